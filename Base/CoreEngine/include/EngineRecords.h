@@ -1,0 +1,60 @@
+#pragma once
+
+// Records of the engine's requests and replies that cross into the transport.
+
+#include <cstddef>
+#include <cstdint>
+
+// One recorded segment: results of a record query, and the parameter of playback, download
+// and alarm-video requests (carried in text3).
+struct RecordAttribute
+{
+    int32_t mode;        // playback mode in a request: 1 by file, 2 by time; 0 in results
+    int32_t kind;        // 2 in query results
+    int32_t recordType;  // 0 to 5 in query results
+    int32_t reserved0;
+    int64_t startTime;   // seconds since 1970
+    int64_t stopTime;
+    char fileName[64];   // file name on the device
+    int32_t fileValue;   // copied from the device's file record; not interpreted
+    char text[512];
+    int32_t reserved1;
+};
+
+static_assert(sizeof(RecordAttribute) == 616, "RecordAttribute layout");
+static_assert(offsetof(RecordAttribute, startTime) == 16, "RecordAttribute layout");
+static_assert(offsetof(RecordAttribute, stopTime) == 24, "RecordAttribute layout");
+static_assert(offsetof(RecordAttribute, fileName) == 32, "RecordAttribute layout");
+static_assert(offsetof(RecordAttribute, fileValue) == 96, "RecordAttribute layout");
+static_assert(offsetof(RecordAttribute, text) == 100, "RecordAttribute layout");
+
+// The search condition of a record query.
+struct RecordQueryCond
+{
+    char deviceId[64];
+    int32_t channel;
+    int32_t resultLow;   // low 16 bits of the request's result; not read by the transport
+    int32_t recordType;  // high 16 bits of the request's result; 0 to 5
+    int32_t reserved;
+    int64_t startTime;
+    int64_t stopTime;
+    char cardText[64];
+};
+
+static_assert(sizeof(RecordQueryCond) == 160, "RecordQueryCond layout");
+static_assert(offsetof(RecordQueryCond, startTime) == 80, "RecordQueryCond layout");
+static_assert(offsetof(RecordQueryCond, cardText) == 96, "RecordQueryCond layout");
+
+// The live-play request handed by value to the transport.
+struct RealPlayRecord
+{
+    char deviceId[128];  // at most 63 characters, zero-filled behind them
+    int32_t channel;
+    int32_t window;
+    int32_t stream;
+    int32_t reserved;
+};
+
+static_assert(sizeof(RealPlayRecord) == 144, "RealPlayRecord layout");
+static_assert(offsetof(RealPlayRecord, channel) == 128, "RealPlayRecord layout");
+static_assert(offsetof(RealPlayRecord, stream) == 136, "RealPlayRecord layout");

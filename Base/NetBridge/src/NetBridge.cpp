@@ -1,0 +1,131 @@
+#include "NetBridge.h"
+
+#include "CDirectConnect.h"
+#include "CFaceServerConnect.h"
+
+#include "brqnet.h"
+
+namespace netbridge {
+
+NetBridge::~NetBridge() = default;
+
+int NetBridge::Init(DeviceEventCallback onEvent, DeviceAlarmCallback onAlarm,
+                    DeviceAlarmCallback onAlarm2, AlarmDataCallback onAlarmData, void *user)
+{
+    m_initialised = true;
+    CDirectConnect *device = CDirectConnect::instance();
+    // A failed SDK start is not reported: later device operations fail in the SDK.
+    device->startSdk();
+    device->setCallbacks(onEvent, onAlarm, onAlarm2, onAlarmData, user);
+    CFaceServerConnect::instance()->setCallbacks(onEvent, onAlarm, onAlarm2, onAlarmData, user);
+    return 0;
+}
+
+int NetBridge::Uninit()
+{
+    m_initialised = false;
+    CFaceServerConnect::release();
+    // The SDK stops calling back before the connector its callbacks reach goes away.
+    BRQNET_CleanUp();
+    CDirectConnect::release();
+    return 0;
+}
+
+// Device operations. They reach the SDK once it serves devices; until then they fail.
+int NetBridge::AddDevice(DeviceLoginInfo *, void *) { return -1; }
+int NetBridge::DelDevice(int handle, void *) { return handle <= 0 ? -1 : 0; }
+int NetBridge::GetDevInfo(int, void *, char *, int *, int *, char *, int *, int *) { return 0; }
+int NetBridge::RebootDev(int) { return -1; }
+int NetBridge::GetDeviceTime(int, void *) { return -1; }
+int NetBridge::SetDeviceTime(int, int64_t) { return -1; }
+int NetBridge::StartRealPlay(int, RealPlayRecord, void *) { return -1; }
+int NetBridge::StopRealPlay(int, void *) { return -1; }
+int NetBridge::QueryRecordFile(int, int, int, RecordQueryCond, void *, RecordAttribute *, int *)
+{
+    return -1;
+}
+int NetBridge::StartPlayBack(int, RecordAttribute, void *) { return -1; }
+int NetBridge::StartPlayBackByTime(int, int, int, RecordAttribute, void *) { return -1; }
+int NetBridge::StopPlayBack(int, void *) { return -1; }
+int NetBridge::PausePlayBack(int, void *, int) { return -1; }
+int NetBridge::SeekPlayBack(int, void *, int, int, int, int, int) { return -1; }
+int NetBridge::StartTalk(int, int, void *) { return -1; }
+int NetBridge::StopTalk(int, void *) { return -1; }
+int NetBridge::SendTalkData(int, void *, void *, int) { return 0; }
+int NetBridge::PtzControl(int, int, void *, int, int, int, int, int) { return -1; }
+int NetBridge::GetNetDevInfo(int, NetDeviceInfo *, int *) { return -1; }
+int NetBridge::ControlIOData(int, int, int) { return -1; }
+
+// Operations without a function behind them: the engine takes -1 as failure.
+int NetBridge::OpenDeviceSession(const char *, const char *, const char *, int, int, void *, int,
+                                 void *)
+{
+    return -1;
+}
+int NetBridge::CloseDeviceSession(int) { return -1; }
+int NetBridge::Reserved27(void *, void *, void *, void *) { return -1; }
+int NetBridge::CompareFacePicture(void *, void *, void *, void *) { return -1; }
+int NetBridge::Reserved33(void *, void *, void *) { return -1; }
+int NetBridge::Reserved34(void *, void *, void *, void *) { return -1; }
+
+int NetBridge::QueryHistoryAlarm(int, void *, int type, int, int, int, int, int, int, int, int,
+                                 int, int, int, int, int, int, int, int, void *,
+                                 QueryAlamrResult *, int *)
+{
+    return type == 1 ? 0 : -1;
+}
+
+int NetBridge::SetPictureDir(const char *dir)
+{
+    return CFaceServerConnect::instance()->setPictureDir(dir);
+}
+
+// Decoder and video-wall operations.
+int NetBridge::GetDECState(int, int, int, int, void *) { return -1; }
+int NetBridge::SetDECMode(int, int, void *) { return -1; }
+int NetBridge::ControlDECPlay(int, int, int, int, int) { return -1; }
+int NetBridge::SetNvrConfig(int, void *) { return -1; }
+int NetBridge::CreateNvrUser(int, void *) { return -1; }
+int NetBridge::SearchDecodeNode(int, void *, int, int) { return -1; }
+int NetBridge::ControlDecodeNode(int, int, int, void *) { return -1; }
+int NetBridge::GetNodeState(int, void *) { return -1; }
+int NetBridge::GetVideoOutCfg(int, void *) { return -1; }
+int NetBridge::SetVideoOutCfg(int, void *) { return -1; }
+int NetBridge::VideoOutShowName(int, void *, int) { return -1; }
+int NetBridge::SetVirtualMatrix(int, int, void *) { return -1; }
+int NetBridge::GetVirtualMatrix(int, int, void *) { return -1; }
+int NetBridge::OpenDecodeWindow(int, const int32_t *, int, int) { return -1; }
+int NetBridge::MoveDecodeWindow(int, const int32_t *, int, int) { return -1; }
+int NetBridge::SetTopWindow(int, void *, int) { return -1; }
+int NetBridge::ControlDecodeWinPlay(int, int, int, void *, void *) { return -1; }
+int NetBridge::ControlScenePlay(int, int, void *, void *) { return -1; }
+int NetBridge::ControlDecodePlanPlay(int, int, int, int, void *, int) { return -1; }
+
+// Face-server operations.
+int NetBridge::SaveFacePicture(int, const char *, FaceTargetInfo *) { return -1; }
+int NetBridge::LoginFaceServer(const char *, int, const char *, const char *, int *)
+{
+    return -1;
+}
+int NetBridge::GetFaceServerUsers(int, FaceServer_User *, int *) { return -1; }
+int NetBridge::GetGroupList(int, int, const char *, FaceServer_Groups *, int *) { return -1; }
+int NetBridge::GetPersons(int, int, const char *, void *, int *) { return -1; }
+int NetBridge::GetFaces(int, int, const char *, void *, int *) { return -1; }
+int NetBridge::AddAnalyzeDevice(int, FaceServer_Device *, int) { return -1; }
+int NetBridge::AddDeviceToGroup(int, const char *, const char *) { return -1; }
+int NetBridge::ModifyAnalyzeDevice(int, FaceServer_Device *) { return -1; }
+int NetBridge::DeleteAnalyzeDevice(int, const char *) { return -1; }
+int NetBridge::RemoveDeviceFromGroup(int, const char *, const char *) { return -1; }
+int NetBridge::StartVideoAnalyze(int, const char *) { return -1; }
+int NetBridge::StopVideoAnalyze(int, const char *) { return -1; }
+int NetBridge::StartFacePush(int) { return -1; }
+int NetBridge::LogoutFaceServer(int) { return -1; }
+int NetBridge::GetAnalyzeDevices(int, FaceServer_Device *, int *) { return -1; }
+int NetBridge::GetFaceServerResource(int, int *, int *, int *) { return -1; }
+int NetBridge::RecognizeFace(int, int, const char *, const char *, int, const char *,
+                             const char *, int, FaceTargetInfo *)
+{
+    return -1;
+}
+
+} // namespace netbridge

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "lumora/SupportExport.h"
+
+#include <QDateTime>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+namespace lumora {
+
+// The one clock of a process. Every timed rule reads it, so tests can set and advance time
+// instead of sleeping. Implementations must be safe to read from any thread.
+class LUMORA_SUPPORT_EXPORT Clock
+{
+public:
+    virtual ~Clock();
+    // Wall time in seconds since 1970 (UTC).
+    virtual int64_t wallSeconds() const = 0;
+    // A monotonic millisecond count with an arbitrary origin.
+    virtual int64_t monotonicMs() const = 0;
+    // Local day and time of the wall time.
+    QDateTime localNow() const;
+};
+
+// The real time of the machine.
+class LUMORA_SUPPORT_EXPORT SystemClock : public Clock
+{
+public:
+    int64_t wallSeconds() const override;
+    int64_t monotonicMs() const override;
+};
+
+// A clock that moves only when told to; for tests.
+class LUMORA_SUPPORT_EXPORT ManualClock : public Clock
+{
+public:
+    explicit ManualClock(int64_t wallSeconds = 1767225600, int64_t monotonicMs = 1000000);
+    int64_t wallSeconds() const override;
+    int64_t monotonicMs() const override;
+    void setWallSeconds(int64_t seconds);
+    // Moves both the wall and the monotonic time forward.
+    void advanceMs(int64_t ms);
+
+private:
+    mutable std::mutex m_mutex;
+    int64_t m_wallMs;
+    int64_t m_monotonicMs;
+};
+
+// The process-wide clock: the system clock unless a test installed another.
+LUMORA_SUPPORT_EXPORT Clock &clock();
+// Installs a clock (not owned; null restores the system clock). Returns the previous one.
+LUMORA_SUPPORT_EXPORT Clock *setClock(Clock *clock);
+
+// Installs a manual clock for the lifetime of a scope.
+class LUMORA_SUPPORT_EXPORT ScopedManualClock
+{
+public:
+    explicit ScopedManualClock(int64_t wallSeconds = 1767225600);
+    ~ScopedManualClock();
+    ManualClock &operator*() { return m_clock; }
+    ManualClock *operator->() { return &m_clock; }
+
+private:
+    ManualClock m_clock;
+    Clock *m_previous;
+};
+
+} // namespace lumora

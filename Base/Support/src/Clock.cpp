@@ -1,0 +1,83 @@
+#include "lumora/Clock.h"
+
+#include <chrono>
+
+namespace lumora {
+
+Clock::~Clock() = default;
+
+QDateTime Clock::localNow() const
+{
+    return QDateTime::fromSecsSinceEpoch(wallSeconds(), Qt::LocalTime);
+}
+
+int64_t SystemClock::wallSeconds() const
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+int64_t SystemClock::monotonicMs() const
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+ManualClock::ManualClock(int64_t wallSeconds, int64_t monotonicMs)
+    : m_wallMs(wallSeconds * 1000), m_monotonicMs(monotonicMs)
+{
+}
+
+int64_t ManualClock::wallSeconds() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_wallMs / 1000;
+}
+
+int64_t ManualClock::monotonicMs() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_monotonicMs;
+}
+
+void ManualClock::setWallSeconds(int64_t seconds)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_wallMs = seconds * 1000;
+}
+
+void ManualClock::advanceMs(int64_t ms)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_wallMs += ms;
+    m_monotonicMs += ms;
+}
+
+namespace {
+SystemClock g_systemClock;
+std::atomic<Clock *> g_clock{&g_systemClock};
+} // namespace
+
+Clock &clock()
+{
+    return *g_clock.load(std::memory_order_acquire);
+}
+
+Clock *setClock(Clock *clock)
+{
+    return g_clock.exchange(clock ? clock : &g_systemClock, std::memory_order_acq_rel);
+}
+
+ScopedManualClock::ScopedManualClock(int64_t wallSeconds)
+    : m_clock(wallSeconds), m_previous(setClock(&m_clock))
+{
+}
+
+ScopedManualClock::~ScopedManualClock()
+{
+    setClock(m_previous);
+}
+
+} // namespace lumora

@@ -1,0 +1,1 @@
+// Placeholder source: the real code comes from the static library linked whole.
