@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the project with AddressSanitizer and UBSan (address) or ThreadSanitizer (thread)
+# in a build folder of its own and runs the tests there.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+kind=${1:-address}
+shift || true
+case "$kind" in
+    address|thread) ;;
+    *) echo "usage: $0 address|thread [ctest arguments]" >&2; exit 2 ;;
+esac
+
+./scripts/install-deps.sh
+build_dir=build-$kind
+cmake -S . -B "$build_dir" -G Ninja -DLUMORA_SANITIZE="$kind" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build_dir" -j "$(nproc)"
+
+export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp second_deadlock_stack=1 halt_on_error=1"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+cd "$build_dir"
+ctest --output-on-failure -j "$(nproc)" -LE fuzz "$@"
