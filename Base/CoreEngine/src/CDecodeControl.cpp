@@ -1,0 +1,9 @@
+#include "CDecodeControl.h"
+
+namespace engine {
+
+CDecodeControl::CDecodeControl(CoreEngine &engine) : CEngineModule(engine, ENGINE_MODULE_DECODER)
+{
+}
+
+} // namespace engine

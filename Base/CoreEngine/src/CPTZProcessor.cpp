@@ -1,0 +1,9 @@
+#include "CPTZProcessor.h"
+
+namespace engine {
+
+CPTZProcessor::CPTZProcessor(CoreEngine &engine) : CEngineModule(engine, ENGINE_MODULE_PTZ)
+{
+}
+
+} // namespace engine
