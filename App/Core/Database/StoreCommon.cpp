@@ -48,7 +48,9 @@ QDateTime storeTime(const QString &text)
 
 QString storeTimeText(const QDateTime &time)
 {
-    return time.isValid() ? time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+    // An empty text, not a null one, which would bind as NULL and match nothing.
+    return time.isValid() ? time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                          : QStringLiteral("");
 }
 
 void logError(const QString &where, const QString &error)

@@ -33,7 +33,7 @@ void setFieldText(char (&field)[N], const QString &text)
     setFieldText(field, N, text);
 }
 
-// Store times are "yyyy-MM-dd hh:mm:ss" texts; they are read as plain calendar values (UTC),
+// Store times are "yyyy-MM-dd hh:mm:ss" texts, read as plain calendar values (UTC),
 // so no local-time gap can shift them. An invalid date-time for any other text.
 QDateTime storeTime(const QString &text);
 QString storeTimeText(const QDateTime &time);
