@@ -166,30 +166,47 @@ void TestLogStore::reopenReusesTheConnectionWithoutCreating()
 void TestLogStore::getFollowsTheOutPointerRules_data()
 {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("breakage");
     QTest::addColumn<bool>("pointerSet");
     QTest::addColumn<int>("countIn");
     QTest::addColumn<int>("expected");
+    QTest::addColumn<int>("countOut");
 
     // A caller's pointer is never overwritten (that array would leak or be freed twice).
-    QTest::newRow("non-null out pointer changes nothing") << QString() << true << 5 << 0;
-    QTest::newRow("no match leaves null and zero") << "nobody" << false << 5 << 0;
-    QTest::newRow("empty filter returns every row") << QString() << false << 0 << 3;
-    QTest::newRow("apostrophe matched literally") << "o'brien" << false << 0 << 1;
-    QTest::newRow("double quote matched literally") << "say \"hi\"" << false << 0 << 1;
-    QTest::newRow("injected condition matches nothing") << "x' or '1'='1" << false << 0 << 0;
+    QTest::newRow("non-null out pointer changes nothing") << QString() << "" << true << 5 << 0
+                                                          << 5;
+    QTest::newRow("no match leaves null and zero") << "nobody" << "" << false << 5 << 0 << 0;
+    QTest::newRow("empty filter returns every row") << QString() << "" << false << 0 << 3 << 3;
+    QTest::newRow("apostrophe matched literally") << "o'brien" << "" << false << 0 << 1 << 1;
+    QTest::newRow("double quote matched literally") << "say \"hi\"" << "" << false << 0 << 1
+                                                    << 1;
+    QTest::newRow("injected condition matches nothing") << "x' or '1'='1" << "" << false << 0
+                                                        << 0 << 0;
+    QTest::newRow("closed connection gives zero") << QString() << "closed" << false << 5 << 0
+                                                  << 5;
+    QTest::newRow("failed statement returns the count passed") << QString() << "dropped"
+                                                               << false << 5 << 5 << 5;
 }
 
 void TestLogStore::getFollowsTheOutPointerRules()
 {
     QFETCH(QString, name);
+    QFETCH(QString, breakage);
     QFETCH(bool, pointerSet);
     QFETCH(int, countIn);
     QFETCH(int, expected);
+    QFETCH(int, countOut);
 
     SqlLogDatabase *store = storetest::freshLogStore();
     for (const char *stored : {"plain", "o'brien", "say \"hi\""}) {
         UserInfo user = makeUser(stored, 1, QStringLiteral("pw"));
         QVERIFY(store->addUser(user));
+    }
+    if (breakage == QLatin1String("closed")) {
+        QSqlDatabase::database(QStringLiteral("sqlite_logs"), false).close();
+    } else if (breakage == QLatin1String("dropped")) {
+        RawFile raw;
+        QVERIFY(raw.exec(QStringLiteral("drop table table_user")));
     }
     UserInfo filter;
     setText(filter.name, name);
@@ -197,14 +214,13 @@ void TestLogStore::getFollowsTheOutPointerRules()
     UserInfo *rows = pointerSet ? &sentinel : nullptr;
     int count = countIn;
     QCOMPARE(store->getUsers(filter, &rows, &count), expected);
+    QCOMPARE(count, countOut);
     if (pointerSet) {
         QCOMPARE(rows, &sentinel);
-        QCOMPARE(count, countIn);
         return;
     }
-    QCOMPARE(count, expected);
-    QCOMPARE(rows == nullptr, expected == 0);
-    for (int i = 0; i < count; ++i) {
+    QCOMPARE(rows == nullptr, breakage.isEmpty() ? expected == 0 : true);
+    for (int i = 0; rows && i < count; ++i) {
         if (!name.isEmpty())
             QCOMPARE(store::fieldText(rows[i].name), name);
     }
