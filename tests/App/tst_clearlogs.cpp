@@ -35,7 +35,8 @@ QStringList logTexts()
     RawFile raw(QStringLiteral("db_log.db"));
     QStringList texts;
     for (int id = 1; id <= 20; ++id) {
-        const QVariant text = raw.value(QStringLiteral("select log from table_log where id=?"), {id});
+        const QVariant text =
+            raw.value(QStringLiteral("select log from table_log where id=?"), {id});
         if (text.isValid())
             texts << text.toString();
     }
@@ -253,7 +254,8 @@ void TestClearLogs::picturePurge()
     QCOMPARE(dayFolders(root, QStringLiteral("cam-02")).isEmpty(), days > 0);
     QVERIFY(QDir(root + QStringLiteral("alarmpic/cam-02")).exists());
     QVERIFY(QFile::exists(QStringLiteral("storealarmpic/cam-03/20170301/001/101500_cap.jpg")));
-    QVERIFY(QFile::exists(root + QStringLiteral("alarmpic/cam-01/20170310/002/pre_101500_cap.jpg")));
+    QVERIFY(QFile::exists(
+        root + QStringLiteral("alarmpic/cam-01/20170310/002/pre_101500_cap.jpg")));
 }
 
 void TestClearLogs::picturePurgeRunsOnThePoolFromTheTimer()

@@ -343,7 +343,8 @@ void TestLogStore::passwordCheck_data()
     QTest::newRow("empty password") << "op" << QString() << false;
     QTest::newRow("unknown user") << "nobody" << "Pa55word" << false;
     QTest::newRow("empty name") << QString() << "Pa55word" << false;
-    QTest::newRow("name with NUL is another name") << QString::fromUtf8("op\0x", 4) << "Pa55word" << false;
+    QTest::newRow("name with NUL is another name") << QString::fromUtf8("op\0x", 4) << "Pa55word"
+                                                   << false;
 }
 
 void TestLogStore::passwordCheck()
@@ -381,7 +382,8 @@ void TestLogStore::hashUsesPbkdf2Sha256()
     // PBKDF2-HMAC-SHA256, P "passwd", S "salt", c 1: the published first 32 bytes.
     const QByteArray digest = QByteArray::fromHex(
         "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc");
-    const QString stored = QStringLiteral("$pbkdf2-sha256$1$") + QString(QByteArray("salt").toBase64())
+    const QString stored = QStringLiteral("$pbkdf2-sha256$1$")
+        + QString(QByteArray("salt").toBase64())
         + QLatin1Char('$') + QString(digest.toBase64());
     QVERIFY(PasswordHash::verify(QStringLiteral("passwd"), stored));
     QVERIFY(!PasswordHash::verify(QStringLiteral("passwe"), stored));
@@ -524,9 +526,12 @@ void TestLogStore::logSearch()
     QFETCH(QStringList, expected);
 
     SqlLogDatabase *store = storetest::freshLogStore();
-    LogDBInfo first = makeLog(1001, QStringLiteral("2017-03-01 10:00:00"), QStringLiteral("login 1"));
-    LogDBInfo second = makeLog(1005, QStringLiteral("2017-03-02 10:00:00"), QStringLiteral("ptz 2"));
-    LogDBInfo third = makeLog(1001, QStringLiteral("2017-03-03 10:00:00"), QStringLiteral("login 3"));
+    LogDBInfo first = makeLog(1001, QStringLiteral("2017-03-01 10:00:00"),
+        QStringLiteral("login 1"));
+    LogDBInfo second = makeLog(1005, QStringLiteral("2017-03-02 10:00:00"),
+        QStringLiteral("ptz 2"));
+    LogDBInfo third = makeLog(1001, QStringLiteral("2017-03-03 10:00:00"),
+        QStringLiteral("login 3"));
     for (LogDBInfo *log : {&first, &third, &second}) {
         store->addLog(*log);
         QVERIFY(log->id > 0);
@@ -612,7 +617,8 @@ void TestLogStore::clearRecordTablesKeepsUsersAndRoles()
     setText(download.time, QStringLiteral("2017-03-01 10:00:00"));
     store->addDownload(download);
     RawFile raw;
-    QVERIFY(raw.exec(QStringLiteral("insert into table_keep (name,time,path) values ('k','t','p')")));
+    QVERIFY(raw.exec(
+        QStringLiteral("insert into table_keep (name,time,path) values ('k','t','p')")));
     QVERIFY(raw.exec(QStringLiteral("insert into table_chanright (userid) values (1)")));
 
     store->clearRecordTables();

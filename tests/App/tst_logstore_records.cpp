@@ -280,7 +280,8 @@ void TestLogStoreRecords::removingADeviceRemovesItsHistory()
 {
     SqlLogDatabase *store = storetest::freshLogStore();
     store->addSearchLog(makeSearch(3, 1, QString(), QString(), 3, 0, QStringLiteral("a")));
-    store->addSearchLog(makeSearch(3, 5, QStringLiteral("x"), QString(), 0, 2, QStringLiteral("b")));
+    store->addSearchLog(
+        makeSearch(3, 5, QStringLiteral("x"), QString(), 0, 2, QStringLiteral("b")));
     store->addSearchLog(makeSearch(9, 1, QString(), QString(), 3, 0, QStringLiteral("c")));
     SearchLogDBInfo device;
     device.devid = 3;

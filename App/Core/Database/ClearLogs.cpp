@@ -44,11 +44,7 @@ int ClearLogs::logKeepDays(int setting)
 
 void ClearLogs::openDatabase()
 {
-    if (!m_db.isValid()) {
-        const QString name = QLatin1String(kConnectionName);
-        m_db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
-                                            : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    }
+    store::takeConnection(m_db, QLatin1String(kConnectionName));
     m_db.setDatabaseName(QLatin1String(SqlLogDatabase::kFileName));
     if (!m_db.open())
         qDebug() << "Clearlogs_open_error!";

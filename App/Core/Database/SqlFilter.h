@@ -13,7 +13,10 @@ class SqlFilter
 public:
     // One condition with its placeholders, e.g. "devid=?" with one value.
     void add(const QString &condition, const QVariantList &values);
-    void add(const QString &condition, const QVariant &value) { add(condition, QVariantList{value}); }
+    void add(const QString &condition, const QVariant &value)
+    {
+        add(condition, QVariantList{value});
+    }
 
     bool isEmpty() const { return m_conditions.isEmpty(); }
     // Empty, or " where a and b ...".

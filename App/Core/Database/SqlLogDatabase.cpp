@@ -221,13 +221,14 @@ bool SqlLogDatabase::addUser(UserInfo &user)
 bool SqlLogDatabase::isUserExist(const UserInfo &user)
 {
     return store::hasRow(m_db, QStringLiteral("select * from table_user where name=? and role=?"),
-        {fieldText(user.name), user.role});
+        {fieldText(user.name), user.role}, where("isUserExist"));
 }
 
 bool SqlLogDatabase::hasUserName(const QString &name)
 {
     return !name.isEmpty()
-        && store::hasRow(m_db, QStringLiteral("select id from table_user where name=?"), {name});
+        && store::hasRow(m_db, QStringLiteral("select id from table_user where name=?"), {name},
+            where("hasUserName"));
 }
 
 bool SqlLogDatabase::checkUserPassword(const QString &name, const QString &password)
@@ -328,13 +329,14 @@ bool SqlLogDatabase::addRole(RoleInfo &role)
 bool SqlLogDatabase::isRoleExist(const RoleInfo &role)
 {
     return store::hasRow(m_db, QStringLiteral("select * from table_role where name=?"),
-        {fieldText(role.name)});
+        {fieldText(role.name)}, where("isRoleExist"));
 }
 
 bool SqlLogDatabase::hasRoleName(const QString &name)
 {
     return !name.isEmpty()
-        && store::hasRow(m_db, QStringLiteral("select id from table_role where name=?"), {name});
+        && store::hasRow(m_db, QStringLiteral("select id from table_role where name=?"), {name},
+            where("hasRoleName"));
 }
 
 int SqlLogDatabase::getRoles(const RoleInfo &filter, RoleInfo **rows, int *count)
@@ -409,7 +411,7 @@ bool SqlLogDatabase::isMarkExist(const MarkDBInfo &mark)
 {
     return store::hasRow(m_db,
         QStringLiteral("select * from table_mark where devid=? and chanid=? and time=?"),
-        {mark.devid, mark.chanid, fieldText(mark.time)});
+        {mark.devid, mark.chanid, fieldText(mark.time)}, where("isMarkExist"));
 }
 
 int SqlLogDatabase::getMarks(const MarkDBInfo &filter, MarkDBInfo **rows, int *count)
@@ -471,7 +473,7 @@ bool SqlLogDatabase::isSearchLogExist(const SearchLogDBInfo &search)
         QStringLiteral("select * from table_searchlog where devid=? and chanid=? and tmbegin=? "
             "and tmend=? and alarmtype=? and dealtype=?"),
         {search.devid, search.chanid, fieldText(search.tmbegin), fieldText(search.tmend),
-            search.alarmtype, search.dealtype});
+            search.alarmtype, search.dealtype}, where("isSearchLogExist"));
 }
 
 int SqlLogDatabase::getSearchLogs(const SearchLogDBInfo &filter, SearchLogDBInfo **rows,
@@ -516,7 +518,7 @@ bool SqlLogDatabase::isDownloadExist(const DownloadDBInfo &download)
     return store::hasRow(m_db,
         QStringLiteral("select * from table_download where chanid=? and devid=? and start=? "
             "and stop=?"),
-        {download.chanid, download.devid, download.start, download.stop});
+        {download.chanid, download.devid, download.start, download.stop}, where("isDownloadExist"));
 }
 
 int SqlLogDatabase::getDownloads(const DownloadDBInfo &filter, DownloadDBInfo **rows, int *count)

@@ -63,13 +63,18 @@ bool isOpen(const QSqlDatabase &db)
     return db.isValid() && db.isOpen();
 }
 
+void takeConnection(QSqlDatabase &db, const QString &connectionName)
+{
+    if (db.isValid())
+        return;
+    db = QSqlDatabase::contains(connectionName)
+        ? QSqlDatabase::database(connectionName, false)
+        : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+}
+
 bool openConnection(QSqlDatabase &db, const QString &connectionName, const QString &fileName)
 {
-    if (!db.isValid()) {
-        db = QSqlDatabase::contains(connectionName)
-            ? QSqlDatabase::database(connectionName, false)
-            : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    }
+    takeConnection(db, connectionName);
     if (!db.isValid())
         return false;
     if (db.isOpen())
@@ -125,12 +130,13 @@ bool run(QSqlDatabase &db, const QString &sql, const QVariantList &values, const
     return true;
 }
 
-bool hasRow(QSqlDatabase &db, const QString &sql, const QVariantList &values)
+bool hasRow(QSqlDatabase &db, const QString &sql, const QVariantList &values,
+    const QString &where)
 {
     if (!isOpen(db))
         return false;
     QSqlQuery query(db);
-    return run(db, sql, values, QStringLiteral("exists"), &query) && query.next();
+    return run(db, sql, values, where, &query) && query.next();
 }
 
 bool insert(QSqlDatabase &db, const QString &table, const QString &sql,

@@ -42,6 +42,8 @@ QString storeTimeText(const QDateTime &time);
 void logError(const QString &where, const QString &error);
 
 bool isOpen(const QSqlDatabase &db);
+// Points an unset handle at the registered connection of that name, adding it when missing.
+void takeConnection(QSqlDatabase &db, const QString &connectionName);
 // Takes the registered connection of that name or adds one, then opens the file; an open
 // connection stays as it is.
 bool openConnection(QSqlDatabase &db, const QString &connectionName, const QString &fileName);
@@ -55,7 +57,8 @@ int runAll(QSqlDatabase &db, const QStringList &statements, const QString &where
 bool run(QSqlDatabase &db, const QString &sql, const QVariantList &values, const QString &where,
     QSqlQuery *query = nullptr);
 // True when the select returns at least one row; false when closed.
-bool hasRow(QSqlDatabase &db, const QString &sql, const QVariantList &values);
+bool hasRow(QSqlDatabase &db, const QString &sql, const QVariantList &values,
+    const QString &where);
 // Runs an insert; the new id (or 0) goes to *newId.
 bool insert(QSqlDatabase &db, const QString &table, const QString &sql,
     const QVariantList &values, const QString &where, int *newId = nullptr);
