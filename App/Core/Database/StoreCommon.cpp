@@ -1,0 +1,179 @@
+#include "Database/StoreCommon.h"
+
+#include "lumora/TextUtil.h"
+
+#include <QDebug>
+#include <QSqlDriver>
+#include <QSqlError>
+
+#include <cstring>
+
+namespace store {
+
+QString fieldText(const char *field, size_t capacity)
+{
+    if (!field)
+        return QString();
+    return QString::fromUtf8(field, int(lumora::boundedLength(field, capacity)));
+}
+
+void setFieldText(char *field, size_t capacity, const QString &text)
+{
+    if (!field || capacity == 0)
+        return;
+    const QByteArray utf8 = text.toUtf8();
+    size_t length = std::min(size_t(utf8.size()), capacity - 1);
+    // A NUL inside the text ends it, as it would in the field.
+    if (const void *nul = std::memchr(utf8.constData(), 0, length))
+        length = static_cast<const char *>(nul) - utf8.constData();
+    // Step back over continuation bytes so no character is cut in half.
+    if (length < size_t(utf8.size())) {
+        while (length > 0 && (uchar(utf8.at(int(length))) & 0xC0) == 0x80)
+            --length;
+    }
+    std::memcpy(field, utf8.constData(), length);
+    std::memset(field + length, 0, capacity - length);
+}
+
+QDateTime storeTime(const QString &text)
+{
+    if (text.size() != 19 || text.at(10) != QLatin1Char(' '))
+        return QDateTime();
+    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss"));
+    if (!date.isValid() || !time.isValid())
+        return QDateTime();
+    return QDateTime(date, time, Qt::UTC);
+}
+
+QString storeTimeText(const QDateTime &time)
+{
+    // An empty text, not a null one, which would bind as NULL and match nothing.
+    return time.isValid() ? time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                          : QStringLiteral("");
+}
+
+void logError(const QString &where, const QString &error)
+{
+    qDebug().noquote() << QStringLiteral("----%1----").arg(where) << error;
+}
+
+bool isOpen(const QSqlDatabase &db)
+{
+    return db.isValid() && db.isOpen();
+}
+
+void takeConnection(QSqlDatabase &db, const QString &connectionName)
+{
+    if (db.isValid())
+        return;
+    db = QSqlDatabase::contains(connectionName)
+        ? QSqlDatabase::database(connectionName, false)
+        : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+}
+
+bool openConnection(QSqlDatabase &db, const QString &connectionName, const QString &fileName)
+{
+    takeConnection(db, connectionName);
+    if (!db.isValid())
+        return false;
+    if (db.isOpen())
+        return true;
+    db.setDatabaseName(fileName);
+    if (!db.open()) {
+        logError(connectionName, db.lastError().text());
+        return false;
+    }
+    return true;
+}
+
+void closeConnection(QSqlDatabase &db, const QString &connectionName)
+{
+    if (db.isValid())
+        db.close();
+    db = QSqlDatabase();
+    if (QSqlDatabase::contains(connectionName))
+        QSqlDatabase::removeDatabase(connectionName);
+}
+
+int runAll(QSqlDatabase &db, const QStringList &statements, const QString &where)
+{
+    if (!isOpen(db))
+        return 0;
+    int succeeded = 0;
+    for (const QString &statement : statements) {
+        if (run(db, statement, {}, where))
+            ++succeeded;
+    }
+    return succeeded;
+}
+
+bool run(QSqlDatabase &db, const QString &sql, const QVariantList &values, const QString &where,
+    QSqlQuery *query)
+{
+    if (!isOpen(db)) {
+        logError(where, QStringLiteral("database is not prepared ok"));
+        return false;
+    }
+    QSqlQuery local(db);
+    QSqlQuery &statement = query ? *query : local;
+    if (!statement.prepare(sql)) {
+        logError(where, statement.lastError().text());
+        return false;
+    }
+    for (const QVariant &value : values)
+        statement.addBindValue(value);
+    if (!statement.exec()) {
+        logError(where, statement.lastError().text());
+        return false;
+    }
+    return true;
+}
+
+bool hasRow(QSqlDatabase &db, const QString &sql, const QVariantList &values,
+    const QString &where)
+{
+    if (!isOpen(db))
+        return false;
+    QSqlQuery query(db);
+    return run(db, sql, values, where, &query) && query.next();
+}
+
+bool insert(QSqlDatabase &db, const QString &table, const QString &sql,
+    const QVariantList &values, const QString &where, int *newId)
+{
+    if (!isOpen(db))
+        return false;
+    QSqlQuery query(db);
+    if (!run(db, sql, values, where, &query))
+        return false;
+    if (newId) {
+        if (db.driver()->hasFeature(QSqlDriver::LastInsertId))
+            *newId = query.lastInsertId().toInt();
+        else
+            *newId = lastInsertedId(db, table);
+    }
+    return true;
+}
+
+int lastInsertedId(QSqlDatabase &db, const QString &table)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("select id from ") + table + QStringLiteral(" order by id desc"))
+        || !query.next())
+        return 0;
+    return query.value(0).toInt();
+}
+
+int countRows(QSqlQuery &query)
+{
+    if (query.driver()->hasFeature(QSqlDriver::QuerySize))
+        return query.size();
+    if (!query.last())
+        return 0;
+    const int total = query.at() + 1;
+    query.seek(QSql::BeforeFirstRow);
+    return total;
+}
+
+} // namespace store

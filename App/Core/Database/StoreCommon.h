@@ -1,0 +1,128 @@
+#pragma once
+
+#include "Database/SqlFilter.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <cstddef>
+#include <new>
+
+// What every store shares: opening its named connection, running bound statements, handing
+// rows out as arrays of fixed records and taking them back.
+namespace store {
+
+// A record text as UTF-8; a field that lacks its NUL ends at its width.
+QString fieldText(const char *field, size_t capacity);
+template <size_t N>
+QString fieldText(const char (&field)[N])
+{
+    return fieldText(field, N);
+}
+
+// Copies a text as UTF-8 into a fixed field, cut to the width less one byte on a character
+// boundary, NUL-terminated and zero-filled behind.
+void setFieldText(char *field, size_t capacity, const QString &text);
+template <size_t N>
+void setFieldText(char (&field)[N], const QString &text)
+{
+    setFieldText(field, N, text);
+}
+
+// Store times are "yyyy-MM-dd hh:mm:ss" texts, read as plain calendar values (UTC),
+// so no local-time gap can shift them. An invalid date-time for any other text.
+QDateTime storeTime(const QString &text);
+QString storeTimeText(const QDateTime &time);
+
+// Logs a failure as "----<where>----" and the driver's text.
+void logError(const QString &where, const QString &error);
+
+bool isOpen(const QSqlDatabase &db);
+// Points an unset handle at the registered connection of that name, adding it when missing.
+void takeConnection(QSqlDatabase &db, const QString &connectionName);
+// Takes the registered connection of that name or adds one, then opens the file; an open
+// connection stays as it is.
+bool openConnection(QSqlDatabase &db, const QString &connectionName, const QString &fileName);
+// Closes the connection and removes its name from the registry.
+void closeConnection(QSqlDatabase &db, const QString &connectionName);
+
+// Runs every statement whatever the others gave; returns how many succeeded (0 when closed).
+int runAll(QSqlDatabase &db, const QStringList &statements, const QString &where);
+
+// Prepares, binds in order and runs a statement; false (and logged) when closed or failed.
+bool run(QSqlDatabase &db, const QString &sql, const QVariantList &values, const QString &where,
+    QSqlQuery *query = nullptr);
+// True when the select returns at least one row; false when closed.
+bool hasRow(QSqlDatabase &db, const QString &sql, const QVariantList &values,
+    const QString &where);
+// Runs an insert; the new id (or 0) goes to *newId.
+bool insert(QSqlDatabase &db, const QString &table, const QString &sql,
+    const QVariantList &values, const QString &where, int *newId = nullptr);
+// The highest id of a table, for drivers without a last-insert id.
+int lastInsertedId(QSqlDatabase &db, const QString &table);
+// Rows of a result, leaving the query before its first row.
+int countRows(QSqlQuery &query);
+
+inline int intAt(const QSqlQuery &query, int column)
+{
+    return query.value(column).toInt();
+}
+template <size_t N>
+void textAt(const QSqlQuery &query, int column, char (&field)[N])
+{
+    setFieldText(field, N, query.value(column).toString());
+}
+
+// The shared get: "select * from <table>", the filter, the order; rows copied into a new
+// array through fill(query, record). The out pointer must be null on entry.
+template <typename Record, typename Fill>
+int fetch(QSqlDatabase &db, const QString &table, const SqlFilter &filter, const QString &order,
+    Record **rows, int *count, const QString &where, Fill fill)
+{
+    if (!rows || !count)
+        return 0;
+    if (*rows) {
+        logError(where, QStringLiteral("buffer is not null"));
+        return 0;
+    }
+    if (!isOpen(db)) {
+        logError(where, QStringLiteral("database is not prepared ok"));
+        return 0;
+    }
+    QSqlQuery query(db);
+    if (!run(db, QStringLiteral("select * from ") + table + filter.clause() + order,
+            filter.values(), where, &query))
+        return *count;
+    const int total = countRows(query);
+    if (total < 1) {
+        *count = 0;
+        return 0;
+    }
+    Record *array = new (std::nothrow) Record[total]();
+    if (!array) {
+        logError(where, QStringLiteral("no memory for %1 rows").arg(total));
+        *count = 0;
+        return 0;
+    }
+    int filled = 0;
+    while (filled < total && query.next())
+        fill(query, array[filled++]);
+    *rows = array;
+    *count = filled;
+    return filled;
+}
+
+// Every array a get hands out was made with new[]; a count below 1 names one record, which
+// is still such an array.
+template <typename Record>
+void freeRecords(Record *rows, int count)
+{
+    (void)count;
+    delete[] rows;
+}
+
+} // namespace store
