@@ -1,0 +1,46 @@
+#pragma once
+
+// Stands in for the window system: window handles (a native widget's winId as an int) to
+// the surfaces that show them. Players present frames from any thread; the newest frame
+// wins and the surface paints it on the GUI thread.
+
+#include "nativewindow/NativeWindowExport.h"
+#include "nativewindow/VideoFrame.h"
+
+#include <QPainter>
+
+#include <functional>
+
+namespace nativewindow {
+
+// Receives the frames of one window handle.
+class NATIVEWINDOW_EXPORT FrameSink
+{
+public:
+    virtual ~FrameSink();
+    // Any thread; must return at once.
+    virtual void presentFrame(FramePtr frame) = 0;
+};
+
+// Painted over the frame, on the GUI thread, with the painter on the window.
+using Overlay = std::function<void(QPainter &painter, const QRect &target)>;
+
+class NATIVEWINDOW_EXPORT WindowRegistry
+{
+public:
+    static void registerSink(int handle, FrameSink *sink);
+    // Only removes the entry when it is still this sink's.
+    static void unregisterSink(int handle, FrameSink *sink);
+    static bool hasSink(int handle);
+
+    // Hands the frame to the window's sink; false when no window has this handle.
+    static bool present(int handle, FramePtr frame);
+
+    // One overlay per (window, owner): a player port sets its draw hook here.
+    static void setOverlay(int handle, const void *owner, Overlay overlay);
+    static void clearOverlay(int handle, const void *owner);
+    // Runs the window's overlays (GUI thread).
+    static void paintOverlays(int handle, QPainter &painter, const QRect &target);
+};
+
+} // namespace nativewindow

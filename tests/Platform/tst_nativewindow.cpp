@@ -1,0 +1,169 @@
+#include "nativewindow/VideoSurface.h"
+#include "nativewindow/WindowRegistry.h"
+
+#include <QtTest>
+
+#include <cstring>
+#include <thread>
+
+using namespace nativewindow;
+
+namespace {
+
+// Left half dark, right half bright, grey chroma; a marker value in the first luma byte.
+std::shared_ptr<VideoFrame> makeFrame(int width, int height, uint8_t left, uint8_t right)
+{
+    QByteArray y(width * height, char(left));
+    for (int row = 0; row < height; ++row)
+        std::memset(y.data() + row * width + width / 2, right, size_t(width - width / 2));
+    const int chroma = ((width + 1) / 2) * ((height + 1) / 2);
+    const QByteArray uv(chroma, char(128));
+    auto frame = VideoFrame::fromPlanes(width, height, reinterpret_cast<const uint8_t *>(y.data()),
+                                        width, reinterpret_cast<const uint8_t *>(uv.data()),
+                                        (width + 1) / 2,
+                                        reinterpret_cast<const uint8_t *>(uv.data()),
+                                        (width + 1) / 2);
+    return frame;
+}
+
+int grey(QRgb pixel)
+{
+    return qGray(pixel);
+}
+
+} // namespace
+
+class TestNativeWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void surfacePaintsPresentedFrame();
+    void newestFrameWins();
+    void unknownHandleIsRefused();
+    void overlayIsPaintedOverTheFrame();
+    void colourAndCropChangeWhatIsShown_data();
+    void colourAndCropChangeWhatIsShown();
+    void badPlanesGiveNoFrame();
+};
+
+void TestNativeWindow::surfacePaintsPresentedFrame()
+{
+    VideoSurface surface;
+    surface.resize(64, 48);
+    surface.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&surface));
+    const int handle = surface.handle();
+    QVERIFY(handle != 0);
+    QVERIFY(WindowRegistry::hasSink(handle));
+
+    const FramePtr frame = makeFrame(64, 48, 40, 220);
+    // Presented from a decoding thread; painted on the GUI thread.
+    std::thread worker([&] { QVERIFY(WindowRegistry::present(handle, frame)); });
+    worker.join();
+    QTRY_VERIFY(surface.paintedFrames() >= 1);
+    const QImage shown = surface.grab().toImage();
+    const QImage expected = toImage(*frame);
+    QCOMPARE(shown.pixel(10, 20), expected.pixel(10, 20));
+    QCOMPARE(shown.pixel(50, 20), expected.pixel(50, 20));
+    QVERIFY(grey(shown.pixel(50, 20)) - grey(shown.pixel(10, 20)) > 100);
+}
+
+void TestNativeWindow::newestFrameWins()
+{
+    VideoSurface surface;
+    surface.resize(32, 32);
+    surface.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&surface));
+    std::thread worker([&] {
+        for (int i = 0; i < 50; ++i)
+            WindowRegistry::present(surface.handle(), makeFrame(32, 32, uint8_t(i), uint8_t(i)));
+    });
+    worker.join();
+    QTRY_VERIFY(surface.paintedFrames() >= 1);
+    QCOMPARE(uint8_t(surface.currentFrame()->y.at(0)), uint8_t(49));
+    // Far fewer paints than frames: frames that were replaced were never converted.
+    QVERIFY(surface.paintedFrames() < 50);
+}
+
+void TestNativeWindow::unknownHandleIsRefused()
+{
+    int handle = 0;
+    {
+        VideoSurface surface;
+        handle = surface.handle();
+        QVERIFY(WindowRegistry::hasSink(handle));
+    }
+    // A destroyed surface is gone from the registry.
+    QVERIFY(!WindowRegistry::hasSink(handle));
+    QVERIFY(!WindowRegistry::present(handle, makeFrame(8, 8, 1, 1)));
+    QVERIFY(!WindowRegistry::present(0, makeFrame(8, 8, 1, 1)));
+}
+
+void TestNativeWindow::overlayIsPaintedOverTheFrame()
+{
+    VideoSurface surface;
+    surface.resize(64, 48);
+    surface.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&surface));
+    int owner = 0;
+    WindowRegistry::setOverlay(surface.handle(), &owner, [](QPainter &painter, const QRect &) {
+        painter.fillRect(QRect(0, 0, 8, 8), Qt::red);
+    });
+    WindowRegistry::present(surface.handle(), makeFrame(64, 48, 128, 128));
+    QTRY_VERIFY(surface.paintedFrames() >= 1);
+    QImage shown = surface.grab().toImage();
+    QCOMPARE(QColor(shown.pixel(2, 2)), QColor(Qt::red));
+    QVERIFY(QColor(shown.pixel(30, 30)) != QColor(Qt::red));
+
+    WindowRegistry::clearOverlay(surface.handle(), &owner);
+    shown = surface.grab().toImage();
+    QVERIFY(QColor(shown.pixel(2, 2)) != QColor(Qt::red));
+}
+
+void TestNativeWindow::colourAndCropChangeWhatIsShown_data()
+{
+    QTest::addColumn<int>("brightness");
+    QTest::addColumn<int>("contrast");
+    QTest::addColumn<int>("saturation");
+    QTest::addColumn<int>("hue");
+    QTest::addColumn<QRect>("crop");
+    QTest::addColumn<int>("leftGreyChange"); // sign of the change at the left half
+    QTest::newRow("brighter") << 128 << 64 << 64 << 64 << QRect() << 1;
+    QTest::newRow("darker") << 0 << 64 << 64 << 64 << QRect() << -1;
+    QTest::newRow("more contrast darkens the dark half") << 64 << 128 << 64 << 64 << QRect() << -1;
+    QTest::newRow("crop to the bright half") << 64 << 64 << 64 << 64 << QRect(32, 0, 32, 48) << 1;
+}
+
+void TestNativeWindow::colourAndCropChangeWhatIsShown()
+{
+    QFETCH(int, brightness);
+    QFETCH(int, contrast);
+    QFETCH(int, saturation);
+    QFETCH(int, hue);
+    QFETCH(QRect, crop);
+    QFETCH(int, leftGreyChange);
+    const auto plain = makeFrame(64, 48, 60, 200);
+    auto adjusted = std::make_shared<VideoFrame>(*plain);
+    adjusted->colour = {brightness, contrast, saturation, hue};
+    adjusted->crop = crop;
+    const QImage before = toImage(*plain);
+    const QImage after = toImage(*adjusted);
+    if (!crop.isEmpty())
+        QCOMPARE(after.size(), crop.size());
+    const int change = grey(after.pixel(2, 2)) - grey(before.pixel(2, 2));
+    QVERIFY2(change * leftGreyChange > 10, qPrintable(QString::number(change)));
+}
+
+void TestNativeWindow::badPlanesGiveNoFrame()
+{
+    const QByteArray bytes(64, '\0');
+    const auto *data = reinterpret_cast<const uint8_t *>(bytes.data());
+    QVERIFY(!VideoFrame::fromPlanes(8, 8, data, 4, data, 4, data, 4)->valid());
+    QVERIFY(!VideoFrame::fromPlanes(0, 8, data, 8, data, 4, data, 4)->valid());
+    QVERIFY(!VideoFrame::fromPlanes(8, 8, nullptr, 8, data, 4, data, 4)->valid());
+    QVERIFY(toImage(VideoFrame()).isNull());
+}
+
+QTEST_MAIN(TestNativeWindow)
+#include "tst_nativewindow.moc"
