@@ -24,6 +24,7 @@ struct CallbackLog
     std::atomic<int> frees{0};
     std::atomic<bool> failAllocation{false};
     QList<uint32_t> channels;
+    std::thread::id lastLogThread;
 
     void reset()
     {
@@ -79,6 +80,7 @@ void testLog(uint32_t channel, int level, const char *format, ...)
     std::lock_guard<std::mutex> lock(log.mutex);
     log.channels << channel;
     log.messages << qMakePair(level, QString::fromLatin1(text));
+    log.lastLogThread = std::this_thread::get_id();
 }
 
 KV265_CreateParams validParams(uint32_t threadType = KV265_SINGLE_THREAD)
@@ -133,6 +135,8 @@ private slots:
     void decodesOnePicturePerAccessUnit_data();
     void decodesOnePicturePerAccessUnit();
     void decodeRefusesBadArguments();
+    void threadTypeChoosesTheDecodingThread_data();
+    void threadTypeChoosesTheDecodingThread();
     void decodeRefusesBadData_data();
     void decodeRefusesBadData();
     void refusesPicturesAboveTheLimits();
@@ -324,8 +328,10 @@ void TestKV265Decoder::decodeRefusesBadArguments()
     QCOMPARE(KV265_DecodeAU(handle, nullptr, &out), uint32_t(KV265_ERR_NULL_ARGUMENT));
     QCOMPARE(KV265_DecodeAU(handle, &in, nullptr), uint32_t(KV265_ERR_NULL_ARGUMENT));
     int foreign = 0;
+    out.uiDecodeStatus = 0;
     QCOMPARE(KV265_DecodeAU(&foreign, &in, &out), uint32_t(KV265_ERR_BAD_HANDLE));
     QCOMPARE(foreign, 0);
+    QCOMPARE(out.uiDecodeStatus, uint32_t(KV265_NO_PICTURE));
 
     in.pStream = nullptr;
     out.uiDecodeStatus = 0;
@@ -333,6 +339,30 @@ void TestKV265Decoder::decodeRefusesBadArguments()
     QCOMPARE(out.uiDecodeStatus, uint32_t(KV265_NO_PICTURE));
     QCOMPARE(out.uiChannelID, 42u);
     QVERIFY(callbacks().messages.last().second.contains("pStream"));
+    QCOMPARE(KV265_Delete(handle), uint32_t(KV265_OK));
+}
+
+void TestKV265Decoder::threadTypeChoosesTheDecodingThread_data()
+{
+    QTest::addColumn<uint>("threadType");
+    QTest::addColumn<bool>("onCallersThread");
+    QTest::newRow("type 0 decodes on the caller's thread") << uint(KV265_SINGLE_THREAD) << true;
+    QTest::newRow("type 1 decodes on its worker") << uint(KV265_WORKER_THREAD) << false;
+}
+
+void TestKV265Decoder::threadTypeChoosesTheDecodingThread()
+{
+    QFETCH(uint, threadType);
+    QFETCH(bool, onCallersThread);
+    KV265_CreateParams params = validParams(threadType);
+    KV265_HANDLE handle = nullptr;
+    QCOMPARE(KV265_Create(&handle, &params), uint32_t(KV265_OK));
+    // The decoder's complaint about a missing stream is logged from where it decodes.
+    KV265_InArgs in = {};
+    KV265_OutArgs out = {};
+    QCOMPARE(KV265_DecodeAU(handle, &in, &out), uint32_t(KV265_ERR_NO_STREAM));
+    QCOMPARE(callbacks().messages.size(), 1);
+    QCOMPARE(callbacks().lastLogThread == std::this_thread::get_id(), onCallersThread);
     QCOMPARE(KV265_Delete(handle), uint32_t(KV265_OK));
 }
 

@@ -109,6 +109,8 @@ uint32_t H265Decoder::create(KV265_HANDLE *handle, const KV265_CreateParams *par
 
 uint32_t H265Decoder::decodeAU(KV265_HANDLE handle, KV265_InArgs *in, KV265_OutArgs *out)
 {
+    if (out)
+        out->uiDecodeStatus = KV265_NO_PICTURE;
     if (!handle || !in || !out)
         return KV265_ERR_NULL_ARGUMENT;
     if (!registry().contains(handle))
