@@ -205,7 +205,7 @@ void TestKV264Decoder::refusesBadArguments()
     QCOMPARE(KV264_DecodeAU(handle, nullData ? nullptr : bytesOf(data), uint32_t(data.size()),
                             1, 2, withOutput ? &out : nullptr, 0),
              expected);
-    if (withOutput && handleKind == 0) {
+    if (withOutput) {
         QVERIFY(!out.pY);
         QVERIFY(!out.pU);
         QVERIFY(!out.pV);

@@ -68,6 +68,8 @@ KV264_HANDLE H264Decoder::create(const KV264_CreateParams *params)
 int H264Decoder::decodeAU(KV264_HANDLE handle, const uint8_t *data, uint32_t length,
                           uint32_t value1, uint32_t value2, KV264_OutArgs *out)
 {
+    if (out)
+        out->pY = out->pU = out->pV = nullptr;
     if (!handle || !out || !registry().contains(handle))
         return KV264_BAD_ARGUMENT;
     return static_cast<H264Decoder *>(handle)->decode(data, length, value1, value2, out);

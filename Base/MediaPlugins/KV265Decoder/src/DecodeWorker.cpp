@@ -28,6 +28,7 @@ bool DecodeWorker::start()
 
 void DecodeWorker::run(const std::function<void()> &job)
 {
+    std::lock_guard<std::mutex> call(callMutex_);
     std::unique_lock<std::mutex> lock(mutex_);
     job_ = &job;
     wake_.notify_one();

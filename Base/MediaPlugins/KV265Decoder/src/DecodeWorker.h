@@ -24,6 +24,7 @@ public:
 private:
     void loop();
 
+    std::mutex callMutex_; // one job at a time, even from two callers at once
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable done_;
