@@ -21,8 +21,11 @@ for fuzzer in "$build_dir"/bin/fuzz_*; do
     name=$(basename "$fuzzer"); name=${name#fuzz_}
     corpus=tests/fuzz/corpus/$name
     mkdir -p "$corpus"
+    # New inputs go to a scratch folder; only crashes are written into the committed corpus.
+    scratch=$(mktemp -d)
     echo "== $name ($seconds s)"
-    "$fuzzer" -max_total_time="$seconds" -artifact_prefix="$corpus/crash-" "$corpus" \
+    "$fuzzer" -max_total_time="$seconds" -artifact_prefix="$corpus/crash-" "$scratch" "$corpus" \
         || status=1
+    rm -rf "$scratch"
 done
 exit $status

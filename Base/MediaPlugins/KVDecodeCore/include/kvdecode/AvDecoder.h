@@ -1,0 +1,56 @@
+#pragma once
+
+#include "kvdecode/AnnexB.h"
+
+#include <cstdint>
+#include <deque>
+
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+
+namespace kvdecode {
+
+// One libavcodec decoder fed one access unit per call. No frame threading, so a picture
+// that the stream does not hold back for reordering comes out of the call that carried it.
+// Pictures are planar 4:2:0, 8 bits; anything else, or larger than the limits, is refused.
+class AvDecoder
+{
+public:
+    enum class Result { Picture, NoPicture, Error };
+
+    AvDecoder() = default;
+    ~AvDecoder();
+    AvDecoder(const AvDecoder &) = delete;
+    AvDecoder &operator=(const AvDecoder &) = delete;
+
+    bool open(Codec codec, int maxWidth, int maxHeight);
+
+    // Decodes the NAL units of data; tag travels with the access unit to its picture. An
+    // end-of-sequence or end-of-stream unit drains the pictures still held.
+    Result decode(const uint8_t *data, size_t size, int64_t tag);
+
+    // The picture of the last call that gave one; valid until the next call.
+    const AVFrame *picture() const { return current_; }
+
+    // 0 I (or unknown), 1 P, 2 B.
+    static uint32_t pictureKind(const AVFrame *frame);
+
+    int maxWidth() const { return maxWidth_; }
+    int maxHeight() const { return maxHeight_; }
+
+private:
+    bool receiveAll();
+    bool acceptable(const AVFrame *frame) const;
+    void drain();
+
+    Codec codec_ = Codec::H264;
+    int maxWidth_ = 0;
+    int maxHeight_ = 0;
+    AVCodecContext *context_ = nullptr;
+    AVPacket *packet_ = nullptr;
+    AVFrame *current_ = nullptr;
+    std::deque<AVFrame *> pending_;
+};
+
+} // namespace kvdecode

@@ -1,0 +1,110 @@
+#include "kvdecode/AnnexB.h"
+
+namespace kvdecode {
+
+namespace {
+
+// Offset of the first byte after the next start code at or after from, or size when none.
+size_t nextUnitStart(const uint8_t *data, size_t size, size_t from)
+{
+    for (size_t i = from; i + 3 <= size; ++i) {
+        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1)
+            return i + 3;
+    }
+    return size;
+}
+
+size_t headerSize(Codec codec)
+{
+    return codec == Codec::H264 ? 1 : 2;
+}
+
+// The first slice of a picture: H.264 first_mb_in_slice is ue(v) 0, a leading 1 bit; H.265
+// has first_slice_segment_in_pic_flag as its first bit.
+bool startsPicture(Codec codec, const NalUnit &unit)
+{
+    const size_t header = headerSize(codec);
+    return unit.size > header && (unit.data[header] & 0x80) != 0;
+}
+
+// Units that may only come before the first slice of an access unit.
+bool opensAccessUnit(Codec codec, int type)
+{
+    if (codec == Codec::H264)
+        return type == 6 || type == 7 || type == 8 || type == 9 || (type >= 14 && type <= 18);
+    return (type >= 32 && type <= 35) || type == 39 || (type >= 41 && type <= 44);
+}
+
+} // namespace
+
+std::vector<NalUnit> findNalUnits(const uint8_t *data, size_t size)
+{
+    std::vector<NalUnit> units;
+    if (!data)
+        return units;
+    size_t start = nextUnitStart(data, size, 0);
+    while (start < size) {
+        const size_t next = nextUnitStart(data, size, start);
+        size_t end = next == size ? size : next - 3;
+        // Zero bytes before the next start code are its leading zero, not payload.
+        while (next != size && end > start && data[end - 1] == 0)
+            --end;
+        units.push_back({data + start, end - start});
+        start = next;
+    }
+    return units;
+}
+
+bool hasStartCode(const uint8_t *data, size_t size)
+{
+    // A start code with nothing behind it starts no unit.
+    return data && nextUnitStart(data, size, 0) != size;
+}
+
+int nalType(Codec codec, const NalUnit &unit)
+{
+    if (unit.size < headerSize(codec))
+        return -1;
+    return codec == Codec::H264 ? (unit.data[0] & 0x1f) : ((unit.data[0] >> 1) & 0x3f);
+}
+
+bool isSlice(Codec codec, int type)
+{
+    if (codec == Codec::H264)
+        return type >= 1 && type <= 5;
+    return type >= 0 && type <= 31;
+}
+
+bool endsStream(Codec codec, int type)
+{
+    if (codec == Codec::H264)
+        return type == 10 || type == 11;
+    return type == 36 || type == 37;
+}
+
+std::vector<std::vector<uint8_t>> splitAccessUnits(Codec codec, const uint8_t *data,
+                                                   size_t size)
+{
+    static const uint8_t startCode[] = {0, 0, 0, 1};
+    std::vector<std::vector<uint8_t>> units;
+    std::vector<uint8_t> current;
+    bool currentHasSlice = false;
+    for (const NalUnit &nal : findNalUnits(data, size)) {
+        const int type = nalType(codec, nal);
+        const bool slice = isSlice(codec, type);
+        const bool opens = slice ? startsPicture(codec, nal) : opensAccessUnit(codec, type);
+        if (opens && currentHasSlice) {
+            units.push_back(std::move(current));
+            current.clear();
+            currentHasSlice = false;
+        }
+        current.insert(current.end(), startCode, startCode + sizeof startCode);
+        current.insert(current.end(), nal.data, nal.data + nal.size);
+        currentHasSlice = currentHasSlice || slice;
+    }
+    if (!current.empty())
+        units.push_back(std::move(current));
+    return units;
+}
+
+} // namespace kvdecode

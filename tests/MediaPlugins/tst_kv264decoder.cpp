@@ -1,0 +1,323 @@
+#include "ClipFixture.h"
+#include "H264Decoder.h"
+#include "KV264Decoder.h"
+
+#include <QLibrary>
+#include <QtTest>
+
+#include <cstring>
+
+#include <thread>
+
+namespace {
+
+const uint8_t *bytesOf(const QByteArray &data)
+{
+    return reinterpret_cast<const uint8_t *>(data.constData());
+}
+
+QString md5Of(const KV264_OutArgs &out)
+{
+    const uint8_t *const planes[3] = {out.pY, out.pU, out.pV};
+    return cliptest::pictureMd5(planes, int(out.uiWidth), int(out.uiWidth + 1) / 2,
+                                int(out.uiWidth), int(out.uiHeight));
+}
+
+KV264_HANDLE createDecoder()
+{
+    KV264_CreateParams params = {};
+    params.uiMaxWidthMbs = 22;
+    params.uiMaxHeightMbs = 18;
+    return KV264_Create(&params);
+}
+
+} // namespace
+
+class TestKV264Decoder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void createLimits_data();
+    void createLimits();
+    void createRefusesNullParameters();
+    void decodesOnePicturePerAccessUnit();
+    void refusesBadArguments_data();
+    void refusesBadArguments();
+    void refusesPicturesAboveTheLimits();
+    void endOfStreamDrainsHeldPictures();
+    void deleteIgnoresNullAndForeignHandles();
+    void twoHandlesDecodeOnTwoThreads();
+    void sharedLibraryExportsTheThreeFunctions();
+
+private:
+    // The checksums of the pictures a fresh decoder gives, one access unit per call; counts
+    // the calls that gave none.
+    static QStringList decodeAll(const cliptest::Clip &clip, int *callsWithoutPicture);
+    static QStringList decodeWith(KV264_HANDLE handle, const cliptest::Clip &clip,
+                                  int *callsWithoutPicture);
+
+    cliptest::Clip clip_;
+};
+
+void TestKV264Decoder::initTestCase()
+{
+    QString error;
+    QVERIFY2(cliptest::makeClip(cliptest::Format::H264, 176, 144, 12, &clip_, &error),
+             qPrintable(error));
+    QCOMPARE(clip_.accessUnits.size(), 12);
+    QCOMPARE(clip_.frameMd5.size(), 12);
+}
+
+void TestKV264Decoder::createLimits_data()
+{
+    QTest::addColumn<uint>("widthMbs");
+    QTest::addColumn<uint>("heightMbs");
+    QTest::addColumn<uint>("refFrames");
+    QTest::addColumn<uint>("expectedWidth");
+    QTest::addColumn<uint>("expectedHeight");
+    QTest::addColumn<uint>("expectedRefs");
+    QTest::newRow("zero width is 1920 pixels") << 0u << 68u << 0u << 120u << 68u << 4u;
+    QTest::newRow("smallest kept") << 2u << 6u << 1u << 2u << 6u << 1u;
+    QTest::newRow("largest kept") << 352u << 256u << 16u << 352u << 256u << 16u;
+    QTest::newRow("one below smallest") << 1u << 5u << 0u << 120u << 68u << 4u;
+    QTest::newRow("one above largest") << 353u << 257u << 17u << 120u << 68u << 16u;
+    QTest::newRow("huge values do not wrap")
+        << 0xFFFFFFFFu << 0xFFFFFFFFu << 0xFFFFFFFFu << 120u << 68u << 16u;
+}
+
+void TestKV264Decoder::createLimits()
+{
+    QFETCH(uint, widthMbs);
+    QFETCH(uint, heightMbs);
+    QFETCH(uint, refFrames);
+    QFETCH(uint, expectedWidth);
+    QFETCH(uint, expectedHeight);
+    QFETCH(uint, expectedRefs);
+    KV264_CreateParams params = {};
+    params.uiMaxWidthMbs = widthMbs;
+    params.uiMaxHeightMbs = heightMbs;
+    params.uiMaxRefFrames = refFrames;
+    KV264_HANDLE handle = KV264_Create(&params);
+    QVERIFY(handle);
+    kv264::H264Decoder::Limits limits = {};
+    QVERIFY(kv264::H264Decoder::limitsOf(handle, &limits));
+    KV264_Delete(handle);
+    QCOMPARE(uint(limits.widthMbs), expectedWidth);
+    QCOMPARE(uint(limits.heightMbs), expectedHeight);
+    QCOMPARE(uint(limits.refFrames), expectedRefs);
+    QVERIFY(!kv264::H264Decoder::limitsOf(handle, &limits));
+}
+
+void TestKV264Decoder::createRefusesNullParameters()
+{
+    QVERIFY(!KV264_Create(nullptr));
+}
+
+QStringList TestKV264Decoder::decodeWith(KV264_HANDLE handle, const cliptest::Clip &clip,
+                                         int *callsWithoutPicture)
+{
+    QStringList sums;
+    *callsWithoutPicture = 0;
+    for (const QByteArray &unit : clip.accessUnits) {
+        KV264_OutArgs out = {};
+        if (KV264_DecodeAU(handle, bytesOf(unit), uint32_t(unit.size()), 0, 0, &out, 0)
+            == KV264_OK)
+            sums << md5Of(out);
+        else
+            ++*callsWithoutPicture;
+    }
+    return sums;
+}
+
+QStringList TestKV264Decoder::decodeAll(const cliptest::Clip &clip, int *callsWithoutPicture)
+{
+    KV264_HANDLE handle = createDecoder();
+    if (!handle)
+        return {};
+    const QStringList sums = decodeWith(handle, clip, callsWithoutPicture);
+    KV264_Delete(handle);
+    return sums;
+}
+
+void TestKV264Decoder::decodesOnePicturePerAccessUnit()
+{
+    KV264_HANDLE handle = createDecoder();
+    QVERIFY(handle);
+    QStringList sums;
+    for (int i = 0; i < clip_.accessUnits.size(); ++i) {
+        const QByteArray &unit = clip_.accessUnits.at(i);
+        KV264_OutArgs out = {};
+        const uint32_t value1 = 0x80000000u + uint32_t(i);
+        const uint32_t value2 = uint32_t(1000 + i);
+        QCOMPARE(KV264_DecodeAU(handle, bytesOf(unit), uint32_t(unit.size()), value1, value2,
+                                &out, 0),
+                 int(KV264_OK));
+        QCOMPARE(out.uiWidth, 176u);
+        QCOMPARE(out.uiHeight, 144u);
+        // The values kept with an access unit come back with its picture.
+        QCOMPARE(out.uiValue1, value1);
+        QCOMPARE(out.uiValue2, value2);
+        QCOMPARE(out.uiKeyFrame, i == 0 ? 1u : 0u);
+        sums << md5Of(out);
+    }
+    KV264_Delete(handle);
+    QCOMPARE(sums, clip_.frameMd5);
+}
+
+void TestKV264Decoder::refusesBadArguments_data()
+{
+    QTest::addColumn<int>("handleKind"); // 0 live, 1 null, 2 foreign
+    QTest::addColumn<bool>("withOutput");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<bool>("nullData");
+    QTest::addColumn<int>("expected");
+    const QByteArray unit = QByteArray::fromHex("0000000109f0");
+    QTest::newRow("null handle") << 1 << true << unit << false << int(KV264_BAD_ARGUMENT);
+    QTest::newRow("foreign handle") << 2 << true << unit << false << int(KV264_BAD_ARGUMENT);
+    QTest::newRow("null output") << 0 << false << unit << false << int(KV264_BAD_ARGUMENT);
+    QTest::newRow("null data") << 0 << true << unit << true << int(KV264_NO_PICTURE);
+    QTest::newRow("length 0") << 0 << true << QByteArray() << false << int(KV264_NO_PICTURE);
+    QTest::newRow("no start code")
+        << 0 << true << QByteArray("plain bytes, no start code") << false
+        << int(KV264_NO_PICTURE);
+    QTest::newRow("random bytes behind a start code")
+        << 0 << true << QByteArray::fromHex("00000001658811223344556677889900aabbccddeeff")
+        << false << int(KV264_NO_PICTURE);
+    QTest::newRow("sequence header only")
+        << 0 << true << clip_.accessUnits.first().left(40) << false << int(KV264_NO_PICTURE);
+}
+
+void TestKV264Decoder::refusesBadArguments()
+{
+    QFETCH(int, handleKind);
+    QFETCH(bool, withOutput);
+    QFETCH(QByteArray, data);
+    QFETCH(bool, nullData);
+    QFETCH(int, expected);
+    KV264_HANDLE live = createDecoder();
+    QVERIFY(live);
+    int foreign = 0;
+    KV264_HANDLE handle = handleKind == 0 ? live : handleKind == 1 ? nullptr : &foreign;
+    KV264_OutArgs out;
+    std::memset(&out, 0xAB, sizeof out);
+    QCOMPARE(KV264_DecodeAU(handle, nullData ? nullptr : bytesOf(data), uint32_t(data.size()),
+                            1, 2, withOutput ? &out : nullptr, 0),
+             expected);
+    if (withOutput) {
+        QVERIFY(!out.pY);
+        QVERIFY(!out.pU);
+        QVERIFY(!out.pV);
+    }
+    QCOMPARE(foreign, 0);
+    // The handle still decodes a whole access unit after the refusal.
+    const QByteArray &first = clip_.accessUnits.first();
+    QCOMPARE(KV264_DecodeAU(live, bytesOf(first), uint32_t(first.size()), 0, 0, &out, 0),
+             int(KV264_OK));
+    KV264_Delete(live);
+}
+
+void TestKV264Decoder::refusesPicturesAboveTheLimits()
+{
+    KV264_CreateParams params = {};
+    params.uiMaxWidthMbs = 10; // 160 pixels, narrower than the clip
+    params.uiMaxHeightMbs = 18;
+    KV264_HANDLE handle = KV264_Create(&params);
+    QVERIFY(handle);
+    for (const QByteArray &unit : clip_.accessUnits) {
+        KV264_OutArgs out = {};
+        QCOMPARE(KV264_DecodeAU(handle, bytesOf(unit), uint32_t(unit.size()), 0, 0, &out, 0),
+                 int(KV264_NO_PICTURE));
+        QVERIFY(!out.pY);
+    }
+    KV264_Delete(handle);
+}
+
+void TestKV264Decoder::endOfStreamDrainsHeldPictures()
+{
+    // With B-frames the decoder holds pictures back for reordering; end-of-stream units give
+    // them out, one per call, in display order.
+    cliptest::Clip clip;
+    QString error;
+    QVERIFY2(cliptest::makeClip(cliptest::Format::H264, 176, 144, 12, &clip, &error,
+                                {"-bf", "2"}),
+             qPrintable(error));
+    KV264_HANDLE handle = createDecoder();
+    QVERIFY(handle);
+    const QByteArray endOfStream = QByteArray::fromHex("000000010b");
+    // The second pass shows that after a drain the same handle starts the stream anew.
+    for (int pass = 0; pass < 2; ++pass) {
+        int held = 0;
+        QStringList sums = decodeWith(handle, clip, &held);
+        QVERIFY(held > 0);
+        for (int call = 0; call < held; ++call) {
+            KV264_OutArgs out = {};
+            QCOMPARE(KV264_DecodeAU(handle, bytesOf(endOfStream), uint32_t(endOfStream.size()),
+                                    0, 0, &out, 0),
+                     int(KV264_OK));
+            sums << md5Of(out);
+        }
+        KV264_OutArgs out = {};
+        QCOMPARE(KV264_DecodeAU(handle, bytesOf(endOfStream), uint32_t(endOfStream.size()), 0,
+                                0, &out, 0),
+                 int(KV264_NO_PICTURE));
+        QCOMPARE(sums, clip.frameMd5);
+    }
+    KV264_Delete(handle);
+}
+
+void TestKV264Decoder::deleteIgnoresNullAndForeignHandles()
+{
+    int foreign = 7;
+    QCOMPARE(KV264_Delete(nullptr), 0);
+    QCOMPARE(KV264_Delete(&foreign), 0);
+    QCOMPARE(foreign, 7);
+    KV264_HANDLE handle = createDecoder();
+    QVERIFY(handle);
+    KV264_Delete(handle);
+    // A deleted handle is foreign from then on.
+    KV264_OutArgs out = {};
+    const QByteArray &first = clip_.accessUnits.first();
+    QCOMPARE(KV264_DecodeAU(handle, bytesOf(first), uint32_t(first.size()), 0, 0, &out, 0),
+             int(KV264_BAD_ARGUMENT));
+    KV264_Delete(handle);
+}
+
+void TestKV264Decoder::twoHandlesDecodeOnTwoThreads()
+{
+    QStringList sums[2];
+    int missing[2] = {0, 0};
+    std::thread first([&] { sums[0] = decodeAll(clip_, &missing[0]); });
+    std::thread second([&] { sums[1] = decodeAll(clip_, &missing[1]); });
+    first.join();
+    second.join();
+    QCOMPARE(missing[0], 0);
+    QCOMPARE(missing[1], 0);
+    QCOMPARE(sums[0], clip_.frameMd5);
+    QCOMPARE(sums[1], clip_.frameMd5);
+}
+
+void TestKV264Decoder::sharedLibraryExportsTheThreeFunctions()
+{
+    QLibrary library(qEnvironmentVariable("LUMORA_BUILD_DIR") + "/bin/libKV264Decoder.so");
+    QVERIFY2(library.load(), qPrintable(library.errorString()));
+    auto create = reinterpret_cast<decltype(&KV264_Create)>(library.resolve("KV264_Create"));
+    auto decode =
+        reinterpret_cast<decltype(&KV264_DecodeAU)>(library.resolve("KV264_DecodeAU"));
+    auto destroy = reinterpret_cast<decltype(&KV264_Delete)>(library.resolve("KV264_Delete"));
+    QVERIFY(create && decode && destroy);
+    KV264_CreateParams params = {};
+    KV264_HANDLE handle = create(&params);
+    QVERIFY(handle);
+    const QByteArray &first = clip_.accessUnits.first();
+    KV264_OutArgs out = {};
+    QCOMPARE(decode(handle, bytesOf(first), uint32_t(first.size()), 0, 0, &out, 0),
+             int(KV264_OK));
+    QCOMPARE(md5Of(out), clip_.frameMd5.first());
+    destroy(handle);
+    library.unload();
+}
+
+QTEST_GUILESS_MAIN(TestKV264Decoder)
+#include "tst_kv264decoder.moc"
