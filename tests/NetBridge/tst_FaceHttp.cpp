@@ -84,6 +84,7 @@ private slots:
     void duplicatedReplyIsDiscarded();
     void hungRepliesReleaseTheirConnections();
     void unknownLoginSendsNothing();
+    void noExchangeFromTheClientThread();
     void loginsAreKeyedByServer();
     void multipartUploadIsByteExact();
     void logHoldsNoSecrets();
@@ -283,6 +284,29 @@ void FaceHttpTest::unknownLoginSendsNothing()
     QCOMPARE(http.getCompareCount(FaceLoginKey(), QDateTime(), QDateTime()), -1);
     QTest::qWait(50);
     QCOMPARE(server.requests().size(), 0);
+}
+
+void FaceHttpTest::noExchangeFromTheClientThread()
+{
+    QTemporaryDir folder;
+    FakeFaceServer server;
+    HttpProcess http;
+    const FaceLoginKey key = logIn(http, server);
+    // A handler that runs on the client's own thread and asks for an exchange there would wait
+    // for itself; it is refused at once instead.
+    std::atomic<int> result{1};
+    connect(&http, &HttpProcess::downloadFinished, &http,
+            [&](const QString &, bool) { result = resourceTotal(http, key); },
+            Qt::DirectConnection);
+    server.queue(FakeFaceServer::json("PICTURE"));
+    QCOMPARE(http.downloadFile(QStringLiteral("http://127.0.0.1:%1/p.jpg").arg(server.port()),
+                               folder.filePath(QStringLiteral("p.jpg")), folder.path()),
+             0);
+    QTRY_COMPARE(result.load(), -1);
+    QCOMPARE(server.requests().size(), 1);
+    // The client goes on serving other threads.
+    server.queue(FakeFaceServer::json(kResourceReply));
+    QCOMPARE(resourceTotal(http, key), 4);
 }
 
 void FaceHttpTest::loginsAreKeyedByServer()

@@ -101,6 +101,14 @@ void FaceHttpMessagesTest::requestForm_data()
         return h.getFaceInfo(k, face);
     }) << QByteArray("{}") << QByteArray("GET")
        << "/api/v2/face/get_info?" + auth + "&face_id=f1" << 0;
+    QTest::newRow("a hostile face id stays one encoded value")
+        << Operation([](HttpProcess &h, const FaceLoginKey &k) {
+               FaceImageInfo face;
+               face.faceId = QStringLiteral("f1&api_key=evil#/../x y");
+               return h.getFaceInfo(k, face);
+           })
+        << QByteArray("{}") << QByteArray("GET")
+        << "/api/v2/face/get_info?" + auth + "&face_id=f1%26api_key%3Devil%23%2F..%2Fx%20y" << 0;
     QTest::newRow("faces of a person") << Operation([](HttpProcess &h, const FaceLoginKey &k) {
         QList<FaceImagePtr> faces;
         return h.getPersonFaces(k, QStringLiteral("p1"), faces);
