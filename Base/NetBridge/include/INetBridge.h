@@ -4,6 +4,7 @@
 // face-server operation, and the callbacks that carry events back to the engine.
 
 #include "EngineRecords.h"
+#include "FaceServerRecords.h"
 
 #include <cstdint>
 
