@@ -2,6 +2,7 @@
 
 #include "lumora/Clock.h"
 
+#include <QProcess>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -27,6 +28,10 @@ private slots:
     void brokenFramesDropOnlyThatClient_data();
     void brokenFramesDropOnlyThatClient();
     void deviceCommandsChangeDeviceState();
+    void lastWordsBeforeACloseAreServed_data();
+    void lastWordsBeforeACloseAreServed();
+    void programPrintsItsPortsAndStopsCleanly_data();
+    void programPrintsItsPortsAndStopsCleanly();
 };
 
 void TestDevsim::configIsCheckedEntryByEntry_data()
@@ -264,6 +269,83 @@ void TestDevsim::deviceCommandsChangeDeviceState()
     clock->advanceMs(10000);
     // The device clock runs on from the time it was set to.
     QCOMPARE(fixture.command("time cam"), QByteArray("OK 1700000010"));
+}
+
+void TestDevsim::lastWordsBeforeACloseAreServed_data()
+{
+    QTest::addColumn<bool>("control");
+    QTest::newRow("control command") << true;
+    QTest::newRow("device request") << false;
+}
+
+void TestDevsim::lastWordsBeforeACloseAreServed()
+{
+    QFETCH(bool, control);
+    SiteFixture fixture;
+    QVERIFY(fixture.start(siteJson(deviceJson("cam"))));
+    {
+        WireClient client;
+        if (control) {
+            QVERIFY(client.connect(fixture.site.controlPort()));
+            QVERIFY(client.sendRaw({'q', 'u', 'i', 't', '\n'}));
+        } else {
+            QVERIFY(client.connect(fixture.port("cam")));
+            QCOMPARE(client.login("admin", "secret-pw"), 0);
+            wire::PtzRequest ptz;
+            ptz.command = 15;
+            QVERIFY(client.sendRaw(wire::encodeFrame(wire::Ptz, 0, 9, wire::encode(ptz))));
+        }
+    }
+    if (control)
+        QTRY_VERIFY(fixture.site.quitRequested());
+    else
+        QTRY_COMPARE(fixture.command("ptz cam"), QByteArray("OK 0,15,0,0,0,0"));
+}
+
+void TestDevsim::programPrintsItsPortsAndStopsCleanly_data()
+{
+    QTest::addColumn<QString>("stopBy");
+    QTest::newRow("quit on the control port") << "quit";
+    QTest::newRow("SIGTERM") << "signal";
+}
+
+void TestDevsim::programPrintsItsPortsAndStopsCleanly()
+{
+    QFETCH(QString, stopBy);
+    QFile config(QStringLiteral("site.json"));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write(siteJson(deviceJson("cam") + "," + deviceJson("nvr")));
+    config.close();
+
+    QProcess program;
+    program.start(qEnvironmentVariable("LUMORA_BUILD_DIR") + QStringLiteral("/bin/devsim"),
+                  {QStringLiteral("--config"), config.fileName()});
+    QVERIFY(program.waitForStarted(5000));
+    QByteArray printed;
+    while (printed.count('\n') < 3 && program.waitForReadyRead(5000))
+        printed += program.readAllStandardOutput();
+    const QList<QByteArray> lines = printed.trimmed().split('\n');
+    QCOMPARE(lines.size(), 3);
+    QVERIFY(lines[0].startsWith("devsim control 127.0.0.1:"));
+    QVERIFY(lines[1].startsWith("devsim device cam 127.0.0.1:"));
+    QVERIFY(lines[2].startsWith("devsim device nvr 127.0.0.1:"));
+
+    if (stopBy == "quit") {
+        QTcpSocket control;
+        control.connectToHost(QStringLiteral("127.0.0.1"),
+                              quint16(lines[0].mid(lines[0].lastIndexOf(':') + 1).toInt()));
+        QVERIFY(control.waitForConnected(2000));
+        control.write("quit\n");
+        QVERIFY(control.waitForBytesWritten(2000));
+        QVERIFY(control.waitForReadyRead(2000));
+        QCOMPARE(control.readAll(), QByteArray("OK\n"));
+    } else {
+        program.terminate();
+    }
+    QVERIFY(program.waitForFinished(5000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(program.readAllStandardOutput().contains("devsim stopped"));
 }
 
 QTEST_GUILESS_MAIN(TestDevsim)

@@ -119,7 +119,12 @@ enum BRQNET_LoginCode : int32_t {
     BRQNET_ERR_BUSY = -9926,
 };
 
-// Logs a device in within the login time-out (3 s; BRQNET_LOGIN_TIMEOUT_MS shortens it).
+// Time-outs, in milliseconds, that the environment may shorten for tests:
+// BRQNET_LOGIN_TIMEOUT_MS (3000), BRQNET_REQUEST_TIMEOUT_MS (5000) and
+// BRQNET_RELOGIN_INTERVAL_MS (5000, the pause between re-logins of a lost device, on the
+// shared clock).
+
+// Logs a device in within the login time-out.
 // A positive login handle, or a negative login code; writes the device handle into the record.
 // The login-state status of a new login follows shortly after the call has returned.
 BRQNET_API int BRQNET_AddDevice(BRQNET_LoginRecord *record, void *user);

@@ -36,12 +36,16 @@ Connection::~Connection()
 
 void Connection::close()
 {
+    // Logout and clean-up may close one connection from two threads at once.
+    std::lock_guard<std::mutex> closeLock(m_closeMutex);
     m_closing = true;
     ::shutdown(m_fd, SHUT_RDWR);
     if (m_reader.joinable() && m_reader.get_id() != std::this_thread::get_id())
         m_reader.join();
     else if (m_reader.joinable())
         m_reader.detach();
+    // A request still sending on another thread must not meet a reused descriptor.
+    std::lock_guard<std::mutex> sendLock(m_sendMutex);
     if (m_fd >= 0) {
         net::closeSocket(m_fd);
         m_fd = -1;
@@ -66,7 +70,7 @@ bool Connection::call(uint16_t type, const std::vector<uint8_t> &payload, wire::
     bool sent;
     {
         std::lock_guard<std::mutex> lock(m_sendMutex);
-        sent = net::sendAll(m_fd, frame.data(), frame.size(), timeoutMs);
+        sent = m_fd >= 0 && net::sendAll(m_fd, frame.data(), frame.size(), timeoutMs);
     }
     std::unique_lock<std::mutex> lock(m_mutex);
     if (sent) {
@@ -82,16 +86,16 @@ bool Connection::call(uint16_t type, const std::vector<uint8_t> &payload, wire::
 
 void Connection::fail(const char *why)
 {
+    // Logged before anyone waiting hears of it, so the line is there when a caller returns.
+    if (!m_closing)
+        qWarning().noquote() << "----Connection::readLoop---- dropping" << m_peer.c_str() << ":"
+                             << why;
     const bool wasAlive = m_alive.exchange(false);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_replied.notify_all();
     }
-    if (!wasAlive || m_closing)
-        return;
-    qWarning().noquote() << "----Connection::readLoop---- dropping" << m_peer.c_str() << ":"
-                         << why;
-    if (m_onLost)
+    if (wasAlive && !m_closing && m_onLost)
         m_onLost();
 }
 

@@ -53,6 +53,7 @@ private:
     std::thread m_reader;
     std::atomic<bool> m_alive{true};
     std::atomic<bool> m_closing{false};
+    std::mutex m_closeMutex;
     std::mutex m_sendMutex;
     std::mutex m_mutex;
     std::condition_variable m_replied;

@@ -293,15 +293,13 @@ void SdkCore::deliverDue()
     Callbacks callbacks;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        // In order of posting: a drop right after a login must not overtake the login's
+        // state, which waits out its grace.
         const int64_t now = steadyMs();
-        for (auto it = m_notices.begin(); it != m_notices.end();) {
-            if (it->dueSteadyMs <= now) {
-                due.push_back(*it);
-                it = m_notices.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        size_t taken = 0;
+        while (taken < m_notices.size() && m_notices[taken].dueSteadyMs <= now)
+            due.push_back(m_notices[taken++]);
+        m_notices.erase(m_notices.begin(), m_notices.begin() + taken);
         callbacks = m_callbacks;
     }
     if (!callbacks.onStatus)
@@ -325,10 +323,13 @@ void SdkCore::retryLost()
         }
     }
     for (const auto &session : due) {
-        if (session->connection) {
-            session->connection->close();
-            session->connection.reset();
+        std::shared_ptr<Connection> old;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            old.swap(session->connection);
         }
+        if (old)
+            old->close();
         std::shared_ptr<Connection> connection;
         const int result = logIn(*session, connection);
         std::unique_lock<std::mutex> lock(m_mutex);

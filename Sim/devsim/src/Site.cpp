@@ -415,11 +415,13 @@ void Site::acceptControl()
 void Site::readControl(ControlClient &client)
 {
     char buffer[4096];
-    for (;;) {
+    // A few reads per wake, so one flooding client cannot hold the loop.
+    for (int round = 0; round < 16; ++round) {
         const ssize_t got = ::recv(client.fd, buffer, sizeof buffer, 0);
+        // A client may send its last command and close at once: what came is still served.
         if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
             client.dead = true;
-            return;
+            break;
         }
         if (got < 0)
             break;
@@ -462,15 +464,13 @@ void Site::acceptDevice(Device &device)
 void Site::readConnection(Connection &connection)
 {
     uint8_t buffer[16384];
-    for (;;) {
+    bool closed = false;
+    for (int round = 0; round < 16; ++round) {
         const ssize_t got = ::recv(connection.fd, buffer, sizeof buffer, 0);
+        // Frames that came before the close are still carried out.
         if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
-            if (connection.reader.pending())
-                qWarning().noquote() << "----Site::readConnection----"
-                                     << connection.device->config.name.c_str()
-                                     << ": client closed in the middle of a frame";
-            connection.dead = true;
-            return;
+            closed = true;
+            break;
         }
         if (got < 0)
             break;
@@ -479,8 +479,14 @@ void Site::readConnection(Connection &connection)
     wire::Frame frame;
     for (;;) {
         const wire::FrameReader::Status status = connection.reader.next(frame);
-        if (status == wire::FrameReader::NeedMore)
+        if (status == wire::FrameReader::NeedMore) {
+            if (closed && connection.reader.pending())
+                qWarning().noquote() << "----Site::readConnection----"
+                                     << connection.device->config.name.c_str()
+                                     << ": client closed in the middle of a frame";
+            connection.dead = connection.dead || closed;
             return;
+        }
         if (status == wire::FrameReader::Broken) {
             qWarning().noquote() << "----Site::readConnection----"
                                  << connection.device->config.name.c_str() << ": dropping"

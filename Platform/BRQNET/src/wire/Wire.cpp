@@ -54,6 +54,8 @@ FrameReader::Status FrameReader::next(Frame &frame)
     if (m_broken)
         return Broken;
     const size_t available = m_buffer.size() - m_offset;
+    if (available == 0)
+        return NeedMore;
     if (available < kHeaderSize) {
         // A wrong magic shows before the whole header is in.
         const size_t have = available < 4 ? available : 4;
