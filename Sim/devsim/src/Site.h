@@ -17,6 +17,20 @@ namespace devsim {
 // A simulated site: every configured device listens on its own 127.0.0.1 port and speaks the
 // SDK stand-in's framed protocol; a control port takes line commands. One thread serves every
 // socket. Timed rules (account locks, restarts, the device clocks) read the shared clock.
+//
+// Control commands, one a line, each answered by one line starting "OK" or "ERR":
+//   list                         every device with its port
+//   drop NAME                    close the device's connections
+//   refuse NAME | accept NAME    close new connections at once, or take them again
+//   mute NAME | unmute NAME      stop or resume answering requests
+//   restart NAME [MS]            drop everything and stay away MS (default restartMs)
+//   blacklist NAME ADDR | unblacklist NAME ADDR
+//   password NAME TEXT           change the device's password
+//   ptz NAME                     the last PTZ commands: channel,command,v1,v2,v3,v4 ...
+//   io NAME                      the alarm output values
+//   time NAME                    the device clock, seconds since 1970
+//   state NAME                   connections, sessions, logins, restarts, lock, last vendor
+//   quit                         ask the owner to stop the site
 class Site
 {
 public:
