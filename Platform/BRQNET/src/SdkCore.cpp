@@ -28,7 +28,7 @@ std::string fieldText(const char *text, size_t capacity)
 
 // A new login's state waits this long, so the caller holds the handle before it hears of it.
 constexpr int kNewLoginGraceMs = 100;
-// How often the supervisor looks at the clock and the notice queue.
+// How often the workers look at the notice queue and at the clock.
 constexpr int kSupervisorTickMs = 20;
 
 } // namespace
@@ -73,7 +73,8 @@ int SdkCore::init(const int32_t *config, BRQNET_MessageCallback onMessage,
     if (!m_initialised) {
         m_initialised = true;
         m_stopping = false;
-        m_supervisor = std::thread(&SdkCore::supervise, this);
+        m_deliverer = std::thread(&SdkCore::runEvery, this, &SdkCore::deliverDue);
+        m_retrier = std::thread(&SdkCore::runEvery, this, &SdkCore::retryLost);
     }
     return 0;
 }
@@ -91,7 +92,8 @@ int SdkCore::setStatusCallback(BRQNET_StatusCallback onStatus, intptr_t user)
 void SdkCore::cleanUp()
 {
     std::map<int, std::shared_ptr<DeviceSession>> sessions;
-    std::thread supervisor;
+    std::thread deliverer;
+    std::thread retrier;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_initialised = false;
@@ -99,11 +101,14 @@ void SdkCore::cleanUp()
         m_callbacks = Callbacks();
         m_notices.clear();
         sessions.swap(m_sessions);
-        supervisor.swap(m_supervisor);
+        deliverer.swap(m_deliverer);
+        retrier.swap(m_retrier);
         m_wake.notify_all();
     }
-    if (supervisor.joinable())
-        supervisor.join();
+    if (deliverer.joinable())
+        deliverer.join();
+    if (retrier.joinable())
+        retrier.join();
     // Connections close outside the lock: their reader threads may be waiting for it.
     for (auto &entry : sessions) {
         if (entry.second->connection)
@@ -273,7 +278,7 @@ void SdkCore::postLoginState(int loginHandle, int state, int graceMs)
     m_wake.notify_all();
 }
 
-void SdkCore::supervise()
+void SdkCore::runEvery(void (SdkCore::*step)())
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_stopping) {
@@ -281,8 +286,7 @@ void SdkCore::supervise()
         if (m_stopping)
             break;
         lock.unlock();
-        deliverDue();
-        retryLost();
+        (this->*step)();
         lock.lock();
     }
 }

@@ -34,8 +34,8 @@ struct DeviceSession
     std::shared_ptr<Connection> connection;
 };
 
-// The SDK's process-wide state: the callbacks the transport registered, the logged-in devices
-// and the supervisor thread that delivers login states and logs lost devices back in.
+// The SDK's process-wide state: the callbacks the transport registered, the logged-in devices,
+// and the two workers that deliver login states and log lost devices back in.
 class SdkCore
 {
 public:
@@ -83,7 +83,9 @@ private:
     int logIn(DeviceSession &session, std::shared_ptr<Connection> &connection);
     void onLost(int loginHandle);
     void postLoginState(int loginHandle, int state, int graceMs);
-    void supervise();
+    // A worker's loop: one step every tick until clean-up. Deliveries and re-logins run on
+    // workers of their own, so a re-login waiting out its time-out delays no login state.
+    void runEvery(void (SdkCore::*step)());
     void retryLost();
     void deliverDue();
 
@@ -104,7 +106,8 @@ private:
     std::map<int, std::shared_ptr<DeviceSession>> m_sessions;
     int m_nextHandle = 1;
     std::vector<StatusNotice> m_notices;
-    std::thread m_supervisor;
+    std::thread m_deliverer;
+    std::thread m_retrier;
 };
 
 } // namespace brqnet
