@@ -115,29 +115,30 @@ const char *CDirectConnect::vendorText(int vendorKind)
     return texts[vendorKind - 1];
 }
 
+namespace {
+// Copies a fixed text field into a field no wider, so the copy never reads past the source
+// even when it fills its array without a NUL.
+template <size_t Target, size_t Source>
+void copyField(char (&target)[Target], const char (&source)[Source])
+{
+    static_assert(Target <= Source, "the source field must be at least as wide");
+    lumora::copyText(target, Target, source);
+}
+} // namespace
+
 void CDirectConnect::fillLoginRecord(const DeviceLoginInfo &login, BRQNET_LoginRecord &record)
 {
     std::memset(&record, 0, sizeof record);
     record.size = int32_t(sizeof record);
     lumora::copyText(record.vendor, vendorText(login.vendorKind));
-    // The engine's texts may fill their arrays without a NUL; copy only what lies inside.
-    char address[sizeof login.address + 1] = {};
-    std::memcpy(address, login.address, sizeof login.address);
-    lumora::copyText(record.address, address);
+    copyField(record.address, login.address);
     record.port = uint16_t(login.port);
-    char text[sizeof login.userName + 1] = {};
-    std::memcpy(text, login.userName, sizeof login.userName);
-    lumora::copyText(record.userName, text);
-    std::memcpy(text, login.password, sizeof login.password);
-    lumora::copyText(record.password, text);
-    std::memset(text, 0, sizeof text);
+    copyField(record.userName, login.userName);
+    copyField(record.password, login.password);
     record.quiet = login.quiet;
-    std::memcpy(address, login.address2, sizeof login.address2);
-    lumora::copyText(record.address2, address);
+    copyField(record.address2, login.address2);
     record.port2 = uint16_t(login.port2);
-    std::memcpy(address, login.text3, sizeof login.text3);
-    lumora::copyText(record.text3, address);
-    std::memset(address, 0, sizeof address);
+    copyField(record.text3, login.text3);
     record.value3 = uint16_t(login.value3);
     record.one = 1;
 }

@@ -2,6 +2,7 @@
 
 // The device network SDK as the transport and the ONVIF plug-in call it.
 
+#include <cstddef>
 #include <cstdint>
 
 #define BRQNET_API extern "C" __attribute__((visibility("default")))
@@ -25,8 +26,6 @@ BRQNET_API int BRQNET_Init(const int32_t *config, BRQNET_MessageCallback onMessa
 BRQNET_API int BRQNET_SetCallBack(BRQNET_StatusCallback onStatus, intptr_t user);
 // Stops every worker and forgets the callbacks; safe to call twice.
 BRQNET_API void BRQNET_CleanUp();
-
-#include <cstddef>
 
 // The login record of BRQNET_AddDevice; no pointers, so its bytes are the same on every build.
 struct BRQNET_LoginRecord
