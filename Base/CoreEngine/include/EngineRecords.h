@@ -58,3 +58,38 @@ struct RealPlayRecord
 static_assert(sizeof(RealPlayRecord) == 144, "RealPlayRecord layout");
 static_assert(offsetof(RealPlayRecord, channel) == 128, "RealPlayRecord layout");
 static_assert(offsetof(RealPlayRecord, stream) == 136, "RealPlayRecord layout");
+
+// The login record the engine builds for each device login; the transport writes the SDK's
+// device handle back into it.
+struct DeviceLoginInfo
+{
+    char deviceId[64];      // decimal text
+    int32_t reserved;       // always 1
+    int32_t addingMode;     // greater than 0
+    char address[256];
+    int32_t port;
+    char userName[64];
+    char password[64];
+    int32_t vendorKind;     // DeviceVendor, 1 to 7
+    char address2[256];
+    int32_t port2;
+    char text3[256];
+    int32_t value3;
+    int32_t deviceHandle;   // written back by the transport
+    int32_t quiet;          // 1 or more: no device-information query after login
+};
+
+static_assert(sizeof(DeviceLoginInfo) == 992, "DeviceLoginInfo layout");
+static_assert(offsetof(DeviceLoginInfo, reserved) == 64, "DeviceLoginInfo layout");
+static_assert(offsetof(DeviceLoginInfo, addingMode) == 68, "DeviceLoginInfo layout");
+static_assert(offsetof(DeviceLoginInfo, address) == 72, "DeviceLoginInfo layout");
+static_assert(offsetof(DeviceLoginInfo, port) == 328, "DeviceLoginInfo layout");
+static_assert(offsetof(DeviceLoginInfo, userName) == 332, "DeviceLoginInfo layout");
+static_assert(offsetof(DeviceLoginInfo, password) == 396, "DeviceLoginInfo layout");
+static_assert(offsetof(DeviceLoginInfo, vendorKind) == 460, "DeviceLoginInfo layout");
+static_assert(offsetof(DeviceLoginInfo, address2) == 464, "DeviceLoginInfo layout");
+static_assert(offsetof(DeviceLoginInfo, port2) == 720, "DeviceLoginInfo layout");
+static_assert(offsetof(DeviceLoginInfo, text3) == 724, "DeviceLoginInfo layout");
+static_assert(offsetof(DeviceLoginInfo, value3) == 980, "DeviceLoginInfo layout");
+static_assert(offsetof(DeviceLoginInfo, deviceHandle) == 984, "DeviceLoginInfo layout");
+static_assert(offsetof(DeviceLoginInfo, quiet) == 988, "DeviceLoginInfo layout");

@@ -2,6 +2,8 @@
 
 #include "INetBridge.h"
 
+#include "brqnet.h"
+
 #include <QObject>
 
 #include <mutex>
@@ -37,6 +39,26 @@ public:
     };
     Callbacks callbacks() const;
 
+    // SDK login codes in engine terms; every other value passes unchanged.
+    static int mapLoginCode(int sdkCode);
+    // The SDK's text of a vendor kind; empty for a kind it does not know.
+    static const char *vendorText(int vendorKind);
+    // The SDK login record of an engine login record: every byte not filled is 0.
+    static void fillLoginRecord(const DeviceLoginInfo &login, BRQNET_LoginRecord &record);
+
+    // Device operations; every non-positive handle, negative channel or output gives -1
+    // without reaching the SDK.
+    int login(DeviceLoginInfo *login);
+    int logout(int deviceHandle);
+    void readDeviceInfo(int loginHandle, char *identityText1, int *countA, int *countB,
+                        char *identityText2, int *configValue, int *countC);
+    int reboot(int loginHandle);
+    int deviceTime(int loginHandle, int64_t *seconds);
+    int setDeviceTime(int loginHandle, int64_t seconds);
+    int ptzControl(int loginHandle, int channel, int command, int value1, int value2,
+                   int value3, int value4);
+    int controlIo(int loginHandle, int output, int value);
+
     // The SDK's callbacks.
     static void onMessage(int type, int loginHandle, void *record, intptr_t user);
     static void onAlarmData(intptr_t a, intptr_t b, intptr_t c, intptr_t d, intptr_t e,
@@ -45,9 +67,18 @@ public:
 
 private:
     CDirectConnect() = default;
+    ~CDirectConnect() override;
+
+    // The stored callbacks of the live connector, or none when there is no connector.
+    static Callbacks currentCallbacks();
+    static void sendEvent(const Callbacks &callbacks, int kind, void *data, int64_t length);
 
     mutable std::mutex m_mutex;
     Callbacks m_callbacks;
+
+public:
+    // Runs as the connector is deleted; lets a test see what the SDK looks like then.
+    static void (*destroyHook)();
 };
 
 } // namespace netbridge

@@ -31,13 +31,40 @@ int NetBridge::Uninit()
     return 0;
 }
 
-// Device operations. They reach the SDK once it serves devices; until then they fail.
-int NetBridge::AddDevice(DeviceLoginInfo *, void *) { return -1; }
-int NetBridge::DelDevice(int handle, void *) { return handle <= 0 ? -1 : 0; }
-int NetBridge::GetDevInfo(int, void *, char *, int *, int *, char *, int *, int *) { return 0; }
-int NetBridge::RebootDev(int) { return -1; }
-int NetBridge::GetDeviceTime(int, void *) { return -1; }
-int NetBridge::SetDeviceTime(int, int64_t) { return -1; }
+// Device operations: the connector checks the handles and reaches the SDK.
+int NetBridge::AddDevice(DeviceLoginInfo *login, void *)
+{
+    return CDirectConnect::instance()->login(login);
+}
+
+int NetBridge::DelDevice(int handle, void *)
+{
+    return CDirectConnect::instance()->logout(handle);
+}
+
+int NetBridge::GetDevInfo(int handle, void *, char *identityText1, int *countA, int *countB,
+                          char *identityText2, int *configValue, int *countC)
+{
+    CDirectConnect::instance()->readDeviceInfo(handle, identityText1, countA, countB,
+                                               identityText2, configValue, countC);
+    return 0;
+}
+
+int NetBridge::RebootDev(int handle)
+{
+    return CDirectConnect::instance()->reboot(handle);
+}
+
+int NetBridge::GetDeviceTime(int handle, void *timeRecord)
+{
+    return CDirectConnect::instance()->deviceTime(handle, static_cast<int64_t *>(timeRecord));
+}
+
+int NetBridge::SetDeviceTime(int handle, int64_t time)
+{
+    return CDirectConnect::instance()->setDeviceTime(handle, time);
+}
+
 int NetBridge::StartRealPlay(int, RealPlayRecord, void *) { return -1; }
 int NetBridge::StopRealPlay(int, void *) { return -1; }
 int NetBridge::QueryRecordFile(int, int, int, RecordQueryCond, void *, RecordAttribute *, int *)
@@ -52,9 +79,17 @@ int NetBridge::SeekPlayBack(int, void *, int, int, int, int, int) { return -1; }
 int NetBridge::StartTalk(int, int, void *) { return -1; }
 int NetBridge::StopTalk(int, void *) { return -1; }
 int NetBridge::SendTalkData(int, void *, void *, int) { return 0; }
-int NetBridge::PtzControl(int, int, void *, int, int, int, int, int) { return -1; }
+int NetBridge::PtzControl(int handle, int channel, void *, int command, int value1, int value2,
+                          int value3, int value4)
+{
+    return CDirectConnect::instance()->ptzControl(handle, channel, command, value1, value2,
+                                                  value3, value4);
+}
 int NetBridge::GetNetDevInfo(int, NetDeviceInfo *, int *) { return -1; }
-int NetBridge::ControlIOData(int, int, int) { return -1; }
+int NetBridge::ControlIOData(int handle, int output, int value)
+{
+    return CDirectConnect::instance()->controlIo(handle, output, value);
+}
 
 // Operations without a function behind them: the engine takes -1 as failure.
 int NetBridge::OpenDeviceSession(const char *, const char *, const char *, int, int, void *, int,

@@ -1,11 +1,62 @@
 #include "SdkCore.h"
 
+#include "Connection.h"
+#include "Net.h"
+
+#include "lumora/Clock.h"
+#include "lumora/TextUtil.h"
+
+#include <QDebug>
+
+#include <chrono>
+
 namespace brqnet {
+
+namespace {
+
+int64_t steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string fieldText(const char *text, size_t capacity)
+{
+    return std::string(text, lumora::boundedLength(text, capacity));
+}
+
+// A new login's state waits this long, so the caller holds the handle before it hears of it.
+constexpr int kNewLoginGraceMs = 100;
+// How often the workers look at the notice queue and at the clock.
+constexpr int kSupervisorTickMs = 20;
+
+} // namespace
 
 SdkCore &SdkCore::instance()
 {
     static SdkCore core;
     return core;
+}
+
+SdkCore::~SdkCore()
+{
+    cleanUp();
+}
+
+int SdkCore::loginTimeoutMs()
+{
+    return net::envMs("BRQNET_LOGIN_TIMEOUT_MS", 3000);
+}
+
+int SdkCore::requestTimeoutMs()
+{
+    return net::envMs("BRQNET_REQUEST_TIMEOUT_MS", 5000);
+}
+
+int SdkCore::reloginIntervalMs()
+{
+    return net::envMs("BRQNET_RELOGIN_INTERVAL_MS", 5000);
 }
 
 int SdkCore::init(const int32_t *config, BRQNET_MessageCallback onMessage,
@@ -19,7 +70,12 @@ int SdkCore::init(const int32_t *config, BRQNET_MessageCallback onMessage,
     m_callbacks.onMessage = onMessage;
     m_callbacks.onMessage2 = onMessage2;
     m_callbacks.onAlarmData = onAlarmData;
-    m_initialised = true;
+    if (!m_initialised) {
+        m_initialised = true;
+        m_stopping = false;
+        m_deliverer = std::thread(&SdkCore::runEvery, this, &SdkCore::deliverDue);
+        m_retrier = std::thread(&SdkCore::runEvery, this, &SdkCore::retryLost);
+    }
     return 0;
 }
 
@@ -35,9 +91,29 @@ int SdkCore::setStatusCallback(BRQNET_StatusCallback onStatus, intptr_t user)
 
 void SdkCore::cleanUp()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_initialised = false;
-    m_callbacks = Callbacks();
+    std::map<int, std::shared_ptr<DeviceSession>> sessions;
+    std::thread deliverer;
+    std::thread retrier;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_initialised = false;
+        m_stopping = true;
+        m_callbacks = Callbacks();
+        m_notices.clear();
+        sessions.swap(m_sessions);
+        deliverer.swap(m_deliverer);
+        retrier.swap(m_retrier);
+        m_wake.notify_all();
+    }
+    if (deliverer.joinable())
+        deliverer.join();
+    if (retrier.joinable())
+        retrier.join();
+    // Connections close outside the lock: their reader threads may be waiting for it.
+    for (auto &entry : sessions) {
+        if (entry.second->connection)
+            entry.second->connection->close();
+    }
 }
 
 bool SdkCore::initialised() const
@@ -56,6 +132,234 @@ SdkCore::Callbacks SdkCore::callbacks() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_callbacks;
+}
+
+int SdkCore::logIn(DeviceSession &session, std::shared_ptr<Connection> &connection)
+{
+    const int timeoutMs = loginTimeoutMs();
+    const int64_t start = steadyMs();
+    const int loginHandle = session.loginHandle;
+    connection = Connection::open(
+        session.host, session.port, timeoutMs, [](const wire::Frame &) {
+            // Device events come with the alarm and stream kinds.
+        },
+        [this, loginHandle] { onLost(loginHandle); });
+    if (!connection)
+        return BRQNET_ERR_TIMEOUT;
+    wire::LoginRequest request;
+    request.vendor = session.vendor;
+    request.user = session.user;
+    request.password = session.password;
+    const int remaining = int(timeoutMs - (steadyMs() - start));
+    wire::Frame reply;
+    wire::LoginReply answer;
+    if (remaining <= 0 || !connection->call(wire::Login, wire::encode(request), reply, remaining)
+        || !wire::decode(reply.payload, answer)) {
+        connection->close();
+        connection.reset();
+        return BRQNET_ERR_TIMEOUT;
+    }
+    if (answer.result != wire::LoginOk) {
+        connection->close();
+        connection.reset();
+        return answer.result < 0 ? answer.result : -1;
+    }
+    return 0;
+}
+
+int SdkCore::addDevice(BRQNET_LoginRecord *record, void *user)
+{
+    if (!record || record->size != int32_t(sizeof(BRQNET_LoginRecord)))
+        return -1;
+    auto session = std::make_shared<DeviceSession>();
+    session->host = fieldText(record->address, sizeof record->address);
+    session->port = record->port;
+    session->vendor = fieldText(record->vendor, sizeof record->vendor);
+    session->user = fieldText(record->userName, sizeof record->userName);
+    session->password = fieldText(record->password, sizeof record->password);
+    session->userValue = user;
+    if (session->host.empty() || session->port <= 0)
+        return -1;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_initialised)
+            return -1;
+        session->loginHandle = m_nextHandle++;
+        session->deviceHandle = kDeviceHandleBase + session->loginHandle;
+    }
+    std::shared_ptr<Connection> connection;
+    const int result = logIn(*session, connection);
+    if (result != 0) {
+        qDebug().noquote() << "----SdkCore::addDevice----" << session->host.c_str()
+                           << session->port << "login failed:" << result;
+        return result;
+    }
+    bool kept = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_initialised) {
+            session->connection = connection;
+            m_sessions[session->loginHandle] = session;
+            kept = true;
+            // A drop before the session was listed went unheard: retry it like any other.
+            if (!connection->alive()) {
+                session->state = DeviceSession::Lost;
+                session->nextRetryMs = lumora::clock().monotonicMs() + reloginIntervalMs();
+            }
+        }
+    }
+    if (!kept) {
+        connection->close();
+        return -1;
+    }
+    record->deviceHandle = session->deviceHandle;
+    postLoginState(session->loginHandle, BRQNET_LOGIN_ONLINE, kNewLoginGraceMs);
+    return session->loginHandle;
+}
+
+int SdkCore::delDevice(int deviceHandle)
+{
+    std::shared_ptr<DeviceSession> session;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto found = m_sessions.find(deviceHandle - kDeviceHandleBase);
+        if (found == m_sessions.end())
+            return -1;
+        session = found->second;
+        m_sessions.erase(found);
+        session->state = DeviceSession::Stopped;
+    }
+    if (session->connection) {
+        wire::Frame reply;
+        // The logout is a courtesy to the device; the connection closes either way.
+        session->connection->call(wire::Logout, {}, reply, requestTimeoutMs());
+        session->connection->close();
+    }
+    return 0;
+}
+
+int SdkCore::call(int loginHandle, uint16_t type, const std::vector<uint8_t> &payload,
+                  wire::Frame &reply)
+{
+    std::shared_ptr<Connection> connection;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto found = m_sessions.find(loginHandle);
+        if (found == m_sessions.end() || found->second->state != DeviceSession::Online)
+            return -1;
+        connection = found->second->connection;
+    }
+    if (!connection || !connection->call(type, payload, reply, requestTimeoutMs())) {
+        qDebug().noquote() << "----SdkCore::call---- request" << type << "of login"
+                           << loginHandle << "got no answer";
+        return -1;
+    }
+    return 0;
+}
+
+void SdkCore::onLost(int loginHandle)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto found = m_sessions.find(loginHandle);
+    if (found == m_sessions.end() || found->second->state != DeviceSession::Online)
+        return;
+    found->second->state = DeviceSession::Lost;
+    found->second->nextRetryMs = lumora::clock().monotonicMs() + reloginIntervalMs();
+    m_notices.push_back({loginHandle, BRQNET_ERR_TIMEOUT, steadyMs()});
+    m_wake.notify_all();
+}
+
+void SdkCore::postLoginState(int loginHandle, int state, int graceMs)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_initialised)
+        return;
+    m_notices.push_back({loginHandle, state, steadyMs() + graceMs});
+    m_wake.notify_all();
+}
+
+void SdkCore::runEvery(void (SdkCore::*step)())
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_stopping) {
+        m_wake.wait_for(lock, std::chrono::milliseconds(kSupervisorTickMs));
+        if (m_stopping)
+            break;
+        lock.unlock();
+        (this->*step)();
+        lock.lock();
+    }
+}
+
+void SdkCore::deliverDue()
+{
+    std::vector<StatusNotice> due;
+    Callbacks callbacks;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        // In order of posting: a drop right after a login must not overtake the login's
+        // state, which waits out its grace.
+        const int64_t now = steadyMs();
+        size_t taken = 0;
+        while (taken < m_notices.size() && m_notices[taken].dueSteadyMs <= now)
+            due.push_back(m_notices[taken++]);
+        m_notices.erase(m_notices.begin(), m_notices.begin() + taken);
+        callbacks = m_callbacks;
+    }
+    if (!callbacks.onStatus)
+        return;
+    for (const StatusNotice &notice : due) {
+        BRQNET_LoginStateRecord record = {int32_t(sizeof(BRQNET_LoginStateRecord)), 1, 0,
+                                          notice.state, notice.loginHandle};
+        callbacks.onStatus(BRQNET_STATUS_LOGIN, &record, callbacks.statusUser);
+    }
+}
+
+void SdkCore::retryLost()
+{
+    std::vector<std::shared_ptr<DeviceSession>> due;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const int64_t now = lumora::clock().monotonicMs();
+        for (auto &entry : m_sessions) {
+            if (entry.second->state == DeviceSession::Lost && entry.second->nextRetryMs <= now)
+                due.push_back(entry.second);
+        }
+    }
+    for (const auto &session : due) {
+        std::shared_ptr<Connection> old;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            old.swap(session->connection);
+        }
+        if (old)
+            old->close();
+        std::shared_ptr<Connection> connection;
+        const int result = logIn(*session, connection);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_stopping || m_sessions.find(session->loginHandle) == m_sessions.end()
+            || session->state != DeviceSession::Lost) {
+            lock.unlock();
+            if (connection)
+                connection->close();
+            continue;
+        }
+        if (result == 0) {
+            session->connection = connection;
+            session->state = DeviceSession::Online;
+            m_notices.push_back({session->loginHandle, BRQNET_LOGIN_ONLINE, steadyMs()});
+            qDebug().noquote() << "----SdkCore::retryLost---- login" << session->loginHandle
+                               << "is back online";
+        } else if (result == BRQNET_ERR_WRONG_PASSWORD || result == BRQNET_ERR_WRONG_USER
+                   || result == BRQNET_ERR_LOCKED) {
+            // Trying again would only count more wrong passwords against the account.
+            session->state = DeviceSession::Stopped;
+            qDebug().noquote() << "----SdkCore::retryLost---- login" << session->loginHandle
+                               << "stops retrying:" << result;
+        } else {
+            session->nextRetryMs = lumora::clock().monotonicMs() + reloginIntervalMs();
+        }
+    }
 }
 
 } // namespace brqnet

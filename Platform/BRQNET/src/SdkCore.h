@@ -1,12 +1,41 @@
 #pragma once
 
 #include "brqnet.h"
+#include "brqnet_wire.h"
 
+#include <condition_variable>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace brqnet {
 
-// The SDK's process-wide state: the callbacks the transport registered.
+class Connection;
+
+// What the SDK keeps of one logged-in device. The credentials stay for the re-login and are
+// never written to a log.
+struct DeviceSession
+{
+    enum State { Online, Lost, Stopped };
+
+    int loginHandle = 0;
+    int deviceHandle = 0;
+    std::string host;
+    int port = 0;
+    std::string vendor;
+    std::string user;
+    std::string password;
+    void *userValue = nullptr;
+    State state = Online;
+    int64_t nextRetryMs = 0;    // on the shared monotonic clock
+    std::shared_ptr<Connection> connection;
+};
+
+// The SDK's process-wide state: the callbacks the transport registered, the logged-in devices,
+// and the two workers that deliver login states and log lost devices back in.
 class SdkCore
 {
 public:
@@ -31,12 +60,54 @@ public:
     };
     Callbacks callbacks() const;
 
+    int addDevice(BRQNET_LoginRecord *record, void *user);
+    int delDevice(int deviceHandle);
+    // One request to a logged-in device; -1 when it is unknown, offline or does not answer.
+    int call(int loginHandle, uint16_t type, const std::vector<uint8_t> &payload,
+             wire::Frame &reply);
+
+    // Time-outs of the stand-in, shortened for tests through the environment.
+    static int loginTimeoutMs();
+    static int requestTimeoutMs();
+    // Pause between re-login attempts of a lost device, on the shared clock.
+    static int reloginIntervalMs();
+
+    // Offset between a login handle and the device handle written into the login record.
+    static constexpr int kDeviceHandleBase = 100000;
+
 private:
+    SdkCore() = default;
+    ~SdkCore();
+
+    // A login over a new connection: 0, or a negative login code.
+    int logIn(DeviceSession &session, std::shared_ptr<Connection> &connection);
+    void onLost(int loginHandle);
+    void postLoginState(int loginHandle, int state, int graceMs);
+    // A worker's loop: one step every tick until clean-up. Deliveries and re-logins run on
+    // workers of their own, so a re-login waiting out its time-out delays no login state.
+    void runEvery(void (SdkCore::*step)());
+    void retryLost();
+    void deliverDue();
+
+    struct StatusNotice
+    {
+        int loginHandle;
+        int state;
+        int64_t dueSteadyMs;
+    };
+
     mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
     bool m_initialised = false;
+    bool m_stopping = false;
     int m_workers = 0;
     int m_retryPasses = 0;
     Callbacks m_callbacks;
+    std::map<int, std::shared_ptr<DeviceSession>> m_sessions;
+    int m_nextHandle = 1;
+    std::vector<StatusNotice> m_notices;
+    std::thread m_deliverer;
+    std::thread m_retrier;
 };
 
 } // namespace brqnet

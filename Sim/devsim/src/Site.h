@@ -1,0 +1,87 @@
+#pragma once
+
+#include "SiteConfig.h"
+
+#include "brqnet_wire.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace devsim {
+
+// A simulated site: every configured device listens on its own 127.0.0.1 port and speaks the
+// SDK stand-in's framed protocol; a control port takes line commands. One thread serves every
+// socket. Timed rules (account locks, restarts, the device clocks) read the shared clock.
+//
+// Control commands, one a line, each answered by one line starting "OK" or "ERR":
+//   list                         every device with its port
+//   drop NAME                    close the device's connections
+//   refuse NAME | accept NAME    close new connections at once, or take them again
+//   mute NAME | unmute NAME      stop or resume answering requests
+//   restart NAME [MS]            drop everything and stay away MS (default restartMs)
+//   blacklist NAME ADDR | unblacklist NAME ADDR
+//   password NAME TEXT           change the device's password
+//   ptz NAME                     the last PTZ commands: channel,command,v1,v2,v3,v4 ...
+//   io NAME                      the alarm output values
+//   time NAME                    the device clock, seconds since 1970
+//   state NAME                   connections, sessions, logins, restarts, lock, last vendor
+//   quit                         ask the owner to stop the site
+class Site
+{
+public:
+    Site();
+    ~Site();
+    Site(const Site &) = delete;
+    Site &operator=(const Site &) = delete;
+
+    bool start(const SiteConfig &config, QString &error);
+    // Closes every socket and stops the thread; not from a control command (use "quit").
+    void stop();
+    // A control client asked the site to stop; the owner then calls stop().
+    bool quitRequested() const { return m_quit.load(); }
+
+    int controlPort() const { return m_controlPort; }
+    // The port of a device, or -1 when there is none of that name.
+    int devicePort(const std::string &name) const;
+    std::vector<std::pair<std::string, int>> devicePorts() const;
+
+    // One control command, as the control port takes it; the reply starts with "OK" or "ERR".
+    std::string command(const std::string &line);
+
+private:
+    struct Device;
+    struct Connection;
+    struct ControlClient;
+
+    void loop();
+    void wake();
+    void acceptDevice(Device &device);
+    void acceptControl();
+    void readConnection(Connection &connection);
+    void handleFrame(Connection &connection, const brqnet::wire::Frame &frame);
+    void reply(Connection &connection, const brqnet::wire::Frame &request,
+               const std::vector<uint8_t> &payload);
+    void flush(Connection &connection);
+    void readControl(ControlClient &client);
+    std::string commandLocked(const std::string &line);
+    void restartLocked(Device &device, int downMs);
+    Device *findLocked(const std::string &name);
+
+    mutable std::mutex m_mutex;
+    std::vector<std::unique_ptr<Device>> m_devices;
+    std::vector<std::unique_ptr<Connection>> m_connections;
+    std::vector<std::unique_ptr<ControlClient>> m_controlClients;
+    int m_controlFd = -1;
+    int m_controlPort = 0;
+    int m_wakePipe[2] = {-1, -1};
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_quit{false};
+    std::thread m_thread;
+};
+
+} // namespace devsim
