@@ -174,10 +174,8 @@ QString FaceServer::redactQuery(const QByteArray &rawQuery)
         if (item.isEmpty())
             continue;
         const int equals = item.indexOf('=');
-        QByteArray rawName = equals < 0 ? item : item.left(equals);
-        QByteArray decodable = rawName;
-        decodable.replace('+', ' ');
-        const QString name = QUrl::fromPercentEncoding(decodable);
+        const QByteArray rawName = equals < 0 ? item : item.left(equals);
+        const QString name = QUrl::fromPercentEncoding(rawName);
         if (secret.contains(name))
             items.append(QString::fromLatin1(rawName) + QStringLiteral("=***"));
         else

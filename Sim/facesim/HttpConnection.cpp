@@ -93,8 +93,16 @@ void HttpConnection::process()
         sendReply(reply, false);
         return;
     }
-    if (state != HttpRequestParser::State::Complete)
+    if (state != HttpRequestParser::State::Complete) {
+        // A client that waits for leave to send its body (curl does for uploads) gets it.
+        if (m_parser.headComplete() && !m_continueSent
+            && m_parser.current().header("expect").toLower() == "100-continue") {
+            m_continueSent = true;
+            m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+        }
         return;
+    }
+    m_continueSent = false;
     m_busy = true;
     emit requestReceived(this, m_parser.take());
 }

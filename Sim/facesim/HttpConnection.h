@@ -46,6 +46,7 @@ private:
     bool m_peeking = true;
     bool m_busy = false;
     bool m_closing = false;
+    bool m_continueSent = false;
 };
 
 } // namespace facesim

@@ -32,9 +32,9 @@ QString HttpRequest::queryValue(const QString &name) const
 bool HttpRequest::keepAlive() const
 {
     const QByteArray connection = header("connection").toLower();
-    if (connection.contains("close"))
-        return false;
-    return true;
+    if (version == "HTTP/1.0")
+        return connection.contains("keep-alive");
+    return !connection.contains("close");
 }
 
 QList<QPair<QString, QString>> parseQuery(const QByteArray &rawQuery)
@@ -49,8 +49,6 @@ QList<QPair<QString, QString>> parseQuery(const QByteArray &rawQuery)
         const int equals = item.indexOf('=');
         QByteArray name = equals < 0 ? item : item.left(equals);
         QByteArray value = equals < 0 ? QByteArray() : item.mid(equals + 1);
-        name.replace('+', ' ');
-        value.replace('+', ' ');
         result.append(qMakePair(QUrl::fromPercentEncoding(name), QUrl::fromPercentEncoding(value)));
     }
     return result;
@@ -92,6 +90,7 @@ bool HttpRequestParser::parseHead(const QByteArray &head, HttpRequest *request, 
     if (!parts[1].startsWith('/'))
         return refuse(400, "request target must be a path");
     request->method = parts[0];
+    request->version = parts[2];
     request->target = parts[1];
     const int question = parts[1].indexOf('?');
     const QByteArray rawPath = question < 0 ? parts[1] : parts[1].left(question);

@@ -11,6 +11,7 @@ namespace facesim {
 struct HttpRequest
 {
     QByteArray method;
+    QByteArray version; // "HTTP/1.1" or "HTTP/1.0"
     QByteArray target;   // the request target as sent ("/api/v2/user/login?...")
     QString path;        // decoded path without the leading "/" ("api/v2/user/login")
     QByteArray rawQuery; // the query as sent, without "?"
@@ -25,7 +26,7 @@ struct HttpRequest
     bool keepAlive() const;
 };
 
-// Splits "a=1&b=2" into decoded pairs ("+" is a space, as in form encoding).
+// Splits "a=1&b=2" into percent-decoded pairs. A "+" stays a "+", as Qt's clients mean it.
 QList<QPair<QString, QString>> parseQuery(const QByteArray &rawQuery);
 
 // Reads requests from the bytes of one connection, one at a time. Bounded: a head over

@@ -2,6 +2,7 @@
 // the face client reads, the push socket, the injected faults, the request log and bad input.
 #include "FacePicture.h"
 #include "FaceServer.h"
+#include "FaceServerThread.h"
 #include "Multipart.h"
 
 #include "lumora/Clock.h"
@@ -352,6 +353,45 @@ private slots:
         QCOMPARE(reply.json.value("role").toString(), QStringLiteral("admin"));
         QCOMPARE(reply.json.value("nickname").toString(), QStringLiteral("Operator"));
         QVERIFY(!reply.json.contains("error_code"));
+    }
+
+    // A literal "+" stays a "+" (Qt's clients leave it unencoded); escapes are decoded.
+    void loginWithReservedCharacters()
+    {
+        const Reply reply = get(QStringLiteral("api/v2/user/login"),
+                                {{"password", "a+b c&d=%"}, {"username", "guard desk"}}, false);
+        QCOMPARE(reply.json.value("user_id").toString(), QStringLiteral("9"));
+        QCOMPARE(get(QStringLiteral("api/v2/user/login"),
+                     {{"password", "a b c&d=%"}, {"username", "guard desk"}}, false)
+                     .json.value("error_code").toInt(), int(kErrorBadLogin));
+    }
+
+    // On its own thread the server answers a client whose thread blocks.
+    void serverOnItsOwnThread()
+    {
+        FaceServerThread threaded;
+        QString error;
+        QVERIFY2(threaded.start(QStringLiteral(LUMORA_TEST_DATA_DIR "/server.json"), &error),
+                 qPrintable(error));
+        QVERIFY(threaded.port() != 0);
+        threaded.call([](FaceServer &server) {
+            CannedReply canned;
+            canned.body = "{\"count\":42}";
+            server.setCannedReply(QStringLiteral("api/v2/log/compare_count"), canned);
+        });
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, threaded.port());
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write("GET /api/v2/log/compare_count?user_id=7 HTTP/1.1\r\n"
+                     "Connection: close\r\n\r\n");
+        QByteArray answer;
+        while (socket.waitForReadyRead(5000))
+            answer += socket.readAll();
+        answer += socket.readAll();
+        QVERIFY2(answer.startsWith("HTTP/1.1 200") && answer.endsWith("{\"count\":42}"),
+                 answer.constData());
+        QCOMPARE(threaded.call([](FaceServer &server) { return server.requestLog().size(); }),
+                 1);
     }
 
     void userListHidesOtherUsersKeys()
@@ -908,6 +948,27 @@ private slots:
         const int first = answer.indexOf("\"user_id\"");
         const int second = answer.indexOf("\"total\"");
         QVERIFY2(first > 0 && second > first, answer.constData());
+    }
+
+    void uploadAfterContinue()
+    {
+        const QByteArray body =
+            clientUpload(kBoundary, FacePicture::encodeJpeg(FacePicture::generate(11)));
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_server->port());
+        QTRY_COMPARE(socket.state(), QAbstractSocket::ConnectedState);
+        socket.write("POST /api/v2/recognition/detect_identify?api_key=key-operator&"
+                     "api_secret=secret-operator&device_id=&group_id=1&threshold=80 HTTP/1.1\r\n"
+                     "Expect: 100-continue\r\nContent-Type: multipart/form-data; boundary="
+                     + kBoundary + "\r\nContent-Length: " + QByteArray::number(body.size())
+                     + "\r\n\r\n");
+        QByteArray answer;
+        QTRY_VERIFY((answer += socket.readAll()).contains("\r\n\r\n"));
+        QCOMPARE(answer, QByteArray("HTTP/1.1 100 Continue\r\n\r\n"));
+        socket.write(body);
+        answer.clear();
+        QTRY_VERIFY((answer += socket.readAll()).contains("\"person_id\":\"101\""));
+        QVERIFY(answer.startsWith("HTTP/1.1 200"));
     }
 
     // Parser pieces on their own, with inputs a socket cannot easily deliver in one piece.
