@@ -29,7 +29,7 @@ struct CannedReply
     QList<QPair<QByteArray, QByteArray>> headers;
     int delayMs = 0;   // written this long after the request arrived
     bool hold = false; // kept until releaseHeld(): never answered, or delivered late
-    int times = -1;    // number of requests it answers before the API answers again; -1 all
+    int times = -1;    // requests it answers before the API answers again; 0 or less: all
 
     static CannedReply redirect(const QByteArray &location, int status = 302);
     static CannedReply multipleChoices();

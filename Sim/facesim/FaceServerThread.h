@@ -29,6 +29,9 @@ public:
     auto call(F f) -> decltype(f(std::declval<FaceServer &>()))
     {
         using Result = decltype(f(std::declval<FaceServer &>()));
+        // Called on the server's own thread (from inside a call), it runs at once.
+        if (QThread::currentThread() == &m_thread)
+            return f(*m_server);
         if constexpr (std::is_void_v<Result>) {
             QMetaObject::invokeMethod(m_server, [&] { f(*m_server); },
                                       Qt::BlockingQueuedConnection);

@@ -415,7 +415,7 @@ private slots:
                                 << int(kErrorBadKey);
         QTest::newRow("wrong secret") << "api/v2/person/list" << QStringList() << 2 << 200
                                       << int(kErrorBadKey);
-        QTest::newRow("wrong secret on an upload path")
+        QTest::newRow("wrong secret on the device list")
             << "api/v2/device/list" << QStringList() << 2 << 200 << int(kErrorBadKey);
         QTest::newRow("wrong password") << "api/v2/user/login"
                                         << QStringList{"password", "x", "username", "operator"}
@@ -990,5 +990,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFaceSim)
+QTEST_GUILESS_MAIN(TestFaceSim)
 #include "tst_facesim.moc"
