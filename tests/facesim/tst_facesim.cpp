@@ -1,13 +1,16 @@
 // The simulated face server driven by plain Qt clients on 127.0.0.1: the HTTP API with the keys
 // the face client reads, the push socket, the injected faults, the request log and bad input.
 #include "FacePicture.h"
+#include "ControlChannel.h"
 #include "FaceServer.h"
 #include "FaceServerThread.h"
 #include "Multipart.h"
 
 #include "lumora/Clock.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -969,6 +972,132 @@ private slots:
         answer.clear();
         QTRY_VERIFY((answer += socket.readAll()).contains("\"person_id\":\"101\""));
         QVERIFY(answer.startsWith("HTTP/1.1 200"));
+    }
+
+    // A picture file named by the config is served byte for byte; a config that cannot be
+    // used is refused with a reason and leaves the running store as it was.
+    void configPicturesAndErrors_data()
+    {
+        QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<QString>("error"); // empty: loads
+        QTest::newRow("picture file") << QByteArray(R"({"users": [], "groups": [{"group_id": "1"}],
+            "persons": [{"person_id": "1", "groups": ["1"],
+                         "faces": [{"face_id": "f", "picture": "face.jpg"}]}]})")
+                                      << QString();
+        QTest::newRow("missing picture file")
+            << QByteArray(R"({"persons": [{"person_id": "1",
+                              "faces": [{"face_id": "f", "picture": "gone.jpg"}]}]})")
+            << "cannot read picture gone.jpg";
+        QTest::newRow("person in an unknown library")
+            << QByteArray(R"({"persons": [{"person_id": "1", "groups": ["9"]}]})")
+            << "person 1 names unknown group 9";
+        QTest::newRow("user without a key")
+            << QByteArray(R"({"users": [{"username": "u", "api_secret": "s"}]})")
+            << "a user needs username, api_key and api_secret";
+        QTest::newRow("face without an id")
+            << QByteArray(R"({"persons": [{"person_id": "1", "faces": [{"seed": 3}]}]})")
+            << "a face needs a face_id";
+        QTest::newRow("not an object") << QByteArray("[1, 2]") << "is not a JSON object";
+        QTest::newRow("truncated JSON") << QByteArray(R"({"users": [)") << "is not a JSON object";
+    }
+
+    void configPicturesAndErrors()
+    {
+        QFETCH(QByteArray, config);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        const QByteArray jpeg = FacePicture::encodeJpeg(FacePicture::generate(31), 60);
+        QFile picture(dir.filePath(QStringLiteral("face.jpg")));
+        QVERIFY(picture.open(QIODevice::WriteOnly) && picture.write(jpeg) == jpeg.size());
+        picture.close();
+        QFile file(dir.filePath(QStringLiteral("config.json")));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(config) == config.size());
+        file.close();
+
+        QString failure;
+        const bool loaded = m_server->loadConfigFile(file.fileName(), &failure);
+        if (!error.isEmpty()) {
+            QVERIFY(!loaded);
+            QVERIFY2(failure.contains(error), qPrintable(failure));
+            QCOMPARE(m_server->store().persons.size(), 4); // the running store is kept
+            return;
+        }
+        QVERIFY2(loaded, qPrintable(failure));
+        const Reply served = wait(m_manager->get(
+            QNetworkRequest(QUrl(m_server->baseUrl() + QStringLiteral("pictures/f.jpg")))));
+        QCOMPARE(served.body, jpeg);
+        QCOMPARE(m_server->store().face(QStringLiteral("f"))->hash,
+                 FacePicture::hash(FacePicture::decode(jpeg)));
+    }
+
+    // The demo's control commands reach the same controls.
+    void controlCommands()
+    {
+        ControlChannel control(m_server.get());
+        login();
+        QList<QString> messages;
+        auto socket = openPush(&messages);
+        QTRY_COMPARE(m_server->pushSocketCount(), 1);
+
+        QJsonObject reply = control.execute({{"cmd", "push_compare"}, {"device_id", "3"},
+                                             {"matched_face_id", "2001"}, {"score", 91.5},
+                                             {"seed", 4}});
+        QCOMPARE(reply.value("sent").toInt(), 1);
+        QTRY_COMPARE(messages.size(), 1);
+        const QJsonObject compared = QJsonDocument::fromJson(messages[0].toUtf8()).object();
+        QCOMPARE(compared.size(), 11);
+        QCOMPARE(compared.value("group_name").toString(), QStringLiteral("Blacklist"));
+        QCOMPARE(compared.value("score").toDouble(), 91.5);
+
+        reply = control.execute({{"cmd", "push_capture"}, {"device_id", "4"}, {"user_id", "8"}});
+        QCOMPARE(reply.value("sent").toInt(), 0); // the socket is the operator's
+
+        reply = control.execute({{"cmd", "set_recognition"}, {"group_id", "1"},
+                                 {"person_id", "102"}, {"score", 66.5}});
+        QVERIFY(reply.value("ok").toBool());
+        const QByteArray jpeg = FacePicture::encodeJpeg(FacePicture::generate(11));
+        const QJsonObject recognition =
+            recognise(jpeg, QStringLiteral("1"), QStringLiteral("80")).json
+                .value("recognition").toObject();
+        QCOMPARE(recognition.value("person_id").toString(), QStringLiteral("102"));
+        QCOMPARE(recognition.value("confidence").toDouble(), 66.5);
+        QVERIFY(!recognition.value("same").toBool());
+
+        reply = control.execute({{"cmd", "check_multipart"}});
+        QCOMPARE(reply.value("matches").toBool(), true);
+        reply = control.execute({{"cmd", "last_multipart"}});
+        const QByteArray lastBody =
+            QByteArray::fromBase64(reply.value("body_base64").toString().toLatin1());
+        QCOMPARE(lastBody, clientUpload(kBoundary, jpeg));
+
+        reply = control.execute({{"cmd", "set_reply"}, {"path", "/api/v2/person/list"},
+                                 {"hold", true}, {"body", "{\"persons\":[]}"}});
+        QVERIFY(reply.value("ok").toBool());
+        QNetworkReply *held =
+            m_manager->get(QNetworkRequest(url(QStringLiteral("api/v2/person/list"), {}, true)));
+        QTRY_COMPARE(m_server->requestLog().last().path, QStringLiteral("api/v2/person/list"));
+        QCOMPARE(control.execute({{"cmd", "release"}}).value("released").toInt(), 1);
+        QCOMPARE(wait(held).json.value("persons").toArray().size(), 0);
+
+        reply = control.execute({{"cmd", "set_reply"}, {"path", "api/v2/group/list"},
+                                 {"status", 307}, {"location", "http://127.0.0.1:1/"}});
+        QVERIFY(reply.value("ok").toBool());
+        QCOMPARE(get(QStringLiteral("api/v2/group/list")).redirect,
+                 QUrl(QStringLiteral("http://127.0.0.1:1/")));
+        control.execute({{"cmd", "clear_replies"}});
+        QCOMPARE(get(QStringLiteral("api/v2/group/list")).status, 200);
+
+        const QByteArray log =
+            QJsonDocument(control.execute({{"cmd", "log"}}).value("log").toArray()).toJson();
+        QVERIFY(log.contains("api/v2/user/login"));
+        QVERIFY(!log.contains("op-pass-1"));
+        QVERIFY(!log.contains(kSecret.toUtf8()));
+
+        QSignalSpy disconnected(socket.get(), &QWebSocket::disconnected);
+        QCOMPARE(control.execute({{"cmd", "drop_push"}}).value("dropped").toInt(), 1);
+        QTRY_COMPARE(disconnected.count(), 1);
+        QCOMPARE(control.execute({{"cmd", "set_reply"}}).value("ok").toBool(), false);
+        QCOMPARE(control.executeLine("{\"cmd\": ").value("ok").toBool(), false);
     }
 
     // Parser pieces on their own, with inputs a socket cannot easily deliver in one piece.
