@@ -11,6 +11,8 @@ namespace facesim {
 
 // Error codes of the simulated server. The client fails any reply that holds "error_code";
 // these values are our own plain choice, each with a "sub_error_msg" that says what was wrong.
+// API errors come with HTTP status 200, so that the client reads the body; unknown paths,
+// wrong methods and malformed HTTP also carry a 4xx/5xx status.
 enum FaceErrorCode {
     kErrorBadKey = 1001,      // api_key / api_secret missing or not those of a user
     kErrorBadParameter = 1002, // a parameter is missing or malformed

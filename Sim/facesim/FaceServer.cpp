@@ -157,7 +157,7 @@ void FaceServer::onNewConnection()
     while (m_http && m_http->hasPendingConnections()) {
         QTcpSocket *socket = m_http->nextPendingConnection();
         auto *connection =
-            new HttpConnection(socket, HttpRequestParser::kDefaultMaxBody, this);
+            new HttpConnection(socket, HttpRequestParser::kDefaultMaxBody, m_idleMs, this);
         connect(connection, &HttpConnection::requestReceived, this, &FaceServer::onRequest);
         connect(connection, &HttpConnection::upgradeRequested, this, &FaceServer::onUpgrade);
         connect(connection, &HttpConnection::closed, this,

@@ -89,6 +89,8 @@ public:
     QString baseUrl() const;
 
     FaceStore &store() { return m_store; }
+    // How long an idle connection stays open (default 30 s); for connections made later.
+    void setIdleTimeoutMs(int ms) { m_idleMs = ms; }
 
     // Push controls; each returns the number of push sockets written to.
     int pushCapture(const CapturePushSpec &spec);
@@ -160,6 +162,7 @@ private:
     quint16 m_configPort = 0;
     quint16 m_configControlPort = 0;
     bool m_hasControlPort = true;
+    int m_idleMs = 30000;
 };
 
 } // namespace facesim

@@ -7,9 +7,13 @@
 
 namespace facesim {
 
-HttpConnection::HttpConnection(QTcpSocket *socket, qint64 maxBody, QObject *parent)
+HttpConnection::HttpConnection(QTcpSocket *socket, qint64 maxBody, int idleMs, QObject *parent)
     : QObject(parent), m_socket(socket), m_parser(maxBody)
 {
+    m_idle.setSingleShot(true);
+    m_idle.setInterval(idleMs);
+    connect(&m_idle, &QTimer::timeout, this, &HttpConnection::onIdle);
+    m_idle.start();
     // Unread input stays in the kernel once this much is buffered: a client that sends while
     // its request waits cannot make the server grow without bound.
     m_socket->setReadBufferSize(256 * 1024);
@@ -72,6 +76,7 @@ void HttpConnection::onReadyRead()
 {
     if (!m_socket || m_busy || m_closing)
         return;
+    m_idle.start();
     if (m_peeking && peekForUpgrade())
         return;
     if (m_peeking)
@@ -104,6 +109,7 @@ void HttpConnection::process()
     }
     m_continueSent = false;
     m_busy = true;
+    m_idle.stop();
     emit requestReceived(this, m_parser.take());
 }
 
@@ -112,6 +118,7 @@ void HttpConnection::sendReply(const HttpReply &reply, bool keepAlive)
     if (!m_socket || !m_busy)
         return;
     m_busy = false;
+    m_idle.start();
     m_socket->write(reply.serialize(keepAlive));
     if (!keepAlive || reply.close) {
         m_closing = true;
@@ -120,6 +127,12 @@ void HttpConnection::sendReply(const HttpReply &reply, bool keepAlive)
     }
     // The next request may already be buffered; read it on the next pass of the event loop.
     QTimer::singleShot(0, this, &HttpConnection::onReadyRead);
+}
+
+void HttpConnection::onIdle()
+{
+    if (m_socket && !m_busy)
+        m_socket->abort();
 }
 
 void HttpConnection::onDisconnected()

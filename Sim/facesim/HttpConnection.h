@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace facesim {
 
@@ -17,7 +18,9 @@ class HttpConnection : public QObject
 {
     Q_OBJECT
 public:
-    HttpConnection(QTcpSocket *socket, qint64 maxBody, QObject *parent = nullptr);
+    // A connection that sends nothing for idleMs while no reply of its is pending is closed,
+    // so a client that stops half-way through a request does not hold it for ever.
+    HttpConnection(QTcpSocket *socket, qint64 maxBody, int idleMs, QObject *parent = nullptr);
     ~HttpConnection() override;
 
     QString peerAddress() const;
@@ -36,6 +39,7 @@ signals:
 private slots:
     void onReadyRead();
     void onDisconnected();
+    void onIdle();
 
 private:
     bool peekForUpgrade();
@@ -47,6 +51,7 @@ private:
     bool m_busy = false;
     bool m_closing = false;
     bool m_continueSent = false;
+    QTimer m_idle;
 };
 
 } // namespace facesim

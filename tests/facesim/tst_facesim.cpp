@@ -938,6 +938,25 @@ private slots:
         QVERIFY(!login().json.contains("error_code"));
     }
 
+    void idleConnectionIsClosed()
+    {
+        m_server->setIdleTimeoutMs(150);
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_server->port());
+        QTRY_COMPARE(socket.state(), QAbstractSocket::ConnectedState);
+        socket.write("POST /api/v2/recognition/detect_identify HTTP/1.1\r\n"
+                     "Content-Length: 500\r\n\r\nonly a little");
+        QTRY_COMPARE(socket.state(), QAbstractSocket::UnconnectedState);
+        // A held reply keeps its connection open however long it waits.
+        m_server->setCannedReply(QStringLiteral("api/v2/group/list"), CannedReply::silence());
+        QNetworkReply *held =
+            m_manager->get(QNetworkRequest(url(QStringLiteral("api/v2/group/list"), {}, true)));
+        QTest::qWait(400);
+        QVERIFY(!held->isFinished());
+        QCOMPARE(m_server->releaseHeld(), 1);
+        QCOMPARE(wait(held).status, 200);
+    }
+
     void keepAliveServesRequestsInOrder()
     {
         const QByteArray two =
