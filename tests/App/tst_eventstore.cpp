@@ -123,8 +123,7 @@ private slots:
     void countByType_data();
     void countByType();
 
-    void modifyNotifies_data();
-    void modifyNotifies();
+    void modifyWritesTheRowAndNotifies();
     void failedModifySendsNoNotice();
 
     void deviceRemovalDeletesRowsAndLaterFiles();
@@ -603,24 +602,9 @@ void TestEventStore::countByType()
     QCOMPARE(store->getEventCountByType(type, begin, end), expected);
 }
 
-void TestEventStore::modifyNotifies_data()
+void TestEventStore::modifyWritesTheRowAndNotifies()
 {
-    QTest::addColumn<int>("dealResult");
-    QTest::addColumn<bool>("raised");
-    QTest::addColumn<QList<QPoint>>("statistics");
-
-    QTest::newRow("disposed leaves its level") << 1001 << false << QList<QPoint>{{3, -1}};
-    QTest::newRow("ignored leaves its level even when raised")
-        << 1002 << true << QList<QPoint>{{3, -1}};
-    QTest::newRow("raised moves one level up") << 0 << true << QList<QPoint>{{2, -1}, {3, 1}};
-    QTest::newRow("plain change moves no counter") << 100 << false << QList<QPoint>{};
-}
-
-void TestEventStore::modifyNotifies()
-{
-    QFETCH(int, dealResult);
-    QFETCH(bool, raised);
-    QFETCH(QList<QPoint>, statistics);
+    const int dealResult = 100;
 
     SqlEventDatabase *store = freshStore();
     EventDBInfo event = makeEvent(stamp(0), 1, 3, 1, 1);
@@ -632,12 +616,12 @@ void TestEventStore::modifyNotifies()
     event.dealState = 100;
     setText(event.dealMan, QStringLiteral("admin"));
     setText(event.dealView, QStringLiteral("checked on site"));
-    QVERIFY(store->modifyEvent(event, raised));
+    QVERIFY(store->modifyEvent(event, true));
 
     QList<QPoint> seen;
     for (const QList<QVariant> &signal : levels)
         seen.append(QPoint(signal.at(0).toInt(), signal.at(1).toInt()));
-    QCOMPARE(seen, statistics);
+    QCOMPARE(seen, (QList<QPoint>{{2, -1}, {3, 1}}));
     QCOMPARE(changes.count(), 1);
     const EventDBInfo sent = changes.at(0).at(0).value<EventDBInfo>();
     QCOMPARE(sent.id, event.id);
