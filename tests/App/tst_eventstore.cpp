@@ -17,9 +17,7 @@ const QString kFile = QStringLiteral("db_alarm.db");
 
 SqlEventDatabase *freshStore()
 {
-    SqlEventDatabase::release();
-    QFile::remove(kFile);
-    return SqlEventDatabase::instance();
+    return storetest::freshStore<SqlEventDatabase>(kFile);
 }
 
 EventDBInfo makeEvent(const QString &time, int type, int level, int dev, int chan)
@@ -799,12 +797,7 @@ void TestEventStore::malformedTimesAreRefused()
 void TestEventStore::fileThatIsNotADatabaseFailsClearly()
 {
     SqlEventDatabase::release();
-    const QByteArray garbage = QByteArray("not an SQLite file\n").repeated(200);
-    {
-        QFile file(kFile);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(garbage);
-    }
+    const QByteArray garbage = storetest::writeGarbage(kFile);
     SqlEventDatabase *store = SqlEventDatabase::instance();
     QVERIFY(!store->createTables());
     EventDBInfo event = makeEvent(stamp(1), 1, 1, 1, 1);
@@ -818,9 +811,7 @@ void TestEventStore::fileThatIsNotADatabaseFailsClearly()
     QVERIFY(!rows);
     QVERIFY(!store->modifyEvent(event, false));
     SqlEventDatabase::release();
-    QFile file(kFile);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), garbage);
+    QCOMPARE(storetest::fileBytes(kFile), garbage);
 }
 
 QTEST_GUILESS_MAIN(TestEventStore)

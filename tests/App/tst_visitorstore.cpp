@@ -14,9 +14,7 @@ const QString kFile = QStringLiteral("db_vistor.db");
 
 SqlVisitorDatabase *freshStore()
 {
-    SqlVisitorDatabase::release();
-    QFile::remove(kFile);
-    return SqlVisitorDatabase::instance();
+    return storetest::freshStore<SqlVisitorDatabase>(kFile);
 }
 
 std::unique_ptr<PersonDBInfo> makePerson(int personId, int org, const QString &name)
@@ -367,12 +365,7 @@ void TestVisitorStore::visitSearch()
 void TestVisitorStore::fileThatIsNotADatabaseFailsClearly()
 {
     SqlVisitorDatabase::release();
-    const QByteArray garbage = QByteArray("not a database\n").repeated(300);
-    {
-        QFile file(kFile);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(garbage);
-    }
+    const QByteArray garbage = storetest::writeGarbage(kFile);
     SqlVisitorDatabase *store = SqlVisitorDatabase::instance();
     QVERIFY(!store->createTables());
     QCOMPARE(store->addOrg(QStringLiteral("x"), 1, 0), -1);
@@ -383,9 +376,7 @@ void TestVisitorStore::fileThatIsNotADatabaseFailsClearly()
     QVERIFY(!store->getPersonById(*person, 1));
     QCOMPARE(store->getNextOrgId(), 1);
     SqlVisitorDatabase::release();
-    QFile file(kFile);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), garbage);
+    QCOMPARE(storetest::fileBytes(kFile), garbage);
 }
 
 QTEST_GUILESS_MAIN(TestVisitorStore)
