@@ -103,6 +103,13 @@ public:
             tables.insert(query.value(0).toString(), query.value(1).toString());
         return tables;
     }
+    // The store's own tables, without SQLite's bookkeeping of autoincrement ids.
+    QMap<QString, QString> storeSchema()
+    {
+        QMap<QString, QString> tables = schema();
+        tables.remove(QStringLiteral("sqlite_sequence"));
+        return tables;
+    }
 
 private:
     QSqlDatabase m_db;

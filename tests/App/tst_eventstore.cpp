@@ -160,10 +160,7 @@ void TestEventStore::createStatementsAreTheFileFormat()
             "varchar(20) not null,picture varchar(512),video varchar(512),hispicture "
             "varchar(512))"},
     };
-    RawFile raw(kFile);
-    QMap<QString, QString> schema = raw.schema();
-    schema.remove(QStringLiteral("sqlite_sequence"));
-    QCOMPARE(schema, expected);
+    QCOMPARE(RawFile(kFile).storeSchema(), expected);
 }
 
 void TestEventStore::reopenAfterCloseKeepsTheStore()

@@ -112,10 +112,7 @@ void TestPresetStore::createStatementsAreTheFileFormat()
             "autoincrement,                pathId INTEGER, name varchar(20), myDevice INTEGER,"
             "waynum INTEGER,channelId INTEGER, demo varchar(20))"},
     };
-    RawFile raw(kFile);
-    QMap<QString, QString> schema = raw.schema();
-    schema.remove(QStringLiteral("sqlite_sequence"));
-    QCOMPARE(schema, expected);
+    QCOMPARE(RawFile(kFile).storeSchema(), expected);
 }
 
 void TestPresetStore::presetsByDeviceChannel_data()

@@ -104,10 +104,7 @@ void TestVisitorStore::createStatementsAreTheFileFormat()
         {"orgtable", "CREATE TABLE orgtable (id integer primary key autoincrement,orgId integer,"
             "parentId integer,name varchar(128) not null,note varchar(128))"},
     };
-    RawFile raw(kFile);
-    QMap<QString, QString> schema = raw.schema();
-    schema.remove(QStringLiteral("sqlite_sequence"));
-    QCOMPARE(schema, expected);
+    QCOMPARE(RawFile(kFile).storeSchema(), expected);
 }
 
 void TestVisitorStore::memberCloseIsFollowedByAWorkingReopen()
