@@ -543,6 +543,13 @@ void TestEventStore::eventsCarryTheirMediaPaths()
     setText(with.video, QStringLiteral("video/a.dav"));
     QVERIFY(store->addEvent(with));
     insertRows(1); // an event without a media row
+    {
+        // A second media row of the same event: the first one is what the event shows.
+        RawFile raw(kFile);
+        QVERIFY(raw.exec(QStringLiteral("insert into table_alarm_media (alarmid,devid,alarmtime,"
+                                        "picture) values (?,3,?,'later.jpg')"),
+            {with.id, stamp(1)}));
+    }
 
     EventDBInfo *rows = nullptr;
     int count = 0;
@@ -553,6 +560,16 @@ void TestEventStore::eventsCarryTheirMediaPaths()
     QCOMPARE(QByteArray(found.hisPicture), QByteArray("pic/a_small.jpg"));
     QCOMPARE(QByteArray(found.video), QByteArray("video/a.dav"));
     QCOMPARE(QByteArray(bare.picture), QByteArray());
+    SqlEventDatabase::freeEvents(rows, count);
+
+    EventDBInfo pageFilter = openFilter();
+    pageFilter.maxId = 10;
+    rows = nullptr;
+    int total = 0;
+    QCOMPARE(store->getEventsByPage(pageFilter, &rows, &count, &total, 0, 10), 2);
+    QCOMPARE(rows[0].id, with.id);
+    QCOMPARE(QByteArray(rows[0].picture), QByteArray("pic/a.jpg"));
+    QCOMPARE(QByteArray(rows[1].picture), QByteArray());
     SqlEventDatabase::freeEvents(rows, count);
 
     EventDBInfo filter;

@@ -8,12 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
 
+#include <algorithm>
 #include <new>
 
 using store::fieldText;
@@ -177,36 +179,43 @@ void fillMedia(const QSqlQuery &query, EventDBInfo &media)
     textAt(query, 6, media.hisPicture);
 }
 
-// Reads the media paths of event rows with one prepared statement.
-class MediaPaths
+// Fills the media paths of filled event rows, a few hundred events per statement: the
+// media table has no index on its event column, so one scan serves many events.
+void fillMediaPaths(QSqlDatabase &db, EventDBInfo *events, int count)
 {
-public:
-    explicit MediaPaths(QSqlDatabase &db)
-        : m_query(db)
-    {
-        m_ready = m_query.prepare(
-            QStringLiteral("select * from table_alarm_media where alarmid=? limit 1"));
-    }
-
-    void fill(EventDBInfo &event)
-    {
-        if (!m_ready)
-            return;
-        m_query.bindValue(0, event.id);
-        if (m_query.exec() && m_query.next()) {
-            textAt(m_query, 4, event.picture);
-            textAt(m_query, 5, event.video);
-            textAt(m_query, 6, event.hisPicture);
+    constexpr int kChunk = 500;
+    for (int first = 0; first < count; first += kChunk) {
+        QMultiHash<int, EventDBInfo *> waiting;
+        QStringList places;
+        QVariantList ids;
+        for (int i = first; i < std::min(count, first + kChunk); ++i) {
+            if (!waiting.contains(events[i].id)) {
+                places.append(QStringLiteral("?"));
+                ids.append(events[i].id);
+            }
+            waiting.insert(events[i].id, &events[i]);
         }
-        m_query.finish();
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!store::run(db, QStringLiteral("select alarmid,picture,video,hispicture from "
+                    "table_alarm_media where alarmid in (") + places.join(QLatin1Char(','))
+                    + QStringLiteral(") order by id"),
+                ids, where("getEventMedia"), &query))
+            continue;
+        // The first media row of an event is the one it shows.
+        while (query.next() && !waiting.isEmpty()) {
+            const int alarmId = intAt(query, 0);
+            for (EventDBInfo *event : waiting.values(alarmId)) {
+                textAt(query, 1, event->picture);
+                textAt(query, 2, event->video);
+                textAt(query, 3, event->hisPicture);
+            }
+            waiting.remove(alarmId);
+        }
     }
+}
 
-private:
-    QSqlQuery m_query;
-    bool m_ready = false;
-};
-
-void fillEvent(const QSqlQuery &query, EventDBInfo &event, MediaPaths &media)
+void fillEvent(const QSqlQuery &query, EventDBInfo &event)
 {
     event.id = intAt(query, 0);
     event.alarmId = event.id;
@@ -223,7 +232,6 @@ void fillEvent(const QSqlQuery &query, EventDBInfo &event, MediaPaths &media)
     textAt(query, 11, event.dealView);
     event.favorite = intAt(query, 12);
     event.marked = intAt(query, 13);
-    media.fill(event);
 }
 
 bool checkGet(const QSqlDatabase &db, EventDBInfo **rows, const QString &operation)
@@ -512,10 +520,11 @@ int SqlEventDatabase::getEvents(const EventDBInfo &filter, int *count, EventDBIn
         *count = 0;
         return 0;
     }
-    MediaPaths media(m_db);
     int filled = 0;
     while (filled < total && query.next())
-        fillEvent(query, array[filled++], media);
+        fillEvent(query, array[filled++]);
+    query.finish();
+    fillMediaPaths(m_db, array, filled);
     *rows = array;
     *count = filled;
     return filled;
@@ -559,10 +568,11 @@ int SqlEventDatabase::getEventsByPage(const EventDBInfo &filter, EventDBInfo **r
         return 0;
     }
     // The newest row goes last, so the page reads in ascending id order.
-    MediaPaths media(m_db);
     int filled = 0;
     while (filled < size && query.next())
-        fillEvent(query, array[size - 1 - filled++], media);
+        fillEvent(query, array[size - 1 - filled++]);
+    query.finish();
+    fillMediaPaths(m_db, array + size - filled, filled);
     *rows = array;
     *count = size;
     return size;
