@@ -80,6 +80,7 @@ private slots:
     void screenDeletion_data();
     void screenDeletion();
     void textsAreBoundLiterally();
+    void fileThatIsNotADatabaseChangesNothing();
 
 private:
     std::unique_ptr<PlanViewDatabase> m_store;
@@ -322,12 +323,35 @@ void TestPlanViewStore::textsAreBoundLiterally()
     PlanViewDBInfo view;
     view.planviewId = 1;
     view.name = QStringLiteral("it's \"main\"'); drop table PlanViewTable; --");
-    view.demo = QString(300, QLatin1Char('d'));
+    view.demo = QString(300, QLatin1Char('d')) + QChar(0) + QStringLiteral("after a NUL");
     m_store->addPlanView(view);
     PlanViewDBInfo found;
     m_store->getPlanViewById(found, 1);
     QCOMPARE(found.name, view.name);
     QCOMPARE(found.demo, view.demo);
+}
+
+void TestPlanViewStore::fileThatIsNotADatabaseChangesNothing()
+{
+    m_store.reset();
+    const QByteArray garbage = storetest::writeGarbage(kFile);
+    m_store = std::make_unique<PlanViewDatabase>();
+    m_store->openDatabase();
+    m_store->createTables();
+    PlanViewDBInfo view;
+    view.planviewId = 1;
+    m_store->addPlanView(view);
+    m_store->addPlanViewTvScreen(makeScreen(1, 2, 3, 4));
+    QList<PlanViewDBInfo> views;
+    m_store->getPlanViews(0, views);
+    QVERIFY(views.isEmpty());
+    PlanViewScreenDBInfo *rows = nullptr;
+    int count = 0;
+    m_store->getPlanViewTvScreen(PlanViewScreenDBInfo(), &rows, &count);
+    QVERIFY(!rows);
+    QCOMPARE(count, 0);
+    m_store.reset();
+    QCOMPARE(storetest::fileBytes(kFile), garbage);
 }
 
 QTEST_GUILESS_MAIN(TestPlanViewStore)

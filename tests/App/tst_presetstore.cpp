@@ -76,6 +76,7 @@ private slots:
     void presetRemovalLeavesEveryPath();
     void deviceRemovalClearsAllThree();
     void textsAreBoundLiterally();
+    void fileThatIsNotADatabaseChangesNothing();
 
 private:
     std::unique_ptr<SqlPresetDatabase> m_store;
@@ -276,13 +277,34 @@ void TestPresetStore::textsAreBoundLiterally()
 {
     PresetPointDBInfo preset = makePreset(1, 7, 1);
     preset.name = QStringLiteral("it's \"north\"; drop table PresetPointTable; --");
-    preset.demo = QString(400, QLatin1Char('z'));
+    preset.demo = QString(400, QLatin1Char('z')) + QChar(0) + QStringLiteral("after a NUL");
     m_store->addPresetPoint(preset);
     QList<PresetPointDBInfo> presets;
     m_store->getPresetPoints(presets, 7, 1);
     QCOMPARE(presets.size(), 1);
     QCOMPARE(presets.at(0).name, preset.name);
     QCOMPARE(presets.at(0).demo, preset.demo);
+}
+
+void TestPresetStore::fileThatIsNotADatabaseChangesNothing()
+{
+    m_store.reset();
+    const QByteArray garbage = storetest::writeGarbage(kFile);
+    m_store = std::make_unique<SqlPresetDatabase>();
+    m_store->openDatabase();
+    m_store->createTables();
+    m_store->addPresetPoint(makePreset(1, 7, 1));
+    m_store->addPresetPointBind(makeBind(1, 1, 1));
+    QList<PresetPointDBInfo> presets;
+    m_store->getPresetPoints(presets, 0, 0);
+    QVERIFY(presets.isEmpty());
+    CruisePathDBInfo path;
+    QVERIFY(!m_store->getCruisePath(path, QStringLiteral("1"), 7, 1));
+    QCOMPARE(m_store->getMaxCruisePathId(), 0);
+    QVERIFY(!m_store->isPresetPointBindExist(1));
+    m_store->delPresetPointBindByDevice(7);
+    m_store->closeDatabase();
+    QCOMPARE(storetest::fileBytes(kFile), garbage);
 }
 
 QTEST_GUILESS_MAIN(TestPresetStore)
