@@ -142,7 +142,7 @@ void TestEventRecord::copyLeavesTheItemTagAndSurvivesSelfAssignment()
     const char *picture = source.pictureData;
     EventDBInfo &self = source;
     source = self;
-    QCOMPARE(source.pictureData, picture);
+    QCOMPARE(static_cast<const void *>(source.pictureData), static_cast<const void *>(picture));
     QCOMPARE(source.pictureSize, 4);
 }
 
