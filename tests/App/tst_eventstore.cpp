@@ -410,7 +410,8 @@ void TestEventStore::searchCounts()
     QCOMPARE(store->getEventCount(filter, &count, &newest), expected);
     QCOMPARE(count, expected);
 
-    // The page query selects the same rows.
+    // The page query, limited under a ceiling, selects the same rows.
+    filter.maxId = newest > 0 ? newest : 1;
     EventDBInfo *page = nullptr;
     int pageCount = 0;
     int total = 0;
