@@ -10,6 +10,7 @@ packages=(
     libqwt-qt5-dev libxlsxwriter-dev libkf5archive-dev libsdl2-dev
     libavcodec-dev libavutil-dev libswscale-dev libavformat-dev ffmpeg
     xvfb xauth fonts-dejavu-core fonts-wqy-microhei
+    sqlite3
 )
 
 missing=()

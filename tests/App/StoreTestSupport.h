@@ -22,6 +22,32 @@ inline SqlLogDatabase *freshLogStore()
     return SqlLogDatabase::instance();
 }
 
+// A process-wide store on an empty file of its own in the test's working folder.
+template <typename Store>
+Store *freshStore(const QString &file)
+{
+    Store::release();
+    QFile::remove(file);
+    return Store::instance();
+}
+
+// Puts a file that is not a database where a store expects its own; returns its bytes.
+inline QByteArray writeGarbage(const QString &file)
+{
+    const QByteArray garbage = QByteArray("not an SQLite file, just text\n").repeated(200);
+    QFile out(file);
+    out.open(QIODevice::WriteOnly);
+    out.write(garbage);
+    return garbage;
+}
+
+inline QByteArray fileBytes(const QString &file)
+{
+    QFile in(file);
+    in.open(QIODevice::ReadOnly);
+    return in.readAll();
+}
+
 template <size_t N>
 void setText(char (&field)[N], const QString &text)
 {
@@ -75,6 +101,13 @@ public:
         query.exec(QStringLiteral("select name, sql from sqlite_master where type='table'"));
         while (query.next())
             tables.insert(query.value(0).toString(), query.value(1).toString());
+        return tables;
+    }
+    // The store's own tables, without SQLite's bookkeeping of autoincrement ids.
+    QMap<QString, QString> storeSchema()
+    {
+        QMap<QString, QString> tables = schema();
+        tables.remove(QStringLiteral("sqlite_sequence"));
         return tables;
     }
 

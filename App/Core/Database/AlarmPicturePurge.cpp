@@ -1,5 +1,7 @@
 #include "Database/AlarmPicturePurge.h"
 
+#include "Database/StoreCommon.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,13 +18,6 @@ QDate dayFolderDate(const QString &name)
     if (!eightDigits.match(name).hasMatch())
         return QDate();
     return QDate::fromString(name, QStringLiteral("yyyyMMdd"));
-}
-
-bool isInside(const QString &canonicalPath, const QString &canonicalFolder)
-{
-    const QString prefix = canonicalFolder.endsWith(QLatin1Char('/'))
-        ? canonicalFolder : canonicalFolder + QLatin1Char('/');
-    return !canonicalPath.isEmpty() && canonicalPath.startsWith(prefix);
 }
 
 // Real folders below a folder, without links.
@@ -89,7 +84,7 @@ void AlarmPicturePurge::clearAlarmPictures(int days, const QString &storageRoot,
     const QString rootPath = QFileInfo(root.isEmpty() ? QStringLiteral(".") : root)
                                  .canonicalFilePath();
     const QString picturesPath = pictures.canonicalFilePath();
-    if (!isInside(picturesPath, rootPath))
+    if (!store::isPathInside(picturesPath, rootPath))
         return;
 
     for (const QFileInfo &source : subFolders(picturesPath)) {
@@ -99,7 +94,7 @@ void AlarmPicturePurge::clearAlarmPictures(int days, const QString &storageRoot,
             const QDate date = dayFolderDate(day.fileName());
             if (!date.isValid() || date.addDays(days) >= today)
                 continue;
-            if (isInside(day.canonicalFilePath(), picturesPath))
+            if (store::isPathInside(day.canonicalFilePath(), picturesPath))
                 removeDir(day.absoluteFilePath());
         }
     }

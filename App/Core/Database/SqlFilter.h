@@ -18,6 +18,26 @@ public:
         add(condition, QVariantList{value});
     }
 
+    // A text condition, present only when the text is not empty.
+    void addText(const QString &condition, const QString &text)
+    {
+        if (!text.isEmpty())
+            add(condition, text);
+    }
+
+    // A number condition, present only when the number is above 0 (or, for the second, not
+    // negative: filters put -1 into what is not to count).
+    void addPositive(const QString &condition, int value)
+    {
+        if (value > 0)
+            add(condition, value);
+    }
+    void addNonNegative(const QString &condition, int value)
+    {
+        if (value >= 0)
+            add(condition, value);
+    }
+
     bool isEmpty() const { return m_conditions.isEmpty(); }
     // Empty, or " where a and b ...".
     QString clause() const;

@@ -58,19 +58,12 @@ const QStringList &createStatements()
     return statements;
 }
 
-// A text condition applies only when the field holds a text.
-void addText(SqlFilter &filter, const QString &condition, const QString &text)
-{
-    if (!text.isEmpty())
-        filter.add(condition, text);
-}
-
 SqlFilter nameFilter(int id, const char *name, size_t nameWidth)
 {
     SqlFilter filter;
     if (id >= 1)
         filter.add(QStringLiteral("id=?"), id);
-    addText(filter, QStringLiteral("name=?"), fieldText(name, nameWidth));
+    filter.addText(QStringLiteral("name=?"), fieldText(name, nameWidth));
     return filter;
 }
 
@@ -92,8 +85,8 @@ SqlFilter searchLogFilter(const SearchLogDBInfo &search)
         return filter;
     if (search.chanid > 0)
         filter.add(QStringLiteral("chanid=?"), search.chanid);
-    addText(filter, QStringLiteral("tmbegin=?"), fieldText(search.tmbegin));
-    addText(filter, QStringLiteral("tmend=?"), fieldText(search.tmend));
+    filter.addText(QStringLiteral("tmbegin=?"), fieldText(search.tmbegin));
+    filter.addText(QStringLiteral("tmend=?"), fieldText(search.tmend));
     if (search.alarmtype > 0)
         filter.add(QStringLiteral("alarmtype=?"), search.alarmtype);
     if (search.dealtype > 0)
@@ -109,13 +102,6 @@ QString likePrefix(const QString &text)
     escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
     escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
     return escaped + QLatin1Char('%');
-}
-
-bool deleteRows(QSqlDatabase &db, const QString &table, const SqlFilter &filter,
-    const QString &operation)
-{
-    return store::run(db, QStringLiteral("delete from ") + table + filter.clause(),
-        filter.values(), operation);
 }
 
 } // namespace
@@ -175,10 +161,10 @@ int SqlLogDatabase::getLogs(const LogDBInfo &filter, LogDBInfo **rows, int *coun
         conditions.add(QStringLiteral("id=?"), filter.id);
     if (filter.type > 0)
         conditions.add(QStringLiteral("type=?"), filter.type);
-    addText(conditions, QStringLiteral("alarmtime=?"), fieldText(filter.alarmtime));
-    addText(conditions, QStringLiteral("alarmtime>=?"), fieldText(filter.tmbegin));
+    conditions.addText(QStringLiteral("alarmtime=?"), fieldText(filter.alarmtime));
+    conditions.addText(QStringLiteral("alarmtime>=?"), fieldText(filter.tmbegin));
     if (!conditions.isEmpty())
-        addText(conditions, QStringLiteral("alarmtime<=?"), fieldText(filter.tmend));
+        conditions.addText(QStringLiteral("alarmtime<=?"), fieldText(filter.tmend));
     return store::fetch(m_db, QStringLiteral("table_log"), conditions,
         QStringLiteral(" order by alarmtime desc"), rows, count, where("getLogs"),
         [](const QSqlQuery &query, LogDBInfo &log) {
@@ -300,7 +286,7 @@ bool SqlLogDatabase::modifyUserRightByRole(int right, int roleId)
 
 bool SqlLogDatabase::deleteUser(const UserInfo &filter)
 {
-    return deleteRows(m_db, QStringLiteral("table_user"),
+    return store::deleteRows(m_db, QStringLiteral("table_user"),
         nameFilter(filter.id, filter.name, sizeof filter.name), where("deleteUser"));
 }
 
@@ -362,7 +348,7 @@ bool SqlLogDatabase::modifyRole(const RoleInfo &role)
 
 bool SqlLogDatabase::deleteRole(const RoleInfo &filter)
 {
-    return deleteRows(m_db, QStringLiteral("table_role"),
+    return store::deleteRows(m_db, QStringLiteral("table_role"),
         nameFilter(filter.id, filter.name, sizeof filter.name), where("deleteRole"));
 }
 
@@ -393,7 +379,7 @@ void SqlLogDatabase::clearRecordTables()
         return;
     for (const char *table : {"table_chanright", "table_download", "table_keep", "table_log",
              "table_mark", "table_searchlog"})
-        deleteRows(m_db, QLatin1String(table), SqlFilter(), where("clearRecordTables"));
+        store::deleteRows(m_db, QLatin1String(table), SqlFilter(), where("clearRecordTables"));
 }
 
 // ---- Playback marks
@@ -450,7 +436,7 @@ bool SqlLogDatabase::deleteMark(const MarkDBInfo &filter)
                     store::storeTimeText(moment.addSecs(120))});
         }
     }
-    return deleteRows(m_db, QStringLiteral("table_mark"), conditions, where("deleteMark"));
+    return store::deleteRows(m_db, QStringLiteral("table_mark"), conditions, where("deleteMark"));
 }
 
 // ---- Search history
@@ -495,7 +481,7 @@ int SqlLogDatabase::getSearchLogs(const SearchLogDBInfo &filter, SearchLogDBInfo
 
 bool SqlLogDatabase::deleteSearchLog(const SearchLogDBInfo &filter)
 {
-    return deleteRows(m_db, QStringLiteral("table_searchlog"), searchLogFilter(filter),
+    return store::deleteRows(m_db, QStringLiteral("table_searchlog"), searchLogFilter(filter),
         where("deleteSearchLog"));
 }
 
@@ -551,7 +537,7 @@ bool SqlLogDatabase::deleteDownload(const DownloadDBInfo &filter)
         conditions.add(QStringLiteral("start=?"), filter.start);
     if (filter.stop > 0)
         conditions.add(QStringLiteral("stop=?"), filter.stop);
-    return deleteRows(m_db, QStringLiteral("table_download"), conditions,
+    return store::deleteRows(m_db, QStringLiteral("table_download"), conditions,
         where("deleteDownload"));
 }
 
@@ -576,8 +562,8 @@ bool SqlLogDatabase::deleteKeep(const KeepDBInfo &filter)
     SqlFilter conditions;
     if (filter.id >= 1)
         conditions.add(QStringLiteral("id=?"), filter.id);
-    addText(conditions, QStringLiteral("path=?"), fieldText(filter.path));
-    return deleteRows(m_db, QStringLiteral("table_keep"), conditions, where("deleteKeep"));
+    conditions.addText(QStringLiteral("path=?"), fieldText(filter.path));
+    return store::deleteRows(m_db, QStringLiteral("table_keep"), conditions, where("deleteKeep"));
 }
 
 void SqlLogDatabase::freeBuffer(LogDBInfo *rows, int count)

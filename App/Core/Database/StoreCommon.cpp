@@ -156,6 +156,22 @@ bool insert(QSqlDatabase &db, const QString &table, const QString &sql,
     return true;
 }
 
+bool deleteRows(QSqlDatabase &db, const QString &table, const SqlFilter &filter,
+    const QString &where)
+{
+    return run(db, QStringLiteral("delete from ") + table + filter.clause(), filter.values(),
+        where);
+}
+
+bool isPathInside(const QString &canonicalPath, const QString &canonicalFolder)
+{
+    if (canonicalPath.isEmpty() || canonicalFolder.isEmpty())
+        return false;
+    const QString prefix = canonicalFolder.endsWith(QLatin1Char('/'))
+        ? canonicalFolder : canonicalFolder + QLatin1Char('/');
+    return canonicalPath.startsWith(prefix);
+}
+
 int lastInsertedId(QSqlDatabase &db, const QString &table)
 {
     QSqlQuery query(db);

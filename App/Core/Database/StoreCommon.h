@@ -62,10 +62,16 @@ bool hasRow(QSqlDatabase &db, const QString &sql, const QVariantList &values,
 // Runs an insert; the new id (or 0) goes to *newId.
 bool insert(QSqlDatabase &db, const QString &table, const QString &sql,
     const QVariantList &values, const QString &where, int *newId = nullptr);
+// "delete from <table>" with the filter; a filter that sets nothing empties the table.
+bool deleteRows(QSqlDatabase &db, const QString &table, const SqlFilter &filter,
+    const QString &where);
 // The highest id of a table, for drivers without a last-insert id.
 int lastInsertedId(QSqlDatabase &db, const QString &table);
 // Rows of a result, leaving the query before its first row.
 int countRows(QSqlQuery &query);
+
+// Whether a canonical path lies strictly below a canonical folder.
+bool isPathInside(const QString &canonicalPath, const QString &canonicalFolder);
 
 inline int intAt(const QSqlQuery &query, int column)
 {
