@@ -511,6 +511,14 @@ void FaceHttpFacesimTest::silentServerFailsAfterTenSeconds()
     QCOMPARE(rig.http.getResource(rig.key, total, used, unused), 0);
     QCOMPARE(total, 6);
     QCOMPARE(rig.log().size(), 2);
+
+    // The watchdog's own once-a-second loop reads the same clock: no tick from the test.
+    rig.can(QStringLiteral("api/v2/device/resource"), silence);
+    QFuture<bool> unattended = QtConcurrent::run([&] { return rig.resourceOk(); });
+    QTRY_COMPARE(rig.log().size(), 3);
+    clock->advanceMs(HttpProcess::kReplyLimitMs + 1);
+    QTRY_VERIFY_WITH_TIMEOUT(unattended.isFinished(), 3000);
+    QCOMPARE(unattended.result(), false);
 }
 
 // The server rebuilds the body it expects from the boundary of the Content-Type and the
@@ -1007,8 +1015,13 @@ void FaceHttpFacesimTest::picturesComeFromTheServer()
     Rig rig;
     QVERIFY(rig.start());
     const facesim::FaceStore store = rig.store();
-    const QString folder = QDir::current().absoluteFilePath(QStringLiteral("pictures"));
-    QVERIFY(QDir().mkpath(folder));
+    QTemporaryDir pictures(QDir::current().absoluteFilePath(QStringLiteral("pictures-XXXXXX")));
+    QVERIFY(pictures.isValid());
+    const QString folder = pictures.path();
+    QList<QPair<QString, bool>> finished;
+    connect(&rig.http, &HttpProcess::downloadFinished, this,
+            [&](const QString &path, bool written) { finished.append({path, written}); },
+            Qt::QueuedConnection);
     const auto content = [](const QString &path) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -1019,7 +1032,9 @@ void FaceHttpFacesimTest::picturesComeFromTheServer()
     QCOMPARE(rig.http.getFaceInfo(rig.key, face), 0);
     const QString facePath = folder + QStringLiteral("/1003.jpg");
     QCOMPARE(rig.http.downloadFile(face.url, facePath, folder), 0);
-    QTRY_COMPARE(content(facePath), store.face(QStringLiteral("1003"))->jpeg);
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(finished[0], qMakePair(facePath, true));
+    QCOMPARE(content(facePath), store.face(QStringLiteral("1003"))->jpeg);
 
     QList<CompareLogInfo> logs;
     QCOMPARE(rig.http.getCompareLog(rig.key, logs, 1, 1, QDateTime(), QDateTime(), QString(),
@@ -1028,15 +1043,18 @@ void FaceHttpFacesimTest::picturesComeFromTheServer()
     QCOMPARE(logs.size(), 1);
     const QString capturePath = folder + QStringLiteral("/1_0.jpg");
     QCOMPARE(rig.http.downloadFile(logs[0].url, capturePath, folder), 0);
+    QTRY_COMPARE(finished.size(), 2);
+    QCOMPARE(finished[1], qMakePair(capturePath, true));
     QString captureId = logs[0].url.section(QLatin1Char('/'), -1);
     captureId.chop(4);
-    QTRY_COMPARE(content(capturePath), store.captures.value(captureId));
+    QCOMPARE(content(capturePath), store.captures.value(captureId));
 
     // A picture the server does not hold: its error page never replaces the file.
     QCOMPARE(rig.http.downloadFile(face.url + QStringLiteral("x"), facePath, folder), 0);
-    QTRY_COMPARE(rig.log().size(), 5);
+    QTRY_COMPARE(finished.size(), 3);
+    QCOMPARE(finished[2], qMakePair(facePath, false));
+    QCOMPARE(rig.log().last().path, QStringLiteral("pictures/1003.jpgx"));
     QCOMPARE(rig.log().last().status, 404);
-    QTest::qWait(100);
     QCOMPARE(content(facePath), store.face(QStringLiteral("1003"))->jpeg);
 }
 
