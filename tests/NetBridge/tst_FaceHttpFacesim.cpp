@@ -86,7 +86,8 @@ QString text(const char *utf8)
 
 QDateTime utc(const char *text)
 {
-    QDateTime at = QDateTime::fromString(QLatin1String(text), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QDateTime at =
+        QDateTime::fromString(QLatin1String(text), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     at.setTimeSpec(Qt::UTC);
     return at.toLocalTime();
 }
@@ -166,6 +167,19 @@ AnalyzeDeviceInfo unsetDevice(const QString &deviceId)
     return device;
 }
 
+QByteArray facePicture(int seed)
+{
+    return facesim::FacePicture::encodeJpeg(facesim::FacePicture::generate(seed));
+}
+
+// Starts or stops the analysis of a device.
+Operation analysis(const char *deviceId, bool start)
+{
+    return [deviceId, start](Rig &r) {
+        return r.http.videoAnalyze(r.key, QLatin1String(deviceId), start) == 0;
+    };
+}
+
 bool resourceOf(Rig &r)
 {
     int total = 77, used = 77, unused = 77;
@@ -192,6 +206,7 @@ private slots:
     void rejectedReplies_data();
     void rejectedReplies();
     void silentServerFailsAfterTenSeconds();
+    void multipartUploadIsByteExact_data();
     void multipartUploadIsByteExact();
     void missingKeysReadAsDefaults_data();
     void missingKeysReadAsDefaults();
@@ -232,7 +247,8 @@ void FaceHttpFacesimTest::requestForm_data()
     }) << "GET" << "api/v2/group/list" << keys;
     QTest::newRow("one group") << Operation([](Rig &r) {
         QList<FaceGroupInfo> groups;
-        return r.http.getGroups(r.key, QStringLiteral("2"), groups, QStringLiteral("group_id")) == 1;
+        return r.http.getGroups(r.key, QStringLiteral("2"), groups, QStringLiteral("group_id"))
+            == 1;
     }) << "GET" << "api/v2/group/get_info" << keys + "&group_id=2";
     QTest::newRow("groups of a person") << Operation([](Rig &r) {
         QList<FaceGroupInfo> groups;
@@ -302,7 +318,8 @@ void FaceHttpFacesimTest::requestForm_data()
        << "address=10.0.0.9&" + keys
             + "&channel_no=0&dev_name=Gate%20A%26B%2F%C3%A9&device_id=3"
               "&mac=02%3A00%3A00%3A00%3A00%3A09&password=***&port=554&protocol=tq"
-              "&remark=50%25%20off%3A%20yes%21%2A%27%28%29%5B%5D~%3B%2C%24%40%3F&stream=2&user_id=7&username=root";
+              "&remark=50%25%20off%3A%20yes%21%2A%27%28%29%5B%5D~%3B%2C%24%40%3F"
+              "&stream=2&user_id=7&username=root";
     QTest::newRow("device change, everything unset") << Operation([](Rig &r) {
         return r.http.modifyDevice(r.key, unsetDevice(QStringLiteral("3"))) == 0;
     }) << "GET" << "api/v2/device/set_info" << keys + "&device_id=3";
@@ -317,22 +334,20 @@ void FaceHttpFacesimTest::requestForm_data()
     }) << "GET" << "api/v2/device/delete_group" << keys + "&device_id=3&group_id=1";
     QTest::newRow("resource") << Operation([](Rig &r) { return r.resourceOk(); }) << "GET"
                               << "api/v2/device/resource" << keys;
-    QTest::newRow("analysis start") << Operation([](Rig &r) {
-        return r.http.videoAnalyze(r.key, QStringLiteral("4"), true) == 0;
-    }) << "GET" << "api/v2/video/analyze_start" << keys + "&device_id=4";
-    QTest::newRow("analysis stop") << Operation([](Rig &r) {
-        return r.http.videoAnalyze(r.key, QStringLiteral("3"), false) == 0;
-    }) << "GET" << "api/v2/video/analyze_stop" << keys + "&device_id=3";
+    QTest::newRow("analysis start")
+        << analysis("4", true) << "GET" << "api/v2/video/analyze_start" << keys + "&device_id=4";
+    QTest::newRow("analysis stop")
+        << analysis("3", false) << "GET" << "api/v2/video/analyze_stop" << keys + "&device_id=3";
     QTest::newRow("recognition, the POST carries the key too") << Operation([](Rig &r) {
         RecognizeResult result;
-        const QByteArray jpeg = facesim::FacePicture::encodeJpeg(facesim::FacePicture::generate(11));
+        const QByteArray jpeg = facePicture(11);
         return r.http.recognize(r.key, result, jpeg, QStringLiteral("1"), QStringLiteral("3"), 70)
             == 0;
     }) << "POST" << "api/v2/recognition/detect_identify"
        << keys + "&device_id=3&group_id=1&threshold=70";
     QTest::newRow("recognition with an empty device id") << Operation([](Rig &r) {
         RecognizeResult result;
-        const QByteArray jpeg = facesim::FacePicture::encodeJpeg(facesim::FacePicture::generate(11));
+        const QByteArray jpeg = facePicture(11);
         return r.http.recognize(r.key, result, jpeg, QStringLiteral("1"), QString(), 0) == 0;
     }) << "POST" << "api/v2/recognition/detect_identify"
        << keys + "&device_id=&group_id=1&threshold=0";
@@ -394,7 +409,8 @@ void FaceHttpFacesimTest::rejectedReplies_data()
     const Operation resource = resourceOf;
     const QString resourcePath = QStringLiteral("api/v2/device/resource");
     QTest::newRow("error_code 0") << resource << resourcePath
-                                  << jsonBody("{\"error_code\":0,\"total\":4,\"used\":1,\"unused\":3}");
+                                  << jsonBody("{\"error_code\":0,\"total\":4,\"used\":1,"
+                                              "\"unused\":3}");
     QTest::newRow("error_code as text")
         << resource << resourcePath
         << jsonBody("{\"error_code\":\"\",\"sub_error_msg\":\"busy\",\"total\":4}");
@@ -449,6 +465,16 @@ void FaceHttpFacesimTest::rejectedReplies_data()
                    == 0;
            })
         << "api/v2/device/add_group" << jsonBody(refused);
+    QTest::newRow("error_code beside success true")
+        << Operation([](Rig &r) {
+               return r.http.setDeviceGroup(r.key, QStringLiteral("4"), QStringLiteral("1"), false)
+                   == 0;
+           })
+        << "api/v2/device/add_group"
+        << jsonBody("{\"success\":true,\"error_code\":0,\"sub_error_msg\":\"\"}");
+    QTest::newRow("success as text")
+        << analysis("4", true)
+        << "api/v2/video/analyze_start" << jsonBody("{\"success\":\"true\"}");
     QTest::newRow("success false from the server: unbound group")
         << Operation([](Rig &r) {
                return r.http.setDeviceGroup(r.key, QStringLiteral("4"), QStringLiteral("1"), true)
@@ -456,10 +482,10 @@ void FaceHttpFacesimTest::rejectedReplies_data()
            })
         << QString() << CannedReply();
     QTest::newRow("success false: analysis start")
-        << Operation([](Rig &r) { return r.http.videoAnalyze(r.key, QStringLiteral("4"), true) == 0; })
+        << analysis("4", true)
         << "api/v2/video/analyze_start" << jsonBody(refused);
     QTest::newRow("success false: analysis stop")
-        << Operation([](Rig &r) { return r.http.videoAnalyze(r.key, QStringLiteral("3"), false) == 0; })
+        << analysis("3", false)
         << "api/v2/video/analyze_stop" << jsonBody(refused);
     QTest::newRow("error_code: unknown device")
         << Operation([](Rig &r) {
@@ -524,13 +550,24 @@ void FaceHttpFacesimTest::silentServerFailsAfterTenSeconds()
 // The server rebuilds the body it expects from the boundary of the Content-Type and the
 // picture it found; it frames the body by the Content-Length, so a wrong length shows as a
 // body that differs or never ends.
+void FaceHttpFacesimTest::multipartUploadIsByteExact_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::newRow("a small picture") << 0;
+    // The largest picture the workstation sends.
+    QTest::newRow("3 MiB") << 3 * 1024 * 1024;
+}
+
 void FaceHttpFacesimTest::multipartUploadIsByteExact()
 {
+    QFETCH(int, size);
     Rig rig;
     QVERIFY(rig.start());
-    QByteArray picture = facesim::FacePicture::encodeJpeg(facesim::FacePicture::generate(12));
+    QByteArray picture = facePicture(12);
     // Bytes that look like the body's own framing pass unchanged.
     picture += QByteArray("\r\n--", 4) + QByteArray(200, '\0') + "\r\n\r\n--";
+    if (picture.size() < size)
+        picture += QByteArray(size - picture.size(), '\x55');
     RecognizeResult result;
     QCOMPARE(rig.http.recognize(rig.key, result, picture, QStringLiteral("1"),
                                 QStringLiteral("3"), 80),
@@ -685,7 +722,7 @@ void FaceHttpFacesimTest::logHoldsNoSecrets()
     QCOMPARE(rig.http.modifyDevice(rig.key, unsetDevice(QStringLiteral("99"))), -1);
     RecognizeResult result;
     QCOMPARE(rig.http.recognize(rig.key, result,
-                                facesim::FacePicture::encodeJpeg(facesim::FacePicture::generate(11)),
+                                facePicture(11),
                                 QStringLiteral("1"), QString(), 80),
              0);
     QList<FaceUserInfo> users;
@@ -822,7 +859,8 @@ void FaceHttpFacesimTest::devicesMatchTheServer()
 {
     Rig rig;
     QVERIFY(rig.start());
-    const auto sameDevice = [](const AnalyzeDeviceInfo &got, const facesim::AnalysisDevice &expected) {
+    const auto sameDevice = [](const AnalyzeDeviceInfo &got,
+                               const facesim::AnalysisDevice &expected) {
         return got.deviceId == expected.deviceId && got.devName == expected.devName
             && got.address == expected.address && got.port == expected.port
             && got.stream == expected.stream && got.nickname == expected.nickname
