@@ -138,6 +138,10 @@ static_assert(offsetof(AlarmPictureRecord, data) == 80, "AlarmPictureRecord layo
 static_assert(offsetof(AlarmPictureRecord, length) == 88, "AlarmPictureRecord layout");
 static_assert(offsetof(AlarmPictureRecord, sourceText) == 92, "AlarmPictureRecord layout");
 
+// The face push fills the same two records for its codes 26 and 27.
+using FaceAlarmRecord = IntelligentAlarmRecord;
+using FaceAlarmPicture = AlarmPictureRecord;
+
 // Bounds a sound record never exceeds; anything beyond is refused as broken.
 constexpr int32_t kMaxAlarmItems = 256;
 constexpr int32_t kMaxAlarmPictureBytes = 4 * 1024 * 1024;

@@ -1,6 +1,6 @@
 #include "SdkCore.h"
 
-#include "AlarmEvents.h"
+#include "alarms/AlarmEvents.h"
 #include "Connection.h"
 #include "Net.h"
 

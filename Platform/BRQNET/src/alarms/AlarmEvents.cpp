@@ -1,4 +1,4 @@
-#include "AlarmEvents.h"
+#include "alarms/AlarmEvents.h"
 
 #include "SdkCore.h"
 #include "brqnet_alarms.h"
