@@ -183,6 +183,11 @@ public:
                 return;
             uint8_t buffer[256];
             (void)::recv(client, buffer, sizeof buffer, 0);
+            if (m_answer.empty()) {
+                // Silent: holds the connection until the searcher gives up.
+                while (::recv(client, buffer, sizeof buffer, 0) > 0) {
+                }
+            }
             brqnet::net::sendAll(client, m_answer.data(), m_answer.size(), 1000);
             brqnet::net::closeSocket(client);
         });
@@ -674,7 +679,7 @@ void TestNetBridgeAlarms::lanSearchRefusesBrokenAnswers_data()
     QTest::newRow("negative device count") << frame({0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff});
     QTest::newRow("frame cut short") << whole.left(whole.size() - 3);
     QTest::newRow("no frame at all") << QByteArray("HTTP/1.0 200 OK\r\n\r\n");
-    QTest::newRow("closed without an answer") << QByteArray();
+    QTest::newRow("silent until the search time is out") << QByteArray();
 }
 
 void TestNetBridgeAlarms::lanSearchRefusesBrokenAnswers()
@@ -682,10 +687,12 @@ void TestNetBridgeAlarms::lanSearchRefusesBrokenAnswers()
     QFETCH(QByteArray, answer);
     FakeDiscovery peer(std::vector<uint8_t>(answer.begin(), answer.end()));
     qputenv("DEVSIM_DISCOVERY", peer.address());
+    qputenv("BRQNET_SEARCH_TIMEOUT_MS", "300");
     std::vector<NetDeviceInfo> records(4);
     std::memset(records.data(), 0x5a, records.size() * sizeof(NetDeviceInfo));
     int count = int(records.size());
     QCOMPARE(m_bridge->GetNetDevInfo(3, records.data(), &count), -1);
+    qunsetenv("BRQNET_SEARCH_TIMEOUT_MS");
     QCOMPARE(uint8_t(reinterpret_cast<const char *>(records.data())[0]), 0x5a);
     QVERIFY(logged("----BRQNET_GetNetDevInfo----"));
 }

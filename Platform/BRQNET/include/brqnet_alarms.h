@@ -58,6 +58,7 @@ constexpr int kBRQNET_NetDevInfoSize = 620;
 // LAN search: asks the site's discovery service (DEVSIM_DISCOVERY, host:port) for the devices
 // of a vendor text and waits at most timeoutMs for its answer. buffer holds *count records of
 // kBRQNET_NetDevInfoSize bytes; *count in: capacity, out: the records written. The number of
-// records written, or -1 on failure (no service, no answer, a broken answer).
+// records written, or -1 on failure (no service, no answer, a broken answer). The environment
+// may shorten the wait: BRQNET_SEARCH_TIMEOUT_MS.
 BRQNET_ALARMS_API int BRQNET_GetNetDevInfo(const char *vendor, void *buffer, int *count,
                                            int timeoutMs);

@@ -8,6 +8,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -88,6 +89,8 @@ BRQNET_ALARMS_API int BRQNET_GetNetDevInfo(const char *vendor, void *buffer, int
 {
     if (!vendor || !buffer || !count || *count <= 0 || timeoutMs <= 0)
         return -1;
+    // Tests shorten the search time through the environment.
+    timeoutMs = std::min(timeoutMs, net::envMs("BRQNET_SEARCH_TIMEOUT_MS", timeoutMs));
     const int capacity = *count;
     *count = 0;
     std::string host;
