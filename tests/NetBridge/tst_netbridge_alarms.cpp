@@ -229,6 +229,8 @@ private slots:
     void alarmVideoDataArrivesWithTimeAndFrames();
     void unsoundRecordsAreRefused_data();
     void unsoundRecordsAreRefused();
+    void unsoundAlarmDataIsRefused_data();
+    void unsoundAlarmDataIsRefused();
     void controlCommandsRefuseBadArguments_data();
     void controlCommandsRefuseBadArguments();
     void lanSearchFillsNetDeviceInfo_data();
@@ -571,6 +573,35 @@ void TestNetBridgeAlarms::unsoundRecordsAreRefused()
     CDirectConnect::onMessage(messageType, 5, record, 0);
     QCOMPARE(countOf(g_alarms), size_t(delivered ? 1 : 0));
     QCOMPARE(logged("refusing"), !delivered);
+}
+
+void TestNetBridgeAlarms::unsoundAlarmDataIsRefused_data()
+{
+    QTest::addColumn<bool>("withData");
+    QTest::addColumn<qint64>("length");
+    QTest::addColumn<bool>("delivered");
+    QTest::newRow("bytes missing for a length") << false << qint64(100) << false;
+    QTest::newRow("negative length") << true << qint64(-1) << false;
+    QTest::newRow("absurd length") << true << (qint64(1) << 40) << false;
+    QTest::newRow("sound piece") << true << qint64(4) << true;
+    QTest::newRow("empty piece") << false << qint64(0) << true;
+}
+
+void TestNetBridgeAlarms::unsoundAlarmDataIsRefused()
+{
+    QFETCH(bool, withData);
+    QFETCH(qint64, length);
+    QFETCH(bool, delivered);
+    const char time[] = "2026-01-01 08:00:00";
+    const char bytes[4] = {'T', 'Q', 'A', 'V'};
+    CDirectConnect::onAlarmData(5, 0, 1, intptr_t(time), 0, withData ? intptr_t(bytes) : 0,
+                                intptr_t(length));
+    QCOMPARE(countOf(g_data), size_t(delivered ? 1 : 0));
+    QCOMPARE(logged("refusing alarm data"), !delivered);
+    if (delivered) {
+        QCOMPARE(g_data.front().time, QByteArray(time));
+        QCOMPARE(g_data.front().data, QByteArray(bytes, int(length)));
+    }
 }
 
 void TestNetBridgeAlarms::controlCommandsRefuseBadArguments_data()

@@ -145,3 +145,5 @@ using FaceAlarmPicture = AlarmPictureRecord;
 // Bounds a sound record never exceeds; anything beyond is refused as broken.
 constexpr int32_t kMaxAlarmItems = 256;
 constexpr int32_t kMaxAlarmPictureBytes = 4 * 1024 * 1024;
+// One piece of alarm-video data.
+constexpr int32_t kMaxAlarmDataBytes = 4 * 1024 * 1024;

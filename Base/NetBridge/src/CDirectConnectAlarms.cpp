@@ -133,7 +133,7 @@ void CDirectConnect::onAlarmData(intptr_t a, intptr_t b, intptr_t c, intptr_t d,
                                  intptr_t f, intptr_t g)
 {
     // (login handle, reserved, channel, time text, flush, data, length)
-    if (g < 0 || g > kMaxAlarmPictureBytes || (g > 0 && !f)) {
+    if (g < 0 || g > kMaxAlarmDataBytes || (g > 0 && !f)) {
         qWarning().noquote() << "----CDirectConnect::onAlarmData---- refusing alarm data of length"
                              << qint64(g) << (f ? "" : "without its bytes");
         return;
