@@ -235,6 +235,8 @@ private slots:
     void controlCommandsRefuseBadArguments();
     void lanSearchFillsNetDeviceInfo_data();
     void lanSearchFillsNetDeviceInfo();
+    void lanSearchNeedsADiscoveryAddress_data();
+    void lanSearchNeedsADiscoveryAddress();
     void lanSearchRefusesBrokenAnswers_data();
     void lanSearchRefusesBrokenAnswers();
 
@@ -683,6 +685,34 @@ void TestNetBridgeAlarms::lanSearchFillsNetDeviceInfo()
             QCOMPARE(record.port, m_site->port("nvr"));
         }
     }
+}
+
+void TestNetBridgeAlarms::lanSearchNeedsADiscoveryAddress_data()
+{
+    QTest::addColumn<QByteArray>("address");
+    QTest::newRow("unset") << QByteArray();
+    QTest::newRow("no port") << QByteArray("127.0.0.1");
+    QTest::newRow("port not a number") << QByteArray("127.0.0.1:80x");
+    QTest::newRow("port 0") << QByteArray("127.0.0.1:0");
+    QTest::newRow("port out of range") << QByteArray("127.0.0.1:70000");
+    QTest::newRow("no host") << QByteArray(":8000");
+}
+
+void TestNetBridgeAlarms::lanSearchNeedsADiscoveryAddress()
+{
+    QFETCH(QByteArray, address);
+    if (address.isEmpty())
+        qunsetenv("DEVSIM_DISCOVERY");
+    else
+        qputenv("DEVSIM_DISCOVERY", address);
+    NetDeviceInfo record;
+    int count = 1;
+    QCOMPARE(m_bridge->GetNetDevInfo(3, &record, &count), -1);
+    QVERIFY(logged("DEVSIM_DISCOVERY names no discovery service"));
+    // The stand-in itself says how many it wrote: none.
+    count = 1;
+    QCOMPARE(BRQNET_GetNetDevInfo("hik", &record, &count, 1000), -1);
+    QCOMPARE(count, 0);
 }
 
 void TestNetBridgeAlarms::lanSearchRefusesBrokenAnswers_data()
