@@ -322,13 +322,14 @@ void TestDevsim::programPrintsItsPortsAndStopsCleanly()
                   {QStringLiteral("--config"), config.fileName()});
     QVERIFY(program.waitForStarted(5000));
     QByteArray printed;
-    while (printed.count('\n') < 3 && program.waitForReadyRead(5000))
+    while (printed.count('\n') < 4 && program.waitForReadyRead(5000))
         printed += program.readAllStandardOutput();
     const QList<QByteArray> lines = printed.trimmed().split('\n');
-    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.size(), 4);
     QVERIFY(lines[0].startsWith("devsim control 127.0.0.1:"));
     QVERIFY(lines[1].startsWith("devsim device cam 127.0.0.1:"));
     QVERIFY(lines[2].startsWith("devsim device nvr 127.0.0.1:"));
+    QVERIFY(lines[3].startsWith("devsim discovery 127.0.0.1:"));
 
     if (stopBy == "quit") {
         QTcpSocket control;

@@ -93,3 +93,48 @@ static_assert(offsetof(DeviceLoginInfo, text3) == 724, "DeviceLoginInfo layout")
 static_assert(offsetof(DeviceLoginInfo, value3) == 980, "DeviceLoginInfo layout");
 static_assert(offsetof(DeviceLoginInfo, deviceHandle) == 984, "DeviceLoginInfo layout");
 static_assert(offsetof(DeviceLoginInfo, quiet) == 988, "DeviceLoginInfo layout");
+
+// One target rectangle of an intelligent alarm: four ints as the device delivered them.
+struct AlarmRectItem
+{
+    int32_t values[4];
+};
+
+static_assert(sizeof(AlarmRectItem) == 16, "AlarmRectItem layout");
+
+// One detected face of a face-capture alarm; the bytes not named are the producer's and are
+// passed through.
+struct FaceDetectItem
+{
+    int32_t channel;       // 0-based
+    int32_t alarmKey;      // joins the face with its alarm and pictures
+    char timeText[64];     // capture time, "%04d-%02d-%02d %02d:%02d:%02d"
+    char reserved0[128];
+    int32_t faceRect[4];   // the face rectangle in the picture
+    char reserved1[28];
+};
+
+static_assert(sizeof(FaceDetectItem) == 244, "FaceDetectItem layout");
+static_assert(offsetof(FaceDetectItem, alarmKey) == 4, "FaceDetectItem layout");
+static_assert(offsetof(FaceDetectItem, timeText) == 8, "FaceDetectItem layout");
+static_assert(offsetof(FaceDetectItem, faceRect) == 200, "FaceDetectItem layout");
+
+// One device found by the LAN search, in the SDK's byte layout.
+struct NetDeviceInfo
+{
+    int32_t vendorKind;    // DeviceVendor number
+    char address[128];     // dotted IPv4 address
+    int32_t port;          // login port
+    char reserved[384];    // the SDK's own; never read
+    char model[32];
+    int32_t reverseFlag;   // 1: added with "Reverse Login"
+    char serialNo[64];
+};
+
+static_assert(sizeof(NetDeviceInfo) == 620, "NetDeviceInfo layout");
+static_assert(offsetof(NetDeviceInfo, address) == 4, "NetDeviceInfo layout");
+static_assert(offsetof(NetDeviceInfo, port) == 132, "NetDeviceInfo layout");
+static_assert(offsetof(NetDeviceInfo, reserved) == 136, "NetDeviceInfo layout");
+static_assert(offsetof(NetDeviceInfo, model) == 520, "NetDeviceInfo layout");
+static_assert(offsetof(NetDeviceInfo, reverseFlag) == 552, "NetDeviceInfo layout");
+static_assert(offsetof(NetDeviceInfo, serialNo) == 556, "NetDeviceInfo layout");

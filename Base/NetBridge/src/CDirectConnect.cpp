@@ -223,16 +223,6 @@ int CDirectConnect::controlIo(int loginHandle, int output, int value)
     return BRQNET_ControlIOData(loginHandle, output, value);
 }
 
-void CDirectConnect::onMessage(int, int, void *, intptr_t)
-{
-    // Device alarm messages are carried once the SDK raises them.
-}
-
-void CDirectConnect::onAlarmData(intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
-                                 intptr_t)
-{
-}
-
 void CDirectConnect::onStatus(int type, void *record, intptr_t)
 {
     if (!record)
@@ -241,6 +231,9 @@ void CDirectConnect::onStatus(int type, void *record, intptr_t)
     if (!callbacks.onEvent)
         return;
     switch (type) {
+    case BRQNET_STATUS_ALARM:
+        sendDeviceAlarm(callbacks, record);
+        return;
     case BRQNET_STATUS_LOGIN: {
         // Word 1 says what kind of state the record holds; only 1 is a login state.
         if (recordWord(record, 1) != 1)

@@ -43,6 +43,13 @@ public:
     static int mapLoginCode(int sdkCode);
     // The SDK's text of a vendor kind; empty for a kind it does not know.
     static const char *vendorText(int vendorKind);
+    // Alarms and the LAN search.
+    // The engine alarm type of an SDK device alarm kind; 0 for a kind it does not know.
+    static int alarmTypeOf(int sdkAlarmKind);
+    // Devices of a vendor kind on the LAN: 0 with *count records, else -1.
+    int searchDevices(int vendorKind, NetDeviceInfo *buffer, int *count);
+    // False, with a log line, when an alarm record's counts, pointers or lengths are unsound.
+    static bool alarmRecordSound(int messageType, const void *record);
     // The SDK login record of an engine login record: every byte not filled is 0.
     static void fillLoginRecord(const DeviceLoginInfo &login, BRQNET_LoginRecord &record);
 
@@ -72,6 +79,7 @@ private:
     // The stored callbacks of the live connector, or none when there is no connector.
     static Callbacks currentCallbacks();
     static void sendEvent(const Callbacks &callbacks, int kind, void *data, int64_t length);
+    static void sendDeviceAlarm(const Callbacks &callbacks, const void *record);
 
     mutable std::mutex m_mutex;
     Callbacks m_callbacks;

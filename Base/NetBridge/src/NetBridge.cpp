@@ -85,7 +85,12 @@ int NetBridge::PtzControl(int handle, int channel, void *, int command, int valu
     return CDirectConnect::instance()->ptzControl(handle, channel, command, value1, value2,
                                                   value3, value4);
 }
-int NetBridge::GetNetDevInfo(int, NetDeviceInfo *, int *) { return -1; }
+int NetBridge::GetNetDevInfo(int vendorKind, NetDeviceInfo *buffer, int *count)
+{
+    if (vendorKind <= 0 || !buffer || !count || *count <= 0)
+        return -1;
+    return CDirectConnect::instance()->searchDevices(vendorKind, buffer, count);
+}
 int NetBridge::ControlIOData(int handle, int output, int value)
 {
     return CDirectConnect::instance()->controlIo(handle, output, value);

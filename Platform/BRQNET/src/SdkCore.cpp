@@ -1,5 +1,6 @@
 #include "SdkCore.h"
 
+#include "alarms/AlarmEvents.h"
 #include "Connection.h"
 #include "Net.h"
 
@@ -139,9 +140,11 @@ int SdkCore::logIn(DeviceSession &session, std::shared_ptr<Connection> &connecti
     const int timeoutMs = loginTimeoutMs();
     const int64_t start = steadyMs();
     const int loginHandle = session.loginHandle;
+    void *const userValue = session.userValue;
     connection = Connection::open(
-        session.host, session.port, timeoutMs, [](const wire::Frame &) {
+        session.host, session.port, timeoutMs, [loginHandle, userValue](const wire::Frame &frame) {
             // Device events come with the alarm and stream kinds.
+            deliverAlarmEvent(loginHandle, userValue, frame);
         },
         [this, loginHandle] { onLost(loginHandle); });
     if (!connection)

@@ -1,5 +1,7 @@
 #include "Site.h"
 
+#include "AlarmService.h"
+
 #include "Net.h"
 
 #include "lumora/Clock.h"
@@ -113,6 +115,12 @@ bool Site::start(const SiteConfig &config, QString &error)
         net::setNonBlocking(device->listenFd, true);
         m_devices.push_back(std::move(device));
     }
+    if (!m_discovery.start(config.discoveryPort,
+                           [this](const std::string &vendor) { return discover(vendor); })) {
+        error = QStringLiteral("cannot listen on discovery port %1").arg(config.discoveryPort);
+        stop();
+        return false;
+    }
     m_quit = false;
     m_running = true;
     m_thread = std::thread(&Site::loop, this);
@@ -121,6 +129,7 @@ bool Site::start(const SiteConfig &config, QString &error)
 
 void Site::stop()
 {
+    m_discovery.stop();
     if (m_running.exchange(false)) {
         wake();
         if (m_thread.joinable())
@@ -215,6 +224,8 @@ std::string Site::commandLocked(const std::string &line)
             answer += " " + device->config.name + ":" + std::to_string(device->port);
         return answer;
     }
+    if (AlarmService::takes(verb))
+        return alarmCommandLocked(line, name);
     static const std::set<std::string> deviceVerbs = {
         "drop", "refuse", "accept", "mute", "unmute", "restart", "blacklist", "unblacklist",
         "password", "ptz", "io", "time", "state"};
@@ -660,6 +671,61 @@ void Site::handleFrame(Connection &connection, const wire::Frame &frame)
         reply(connection, frame, wire::encodeResult(wire::kUnknownRequest));
         return;
     }
+}
+
+std::string Site::alarmCommandLocked(const std::string &line, const std::string &name)
+{
+    Device *device = findLocked(name);
+    if (!device)
+        return name.empty() ? "ERR the command needs a device name" : "ERR no device " + name;
+    std::vector<AlarmFrame> frames;
+    const std::string error = AlarmService::build(line, device->config, frames);
+    if (!error.empty())
+        return "ERR " + error;
+    int sessions = 0;
+    for (auto &connection : m_connections) {
+        if (connection->device != device || !connection->loggedIn || connection->dead)
+            continue;
+        ++sessions;
+        for (const AlarmFrame &frame : frames) {
+            const std::vector<uint8_t> bytes =
+                wire::encodeFrame(frame.type, wire::FlagEvent, 0, frame.payload);
+            connection->out.insert(connection->out.end(), bytes.begin(), bytes.end());
+        }
+        if (connection->out.size() > kMaxOutput)
+            connection->dead = true;
+    }
+    return "OK sessions=" + std::to_string(sessions);
+}
+
+std::vector<wire::DiscoveredDevice> Site::discover(const std::string &vendor) const
+{
+    std::vector<wire::DiscoveredDevice> found;
+    const int kind = vendorKindOf(QString::fromStdString(vendor));
+    if (kind == 0)
+        return found;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto &device : m_devices) {
+        const DeviceConfig &config = device->config;
+        if (config.vendorKind != kind)
+            continue;
+        // What a device says of itself on the LAN: "discovery" in its entry, else its
+        // description.
+        const QJsonObject entry = config.raw.value(QLatin1String("discovery")).toObject();
+        wire::DiscoveredDevice answer;
+        answer.vendorKind = kind;
+        answer.address = "127.0.0.1";
+        answer.port = device->port;
+        answer.model = entry.value(QLatin1String("model"))
+                           .toString(QString::fromStdString(config.identity2))
+                           .toStdString();
+        answer.serialNo = entry.value(QLatin1String("serial"))
+                              .toString(QString::fromStdString(config.identity1))
+                              .toStdString();
+        answer.reverseFlag = entry.value(QLatin1String("reverse")).toBool() ? 1 : 0;
+        found.push_back(answer);
+    }
+    return found;
 }
 
 } // namespace devsim

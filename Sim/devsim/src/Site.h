@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Discovery.h"
 #include "SiteConfig.h"
 
 #include "brqnet_wire.h"
@@ -31,6 +32,7 @@ namespace devsim {
 //   time NAME                    the device clock, seconds since 1970
 //   state NAME                   connections, sessions, logins, restarts, lock, last vendor
 //   quit                         ask the owner to stop the site
+//   alarm, intel, picture, alarmdata   raise alarms to the device's clients (AlarmService.h)
 class Site
 {
 public:
@@ -46,6 +48,8 @@ public:
     bool quitRequested() const { return m_quit.load(); }
 
     int controlPort() const { return m_controlPort; }
+    // The port of the LAN search (Discovery.h).
+    int discoveryPort() const { return m_discovery.port(); }
     // The port of a device, or -1 when there is none of that name.
     int devicePort(const std::string &name) const;
     std::vector<std::pair<std::string, int>> devicePorts() const;
@@ -71,6 +75,8 @@ private:
     std::string commandLocked(const std::string &line);
     void restartLocked(Device &device, int downMs);
     Device *findLocked(const std::string &name);
+    std::string alarmCommandLocked(const std::string &line, const std::string &name);
+    std::vector<brqnet::wire::DiscoveredDevice> discover(const std::string &vendor) const;
 
     mutable std::mutex m_mutex;
     std::vector<std::unique_ptr<Device>> m_devices;
@@ -82,6 +88,7 @@ private:
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_quit{false};
     std::thread m_thread;
+    Discovery m_discovery;
 };
 
 } // namespace devsim

@@ -131,6 +131,10 @@ bool parseSiteConfig(const QByteArray &json, SiteConfig &config, QString &error)
     const QJsonObject control = root.value(QLatin1String("control")).toObject();
     if (!readInt(control, "port", 0, 65535, parsed.controlPort, error, QStringLiteral("control")))
         return false;
+    const QJsonObject discovery = root.value(QLatin1String("discovery")).toObject();
+    if (!readInt(discovery, "port", 0, 65535, parsed.discoveryPort, error,
+                 QStringLiteral("discovery")))
+        return false;
     const QJsonValue devices = root.value(QLatin1String("devices"));
     if (!devices.isArray()) {
         error = QStringLiteral("\"devices\" must be a list");

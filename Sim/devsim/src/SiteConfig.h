@@ -42,6 +42,7 @@ struct DeviceConfig
 struct SiteConfig
 {
     int controlPort = 0;
+    int discoveryPort = 0;
     std::vector<DeviceConfig> devices;
 };
 
