@@ -202,7 +202,7 @@ int CDataCenter::Modify(EngineMessage &record)
         && oldFields.port == request.count
         && std::strncmp(oldFields.userName, user, sizeof oldFields.userName) == 0
         && std::strncmp(oldFields.password, password, sizeof oldFields.password) == 0;
-    if (unchanged && old->IsOnline()) {
+    if (unchanged && old->IsLoggedIn()) {
         return Reply(record, ENGINE_OK,
                      [&](Korv_Proto_t &reply) { FillLoginReply(reply, oldFields, true); });
     }
