@@ -33,6 +33,13 @@ bool SplitPair(const char (&text)[TextCapacity], const char **first, const char 
     return true;
 }
 
+// An address, user NUL password, and an adding mode above 0.
+bool ValidLogin(const Korv_Proto_t &request, const char **user, const char **password)
+{
+    return request.text1[0] != '\0' && SplitPair(request.text2, user, password)
+        && request.result > 0;
+}
+
 // The login record of a 401 or 402 request; passwords go nowhere else.
 DeviceLoginInfo LoginRecord(const Korv_Proto_t &request, int vendorKind, int quiet)
 {
@@ -76,6 +83,17 @@ CDevice *CDataCenter::CreateDevice(int deviceClass)
     if (deviceClass == DEVICE_CLASS_ENCODER)
         return new (std::nothrow) CEncodeDevice(Engine());
     return nullptr;
+}
+
+int CDataCenter::ReplyCreateFailure(const EngineMessage &record, int deviceClass)
+{
+    int32_t code = ENGINE_ERR_NO_MEMORY;
+    if (deviceClass == DEVICE_CLASS_DECODER) {
+        qDebug("----CDataCenter::CreateDevice---- decoders are not registered");
+        code = ENGINE_ERR_FAILED;
+    }
+    return Reply(record, code,
+                 [&](Korv_Proto_t &reply) { EchoLoginRequest(reply, record.proto); });
 }
 
 int CDataCenter::HandleMessage(EngineMessage &record)
@@ -131,8 +149,7 @@ int CDataCenter::Login(EngineMessage &record)
     ForceTextsTerminated(request);
     const char *user = nullptr;
     const char *password = nullptr;
-    if (request.text1[0] == '\0' || !SplitPair(request.text2, &user, &password)
-        || request.result <= 0) {
+    if (!ValidLogin(request, &user, &password)) {
         return Reply(record, ENGINE_ERR_INVALID_PARAM,
                      [&](Korv_Proto_t &reply) { EchoLoginRequest(reply, request); });
     }
@@ -159,15 +176,8 @@ int CDataCenter::Login(EngineMessage &record)
     if (deviceClass != DEVICE_CLASS_ENCODER && deviceClass != DEVICE_CLASS_DECODER)
         return 0;
     CDevice *device = CreateDevice(deviceClass);
-    if (!device) {
-        if (deviceClass == DEVICE_CLASS_DECODER) {
-            qDebug("----CDataCenter::Login---- decoders are not registered");
-            return Reply(record, ENGINE_ERR_FAILED,
-                         [&](Korv_Proto_t &reply) { EchoLoginRequest(reply, request); });
-        }
-        return Reply(record, ENGINE_ERR_NO_MEMORY,
-                     [&](Korv_Proto_t &reply) { EchoLoginRequest(reply, request); });
-    }
+    if (!device)
+        return ReplyCreateFailure(record, deviceClass);
     // Our own reference for the handling; the list takes its own.
     device->AddRef();
     Ref<CDevice> held(device);
@@ -186,8 +196,7 @@ int CDataCenter::Modify(EngineMessage &record)
     ForceTextsTerminated(request);
     const char *user = nullptr;
     const char *password = nullptr;
-    if (request.text1[0] == '\0' || !SplitPair(request.text2, &user, &password)
-        || request.result <= 0) {
+    if (!ValidLogin(request, &user, &password)) {
         return Reply(record, ENGINE_ERR_INVALID_PARAM,
                      [&](Korv_Proto_t &reply) { EchoLoginRequest(reply, request); });
     }
@@ -223,12 +232,8 @@ int CDataCenter::Modify(EngineMessage &record)
         removed->Release();
     if (deviceClass != DEVICE_CLASS_ENCODER && deviceClass != DEVICE_CLASS_DECODER)
         return 0;
-    if (!created) {
-        const int32_t code =
-            deviceClass == DEVICE_CLASS_DECODER ? ENGINE_ERR_FAILED : ENGINE_ERR_NO_MEMORY;
-        return Reply(record, code,
-                     [&](Korv_Proto_t &reply) { EchoLoginRequest(reply, request); });
-    }
+    if (!created)
+        return ReplyCreateFailure(record, deviceClass);
     created->AddRef();
     Ref<CDevice> device(created);
     // Listed before the login, so the login-state event that follows finds it.

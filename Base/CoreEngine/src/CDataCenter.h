@@ -84,6 +84,7 @@ private:
 
     // A device of a class, or null for a class the registry does not keep.
     CDevice *CreateDevice(int deviceClass);
+    int ReplyCreateFailure(const EngineMessage &record, int deviceClass);
     // The 401/402 reply fields a device fills.
     static void FillLoginReply(Korv_Proto_t &reply, const DeviceFields &fields, bool modify);
     void RaiseLoginState(CDevice &device, int result);
