@@ -196,7 +196,8 @@ int FakeNetBridge::PtzControl(int handle, int channel, void *sequence, int comma
 
 int FakeNetBridge::GetNetDevInfo(int vendorKind, NetDeviceInfo *buffer, int *count)
 {
-    return logCall("GetNetDevInfo", {QVariant::fromValue<qlonglong>(vendorKind), QVariant::fromValue(reinterpret_cast<qulonglong>(buffer)), QVariant::fromValue(reinterpret_cast<qulonglong>(count))});
+    const int result = logCall("GetNetDevInfo", {QVariant::fromValue<qlonglong>(vendorKind), QVariant::fromValue(reinterpret_cast<qulonglong>(buffer)), QVariant::fromValue(reinterpret_cast<qulonglong>(count))});
+    return onGetNetDevInfo ? onGetNetDevInfo(vendorKind, buffer, count) : result;
 }
 
 int FakeNetBridge::ControlIOData(int handle, int output, int value)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <mutex>
 
 // A transport that records every call with its arguments and answers what the test set
@@ -48,6 +49,8 @@ public:
     DeviceAlarmCallback onAlarm2 = nullptr;
     AlarmDataCallback onAlarmData = nullptr;
     void *user = nullptr;
+    // Fills the LAN search's buffer and answers in place of the set result.
+    std::function<int(int vendorKind, NetDeviceInfo *buffer, int *count)> onGetNetDevInfo;
 
     int Init(DeviceEventCallback onEvent, DeviceAlarmCallback onAlarm,
              DeviceAlarmCallback onAlarm2, AlarmDataCallback onAlarmData, void *user) override;
