@@ -5,7 +5,7 @@
 #include "CEncodeDevice.h"
 #include "IAddRefAble.h"
 #include "NetBridgeEvents.h"
-#include "NetDeviceInfo.h"
+#include "EngineRecords.h"
 
 #include <QtTest>
 

@@ -5,7 +5,7 @@
 #include "EngineRecords.h"
 #include "INetBridge.h"
 #include "NetBridgeEvents.h"
-#include "NetDeviceInfo.h"
+#include "EngineRecords.h"
 
 #include "lumora/TextUtil.h"
 
