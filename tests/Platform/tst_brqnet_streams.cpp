@@ -158,6 +158,33 @@ void onData(int type, void *record, intptr_t)
 void onMessage(int, int, void *, intptr_t) {}
 void onAlarmData(intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) {}
 
+// Starts the SDK and logs in to a device on this machine: the login handle, or -1.
+int startAndLogIn(int port)
+{
+    static const int32_t config[2] = {8, 3};
+    if (BRQNET_Init(config, onMessage, onMessage, onAlarmData) != 0)
+        return -1;
+    BRQNET_LoginRecord login;
+    std::memset(&login, 0, sizeof login);
+    login.size = sizeof login;
+    std::strcpy(login.address, "127.0.0.1");
+    login.port = uint16_t(port);
+    std::strcpy(login.userName, "admin");
+    return BRQNET_AddDevice(&login, nullptr);
+}
+
+// Stream events as a device sends them, one after the other.
+std::vector<uint8_t> scriptOf(const std::vector<wire::Frame> &frames)
+{
+    std::vector<uint8_t> script;
+    for (const wire::Frame &frame : frames) {
+        const std::vector<uint8_t> bytes =
+            wire::encodeFrame(frame.type, frame.flags, 0, frame.payload);
+        script.insert(script.end(), bytes.begin(), bytes.end());
+    }
+    return script;
+}
+
 int subKindCount()
 {
     std::lock_guard<std::mutex> lock(g_mutex);
@@ -176,6 +203,7 @@ private slots:
     void streamThatStopsMidFrameEndsCleanly_data();
     void streamThatStopsMidFrameEndsCleanly();
     void sdkTimesOutsideTheCalendarAreRefused();
+    void streamStoppedFromItsOwnCallbackEndsCleanly();
 };
 
 void TestBrqnetStreams::readerChecksEveryEvent_data()
@@ -270,29 +298,16 @@ void TestBrqnetStreams::streamThatStopsMidFrameEndsCleanly()
         std::lock_guard<std::mutex> lock(g_mutex);
         g_subKinds.clear();
     }
-    std::vector<uint8_t> script;
-    auto add = [&script](const wire::Frame &frame) {
-        const std::vector<uint8_t> bytes =
-            wire::encodeFrame(frame.type, frame.flags, 0, frame.payload);
-        script.insert(script.end(), bytes.begin(), bytes.end());
-    };
-    add(data(wire::SubKindHeader, headerBytes()));
-    add(data(wire::SubKindFrame, frameBytes()));
+    std::vector<uint8_t> script =
+        scriptOf({data(wire::SubKindHeader, headerBytes()), data(wire::SubKindFrame, frameBytes())});
     if (cut > 0) {
         const size_t whole = script.size();
-        add(data(wire::SubKindFrame, frameBytes()));
-        script.resize(whole + size_t(cut));
+        const std::vector<uint8_t> more = scriptOf({data(wire::SubKindFrame, frameBytes())});
+        script.insert(script.end(), more.begin(), more.begin() + cut);
+        QVERIFY(script.size() < whole + more.size());
     }
     ScriptedDevice device(script);
-    static const int32_t config[2] = {8, 3};
-    QCOMPARE(BRQNET_Init(config, onMessage, onMessage, onAlarmData), 0);
-    BRQNET_LoginRecord login;
-    std::memset(&login, 0, sizeof login);
-    login.size = sizeof login;
-    std::strcpy(login.address, "127.0.0.1");
-    login.port = uint16_t(device.port());
-    std::strcpy(login.userName, "admin");
-    const int loginHandle = BRQNET_AddDevice(&login, nullptr);
+    const int loginHandle = startAndLogIn(device.port());
     QVERIFY(loginHandle > 0);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(logLine));
     const int playHandle = BRQNET_StartRealPlay_V30(loginHandle, 0, nullptr, 0, onData);
@@ -316,6 +331,41 @@ void TestBrqnetStreams::sdkTimesOutsideTheCalendarAreRefused()
     int found = 0;
     QCOMPARE(BRQNET_QueryRecordFile(1, 0, 0, -1, &start, &stop, items, 2, &found, "", 0, 5000, 0),
              -1);
+}
+
+namespace {
+std::atomic<int> g_afterStop{0};
+std::atomic<bool> g_stopped{false};
+
+void stopOnFirstFrame(int, void *record, intptr_t)
+{
+    BRQNET_StreamDataRecord data;
+    std::memcpy(&data, record, sizeof data);
+    if (g_stopped) {
+        ++g_afterStop;
+        return;
+    }
+    if (data.subKind == BRQNET_STREAM_FRAME)
+        g_stopped = BRQNET_StopRealPlay(data.playHandle) == 0;
+}
+} // namespace
+
+void TestBrqnetStreams::streamStoppedFromItsOwnCallbackEndsCleanly()
+{
+    // A device that keeps sending frames after the stop.
+    std::vector<wire::Frame> frames(50, data(wire::SubKindFrame, frameBytes()));
+    frames.front() = data(wire::SubKindHeader, headerBytes());
+    const std::vector<uint8_t> script = scriptOf(frames);
+    ScriptedDevice device(script);
+    const int loginHandle = startAndLogIn(device.port());
+    QVERIFY(loginHandle > 0);
+    const int playHandle =
+        BRQNET_StartRealPlay_V30(loginHandle, 0, nullptr, 0, stopOnFirstFrame);
+    QVERIFY(playHandle > 0);
+    QTRY_VERIFY(g_stopped);
+    QTest::qWait(100);
+    QCOMPARE(g_afterStop.load(), 0);
+    BRQNET_CleanUp();
 }
 
 QTEST_GUILESS_MAIN(TestBrqnetStreams)
