@@ -2,11 +2,11 @@
 
 #include "kvdecode/AnnexB.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 
 #include <cstdio>
 
@@ -104,8 +104,10 @@ bool ClipLibrary::make(const QString &folder, const ClipSpec &spec, QString &err
         arguments << "-c:v" << "libx265" << "-preset" << "veryfast" << "-x265-params"
                   << gop + ":bframes=0:open-gop=0:repeat-headers=1:log-level=error"
                   << "-f" << "hevc";
-    // Written aside and renamed, so a clip in the folder is always whole.
-    const QString partial = path + QStringLiteral(".part");
+    // Written aside and renamed, so a clip in the folder is always whole, also while two
+    // sites make the same clip at once.
+    const QString partial =
+        path + QStringLiteral(".part%1").arg(QCoreApplication::applicationPid());
     arguments << partial;
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
@@ -117,7 +119,9 @@ bool ClipLibrary::make(const QString &folder, const ClipSpec &spec, QString &err
         return false;
     }
     QFile::remove(path);
-    if (!QFile::rename(partial, path)) {
+    const bool renamed = QFile::rename(partial, path);
+    QFile::remove(partial);
+    if (!renamed && QFileInfo(path).size() <= 0) {
         error = QStringLiteral("cannot keep %1").arg(path);
         return false;
     }

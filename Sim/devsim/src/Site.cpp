@@ -627,6 +627,8 @@ void Site::handleFrame(Connection &connection, const wire::Frame &frame)
         }
         device.downUntilMs = nowMs() + config.restartMs;
         ++device.restarts;
+        if (m_streams)
+            m_streams->dropDevice(config.name);
         return;
     case wire::GetTime: {
         wire::TimeMessage answer;
