@@ -207,7 +207,8 @@ void TestNetBridgeStreams::initTestCase()
 {
     qputenv("BRQNET_LOGIN_TIMEOUT_MS", "2000");
     qputenv("BRQNET_REQUEST_TIMEOUT_MS", "3000");
-    qputenv("DEVSIM_CLIP_DIR", qgetenv("LUMORA_BUILD_DIR") + "/devsim-clips");
+    // The clips the build's fixture made.
+    qputenv("DEVSIM_CLIP_DIR", LUMORA_CLIP_DIR);
     m_now = std::time(nullptr);
     // Channel 0: 150 recordings of 30 s; channel 1: three of 3 s and one of 600 s;
     // main streams H.264 320x180, sub streams H.265 256x144.
@@ -467,6 +468,7 @@ void TestNetBridgeStreams::playbackDeliversTheRecordingsOwnTime()
         QVERIFY(position.position > last);
         last = position.position;
     }
+    QCOMPARE(positions.front().position, 0);
     QCOMPARE(positions.back().position, 100);
     QVERIFY(positions.size() > 10);
 }

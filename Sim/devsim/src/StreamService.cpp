@@ -370,6 +370,8 @@ void StreamService::Session::playbackLoop()
     appendHeader();
     total = std::max<int64_t>(1, framesBefore(spans.size()));
     frame = spans.front().first;
+    lastPercent = 0;
+    appendFrame(out, wire::StreamPosition, wire::FlagEvent, 0, wire::encodePosition(0));
     while (!stopping) {
         // As fast as the client takes it; the player paces what it shows.
         while (!paused && !ended && out.size() < kPlaybackBacklog)
