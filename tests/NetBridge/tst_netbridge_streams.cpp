@@ -91,10 +91,12 @@ int countOf(int kind, int handle)
     return int(seenOf(kind, handle).size());
 }
 
-bool sawPosition(int handle, int position)
+// Whether a position came, among the reports from the first-th on.
+bool sawPosition(int handle, int position, size_t first = 0)
 {
-    for (const Seen &seen : seenOf(DEVICE_EVENT_PLAYBACK_POS, handle)) {
-        if (seen.position == position)
+    const std::vector<Seen> positions = seenOf(DEVICE_EVENT_PLAYBACK_POS, handle);
+    for (size_t i = first; i < positions.size(); ++i) {
+        if (positions[i].position == position)
             return true;
     }
     return false;
@@ -476,7 +478,7 @@ void TestNetBridgeStreams::playbackDeliversTheRecordingsOwnTime()
 void TestNetBridgeStreams::pauseHoldsDeliveryAndResumeGoesOn()
 {
     const int handle = m_bridge->StartPlayBackByTime(
-        m_login, 1, 0, rangeRecord(m_now - 600, m_now - 300), nullptr);
+        m_login, 1, 0, rangeRecord(m_now - 600, m_now), nullptr);
     QVERIFY(handle > 0);
     QCOMPARE(m_bridge->PausePlayBack(handle, nullptr, 1), 0);
     // What was on its way when the pause came settles; then nothing more arrives.
@@ -505,8 +507,11 @@ void TestNetBridgeStreams::seekMovesThePosition()
     QCOMPARE(m_bridge->PausePlayBack(handle, nullptr, 1), 0);
     QCOMPARE(m_bridge->SeekPlayBack(handle, nullptr, 0, 0, 0, int(start + 45), 0), 0);
     const int before = countOf(DEVICE_EVENT_PLAYBACK_DATA, handle);
+    // A fast first pass may have reached its end before the pause: the end that counts is
+    // the one after the seek.
+    const size_t positionsBefore = size_t(countOf(DEVICE_EVENT_PLAYBACK_POS, handle));
     QCOMPARE(m_bridge->PausePlayBack(handle, nullptr, 0), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(sawPosition(handle, 100), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(sawPosition(handle, 100, positionsBefore), 20000);
     QCOMPARE(m_bridge->StopPlayBack(handle, nullptr), 0);
     // Every frame after the seek is from 45 s on, starting at the key frame before it.
     const std::vector<Seen> events = seenOf(DEVICE_EVENT_PLAYBACK_DATA, handle);
@@ -515,11 +520,14 @@ void TestNetBridgeStreams::seekMovesThePosition()
     after.insert(after.begin(), header);
     ReadBack back = readBack(after);
     QVERIFY(!back.frames.empty());
-    // Frames of the old position still in flight come first; the seek shows as a jump.
-    size_t jump = 0;
-    while (jump < back.frames.size() && back.frames[jump].seconds < start + 44)
-        ++jump;
-    QVERIFY(jump < back.frames.size());
+    // Frames of the old position still in flight come first; the run after the seek starts
+    // at the last key frame of 45 s.
+    size_t jump = back.frames.size();
+    while (jump > 0 && !(back.frames[jump - 1].seconds == start + 45
+                         && back.frames[jump - 1].frameType == tqstream2::FRAME_KEY))
+        --jump;
+    QVERIFY(jump > 0);
+    --jump;
     QCOMPARE(back.frames[jump].frameType, uint8_t(tqstream2::FRAME_KEY));
     QCOMPARE(back.frames[jump].seconds, qlonglong(start + 45));
     const size_t frames = back.frames.size() - jump;
