@@ -246,11 +246,14 @@ void StreamService::Session::handle(const wire::Frame &frame)
             stopping = true;
             return;
         }
-        // The device answers what it hears: the operator hears himself back.
-        appendFrame(out, wire::TalkData, wire::FlagEvent, 0, frame.payload);
+        // The device answers what it hears: the operator hears himself back. A client that
+        // stops reading loses the echo rather than filling the device's memory.
+        const bool echoed = out.size() < kLiveBacklog;
+        if (echoed)
+            appendFrame(out, wire::TalkData, wire::FlagEvent, 0, frame.payload);
         std::lock_guard<std::mutex> lock(device->mutex);
         device->talkReceived += int64_t(size);
-        device->talkSent += int64_t(size);
+        device->talkSent += echoed ? int64_t(size) : 0;
         return;
     }
     if (frame.isReply())
