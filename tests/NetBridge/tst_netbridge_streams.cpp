@@ -194,6 +194,8 @@ private slots:
     void refusedStreamsGiveMinusOne_data();
     void refusedStreamsGiveMinusOne();
     void talkAudioGoesBothWays();
+    // Last: it takes the device away.
+    void droppedDeviceEndsItsStreams();
 
 private:
     int searchCount();
@@ -611,6 +613,25 @@ void TestNetBridgeStreams::talkAudioGoesBothWays()
     QTRY_COMPARE_WITH_TIMEOUT(heardOn(handle), sent, 5000);
     QCOMPARE(m_bridge->StopTalk(handle, nullptr), 0);
     QCOMPARE(m_bridge->StopTalk(handle, nullptr), -1);
+}
+
+void TestNetBridgeStreams::droppedDeviceEndsItsStreams()
+{
+    RealPlayRecord record;
+    std::memset(&record, 0, sizeof record);
+    record.channel = 1;
+    const int handle = m_bridge->StartRealPlay(m_login, record, nullptr);
+    QVERIFY(handle > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(countOf(DEVICE_EVENT_REAL_DATA, handle) >= 3, 10000);
+    QCOMPARE(m_site->command("drop nvr"), QByteArray("OK"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->command("streams nvr").startsWith("OK live=0 "), 5000);
+    // Nothing more arrives once what the device sent before it went is read, and the stop
+    // still ends cleanly.
+    QTest::qWait(100);
+    const int frames = countOf(DEVICE_EVENT_REAL_DATA, handle);
+    QTest::qWait(200);
+    QCOMPARE(countOf(DEVICE_EVENT_REAL_DATA, handle), frames);
+    QCOMPARE(m_bridge->StopRealPlay(handle, nullptr), 0);
 }
 
 QTEST_GUILESS_MAIN(TestNetBridgeStreams)
