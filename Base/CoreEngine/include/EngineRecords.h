@@ -22,11 +22,14 @@ struct RecordAttribute
 };
 
 static_assert(sizeof(RecordAttribute) == 616, "RecordAttribute layout");
+static_assert(offsetof(RecordAttribute, kind) == 4, "RecordAttribute layout");
+static_assert(offsetof(RecordAttribute, recordType) == 8, "RecordAttribute layout");
 static_assert(offsetof(RecordAttribute, startTime) == 16, "RecordAttribute layout");
 static_assert(offsetof(RecordAttribute, stopTime) == 24, "RecordAttribute layout");
 static_assert(offsetof(RecordAttribute, fileName) == 32, "RecordAttribute layout");
 static_assert(offsetof(RecordAttribute, fileValue) == 96, "RecordAttribute layout");
 static_assert(offsetof(RecordAttribute, text) == 100, "RecordAttribute layout");
+static_assert(offsetof(RecordAttribute, reserved1) == 612, "RecordAttribute layout");
 
 // The search condition of a record query.
 struct RecordQueryCond
@@ -42,7 +45,11 @@ struct RecordQueryCond
 };
 
 static_assert(sizeof(RecordQueryCond) == 160, "RecordQueryCond layout");
+static_assert(offsetof(RecordQueryCond, channel) == 64, "RecordQueryCond layout");
+static_assert(offsetof(RecordQueryCond, resultLow) == 68, "RecordQueryCond layout");
+static_assert(offsetof(RecordQueryCond, recordType) == 72, "RecordQueryCond layout");
 static_assert(offsetof(RecordQueryCond, startTime) == 80, "RecordQueryCond layout");
+static_assert(offsetof(RecordQueryCond, stopTime) == 88, "RecordQueryCond layout");
 static_assert(offsetof(RecordQueryCond, cardText) == 96, "RecordQueryCond layout");
 
 // The live-play request handed by value to the transport.

@@ -28,3 +28,45 @@ struct DeviceStateEvent
 static_assert(sizeof(DeviceStateEvent) == 84, "DeviceStateEvent layout");
 static_assert(offsetof(DeviceStateEvent, value) == 8, "DeviceStateEvent layout");
 static_assert(offsetof(DeviceStateEvent, text) == 20, "DeviceStateEvent layout");
+
+// Kinds 2 and 7: stream data. The data pointer takes 8 bytes here, so the block is 24 bytes
+// and its length travels as the data length. The bytes live for the call only.
+struct StreamDataEvent
+{
+    int32_t playHandle;
+    int32_t subKind;        // 1 stream header, 2 stream data
+    const uint8_t *data;
+    int32_t dataLength;
+    int32_t reserved;
+};
+
+static_assert(sizeof(StreamDataEvent) == 24, "StreamDataEvent layout");
+static_assert(offsetof(StreamDataEvent, subKind) == 4, "StreamDataEvent layout");
+static_assert(offsetof(StreamDataEvent, data) == 8, "StreamDataEvent layout");
+static_assert(offsetof(StreamDataEvent, dataLength) == 16, "StreamDataEvent layout");
+
+// Kind 8: playback or download position, 0-100; no pointer, so 16 bytes as ever.
+struct StreamPositionEvent
+{
+    int32_t playHandle;
+    int32_t position;
+    int32_t reserved0;
+    int32_t reserved1;
+};
+
+static_assert(sizeof(StreamPositionEvent) == 16, "StreamPositionEvent layout");
+static_assert(offsetof(StreamPositionEvent, position) == 4, "StreamPositionEvent layout");
+
+// Kind 20: talk audio from the device, PCM 16-bit mono 8000 Hz.
+struct TalkDataEvent
+{
+    int32_t talkHandle;
+    int32_t reserved0;
+    const uint8_t *data;
+    int32_t dataLength;
+    int32_t reserved1;
+};
+
+static_assert(sizeof(TalkDataEvent) == 24, "TalkDataEvent layout");
+static_assert(offsetof(TalkDataEvent, data) == 8, "TalkDataEvent layout");
+static_assert(offsetof(TalkDataEvent, dataLength) == 16, "TalkDataEvent layout");

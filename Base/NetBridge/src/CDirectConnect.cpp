@@ -234,6 +234,9 @@ void CDirectConnect::onStatus(int type, void *record, intptr_t)
     case BRQNET_STATUS_ALARM:
         sendDeviceAlarm(callbacks, record);
         return;
+    case BRQNET_STATUS_TALK:
+        onTalkData(record);
+        return;
     case BRQNET_STATUS_LOGIN: {
         // Word 1 says what kind of state the record holds; only 1 is a login state.
         if (recordWord(record, 1) != 1)
@@ -246,7 +249,7 @@ void CDirectConnect::onStatus(int type, void *record, intptr_t)
         return;
     }
     default:
-        // Device alarms and talk audio are raised by the SDK once it carries them.
+        // Device alarms are raised by the SDK once it carries them.
         return;
     }
 }

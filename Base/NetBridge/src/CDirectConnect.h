@@ -66,6 +66,29 @@ public:
                    int value3, int value4);
     int controlIo(int loginHandle, int output, int value);
 
+    // Streams: live video, record search, playback, talk (CDirectConnectStreams.cpp).
+    int startRealPlay(int loginHandle, const RealPlayRecord &record);
+    int stopRealPlay(int playHandle);
+    int queryRecordFile(int loginHandle, int channel, int stream, const RecordQueryCond &cond,
+                        RecordAttribute *items, int *count);
+    int startPlayBack(int loginHandle, const RecordAttribute &record);
+    int startPlayBackByTime(int loginHandle, int channel, int stream,
+                            const RecordAttribute &record);
+    int stopPlayBack(int playHandle);
+    int pausePlayBack(int playHandle, int pause);
+    int seekPlayBack(int playHandle, int mode, int timeLow);
+    int startTalk(int loginHandle, int channel);
+    int stopTalk(int talkHandle);
+    int sendTalkData(int talkHandle, const void *data, int length);
+    // The engine's record types 0-5 pass; any other becomes -1.
+    static int mapRecordType(int recordType);
+    static void onRealData(int type, void *record, intptr_t user);
+    static void onPlaybackData(int type, void *record, intptr_t user);
+    // Status type 7: the device's talk audio.
+    static void onTalkData(const void *record);
+    // One stream event to the engine, when an event callback is set.
+    static void deliverStreamEvent(int kind, void *block, int64_t length);
+
     // The SDK's callbacks.
     static void onMessage(int type, int loginHandle, void *record, intptr_t user);
     static void onAlarmData(intptr_t a, intptr_t b, intptr_t c, intptr_t d, intptr_t e,

@@ -65,20 +65,63 @@ int NetBridge::SetDeviceTime(int handle, int64_t time)
     return CDirectConnect::instance()->setDeviceTime(handle, time);
 }
 
-int NetBridge::StartRealPlay(int, RealPlayRecord, void *) { return -1; }
-int NetBridge::StopRealPlay(int, void *) { return -1; }
-int NetBridge::QueryRecordFile(int, int, int, RecordQueryCond, void *, RecordAttribute *, int *)
+int NetBridge::StartRealPlay(int handle, RealPlayRecord record, void *)
 {
-    return -1;
+    return CDirectConnect::instance()->startRealPlay(handle, record);
 }
-int NetBridge::StartPlayBack(int, RecordAttribute, void *) { return -1; }
-int NetBridge::StartPlayBackByTime(int, int, int, RecordAttribute, void *) { return -1; }
-int NetBridge::StopPlayBack(int, void *) { return -1; }
-int NetBridge::PausePlayBack(int, void *, int) { return -1; }
-int NetBridge::SeekPlayBack(int, void *, int, int, int, int, int) { return -1; }
-int NetBridge::StartTalk(int, int, void *) { return -1; }
-int NetBridge::StopTalk(int, void *) { return -1; }
-int NetBridge::SendTalkData(int, void *, void *, int) { return 0; }
+
+int NetBridge::StopRealPlay(int playHandle, void *)
+{
+    return CDirectConnect::instance()->stopRealPlay(playHandle);
+}
+
+int NetBridge::QueryRecordFile(int handle, int channel, int stream, RecordQueryCond cond, void *,
+                               RecordAttribute *items, int *count)
+{
+    return CDirectConnect::instance()->queryRecordFile(handle, channel, stream, cond, items,
+                                                       count);
+}
+
+int NetBridge::StartPlayBack(int handle, RecordAttribute record, void *)
+{
+    return CDirectConnect::instance()->startPlayBack(handle, record);
+}
+
+int NetBridge::StartPlayBackByTime(int handle, int channel, int stream, RecordAttribute record,
+                                   void *)
+{
+    return CDirectConnect::instance()->startPlayBackByTime(handle, channel, stream, record);
+}
+
+int NetBridge::StopPlayBack(int playHandle, void *)
+{
+    return CDirectConnect::instance()->stopPlayBack(playHandle);
+}
+
+int NetBridge::PausePlayBack(int playHandle, void *, int pause)
+{
+    return CDirectConnect::instance()->pausePlayBack(playHandle, pause);
+}
+
+int NetBridge::SeekPlayBack(int playHandle, void *, int, int, int mode, int timeLow, int)
+{
+    return CDirectConnect::instance()->seekPlayBack(playHandle, mode, timeLow);
+}
+
+int NetBridge::StartTalk(int handle, int channel, void *)
+{
+    return CDirectConnect::instance()->startTalk(handle, channel);
+}
+
+int NetBridge::StopTalk(int talkHandle, void *)
+{
+    return CDirectConnect::instance()->stopTalk(talkHandle);
+}
+
+int NetBridge::SendTalkData(int talkHandle, void *, void *data, int length)
+{
+    return CDirectConnect::instance()->sendTalkData(talkHandle, data, length);
+}
 int NetBridge::PtzControl(int handle, int channel, void *, int command, int value1, int value2,
                           int value3, int value4)
 {

@@ -141,3 +141,5 @@ BRQNET_API int BRQNET_SetDeviceTime(int loginHandle, int64_t seconds);
 BRQNET_API int BRQNET_PtzControl(int loginHandle, int channel, int command, int value1,
                                  int value2, int value3, int value4);
 BRQNET_API int BRQNET_ControlIOData(int loginHandle, int output, int value);
+
+#include "brqnet_streams.h"

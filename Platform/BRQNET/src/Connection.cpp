@@ -84,6 +84,15 @@ bool Connection::call(uint16_t type, const std::vector<uint8_t> &payload, wire::
     return true;
 }
 
+bool Connection::post(uint16_t type, const std::vector<uint8_t> &payload, int timeoutMs)
+{
+    if (!m_alive)
+        return false;
+    const std::vector<uint8_t> frame = wire::encodeFrame(type, wire::FlagEvent, 0, payload);
+    std::lock_guard<std::mutex> lock(m_sendMutex);
+    return m_fd >= 0 && net::sendAll(m_fd, frame.data(), frame.size(), timeoutMs);
+}
+
 void Connection::fail(const char *why)
 {
     // Logged before anyone waiting hears of it, so the line is there when a caller returns.

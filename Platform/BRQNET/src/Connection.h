@@ -32,6 +32,8 @@ public:
               int timeoutMs);
     // Closes without the lost handler; never called on the reader thread.
     void close();
+    // Sends an event frame that has no reply. False when the connection is gone.
+    bool post(uint16_t type, const std::vector<uint8_t> &payload, int timeoutMs);
     bool alive() const { return m_alive.load(); }
     const std::string &peer() const { return m_peer; }
 

@@ -3,6 +3,7 @@
 #include "alarms/AlarmEvents.h"
 #include "Connection.h"
 #include "Net.h"
+#include "Streams.h"
 
 #include "lumora/Clock.h"
 #include "lumora/TextUtil.h"
@@ -92,6 +93,7 @@ int SdkCore::setStatusCallback(BRQNET_StatusCallback onStatus, intptr_t user)
 
 void SdkCore::cleanUp()
 {
+    StreamTable::instance().closeAll();
     std::map<int, std::shared_ptr<DeviceSession>> sessions;
     std::thread deliverer;
     std::thread retrier;
@@ -258,6 +260,15 @@ int SdkCore::call(int loginHandle, uint16_t type, const std::vector<uint8_t> &pa
         return -1;
     }
     return 0;
+}
+
+std::shared_ptr<DeviceSession> SdkCore::onlineSession(int loginHandle) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto found = m_sessions.find(loginHandle);
+    if (found == m_sessions.end() || found->second->state != DeviceSession::Online)
+        return nullptr;
+    return found->second;
 }
 
 void SdkCore::onLost(int loginHandle)

@@ -66,6 +66,9 @@ public:
     int call(int loginHandle, uint16_t type, const std::vector<uint8_t> &payload,
              wire::Frame &reply);
 
+    // The session of an online login, for the streams that open connections of their own.
+    std::shared_ptr<DeviceSession> onlineSession(int loginHandle) const;
+
     // Time-outs of the stand-in, shortened for tests through the environment.
     static int loginTimeoutMs();
     static int requestTimeoutMs();

@@ -1,4 +1,5 @@
 #include "Site.h"
+#include "StreamService.h"
 
 #include "AlarmService.h"
 
@@ -98,6 +99,11 @@ bool Site::start(const SiteConfig &config, QString &error)
         return false;
     }
     net::setNonBlocking(m_controlFd, true);
+    m_streams = std::make_unique<StreamService>();
+    if (!m_streams->start(config, error)) {
+        stop();
+        return false;
+    }
     for (const DeviceConfig &deviceConfig : config.devices) {
         auto device = std::make_unique<Device>();
         device->config = deviceConfig;
@@ -135,6 +141,8 @@ void Site::stop()
         if (m_thread.joinable())
             m_thread.join();
     }
+    if (m_streams)
+        m_streams->stop();
     std::lock_guard<std::mutex> lock(m_mutex);
     for (auto &connection : m_connections)
         net::closeSocket(connection->fd);
@@ -226,6 +234,8 @@ std::string Site::commandLocked(const std::string &line)
     }
     if (AlarmService::takes(verb))
         return alarmCommandLocked(line, name);
+    if (m_streams && StreamService::isCommand(verb))
+        return findLocked(name) ? m_streams->command(verb, name) : "ERR no device " + name;
     static const std::set<std::string> deviceVerbs = {
         "drop", "refuse", "accept", "mute", "unmute", "restart", "blacklist", "unblacklist",
         "password", "ptz", "io", "time", "state"};
@@ -319,6 +329,8 @@ void Site::loop()
                 if (!device->dropRequested)
                     continue;
                 device->dropRequested = false;
+                if (m_streams)
+                    m_streams->dropDevice(device->config.name);
                 for (auto &connection : m_connections) {
                     if (connection->device == device.get())
                         connection->dead = true;
@@ -626,6 +638,8 @@ void Site::handleFrame(Connection &connection, const wire::Frame &frame)
         }
         device.downUntilMs = nowMs() + config.restartMs;
         ++device.restarts;
+        if (m_streams)
+            m_streams->dropDevice(config.name);
         return;
     case wire::GetTime: {
         wire::TimeMessage answer;
@@ -668,6 +682,19 @@ void Site::handleFrame(Connection &connection, const wire::Frame &frame)
         return;
     }
     default:
+        if (m_streams && StreamService::handles(frame.type)) {
+            const StreamService::Outcome outcome =
+                m_streams->request(config.name, connection.fd, connection.out, frame);
+            if (!outcome.tookSocket) {
+                reply(connection, frame, outcome.reply);
+                return;
+            }
+            // The stream's thread owns the socket and what was still to be sent on it.
+            connection.fd = -1;
+            connection.out.clear();
+            connection.dead = true;
+            return;
+        }
         reply(connection, frame, wire::encodeResult(wire::kUnknownRequest));
         return;
     }

@@ -15,6 +15,8 @@
 
 namespace devsim {
 
+class StreamService;
+
 // A simulated site: every configured device listens on its own 127.0.0.1 port and speaks the
 // SDK stand-in's framed protocol; a control port takes line commands. One thread serves every
 // socket. Timed rules (account locks, restarts, the device clocks) read the shared clock.
@@ -31,6 +33,7 @@ namespace devsim {
 //   io NAME                      the alarm output values
 //   time NAME                    the device clock, seconds since 1970
 //   state NAME                   connections, sessions, logins, restarts, lock, last vendor
+//   search NAME | playback NAME | talk NAME | streams NAME   see StreamService
 //   quit                         ask the owner to stop the site
 //   alarm, intel, picture, alarmdata   raise alarms to the device's clients (AlarmService.h)
 class Site
@@ -82,6 +85,7 @@ private:
     std::vector<std::unique_ptr<Device>> m_devices;
     std::vector<std::unique_ptr<Connection>> m_connections;
     std::vector<std::unique_ptr<ControlClient>> m_controlClients;
+    std::unique_ptr<StreamService> m_streams;
     int m_controlFd = -1;
     int m_controlPort = 0;
     int m_wakePipe[2] = {-1, -1};

@@ -1,5 +1,7 @@
 // devsim --config F: serves the simulated site of a config file until "quit" or a signal.
+// devsim --make-clips DIR SPEC...: makes the clips (SPEC "h264:640x360:25") into DIR once.
 
+#include "ClipLibrary.h"
 #include "Site.h"
 
 #include <QCoreApplication>
@@ -13,6 +15,19 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() >= 3 && args.at(1) == QLatin1String("--make-clips")) {
+        for (int i = 3; i < args.size(); ++i) {
+            devsim::ClipSpec spec;
+            QString error;
+            if (!devsim::ClipSpec::parse(args.at(i).toStdString(), spec)
+                || !devsim::ClipLibrary::make(args.at(2), spec, error)) {
+                std::fprintf(stderr, "devsim: cannot make clip %s %s\n", qPrintable(args.at(i)),
+                             qPrintable(error));
+                return 1;
+            }
+        }
+        return 0;
+    }
     const int at = args.indexOf(QStringLiteral("--config"));
     if (at < 0 || at + 1 >= args.size()) {
         std::fprintf(stderr, "usage: devsim --config FILE\n");
