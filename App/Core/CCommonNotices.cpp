@@ -63,11 +63,14 @@ QString textOf(const char (&text)[N])
     return QString::fromUtf8(text, int(lumora::boundedLength(text, N)));
 }
 
+// A new char[] of `bytes`, copied from the source or zeroed without one.
 char *copyBytes(const void *source, size_t bytes)
 {
-    char *copy = new (std::nothrow) char[bytes]();
+    char *copy = new (std::nothrow) char[bytes];
     if (copy && source)
         std::memcpy(copy, source, bytes);
+    else if (copy)
+        std::memset(copy, 0, bytes);
     return copy;
 }
 
@@ -594,7 +597,7 @@ void CCommon::convertVirtualMatrix(DEVICENOTICE &n, Korv_Proto_t &r)
         const char *entry = block + kVirtualMatrixEntriesAt + size_t(i) * kVirtualMatrixEntrySize;
         char name[256];
         lumora::copyText(name, sizeof name, entry);
-        char *plan = new (std::nothrow) char[kDecodePlanSize]();
+        char *plan = copyBytes(nullptr, kDecodePlanSize);
         if (!plan)
             continue;
         // Read before posting: a refused request releases the plan at once.

@@ -363,7 +363,9 @@ private slots:
         lumora::copyText(r.text1, "1234");
         lumora::copyText(r.text2, "two");
         lumora::copyText(r.text3, "three");
-        if (expect.data == Data::Released || id == LOT_Device_Search) {
+        if (id == LOT_Decode_SetVirtualMatrix) {
+            r.rects = new char[260 + 16 * 17016](); // a whole matrix block with no entries
+        } else if (expect.data == Data::Released || id == LOT_Device_Search) {
             r.rects = new char[64]();
         } else if (id == 1001 && count == 4) {
             r.rects = new char[35208]();
@@ -739,6 +741,18 @@ private slots:
         }
         facade->onNoticeTimer();
         QCOMPARE(int(m_seen.size()), 20);
+    }
+
+    void noticeTimerTicksOnItsOwnThread()
+    {
+        CCommon *facade = makeFacade();
+        currentFake()->deliver(record(LOT_Real_StartPlay));
+        currentFake()->deliver(record(LOT_Real_StopPlay));
+        currentFake()->waitIdle();
+        facade->StartNoticeTimer();
+        QTRY_COMPARE(int(m_seen.size()), 2);
+        QCOMPARE(m_seen[0].notice->type, int(LOT_Real_StartPlay));
+        QCOMPARE(m_seen[1].notice->type, int(LOT_Real_StopPlay));
     }
 
     void recentListReleasesAfterTenSeconds_data()
