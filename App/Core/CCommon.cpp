@@ -143,6 +143,30 @@ void CCommon::NotifyEventChanged(const EventDBInfo *event, bool levelRaised)
     emit signalEventChanged(*event);
 }
 
+bool CCommon::SetCurrentUser(const QString &name, const QByteArray &storedHash, int rights)
+{
+    const QByteArray utf8 = name.toUtf8();
+    if (utf8.isEmpty() || utf8.size() >= int(sizeof m_userName)
+        || storedHash.size() >= int(sizeof m_userPassword))
+        return false;
+    lumora::copyText(m_userName, utf8.constData());
+    lumora::copyText(m_userPassword, storedHash.constData());
+    m_userRights = rights;
+    return true;
+}
+
+QString CCommon::GetCurrentUserName() const
+{
+    return QString::fromUtf8(m_userName, int(lumora::boundedLength(m_userName,
+                                                                   sizeof m_userName)));
+}
+
+void CCommon::UpdateUserRight(const QString &name, int rights)
+{
+    if (name == GetCurrentUserName())
+        m_userRights = rights;
+}
+
 void CCommon::StartNoticeTimer()
 {
     emit m_noticeTimer->startSignal(100);

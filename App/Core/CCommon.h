@@ -48,6 +48,14 @@ public:
 
     ICoreEngine *engine() const { return m_engine; }
 
+    // The logged-in user, kept once the login window has verified it. False when the name is
+    // empty or does not fit 32 bytes, or the stored hash does not fit 64.
+    bool SetCurrentUser(const QString &name, const QByteArray &storedHash, int rights);
+    QString GetCurrentUserName() const;
+    int GetUserRight() const { return m_userRights; }
+    // A saved user's new rights apply at once when it is the logged-in user.
+    void UpdateUserRight(const QString &name, int rights);
+
     // The engine's callback; runs on the engine's output thread (or a synchronous poster's).
     static void onLogicMessage(const EngineMessage *message, void *user);
     // GUI thread: converts at most one queued record into a notice.
@@ -137,6 +145,9 @@ private:
     bool m_deviceSearchRunning = false;
     QList<DEVICENOTICE *> m_recentNotices;
     mutable std::mutex m_recentMutex;
+    char m_userName[32] = {};
+    char m_userPassword[64] = {};
+    int m_userRights = 0;
     CustomTimer *m_noticeTimer = nullptr;
     ICoreEngine *m_engine = nullptr;
     bool m_alarmDispatchPaused = false;

@@ -784,6 +784,18 @@ private slots:
         QCOMPARE(facade->RecentNoticeCount(), 0);
     }
 
+    void rightsOfTheLoggedInUserOnly()
+    {
+        CCommon *facade = makeFacade();
+        QVERIFY(!facade->SetCurrentUser(QString(), "hash", 1));
+        QVERIFY(!facade->SetCurrentUser(QString(32, QLatin1Char('n')), "hash", 1));
+        QVERIFY(facade->SetCurrentUser(QStringLiteral("operator"), "hash", 3));
+        facade->UpdateUserRight(QStringLiteral("other"), 7);
+        QCOMPARE(facade->GetUserRight(), 3);
+        facade->UpdateUserRight(QStringLiteral("operator"), 7);
+        QCOMPARE(facade->GetUserRight(), 7);
+    }
+
     void releaseWithoutReference()
     {
         auto *notice = new DEVICENOTICE;
