@@ -1,18 +1,71 @@
 #include "CCommon.h"
 
+#include "CustomTimer.h"
+#include "DEVICENOTICE.h"
+#include "Managers/AlarmSubscribeManage.h"
+
+#include "ICoreEngine.h"
+#include "lumora/Clock.h"
+#include "lumora/TextUtil.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <atomic>
+#include <cstring>
+
 namespace {
 
 CCommon *g_instance = nullptr;
+CCommon::EngineFactory g_factory;
 
 constexpr int kDealDisposed = 1001;
 constexpr int kDealIgnored = 1002;
+constexpr int64_t kBytesPerGiB = 1073741824LL;
 
 } // namespace
+
+void CCommon::setEngineFactory(const EngineFactory &factory)
+{
+    g_factory = factory;
+}
 
 CCommon::CCommon()
 {
     // Queued listeners receive the event by value.
     qRegisterMetaType<EventDBInfo>("EventDBInfo");
+
+    m_noticeTimer = new CustomTimer(this);
+    connect(m_noticeTimer, &CustomTimer::TimeOut, this, &CCommon::onNoticeTimer);
+    connect(this, &CCommon::signalSynchroTime, this, &CCommon::DevVerifyTime);
+
+    if (g_factory.create) {
+        // The gate's connection belongs to the thread that made it: make it here, before the
+        // engine's thread can ask it.
+        AlarmSubscribeManage::instance();
+        bindEngine();
+    }
+    handOverStoragePaths();
+}
+
+CCommon::~CCommon()
+{
+    emit m_noticeTimer->stopSignal();
+    emit m_noticeTimer->deleteLaterSignal();
+    m_noticeTimer->deleteLater();
+    if (m_engine) {
+        m_engine->Uninit();
+        if (g_factory.destroy)
+            g_factory.destroy(m_engine);
+        m_engine = nullptr;
+    }
+    unbindCallbacks();
+    if (g_factory.uninit && g_factory.create)
+        g_factory.uninit();
+    releaseQueues();
 }
 
 CCommon *CCommon::instance()
@@ -24,8 +77,56 @@ CCommon *CCommon::instance()
 
 void CCommon::destroyInstance()
 {
+    // The pointer stays until the engine has stopped, so no callback meets a cleared facade.
     delete g_instance;
     g_instance = nullptr;
+}
+
+void CCommon::bindEngine()
+{
+    if (g_factory.init)
+        g_factory.init();
+    m_engine = g_factory.create();
+    if (!m_engine)
+        return;
+    bindCallbacks(this);
+    m_engine->Init(&CCommon::onLogicMessage, nullptr);
+}
+
+void CCommon::handOverStoragePaths()
+{
+    QSettings settings(QStringLiteral("config.ini"), QSettings::IniFormat);
+    QString root = settings.value(QStringLiteral("system/storepath")).toString();
+    const QFileInfo rootInfo(root);
+    if (root.isEmpty() || !rootInfo.isDir() || !rootInfo.isReadable()) {
+        // No drives here: the working folder is the storage root.
+        root = QDir::currentPath();
+        if (!root.endsWith(QLatin1Char('/')))
+            root += QLatin1Char('/');
+        settings.setValue(QStringLiteral("system/storepath"), root);
+        settings.sync();
+    }
+    if (!root.endsWith(QLatin1Char('/')))
+        root += QLatin1Char('/');
+
+    const QString folders[3] = {root + QStringLiteral("alarmpic"),
+                                root + QStringLiteral("alarmvideo"),
+                                root + QStringLiteral("intelcompare")};
+    QByteArray encoded[3];
+    for (int i = 0; i < 3; ++i) {
+        if (!QFileInfo::exists(folders[i])) {
+            const bool made = QDir().mkdir(folders[i]);
+            qDebug().noquote() << folders[i] + (made ? QStringLiteral(" created ok!")
+                                                     : QStringLiteral(" created failed!"));
+        }
+        encoded[i] = QFile::encodeName(folders[i]);
+    }
+    const int64_t keepGiB = settings.value(QStringLiteral("system/keepsize"), 0).toLongLong();
+    if (!m_engine)
+        return;
+    m_engine->SetStoragePaths(encoded[0].constData(), encoded[1].constData(),
+                              encoded[2].constData());
+    m_engine->InitStorageSpace(keepGiB * kBytesPerGiB);
 }
 
 void CCommon::NotifyEventChanged(const EventDBInfo *event, bool levelRaised)
@@ -40,4 +141,103 @@ void CCommon::NotifyEventChanged(const EventDBInfo *event, bool levelRaised)
         emit signalUpdateLevelStatistic(level, 1);
     }
     emit signalEventChanged(*event);
+}
+
+bool CCommon::SetCurrentUser(const QString &name, const QByteArray &storedHash, int rights)
+{
+    const QByteArray utf8 = name.toUtf8();
+    if (utf8.isEmpty() || utf8.size() >= int(sizeof m_userName)
+        || storedHash.size() >= int(sizeof m_userPassword))
+        return false;
+    lumora::copyText(m_userName, utf8.constData());
+    lumora::copyText(m_userPassword, storedHash.constData());
+    m_userRights = rights;
+    return true;
+}
+
+QString CCommon::GetCurrentUserName() const
+{
+    return QString::fromUtf8(m_userName, int(lumora::boundedLength(m_userName,
+                                                                   sizeof m_userName)));
+}
+
+void CCommon::UpdateUserRight(const QString &name, int rights)
+{
+    if (name == GetCurrentUserName())
+        m_userRights = rights;
+}
+
+void CCommon::StartNoticeTimer()
+{
+    emit m_noticeTimer->startSignal(100);
+}
+
+void CCommon::SetPlaybackTime(int handle, int64_t time)
+{
+    if (handle <= 0 || time <= 0)
+        return;
+    std::lock_guard<std::mutex> lock(m_playbackMutex);
+    m_playbackTimes[handle] = time;
+}
+
+int64_t CCommon::GetPlaybackTime(int handle) const
+{
+    std::lock_guard<std::mutex> lock(m_playbackMutex);
+    return m_playbackTimes.value(handle, 0);
+}
+
+void CCommon::RemovePlaybackTime(int handle)
+{
+    std::lock_guard<std::mutex> lock(m_playbackMutex);
+    m_playbackTimes.remove(handle);
+}
+
+void CCommon::ClearPlaybackTimes()
+{
+    std::lock_guard<std::mutex> lock(m_playbackMutex);
+    m_playbackTimes.clear();
+}
+
+void CCommon::TakePendingNotices(QList<DEVICENOTICE *> &out)
+{
+    std::lock_guard<std::mutex> lock(m_pendingMutex);
+    out.swap(m_pendingNotices);
+}
+
+int CCommon::RecentNoticeCount() const
+{
+    std::lock_guard<std::mutex> lock(m_recentMutex);
+    return m_recentNotices.size();
+}
+
+void CCommon::DevVerifyTime()
+{
+    // The devices to synchronise come from the device registry.
+}
+
+int CCommon::ControlDecodePlanPlay(int action, int fourth, int &third, void *value,
+                                   const QString &text, const QString &secondText,
+                                   intptr_t tag, int sync)
+{
+    if (!value && action <= 2)
+        return -1;
+    if (!m_engine) {
+        releaseNoticeData(value);
+        return 0;
+    }
+    Korv_Proto_t record;
+    std::memset(&record, 0, sizeof record);
+    record.id = LOT_Decode_ControlDecodePlanPlay;
+    record.value = tag;
+    record.result = action;
+    record.rects = value;
+    record.param1 = third;
+    record.param2 = fourth;
+    lumora::copyText(record.text1, secondText.toUtf8().constData());
+    lumora::copyText(record.text2, text.toUtf8().constData());
+    const int result = m_engine->PostRequest(&record, sync);
+    // A queued request that was refused never reaches the engine: its block is still ours.
+    if (result < 0 && sync == 0)
+        releaseNoticeData(value);
+    return result;
 }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+
+class QThread;
+class QTimer;
+
+// A timer that ticks in a thread of its own, so a busy GUI thread cannot stretch the ticks;
+// TimeOut() is emitted in that thread and reaches GUI-thread receivers queued.
+class CustomTimer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CustomTimer(QObject *parent = nullptr);
+    ~CustomTimer() override;
+
+signals:
+    void startSignal(int nMsc);
+    void stopSignal();
+    void TimeOut();
+    void deleteLaterSignal();
+
+private slots:
+    void onTimer();
+
+private:
+    QThread *m_thread;
+    QTimer *m_timer;
+};
