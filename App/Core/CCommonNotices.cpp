@@ -244,9 +244,10 @@ void CCommon::drainRawMessage()
     notice->created = lumora::clock().wallSeconds();
     if (convert(*notice, raw->proto))
         emit signalDeviceNotice(notice);
-    // The 414 array goes right after the emission: receivers copy what they need.
+    // The 414 array goes right after the emission: receivers copy what they need. The engine
+    // made it with new NetDeviceInfo[], so it goes back the same way.
     if (notice->type == LOT_Device_Search && notice->data && !notice->dataTaken()) {
-        releaseNoticeData(notice->data);
+        delete[] static_cast<NetDeviceInfo *>(notice->data);
         notice->data = nullptr;
     }
     {
@@ -355,7 +356,7 @@ bool CCommon::convert(DEVICENOTICE &n, Korv_Proto_t &r)
         if (r.result == 0 && n.count > 0)
             n.data = r.rects;
         else if (r.rects)
-            releaseNoticeData(r.rects);
+            delete[] static_cast<NetDeviceInfo *>(r.rects);
         return true;
     case LOT_Device_OpenSession:
         reply(); device(); n.text = textOf(r.text2);

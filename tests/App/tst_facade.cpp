@@ -5,6 +5,7 @@
 
 #include "CCommon.h"
 #include "DEVICENOTICE.h"
+#include "EngineRecords.h"
 #include "Managers/AlarmSubscribeManage.h"
 
 #include "lumora/Clock.h"
@@ -365,7 +366,10 @@ private slots:
         lumora::copyText(r.text3, "three");
         if (id == LOT_Decode_SetVirtualMatrix) {
             r.rects = new char[260 + 16 * 17016](); // a whole matrix block with no entries
-        } else if (expect.data == Data::Released || id == LOT_Device_Search) {
+        } else if (id == LOT_Device_Search) {
+            // As the engine makes it; the facade gives it back the same way.
+            r.rects = new NetDeviceInfo[2]();
+        } else if (expect.data == Data::Released) {
             r.rects = new char[64]();
         } else if (id == 1001 && count == 4) {
             r.rects = new char[35208]();

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "EngineRecords.h"
+#include "FaceServerRecords.h"
+
 #include <cstddef>
 
-// Sizes of the item records an intelligent alarm carries, as the notices copy them. The
-// engine's own records take their place once its public header declares them.
-constexpr size_t kAlarmRectItemSize = 16;   // AlarmRectItem: four ints
-constexpr size_t kFaceDetectItemSize = 244; // FaceDetectItem
-constexpr size_t kFaceTargetItemSize = 1080; // FaceTargetInfo
+// Sizes of the item records an intelligent alarm carries, as the notices copy them.
+constexpr size_t kAlarmRectItemSize = sizeof(AlarmRectItem);
+constexpr size_t kFaceDetectItemSize = sizeof(FaceDetectItem);
+constexpr size_t kFaceTargetItemSize = sizeof(FaceTargetInfo);
+static_assert(kAlarmRectItemSize == 16 && kFaceDetectItemSize == 244 &&
+                  kFaceTargetItemSize == 1080,
+              "alarm item records");
