@@ -45,28 +45,28 @@ QByteArray Stream::bytes() const
     return all;
 }
 
-bool makeStream(const Options &options, Stream *stream, QString *error)
+QByteArray streamHeader(const Options &options)
 {
-    if (!cliptest::makeClip(options.format, options.width, options.height, options.frames,
-                            &stream->clip, error))
-        return false;
-    const bool h264 = options.format == cliptest::Format::H264;
-    stream->width = options.width;
-    stream->height = options.height;
     tqstream2::StreamHeader header;
-    header.codec = h264 ? tqstream2::CODEC_H264 : tqstream2::CODEC_H265;
+    header.codec = options.format == cliptest::Format::H264 ? tqstream2::CODEC_H264
+                                                            : tqstream2::CODEC_H265;
     header.width = uint16_t(options.width);
     header.height = uint16_t(options.height);
     header.frameRate = uint16_t(options.frameRate);
     header.vendorKind = 6;
-    stream->header = QByteArray(int(tqstream2::StreamHeaderLength), '\0');
-    tqstream2::WriteStreamHeader(reinterpret_cast<uint8_t *>(stream->header.data()), header);
+    QByteArray bytes(int(tqstream2::StreamHeaderLength), '\0');
+    tqstream2::WriteStreamHeader(reinterpret_cast<uint8_t *>(bytes.data()), header);
+    return bytes;
+}
 
+QVector<QByteArray> wrapFrames(const Options &options, const QVector<QByteArray> &accessUnits)
+{
+    const bool h264 = options.format == cliptest::Format::H264;
     Collector collector;
     tqstream2::stream_build builder(0, &collector);
-    stream->frames.clear();
-    for (int i = 0; i < stream->clip.accessUnits.size(); ++i) {
-        const QByteArray &unit = stream->clip.accessUnits.at(i);
+    QVector<QByteArray> frames;
+    for (int i = 0; i < accessUnits.size(); ++i) {
+        const QByteArray &unit = accessUnits.at(i);
         tqstream2::FrameInfo info;
         info.mediaKind = h264 ? tqstream2::MEDIA_H264 : tqstream2::MEDIA_H265;
         info.frameType = isKey(h264 ? kvdecode::Codec::H264 : kvdecode::Codec::H265, unit)
@@ -81,8 +81,20 @@ bool makeStream(const Options &options, Stream *stream, QString *error)
         info.pieces[0] = reinterpret_cast<const uint8_t *>(unit.constData());
         info.lengths[0] = uint32_t(unit.size());
         builder.Build(info);
-        stream->frames << collector.frame;
+        frames << collector.frame;
     }
+    return frames;
+}
+
+bool makeStream(const Options &options, Stream *stream, QString *error)
+{
+    if (!cliptest::makeClip(options.format, options.width, options.height, options.frames,
+                            &stream->clip, error))
+        return false;
+    stream->width = options.width;
+    stream->height = options.height;
+    stream->header = streamHeader(options);
+    stream->frames = wrapFrames(options, stream->clip.accessUnits);
     return true;
 }
 

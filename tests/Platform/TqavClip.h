@@ -35,6 +35,10 @@ struct Options
 
 bool makeStream(const Options &options, Stream *stream, QString *error);
 
+// The stream header and the TQAV frames of access units already cut.
+QByteArray streamHeader(const Options &options);
+QVector<QByteArray> wrapFrames(const Options &options, const QVector<QByteArray> &accessUnits);
+
 // Cuts the bytes at random places and puts the stream header again in front of some
 // pieces, as a stream that was restarted or saved in blocks arrives.
 QVector<QByteArray> randomSplits(const QByteArray &bytes, const QByteArray &header,
