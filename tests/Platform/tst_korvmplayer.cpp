@@ -360,10 +360,12 @@ void TestKorvMPlayer::pauseHoldsAndStepAdvances()
     // Playing again goes on at the normal rate, without rushing through the time held.
     player.Play(port, surface->handle(), 0);
     QVERIFY(waitSettled(player, port));
-    QCOMPARE(player.portStats(port).shown, uint64_t(5));
-    clock->advanceMs(40);
-    QVERIFY(waitSettled(player, port));
-    QCOMPARE(player.portStats(port).shown, uint64_t(6));
+    QCOMPARE(player.portStats(port).shown, uint64_t(4));
+    for (int more = 1; more <= 3; ++more) {
+        clock->advanceMs(40);
+        QVERIFY(waitSettled(player, port));
+        QCOMPARE(player.portStats(port).shown, uint64_t(4 + more));
+    }
 }
 
 void TestKorvMPlayer::captureWritesTheShownPicture()

@@ -10,6 +10,11 @@ constexpr int defaultRate = 25;
 // Further behind than this (plus one interval), the schedule starts again from now.
 constexpr double catchUpLimitMs = 1000;
 
+double intervalMs(double framesPerSecond)
+{
+    return 1000.0 / (framesPerSecond > 0 ? framesPerSecond : defaultRate);
+}
+
 } // namespace
 
 double frameRateOfLevel(int level, int clipRate)
@@ -19,9 +24,15 @@ double frameRateOfLevel(int level, int clipRate)
     return levelRates[level - SlowestLevel];
 }
 
+void PlaybackPacer::resume(int64_t nowMs, double framesPerSecond)
+{
+    m_started = true;
+    m_dueMs = double(nowMs) + intervalMs(framesPerSecond);
+}
+
 void PlaybackPacer::shown(int64_t nowMs, double framesPerSecond)
 {
-    const double interval = 1000.0 / (framesPerSecond > 0 ? framesPerSecond : defaultRate);
+    const double interval = intervalMs(framesPerSecond);
     if (!m_started || nowMs - m_dueMs > catchUpLimitMs + interval)
         m_dueMs = double(nowMs);
     m_started = true;

@@ -19,6 +19,9 @@ class PlaybackPacer
 public:
     // Forgets the schedule: the next picture is due at once.
     void restart() { m_started = false; }
+    // Going on after a hold: the next picture is due one interval from now, so a resume
+    // followed at once by a single step shows one picture, not two.
+    void resume(int64_t nowMs, double framesPerSecond);
     bool due(int64_t nowMs) const { return !m_started || nowMs >= m_dueMs; }
     // A picture went on screen at nowMs; schedules the next one.
     void shown(int64_t nowMs, double framesPerSecond);

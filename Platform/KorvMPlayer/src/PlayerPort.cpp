@@ -152,9 +152,10 @@ int PlayerPort::inputData(const void *data, int length)
         return 0;
     if (size_t(length) > m_capacity) {
         ++m_stats.refusedFeeds;
-        qDebug("----KorvMPlayer::InputData---- port %d: %d bytes are more than the buffer of "
-               "%zu, dropped",
-               m_number, length, m_capacity);
+        if (m_oversizeLog.shouldLog())
+            qDebug("----KorvMPlayer::InputData---- port %d: %d bytes are more than the buffer "
+                   "of %zu, dropped",
+                   m_number, length, m_capacity);
         return 0;
     }
     if (m_buffered + size_t(length) > m_capacity) {
@@ -433,8 +434,10 @@ void PlayerPort::run(size_t maxFrameLength)
                 continue;
             }
             if (m_input.empty()) {
+                // The lock was let go while decoding: a stop may have come meanwhile.
                 markIdle(PortStats::AnyTime);
-                m_wake.wait(lock);
+                if (!m_stopping)
+                    m_wake.wait(lock);
                 continue;
             }
             QByteArray chunk = std::move(m_input.front());
@@ -454,16 +457,20 @@ void PlayerPort::run(size_t maxFrameLength)
             pending = Pending();
             continue;
         }
-        if (m_restartPacing) {
-            pacer.restart();
-            m_restartPacing = false;
-        }
         if (!showable()) {
             markIdle(PortStats::AnyTime);
-            m_wake.wait(lock);
+            if (!m_stopping)
+                m_wake.wait(lock);
             continue;
         }
         const int64_t now = lumora::clock().monotonicMs();
+        if (m_restartPacing) {
+            if (m_stats.shown == 0)
+                pacer.restart();
+            else
+                pacer.resume(now, frameRateOfLevel(m_level, pending.frameRate));
+            m_restartPacing = false;
+        }
         if (m_stepping || pacer.due(now)) {
             if (m_stepping)
                 pacer.restart();

@@ -2,6 +2,7 @@
 
 #include "IKorvMPlayer.h"
 #include "PlaybackPacer.h"
+#include "StreamPipeline.h"
 
 #include "nativewindow/VideoFrame.h"
 
@@ -123,6 +124,7 @@ private:
     int64_t m_shownSeconds = 0;
     PortStats m_stats;
     uint64_t m_generation = 0;
+    ThrottledLog m_oversizeLog;
 };
 
 } // namespace korv
