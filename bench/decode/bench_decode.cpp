@@ -1,10 +1,19 @@
 // Decoding speed of the two decoder libraries beside the ffmpeg program on the same 1080p
-// clips in the same run: frames per second of each and their ratio.
+// clips in the same run: frames per second of each and their ratio. Then, on the H.264 clip,
+// the whole player port (demux, decode, hand-off to the window) beside bare KV264_DecodeAU,
+// and apart from it the cost of converting and painting one frame.
 // Usage: bench_decode [frames]   (default 120)
 
 #include "KV264Decoder.h"
 #include "KV265Decoder.h"
+#include "KorvMPlayer.h"
+#include "TqavClip.h"
 #include "kvdecode/AnnexB.h"
+#include "nativewindow/VideoSurface.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPainter>
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -13,9 +22,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -110,6 +121,46 @@ double kv265Fps(const AccessUnits &units, int *pictures)
     return seconds > 0 ? *pictures / seconds : 0;
 }
 
+// Frames per second of a live player port fed the clip as TQAV frames, from the first byte
+// fed to the last picture handed to the window.
+double playerFps(const QVector<QByteArray> &blocks, int frames, int window)
+{
+    korv::KorvMPlayer player;
+    const int port = player.GetPort(3, 0, 0, 0);
+    if (port < 0 || !player.OpenStream(port, KORV_STREAM_LIVE, 64 * 1024 * 1024, 2)
+        || !player.Play(port, window, 0))
+        return 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (const QByteArray &block : blocks) {
+        while (!player.InputData(port, block.constData(), 2, block.size()))
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    // Looked at seldom, so the port's lock is the worker's.
+    while (player.portStats(port).shown < uint64_t(frames)) {
+        if (secondsSince(start) > 120)
+            return 0;
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return frames / secondsSince(start);
+}
+
+// Milliseconds per frame of converting the shown picture and of painting the window.
+void convertAndPaint(const nativewindow::FramePtr &frame, nativewindow::VideoSurface *surface,
+                     double *convertMs, double *paintMs)
+{
+    const int rounds = 20;
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < rounds; ++i)
+        nativewindow::toImage(*frame);
+    *convertMs = secondsSince(start) * 1000 / rounds;
+    QImage target(surface->size(), QImage::Format_RGB32);
+    start = std::chrono::steady_clock::now();
+    for (int i = 0; i < rounds; ++i)
+        surface->render(&target);
+    // Painting converts too; what is left is the drawing.
+    *paintMs = secondsSince(start) * 1000 / rounds - *convertMs;
+}
+
 struct Case
 {
     const char *name;
@@ -122,7 +173,10 @@ struct Case
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "*.debug=false");
+    QApplication app(argc, argv);
     const int frames = argc > 1 ? std::atoi(argv[1]) : 120;
     QTemporaryDir folder;
     if (frames <= 0 || !folder.isValid())
@@ -139,6 +193,7 @@ int main(int argc, char **argv)
     std::printf("%-6s %8s %10s %10s %7s\n", "codec", "frames", "ours fps", "ffmpeg fps",
                 "ratio");
     int status = 0;
+    AccessUnits units264;
     for (const Case &c : cases) {
         const QString clip = folder.filePath(QStringLiteral("clip.") + c.extension);
         const QStringList encode = QStringList{"-v", "error", "-y", "-f", "lavfi", "-i",
@@ -162,6 +217,43 @@ int main(int argc, char **argv)
             status = 1;
         std::printf("%-6s %8d %10.1f %10.1f %7.3f\n", c.name, pictures, ours, theirs,
                     theirs > 0 ? ours / theirs : 0.0);
+        if (c.codec == kvdecode::Codec::H264)
+            units264 = units;
+    }
+
+    // The player port on the same H.264 clip, best of five runs each way, taken in turns so
+    // that a busy machine slows both alike.
+    tqavclip::Options options;
+    options.width = 1920;
+    options.height = 1080;
+    QVector<QByteArray> units;
+    for (const auto &unit : units264)
+        units << QByteArray(reinterpret_cast<const char *>(unit.data()), int(unit.size()));
+    QVector<QByteArray> blocks = tqavclip::wrapFrames(options, units);
+    blocks.prepend(tqavclip::streamHeader(options));
+    nativewindow::VideoSurface surface;
+    surface.resize(1920, 1080);
+    double bare = 0;
+    double port = 0;
+    for (int run = 0; run < 5; ++run) {
+        int pictures = 0;
+        bare = std::max(bare, kv264Fps(units264, &pictures));
+        port = std::max(port, playerFps(blocks, int(units.size()), surface.handle()));
+    }
+    const double overhead = port > 0 ? (bare / port - 1) * 100 : 100;
+    std::printf("\n%-22s %10s %10s %9s\n", "H.264 1080p", "bare fps", "port fps", "overhead");
+    std::printf("%-22s %10.1f %10.1f %8.1f%%%s\n", "KV264_DecodeAU / port", bare, port, overhead,
+                overhead > 3 ? "  (over the 3 % limit)" : "");
+    if (overhead > 3)
+        status = 1;
+
+    const nativewindow::FramePtr shown = surface.currentFrame();
+    if (shown) {
+        double convertMs = 0;
+        double paintMs = 0;
+        convertAndPaint(shown, &surface, &convertMs, &paintMs);
+        std::printf("%-22s %10.2f ms\n%-22s %10.2f ms\n", "convert one frame", convertMs,
+                    "paint one frame", paintMs);
     }
     return status;
 }

@@ -1,15 +1,137 @@
 #include "KorvMPlayer.h"
+#include "TqavClip.h"
+
+#include "lumora/Clock.h"
+#include "nativewindow/VideoSurface.h"
 
 #include <QtTest>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <thread>
+
+using korv::PortStats;
+
+namespace {
+
+constexpr int twoMiB = 2097152;
+
+QString planesMd5(const nativewindow::VideoFrame &frame)
+{
+    const uint8_t *planes[3] = {reinterpret_cast<const uint8_t *>(frame.y.constData()),
+                                reinterpret_cast<const uint8_t *>(frame.u.constData()),
+                                reinterpret_cast<const uint8_t *>(frame.v.constData())};
+    return cliptest::pictureMd5(planes, frame.width, (frame.width + 1) / 2, frame.width,
+                                frame.height);
+}
+
+double meanGrey(const QImage &image)
+{
+    double sum = 0;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4)
+            sum += qGray(image.pixel(x, y));
+    return sum / ((image.height() + 3) / 4) / ((image.width() + 3) / 4);
+}
+
+// Clips are made once per codec and options.
+const tqavclip::Stream &stream(const tqavclip::Options &options)
+{
+    static std::map<QString, tqavclip::Stream> made;
+    const QString key = QStringLiteral("%1-%2-%3-%4")
+                            .arg(int(options.format))
+                            .arg(options.frameRate)
+                            .arg(options.secondsPerFrame)
+                            .arg(options.frames);
+    auto found = made.find(key);
+    if (found == made.end()) {
+        tqavclip::Stream made1;
+        QString error;
+        if (!tqavclip::makeStream(options, &made1, &error))
+            qFatal("%s", qPrintable(error));
+        found = made.emplace(key, made1).first;
+    }
+    return found->second;
+}
+
+tqavclip::Options h264Options()
+{
+    return tqavclip::Options();
+}
+
+} // namespace
 
 class TestKorvMPlayer : public QObject
 {
     Q_OBJECT
 
+private:
+    // The port's worker has done all it can for the calls so far and the clock's time now.
+    bool settled(korv::KorvMPlayer &player, int port)
+    {
+        const PortStats stats = player.portStats(port);
+        return stats.idle && stats.idleGeneration == stats.generation
+               && (stats.idleClockMs == PortStats::AnyTime
+                   || stats.idleClockMs == lumora::clock().monotonicMs());
+    }
+    // Polls briefly instead of QTRY's 50 ms steps: playback tests settle hundreds of times.
+    bool waitSettled(korv::KorvMPlayer &player, int port)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!settled(player, port)) {
+            if (waited.elapsed() > 10000)
+                return false;
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return true;
+    }
+    bool feedAll(korv::KorvMPlayer &player, int port, const QVector<QByteArray> &pieces)
+    {
+        for (const QByteArray &piece : pieces) {
+            if (!player.InputData(port, piece.constData(), 2, piece.size()))
+                return false;
+        }
+        return true;
+    }
+    // A port with a stream open and rendering into the window; -1 when any step failed.
+    int openPort(korv::KorvMPlayer &player, int mode, int window, int buffer = twoMiB)
+    {
+        const int port = player.GetPort(3, 0, 0, 0);
+        if (port < 0 || !player.OpenStream(port, mode, buffer, 2) || !player.Play(port, window, 0))
+            return -1;
+        return port;
+    }
+    std::unique_ptr<nativewindow::VideoSurface> shownSurface(int width, int height)
+    {
+        auto surface = std::make_unique<nativewindow::VideoSurface>();
+        surface->resize(width, height);
+        surface->show();
+        if (!QTest::qWaitForWindowExposed(surface.get()))
+            return nullptr;
+        return surface;
+    }
+
 private slots:
     void startsAndStops();
     void initialisationCanBeRefused();
-    void noPortNoSuccess();
+    void portsRunOutAndComeBack();
+    void forcedAnswers_data();
+    void forcedAnswers();
+    void liveStreamPaintsTheWindow_data();
+    void liveStreamPaintsTheWindow();
+    void playbackFollowsTheSpeedLevel_data();
+    void playbackFollowsTheSpeedLevel();
+    void pauseHoldsAndStepAdvances();
+    void captureWritesTheShownPicture();
+    void colourAndRegionChangeWhatIsShown_data();
+    void colourAndRegionChangeWhatIsShown();
+    void drawCallbackPaintsOverTheFrame();
+    void fullBufferRefusesUntilItDrains();
+    void badInputIsDropped_data();
+    void badInputIsDropped();
 };
 
 void TestKorvMPlayer::startsAndStops()
@@ -37,18 +159,459 @@ void TestKorvMPlayer::initialisationCanBeRefused()
     DestroyKorvMPlayer(player);
 }
 
-void TestKorvMPlayer::noPortNoSuccess()
+void TestKorvMPlayer::portsRunOutAndComeBack()
 {
-    IKorvMPlayer *player = CreateKorvMPlayer();
-    QVERIFY(player->Initialize() != 0);
-    // No port is handed out yet, and nothing on a port that does not exist reports success.
-    QVERIFY(player->GetPort(3, 0, 0, 0) < 0);
-    QCOMPARE(player->OpenStream(0, 0, 2097152, 2), 0);
-    QCOMPARE(player->InputData(0, "x", 1, 1), 0);
-    QCOMPARE(player->Play(0, 1, 0), 0);
-    QCOMPARE(player->GetPosition(0), -1.0f);
-    DestroyKorvMPlayer(player);
+    korv::KorvMPlayer player;
+    QVERIFY(player.Initialize() != 0);
+    // Nothing on a port that was not handed out reports success.
+    QCOMPARE(player.OpenStream(0, KORV_STREAM_LIVE, twoMiB, 2), 0);
+    QCOMPARE(player.InputData(0, "x", 1, 1), 0);
+    QCOMPARE(player.Play(0, 1, 0), 0);
+    QCOMPARE(player.FreePort(0), 0);
+    QCOMPARE(player.GetPosition(0), -1.0f);
+
+    QVector<int> ports;
+    for (int i = 0; i < KORV_MAX_PORTS; ++i) {
+        const int port = player.GetPort(3, 0, 0, 0);
+        QCOMPARE(port, i);
+        ports << port;
+    }
+    QVERIFY(player.GetPort(3, 0, 0, 0) < 0);
+    QVERIFY(player.FreePort(17) != 0);
+    QCOMPARE(player.FreePort(17), 0);
+    QCOMPARE(player.GetPort(25, 0, 0, 0), 17);
+    QVERIFY(player.GetPort(3, 0, 0, 0) < 0);
+    // Shutting down gives every port back.
+    player.Shutdown();
+    QCOMPARE(player.GetPort(3, 0, 0, 0), 0);
 }
 
-QTEST_APPLESS_MAIN(TestKorvMPlayer)
+void TestKorvMPlayer::forcedAnswers_data()
+{
+    QTest::addColumn<QByteArray>("force");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("no free port") << QByteArray("2=-1") << 2 << -1;
+    QTest::newRow("stream does not open") << QByteArray("4=0") << 4 << 0;
+    QTest::newRow("data not taken") << QByteArray("2=-5,9=0") << 9 << 0;
+    QTest::newRow("rendering does not start") << QByteArray("11=0,4=1") << 11 << 0;
+}
+
+void TestKorvMPlayer::forcedAnswers()
+{
+    QFETCH(QByteArray, force);
+    QFETCH(int, slot);
+    QFETCH(int, answer);
+    korv::KorvMPlayer player;
+    const int port = player.GetPort(3, 0, 0, 0);
+    QVERIFY(player.OpenStream(port, KORV_STREAM_LIVE, twoMiB, 2) != 0);
+    qputenv("LUMORA_KORV_FORCE", force);
+    int got = 1;
+    switch (slot) {
+    case 2: got = player.GetPort(3, 0, 0, 0); break;
+    case 4: got = player.OpenStream(player.GetPort(3, 0, 0, 0) + 5, 0, twoMiB, 2); break;
+    case 9: got = player.InputData(port, "abc", 2, 3); break;
+    case 11: got = player.Play(port, 1, 0); break;
+    }
+    qunsetenv("LUMORA_KORV_FORCE");
+    QCOMPARE(got, answer);
+    // Without the control the same call works again.
+    if (slot == 9)
+        QVERIFY(player.InputData(port, "abc", 2, 3) != 0);
+    if (slot == 11)
+        QVERIFY(player.Play(port, 1, 0) != 0);
+    if (slot == 2)
+        QVERIFY(player.GetPort(3, 0, 0, 0) >= 0);
+}
+
+void TestKorvMPlayer::liveStreamPaintsTheWindow_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<uint>("seed");
+    QTest::newRow("H.264") << int(cliptest::Format::H264) << 7u;
+    QTest::newRow("H.265") << int(cliptest::Format::H265) << 11u;
+}
+
+void TestKorvMPlayer::liveStreamPaintsTheWindow()
+{
+    QFETCH(int, format);
+    QFETCH(uint, seed);
+    tqavclip::Options options;
+    options.format = cliptest::Format(format);
+    const tqavclip::Stream &clip = stream(options);
+    auto surface = shownSurface(clip.width, clip.height);
+    QVERIFY(surface);
+
+    korv::KorvMPlayer player;
+    const int port = openPort(player, KORV_STREAM_LIVE, surface->handle());
+    QVERIFY(port >= 0);
+    QVERIFY(feedAll(player, port, tqavclip::randomSplits(clip.bytes(), clip.header, seed)));
+    QTRY_COMPARE(player.portStats(port).decoded, uint64_t(clip.frames.size()));
+    QCOMPARE(player.portStats(port).damaged, uint64_t(0));
+
+    // The window holds the clip's last picture, exactly as decoded.
+    QTRY_VERIFY(surface->currentFrame());
+    const nativewindow::FramePtr shown = surface->currentFrame();
+    QCOMPARE(planesMd5(*shown), clip.clip.frameMd5.last());
+    int width = 0, height = 0;
+    QVERIFY(player.GetPictureSize(port, &width, &height) != 0);
+    QCOMPARE(QSize(width, height), QSize(clip.width, clip.height));
+
+    const QImage grabbed = surface->grab().toImage();
+    const QImage expected = nativewindow::toImage(*shown);
+    const QRect region(100, 60, 120, 120);
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x)
+            QCOMPARE(grabbed.pixel(x, y), expected.pixel(x, y));
+    QVERIFY(player.FreePort(port) != 0);
+}
+
+void TestKorvMPlayer::playbackFollowsTheSpeedLevel_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("clipRate");
+    QTest::addColumn<double>("framesPerSecond");
+    QTest::newRow("level 0 plays at the clip's rate") << 0 << 10 << 10.0;
+    QTest::newRow("level 0 of a 25 fps clip") << 0 << 25 << 25.0;
+    QTest::newRow("level -4") << -4 << 25 << 1.0;
+    QTest::newRow("level -3") << -3 << 25 << 3.0;
+    QTest::newRow("level -2") << -2 << 25 << 6.0;
+    QTest::newRow("level -1") << -1 << 25 << 12.0;
+    QTest::newRow("level 1 ignores the clip's rate") << 1 << 10 << 50.0;
+    QTest::newRow("level 2") << 2 << 25 << 75.0;
+    QTest::newRow("level 3") << 3 << 25 << 100.0;
+    QTest::newRow("level 4") << 4 << 25 << 125.0;
+}
+
+void TestKorvMPlayer::playbackFollowsTheSpeedLevel()
+{
+    QFETCH(int, level);
+    QFETCH(int, clipRate);
+    QFETCH(double, framesPerSecond);
+    lumora::ScopedManualClock clock;
+    tqavclip::Options options;
+    options.frameRate = clipRate;
+    options.secondsPerFrame = 1;
+    const tqavclip::Stream &clip = stream(options);
+
+    korv::KorvMPlayer player;
+    const int port = openPort(player, KORV_STREAM_PLAYBACK, 0);
+    QVERIFY(port >= 0);
+    int reached = 0;
+    for (int i = 0; i < std::abs(level); ++i)
+        QVERIFY((level > 0 ? player.Fast(port, &reached) : player.Slow(port, &reached)) != 0);
+    QCOMPARE(reached, level);
+    QVERIFY(feedAll(player, port, {clip.bytes()}));
+    // The first picture goes on screen at once, the others at the level's rate.
+    QVERIFY(waitSettled(player, port));
+    QCOMPARE(player.portStats(port).shown, uint64_t(1));
+    QCOMPARE(player.GetPlayedTimeEx(port), options.firstSeconds);
+
+    const int intervals = 12;
+    const int64_t span = std::llround((intervals + 0.5) * 1000.0 / framesPerSecond);
+    for (int64_t moved = 0; moved < span;) {
+        const int64_t step = std::min<int64_t>(span - moved, 200);
+        clock->advanceMs(step);
+        moved += step;
+        QVERIFY(waitSettled(player, port));
+    }
+    QCOMPARE(player.portStats(port).shown, uint64_t(intervals + 1));
+    // The time on screen is the stamp of the picture on screen.
+    QCOMPARE(player.GetPlayedTimeEx(port), options.firstSeconds + intervals);
+}
+
+void TestKorvMPlayer::pauseHoldsAndStepAdvances()
+{
+    lumora::ScopedManualClock clock;
+    tqavclip::Options options;
+    options.secondsPerFrame = 1;
+    const tqavclip::Stream &clip = stream(options);
+    auto surface = shownSurface(clip.width, clip.height);
+    QVERIFY(surface);
+
+    korv::KorvMPlayer player;
+    const int port = openPort(player, KORV_STREAM_PLAYBACK, surface->handle());
+    QVERIFY(port >= 0);
+    QVERIFY(feedAll(player, port, {clip.bytes()}));
+    QVERIFY(waitSettled(player, port));
+    QCOMPARE(player.portStats(port).shown, uint64_t(1));
+
+    // Paused, the picture stays however much time passes.
+    player.Pause(port, 1);
+    clock->advanceMs(2000);
+    QVERIFY(waitSettled(player, port));
+    QCOMPARE(player.portStats(port).shown, uint64_t(1));
+    QCOMPARE(player.GetPlayedTimeEx(port), options.firstSeconds);
+    QTRY_VERIFY(surface->currentFrame());
+    QCOMPARE(planesMd5(*surface->currentFrame()), clip.clip.frameMd5.at(0));
+
+    // Each step shows exactly the next picture and holds it.
+    for (int step = 1; step <= 3; ++step) {
+        player.Pause(port, 0);
+        player.OneByOne(port);
+        QVERIFY(waitSettled(player, port));
+        clock->advanceMs(1000);
+        QVERIFY(waitSettled(player, port));
+        QCOMPARE(player.portStats(port).shown, uint64_t(1 + step));
+        QCOMPARE(player.GetPlayedTimeEx(port), options.firstSeconds + step);
+        QTRY_COMPARE(planesMd5(*surface->currentFrame()), clip.clip.frameMd5.at(step));
+    }
+
+    // Playing again goes on at the normal rate, without rushing through the time held.
+    player.Play(port, surface->handle(), 0);
+    QVERIFY(waitSettled(player, port));
+    QCOMPARE(player.portStats(port).shown, uint64_t(4));
+    for (int more = 1; more <= 3; ++more) {
+        clock->advanceMs(40);
+        QVERIFY(waitSettled(player, port));
+        QCOMPARE(player.portStats(port).shown, uint64_t(4 + more));
+    }
+}
+
+void TestKorvMPlayer::captureWritesTheShownPicture()
+{
+    const tqavclip::Stream &clip = stream(h264Options());
+    korv::KorvMPlayer player;
+    const int port = player.GetPort(3, 0, 0, 0);
+    QVERIFY(player.OpenStream(port, KORV_STREAM_LIVE, twoMiB, 2) != 0);
+    // Nothing is shown yet: nothing to capture.
+    QCOMPARE(player.Capture(port, "none.bmp", KORV_CAPTURE_BMP), 0);
+    QVERIFY(!QFile::exists("none.bmp"));
+    QVERIFY(player.Play(port, 0, 0) != 0);
+    QVERIFY(feedAll(player, port, {clip.bytes()}));
+    QTRY_COMPARE(player.portStats(port).shown, uint64_t(clip.frames.size()));
+
+    QVERIFY(player.SetColor(port, 100, 64, 64, 64) != 0);
+    QVERIFY(player.Capture(port, "shot.bmp", KORV_CAPTURE_BMP) != 0);
+    QFile file("shot.bmp");
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(2), QByteArray("BM"));
+    file.close();
+    QImage written("shot.bmp", "BMP");
+    QCOMPARE(written.size(), QSize(clip.width, clip.height));
+
+    // What is written is the picture as shown: the last frame with the colour applied.
+    QVERIFY(player.Capture(port, "shot2.bmp", KORV_CAPTURE_BMP) != 0);
+    QImage plain("shot2.bmp", "BMP");
+    QCOMPARE(plain.convertToFormat(QImage::Format_RGB32),
+             written.convertToFormat(QImage::Format_RGB32));
+    QVERIFY(player.SetColor(port, 64, 64, 64, 64) != 0);
+    QVERIFY(player.Capture(port, "neutral.bmp", KORV_CAPTURE_BMP) != 0);
+    QVERIFY(meanGrey(written) > meanGrey(QImage("neutral.bmp", "BMP")) + 10);
+
+    QCOMPARE(player.Capture(port, "shot.png", 2), 0);
+    QCOMPARE(player.Capture(port, "no-such-folder/shot.bmp", KORV_CAPTURE_BMP), 0);
+    QCOMPARE(player.Capture(port, nullptr, KORV_CAPTURE_BMP), 0);
+}
+
+void TestKorvMPlayer::colourAndRegionChangeWhatIsShown_data()
+{
+    QTest::addColumn<int>("brightness");
+    QTest::addColumn<QRect>("region");   // left, top, right, bottom in window pixels
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<QRect>("crop");     // the part of the picture then shown
+    QTest::addColumn<int>("greyChange"); // sign of the change of the shown picture
+    QTest::newRow("brighter") << 128 << QRect() << QSize(320, 240) << QRect() << 1;
+    QTest::newRow("darker") << 10 << QRect() << QSize(320, 240) << QRect() << -1;
+    QTest::newRow("out of scale is held at the top") << 500 << QRect() << QSize(320, 240)
+                                                     << QRect() << 1;
+    QTest::newRow("zoom into the top left quarter")
+        << 64 << QRect(QPoint(0, 0), QPoint(159, 119)) << QSize(320, 240)
+        << QRect(0, 0, 160, 120) << 0;
+    QTest::newRow("region in pixels of a larger window")
+        << 64 << QRect(QPoint(320, 240), QPoint(639, 479)) << QSize(640, 480)
+        << QRect(160, 120, 160, 120) << 0;
+}
+
+void TestKorvMPlayer::colourAndRegionChangeWhatIsShown()
+{
+    QFETCH(int, brightness);
+    QFETCH(QRect, region);
+    QFETCH(QSize, window);
+    QFETCH(QRect, crop);
+    QFETCH(int, greyChange);
+    const tqavclip::Stream &clip = stream(h264Options());
+    auto surface = shownSurface(window.width(), window.height());
+    QVERIFY(surface);
+    korv::KorvMPlayer player;
+    const int port = openPort(player, KORV_STREAM_LIVE, surface->handle());
+    QVERIFY(port >= 0);
+    QVERIFY(feedAll(player, port, {clip.bytes()}));
+    QTRY_COMPARE(player.portStats(port).shown, uint64_t(clip.frames.size()));
+    QTRY_VERIFY(surface->currentFrame());
+    const QImage before = surface->grab().toImage();
+
+    // Applied to the picture on screen at once, with no new frame.
+    QVERIFY(player.SetColor(port, brightness, 64, 64, 64) != 0);
+    if (!region.isNull())
+        QVERIFY(player.SetDisplayRegion(port, surface->handle(), region.left(), region.top(),
+                                        region.right(), region.bottom(), 1) != 0);
+    QTRY_COMPARE(surface->currentFrame()->crop, crop);
+    int b = 0, c = 0, s = 0, h = 0;
+    QVERIFY(player.GetColor(port, &b, &c, &s, &h) != 0);
+    QCOMPARE(b, std::clamp(brightness, 0, 128));
+    QCOMPARE(c, 64);
+    const QImage after = surface->grab().toImage();
+    const double change = meanGrey(after) - meanGrey(before);
+    if (greyChange != 0)
+        QVERIFY2(change * greyChange > 10, qPrintable(QString::number(change)));
+    else
+        QVERIFY(after != before);
+    if (!crop.isEmpty()) {
+        // The region fills the window.
+        const QImage expected = nativewindow::toImage(*surface->currentFrame());
+        QCOMPARE(expected.size(), crop.size());
+        const QPoint inside(window.width() / 2 + 3, window.height() / 2 + 3);
+        const QPoint source(inside.x() * crop.width() / window.width(),
+                            inside.y() * crop.height() / window.height());
+        QVERIFY(qAbs(qGray(after.pixel(inside)) - qGray(expected.pixel(source))) < 24);
+        // Switched off, the whole picture is shown again.
+        QVERIFY(player.SetDisplayRegion(port, surface->handle(), 0, 0, 0, 0, 0) != 0);
+        QTRY_COMPARE(surface->currentFrame()->crop, QRect());
+    }
+    QCOMPARE(player.SetDisplayRegion(port, 1, 10, 10, 5, 20, 1), 0);
+}
+
+void TestKorvMPlayer::drawCallbackPaintsOverTheFrame()
+{
+    const tqavclip::Stream &clip = stream(h264Options());
+    auto surface = shownSurface(clip.width, clip.height);
+    QVERIFY(surface);
+    korv::KorvMPlayer player;
+    player.GetPort(3, 0, 0, 0);
+    const int port = openPort(player, KORV_STREAM_LIVE, surface->handle());
+    QVERIFY(port >= 0);
+    struct Seen
+    {
+        std::atomic<int> port{-1};
+        std::atomic<int> calls{0};
+    } seen;
+    const KorvDrawCallback draw = [](int drawnPort, intptr_t context, void *user) {
+        auto *record = static_cast<Seen *>(user);
+        record->port = drawnPort;
+        ++record->calls;
+        reinterpret_cast<QPainter *>(context)->fillRect(QRect(0, 0, 10, 10), Qt::red);
+    };
+    QVERIFY(player.RegisterDrawCallback(port, draw, &seen) != 0);
+    QVERIFY(feedAll(player, port, {clip.bytes()}));
+    QTRY_VERIFY(seen.calls > 0);
+    QCOMPARE(seen.port.load(), port);
+    QImage shown = surface->grab().toImage();
+    QCOMPARE(QColor(shown.pixel(5, 5)), QColor(Qt::red));
+    QVERIFY(QColor(shown.pixel(100, 100)) != QColor(Qt::red));
+
+    // Stopped, the window's overlay is gone with it.
+    QVERIFY(player.Stop(port) != 0);
+    const int calls = seen.calls;
+    shown = surface->grab().toImage();
+    QCOMPARE(seen.calls.load(), calls);
+}
+
+void TestKorvMPlayer::fullBufferRefusesUntilItDrains()
+{
+    lumora::ScopedManualClock clock;
+    tqavclip::Options options;
+    options.secondsPerFrame = 1;
+    const tqavclip::Stream &clip = stream(options);
+    int largest = 0;
+    for (const QByteArray &frame : clip.frames)
+        largest = std::max(largest, int(frame.size()));
+    const int buffer = largest * 2 + 100;
+
+    korv::KorvMPlayer player;
+    const int port = openPort(player, KORV_STREAM_PLAYBACK, 0, buffer);
+    QVERIFY(port >= 0);
+    // More than the whole buffer at once is never taken.
+    const QByteArray all = clip.bytes();
+    QCOMPARE(player.InputData(port, all.constData(), 2, buffer + 1), 0);
+
+    QVERIFY(player.InputData(port, clip.header.constData(), 1, clip.header.size()) != 0);
+    int fed = 0;
+    while (fed < clip.frames.size()
+           && player.InputData(port, clip.frames[fed].constData(), 2, clip.frames[fed].size()))
+        ++fed;
+    // Played back at the clip's rate, the port holds the rest back.
+    QVERIFY(waitSettled(player, port));
+    while (fed < clip.frames.size()
+           && player.InputData(port, clip.frames[fed].constData(), 2, clip.frames[fed].size()))
+        ++fed;
+    QVERIFY2(fed < clip.frames.size(), qPrintable(QString::number(fed)));
+    QCOMPARE(player.InputData(port, clip.frames[fed].constData(), 2, clip.frames[fed].size()),
+             0);
+    QVERIFY(player.portStats(port).refusedFeeds >= 2);
+
+    // As pictures go on screen the buffer drains and takes the rest.
+    while (fed < clip.frames.size()) {
+        clock->advanceMs(40);
+        QVERIFY(waitSettled(player, port));
+        while (fed < clip.frames.size()
+               && player.InputData(port, clip.frames[fed].constData(), 2,
+                                   clip.frames[fed].size()))
+            ++fed;
+    }
+    for (int i = 0; i < clip.frames.size(); ++i) {
+        clock->advanceMs(40);
+        QVERIFY(waitSettled(player, port));
+    }
+    QCOMPARE(player.portStats(port).shown, uint64_t(clip.frames.size()));
+}
+
+void TestKorvMPlayer::badInputIsDropped_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<int>("decoded"); // -1: every frame of the clip
+    QTest::newRow("truncated frame header") << "truncated" << -1;
+    QTest::newRow("frame longer than its bytes") << "length" << -1;
+    QTest::newRow("bad header checksum") << "checksum" << -1;
+    QTest::newRow("garbage between frames") << "garbage" << -1;
+    QTest::newRow("frame longer than the buffer") << "huge" << -1;
+    QTest::newRow("no stream header") << "noheader" << 0;
+}
+
+void TestKorvMPlayer::badInputIsDropped()
+{
+    QFETCH(QString, damage);
+    QFETCH(int, decoded);
+    const tqavclip::Stream &clip = stream(h264Options());
+    const int count = clip.frames.size();
+    // A damaged copy of a frame goes in before every third frame.
+    QByteArray bytes = damage == "noheader" ? QByteArray() : clip.header;
+    for (int i = 0; i < count; ++i) {
+        QByteArray bad = clip.frames.at(std::max(1, i));
+        if (damage == "truncated") {
+            bad = bad.left(10);
+        } else if (damage == "length" || damage == "huge") {
+            // Claims more bytes than follow (checksum kept right, so only the length lies).
+            const quint32 total = damage == "huge" ? 64u * 1024 * 1024 : quint32(bad.size() + 9);
+            const quint32 old = qFromLittleEndian<quint32>(bad.constData() + 12);
+            qToLittleEndian<quint32>(total, bad.data() + 12);
+            unsigned sum = uint8_t(bad[23]);
+            for (int b = 0; b < 4; ++b)
+                sum += uint8_t(total >> (8 * b)) - uint8_t(old >> (8 * b));
+            bad[23] = char(sum);
+        } else if (damage == "checksum") {
+            bad[23] = char(bad[23] + 1);
+        } else if (damage == "garbage") {
+            bad = QByteArray(333, 'T') + "TQA";
+        } else {
+            bad.clear();
+        }
+        if (i % 3 == 1)
+            bytes += bad;
+        bytes += clip.frames.at(i);
+    }
+    korv::KorvMPlayer player;
+    const int port = openPort(player, KORV_STREAM_LIVE, 0);
+    QVERIFY(port >= 0);
+    QVERIFY(feedAll(player, port, tqavclip::randomSplits(bytes, QByteArray(), 5)));
+    QVERIFY(waitSettled(player, port));
+    const PortStats stats = player.portStats(port);
+    QCOMPARE(stats.decoded, uint64_t(decoded < 0 ? count : decoded));
+    if (damage == "noheader")
+        QCOMPARE(stats.dropped, uint64_t(count));
+    else
+        QVERIFY(stats.damaged > 0);
+}
+
+QTEST_MAIN(TestKorvMPlayer)
 #include "tst_korvmplayer.moc"

@@ -45,6 +45,8 @@ private slots:
     void colourAndCropChangeWhatIsShown_data();
     void colourAndCropChangeWhatIsShown();
     void badPlanesGiveNoFrame();
+    void surfaceReportsItsSize();
+    void refilledFrameLeavesCopiesAlone();
 };
 
 void TestNativeWindow::surfacePaintsPresentedFrame()
@@ -163,6 +165,48 @@ void TestNativeWindow::badPlanesGiveNoFrame()
     QVERIFY(!VideoFrame::fromPlanes(0, 8, data, 8, data, 4, data, 4)->valid());
     QVERIFY(!VideoFrame::fromPlanes(8, 8, nullptr, 8, data, 4, data, 4)->valid());
     QVERIFY(toImage(VideoFrame()).isNull());
+}
+
+void TestNativeWindow::surfaceReportsItsSize()
+{
+    VideoSurface surface;
+    surface.resize(64, 48);
+    surface.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&surface));
+    // Players map display regions from window pixels with it, on their own threads.
+    QSize seen;
+    std::thread worker([&] { seen = WindowRegistry::sinkSize(surface.handle()); });
+    worker.join();
+    QCOMPARE(seen, QSize(64, 48));
+    surface.resize(80, 60);
+    QTRY_COMPARE(WindowRegistry::sinkSize(surface.handle()), QSize(80, 60));
+    QCOMPARE(WindowRegistry::sinkSize(0), QSize());
+}
+
+void TestNativeWindow::refilledFrameLeavesCopiesAlone()
+{
+    // Planes with padded lines come out packed.
+    QByteArray padded(12 * 4, char(7));
+    const auto *bytes = reinterpret_cast<const uint8_t *>(padded.constData());
+    VideoFrame frame;
+    QVERIFY(frame.setPlanes(8, 4, bytes, 12, bytes, 6, bytes, 6));
+    QVERIFY(frame.valid());
+    QCOMPARE(frame.y, QByteArray(32, char(7)));
+
+    // A copy (a window still painting it) keeps its picture when the frame is refilled.
+    const VideoFrame painted = frame;
+    const QByteArray other(12 * 4, char(9));
+    const auto *otherBytes = reinterpret_cast<const uint8_t *>(other.constData());
+    QVERIFY(frame.setPlanes(8, 4, otherBytes, 12, otherBytes, 6, otherBytes, 6));
+    QCOMPARE(painted.y, QByteArray(32, char(7)));
+    QCOMPARE(frame.y, QByteArray(32, char(9)));
+    // Unshared, the frame refills its own buffer.
+    const char *own = frame.y.constData();
+    QVERIFY(frame.setPlanes(8, 4, bytes, 12, bytes, 6, bytes, 6));
+    QCOMPARE(frame.y.constData(), own);
+    // Planes that do not fit leave an invalid frame, not a stale picture.
+    QVERIFY(!frame.setPlanes(8, 4, bytes, 4, bytes, 6, bytes, 6));
+    QVERIFY(!frame.valid());
 }
 
 QTEST_MAIN(TestNativeWindow)

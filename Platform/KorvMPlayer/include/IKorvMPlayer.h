@@ -14,6 +14,12 @@ typedef void (*KorvCaptureCallback)(const char *data, int length, void *user);
 // The file-event and file-end callbacks of a file port.
 typedef void (*KorvFileCallback)(int port, void *user);
 
+// Ports that one player object hands out at a time, numbered from 0.
+constexpr int KORV_MAX_PORTS = 256;
+
+// Slot 29's format code: the picture is written as a BMP.
+constexpr int KORV_CAPTURE_BMP = 1;
+
 enum KorvStreamMode : int32_t {
     KORV_STREAM_LIVE = 0,
     KORV_STREAM_PLAYBACK = 1,
@@ -96,4 +102,6 @@ KORVMPLAYER_API IKorvMPlayer *CreateKorvMPlayer();
 KORVMPLAYER_API int DestroyKorvMPlayer(IKorvMPlayer *player);
 KORVMPLAYER_API int UninitKorvMPlayer();
 
-// Test control: LUMORA_KORV_FAIL_INIT=1 in the environment makes slot 0 answer 0.
+// Test controls in the environment: LUMORA_KORV_FAIL_INIT=1 makes slot 0 answer 0;
+// LUMORA_KORV_FORCE="slot=answer,..." makes slots 2, 4, 9 and 11 give that answer without
+// doing anything (for example "2=-1,11=0").

@@ -3,7 +3,39 @@
 #include <QByteArray>
 #include <QDebug>
 
+#include <cstdlib>
+
 namespace korv {
+
+namespace {
+
+// The answer LUMORA_KORV_FORCE sets for a slot ("2=-1,9=0"), if it names that slot.
+bool forcedAnswer(int slot, int *answer)
+{
+    const char *text = std::getenv("LUMORA_KORV_FORCE");
+    if (!text || !*text)
+        return false;
+    while (*text) {
+        char *end = nullptr;
+        const long named = std::strtol(text, &end, 10);
+        if (end == text || *end != '=')
+            return false;
+        text = end + 1;
+        const long value = std::strtol(text, &end, 10);
+        if (end == text)
+            return false;
+        if (named == slot) {
+            *answer = int(value);
+            return true;
+        }
+        text = *end == ',' ? end + 1 : end;
+        if (*end != ',')
+            return false;
+    }
+    return false;
+}
+
+} // namespace
 
 KorvMPlayer::KorvMPlayer() = default;
 
@@ -26,44 +58,199 @@ int KorvMPlayer::Initialize()
 int KorvMPlayer::Shutdown()
 {
     m_initialised = false;
+    freeAllPorts();
     return 1;
 }
 
-// No port exists yet, so every port operation reports the player's failure value.
-int KorvMPlayer::GetPort(int, int, int, int) { return -1; }
-int KorvMPlayer::FreePort(int) { return 0; }
-int KorvMPlayer::OpenStream(int, int, int, int) { return 0; }
-int KorvMPlayer::CloseStream(int) { return 0; }
+void KorvMPlayer::freeAllPorts()
+{
+    std::array<std::shared_ptr<PlayerPort>, KORV_MAX_PORTS> ports;
+    {
+        std::lock_guard<std::mutex> lock(m_portsMutex);
+        ports.swap(m_ports);
+    }
+    for (const auto &port : ports) {
+        if (port)
+            port->close();
+    }
+}
+
+std::shared_ptr<PlayerPort> KorvMPlayer::port(int number) const
+{
+    if (number < 0 || number >= KORV_MAX_PORTS)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(m_portsMutex);
+    return m_ports[size_t(number)];
+}
+
+PortStats KorvMPlayer::portStats(int number) const
+{
+    const auto held = port(number);
+    return held ? held->stats() : PortStats();
+}
+
+int KorvMPlayer::GetPort(int streamType, int, int, int)
+{
+    int answer = 0;
+    if (forcedAnswer(2, &answer))
+        return answer;
+    std::lock_guard<std::mutex> lock(m_portsMutex);
+    for (int number = 0; number < KORV_MAX_PORTS; ++number) {
+        if (!m_ports[size_t(number)]) {
+            m_ports[size_t(number)] = std::make_shared<PlayerPort>(number, streamType);
+            return number;
+        }
+    }
+    qDebug("----KorvMPlayer::GetPort---- all %d ports are taken", KORV_MAX_PORTS);
+    return -1;
+}
+
+int KorvMPlayer::FreePort(int number)
+{
+    std::shared_ptr<PlayerPort> held;
+    if (number >= 0 && number < KORV_MAX_PORTS) {
+        std::lock_guard<std::mutex> lock(m_portsMutex);
+        held.swap(m_ports[size_t(number)]);
+    }
+    if (!held)
+        return 0;
+    // Outside the table's lock: closing waits for the port's worker.
+    held->close();
+    return 1;
+}
+
+int KorvMPlayer::OpenStream(int number, int mode, int bufferSize, int flag)
+{
+    int answer = 0;
+    if (forcedAnswer(4, &answer))
+        return answer;
+    const auto held = port(number);
+    return held ? held->openStream(mode, bufferSize, flag) : 0;
+}
+
+int KorvMPlayer::CloseStream(int number)
+{
+    const auto held = port(number);
+    return held ? held->closeStream() : 0;
+}
+
+// Files arrive with the file layer; until then a file port cannot be opened.
 int KorvMPlayer::OpenFile(int, const char *, KorvFileCallback, void *, KorvFileCallback, void *)
 {
     return 0;
 }
+
 int KorvMPlayer::CloseFile(int) { return 0; }
-int KorvMPlayer::InputData(int, const void *, int, int) { return 0; }
-int KorvMPlayer::Play(int, int, int) { return 0; }
-int KorvMPlayer::Stop(int) { return 0; }
-int KorvMPlayer::Fast(int, int *) { return 0; }
-int KorvMPlayer::Slow(int, int *) { return 0; }
-int KorvMPlayer::Pause(int, unsigned char) { return 0; }
+
+int KorvMPlayer::InputData(int number, const void *data, int, int length)
+{
+    int answer = 0;
+    if (forcedAnswer(9, &answer))
+        return answer;
+    const auto held = port(number);
+    return held ? held->inputData(data, length) : 0;
+}
+
+int KorvMPlayer::Play(int number, int window, int)
+{
+    int answer = 0;
+    if (forcedAnswer(11, &answer))
+        return answer;
+    const auto held = port(number);
+    return held ? held->play(window) : 0;
+}
+
+int KorvMPlayer::Stop(int number)
+{
+    const auto held = port(number);
+    return held ? held->stop() : 0;
+}
+
+int KorvMPlayer::Fast(int number, int *level)
+{
+    const auto held = port(number);
+    return held ? held->fast(level) : 0;
+}
+
+int KorvMPlayer::Slow(int number, int *level)
+{
+    const auto held = port(number);
+    return held ? held->slow(level) : 0;
+}
+
+int KorvMPlayer::Pause(int number, unsigned char pause)
+{
+    const auto held = port(number);
+    return held ? held->pause(pause != 0) : 0;
+}
+
 int KorvMPlayer::SetPosition(int, float) { return 0; }
 float KorvMPlayer::GetPosition(int) { return -1.0f; }
-int KorvMPlayer::OneByOne(int) { return 0; }
+
+int KorvMPlayer::OneByOne(int number)
+{
+    const auto held = port(number);
+    return held ? held->oneByOne() : 0;
+}
+
+// Sound and talk audio arrive with the audio layer.
 int KorvMPlayer::PlaySound(int) { return 0; }
 int KorvMPlayer::StopSound(int) { return 0; }
 int KorvMPlayer::StartTalkAudio(int) { return 0; }
 int KorvMPlayer::StopTalkAudio(int) { return 0; }
-int KorvMPlayer::Capture(int, const char *, int) { return 0; }
-int KorvMPlayer::GetColor(int, int *, int *, int *, int *) { return 0; }
-int KorvMPlayer::SetColor(int, int, int, int, int) { return 0; }
+
+int KorvMPlayer::Capture(int number, const char *path, int format)
+{
+    const auto held = port(number);
+    return held ? held->capture(path, format) : 0;
+}
+
+int KorvMPlayer::GetColor(int number, int *brightness, int *contrast, int *saturation,
+                          int *hue)
+{
+    const auto held = port(number);
+    return held ? held->getColor(brightness, contrast, saturation, hue) : 0;
+}
+
+int KorvMPlayer::SetColor(int number, int brightness, int contrast, int saturation, int hue)
+{
+    const auto held = port(number);
+    return held ? held->setColor(brightness, contrast, saturation, hue) : 0;
+}
+
 int KorvMPlayer::GetVolume(int) { return 0; }
 int KorvMPlayer::SetVolume(int, int) { return 0; }
-int KorvMPlayer::SetDisplayRegion(int, int, int, int, int, int, unsigned char) { return 0; }
-int KorvMPlayer::GetPictureSize(int, int *, int *) { return 0; }
+
+// One region per port: the region number is not needed to tell regions apart.
+int KorvMPlayer::SetDisplayRegion(int number, int, int left, int top, int right, int bottom,
+                                  unsigned char enable)
+{
+    const auto held = port(number);
+    return held ? held->setDisplayRegion(left, top, right, bottom, enable != 0) : 0;
+}
+
+int KorvMPlayer::GetPictureSize(int number, int *width, int *height)
+{
+    const auto held = port(number);
+    return held ? held->pictureSize(width, height) : 0;
+}
+
 int KorvMPlayer::GetPlayedTime(int) { return -1; }
-int64_t KorvMPlayer::GetPlayedTimeEx(int) { return 0; }
+
+int64_t KorvMPlayer::GetPlayedTimeEx(int number)
+{
+    const auto held = port(number);
+    return held ? held->shownSeconds() : 0;
+}
+
 int KorvMPlayer::GetFileTotalTime(int) { return -1; }
 int KorvMPlayer::OpenAudioCapture(KorvCaptureCallback, int, int, int, int, void *) { return 0; }
 int KorvMPlayer::CloseAudioCapture() { return 0; }
-int KorvMPlayer::RegisterDrawCallback(int, KorvDrawCallback, void *) { return 0; }
+
+int KorvMPlayer::RegisterDrawCallback(int number, KorvDrawCallback callback, void *user)
+{
+    const auto held = port(number);
+    return held ? held->registerDraw(callback, user) : 0;
+}
 
 } // namespace korv

@@ -2,12 +2,17 @@
 
 #include "IKorvMPlayer.h"
 
+#include "PlayerPort.h"
+
+#include <array>
 #include <atomic>
+#include <memory>
+#include <mutex>
 
 namespace korv {
 
-// The player object. Streams, files, rendering and audio are served by the ports of later
-// layers; until a port exists every port operation answers the player's failure value.
+// The player object: a table of play ports, each with its stream, worker and window. Files,
+// sound, talk audio and the microphone are not served yet and answer the failure value.
 class KorvMPlayer final : public IKorvMPlayer
 {
 public:
@@ -15,6 +20,8 @@ public:
     ~KorvMPlayer();
 
     bool initialised() const { return m_initialised.load(); }
+    // What a port has done; empty for a port not handed out.
+    PortStats portStats(int port) const;
 
     int Initialize() override;
     int Shutdown() override;
@@ -75,7 +82,12 @@ public:
     int RegisterDrawCallback(int port, KorvDrawCallback callback, void *user) override;
 
 private:
+    std::shared_ptr<PlayerPort> port(int number) const;
+    void freeAllPorts();
+
     std::atomic<bool> m_initialised{false};
+    mutable std::mutex m_portsMutex;
+    std::array<std::shared_ptr<PlayerPort>, KORV_MAX_PORTS> m_ports;
 };
 
 } // namespace korv

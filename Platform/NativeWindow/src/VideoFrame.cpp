@@ -12,12 +12,16 @@ namespace nativewindow {
 
 namespace {
 
-QByteArray copyPlane(const uint8_t *source, int stride, int width, int height)
+void copyPlane(QByteArray &plane, const uint8_t *source, int stride, int width, int height)
 {
-    QByteArray plane(width * height, Qt::Uninitialized);
+    plane.resize(width * height);
+    char *target = plane.data();
+    if (stride == width) {
+        std::memcpy(target, source, size_t(width) * size_t(height));
+        return;
+    }
     for (int row = 0; row < height; ++row)
-        std::memcpy(plane.data() + row * width, source + row * stride, size_t(width));
-    return plane;
+        std::memcpy(target + row * width, source + row * stride, size_t(width));
 }
 
 uint8_t clampByte(double value)
@@ -60,22 +64,30 @@ bool VideoFrame::valid() const
            v.size() == chroma;
 }
 
+bool VideoFrame::setPlanes(int width, int height, const uint8_t *y, int strideY,
+                           const uint8_t *u, int strideU, const uint8_t *v, int strideV)
+{
+    const int chromaWidth = (width + 1) / 2;
+    const int chromaHeight = (height + 1) / 2;
+    if (width <= 0 || height <= 0 || !y || !u || !v || strideY < width
+        || strideU < chromaWidth || strideV < chromaWidth) {
+        this->width = this->height = 0;
+        return false;
+    }
+    this->width = width;
+    this->height = height;
+    copyPlane(this->y, y, strideY, width, height);
+    copyPlane(this->u, u, strideU, chromaWidth, chromaHeight);
+    copyPlane(this->v, v, strideV, chromaWidth, chromaHeight);
+    return true;
+}
+
 std::shared_ptr<VideoFrame> VideoFrame::fromPlanes(int width, int height, const uint8_t *y,
                                                    int strideY, const uint8_t *u, int strideU,
                                                    const uint8_t *v, int strideV)
 {
     auto frame = std::make_shared<VideoFrame>();
-    if (width <= 0 || height <= 0 || !y || !u || !v)
-        return frame;
-    const int chromaWidth = (width + 1) / 2;
-    const int chromaHeight = (height + 1) / 2;
-    if (strideY < width || strideU < chromaWidth || strideV < chromaWidth)
-        return frame;
-    frame->width = width;
-    frame->height = height;
-    frame->y = copyPlane(y, strideY, width, height);
-    frame->u = copyPlane(u, strideU, chromaWidth, chromaHeight);
-    frame->v = copyPlane(v, strideV, chromaWidth, chromaHeight);
+    frame->setPlanes(width, height, y, strideY, u, strideU, v, strideV);
     return frame;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QPaintEvent>
+#include <QResizeEvent>
 #include <QPainter>
 
 namespace nativewindow {
@@ -10,6 +11,8 @@ VideoSurface::VideoSurface(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_NativeWindow);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    m_width = width();
+    m_height = height();
     registerHandle();
 }
 
@@ -36,6 +39,18 @@ bool VideoSurface::event(QEvent *event)
     if (event->type() == QEvent::WinIdChange)
         registerHandle();
     return QWidget::event(event);
+}
+
+void VideoSurface::resizeEvent(QResizeEvent *event)
+{
+    m_width = event->size().width();
+    m_height = event->size().height();
+    QWidget::resizeEvent(event);
+}
+
+QSize VideoSurface::sinkSize() const
+{
+    return QSize(m_width.load(), m_height.load());
 }
 
 void VideoSurface::presentFrame(FramePtr frame)

@@ -26,6 +26,11 @@ Registry &registry()
 
 FrameSink::~FrameSink() = default;
 
+QSize FrameSink::sinkSize() const
+{
+    return QSize();
+}
+
 void WindowRegistry::registerSink(int handle, FrameSink *sink)
 {
     if (handle == 0 || !sink)
@@ -58,6 +63,13 @@ bool WindowRegistry::present(int handle, FramePtr frame)
         return false;
     sink->presentFrame(std::move(frame));
     return true;
+}
+
+QSize WindowRegistry::sinkSize(int handle)
+{
+    std::lock_guard<std::mutex> lock(registry().mutex);
+    FrameSink *sink = registry().sinks.value(handle, nullptr);
+    return sink ? sink->sinkSize() : QSize();
 }
 
 void WindowRegistry::setOverlay(int handle, const void *owner, Overlay overlay)

@@ -38,6 +38,10 @@ struct NATIVEWINDOW_EXPORT VideoFrame
     int64_t timeMs = 0;  // the frame's time stamp
 
     bool valid() const;
+    // Copies planes with their line strides into this frame, reusing its plane buffers when
+    // they are its own; false (and an invalid frame) for planes that do not fit the size.
+    bool setPlanes(int width, int height, const uint8_t *y, int strideY, const uint8_t *u,
+                   int strideU, const uint8_t *v, int strideV);
     // Builds a frame from planes with their line strides.
     static std::shared_ptr<VideoFrame> fromPlanes(int width, int height, const uint8_t *y,
                                                   int strideY, const uint8_t *u, int strideU,

@@ -22,6 +22,7 @@ public:
 
     int handle() const { return m_handle; }
     void presentFrame(FramePtr frame) override;
+    QSize sinkSize() const override;
     // The newest frame presented, painted or not.
     FramePtr currentFrame() const;
     int paintedFrames() const { return m_painted.load(); }
@@ -33,6 +34,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void registerHandle();
@@ -42,6 +44,9 @@ private:
     FramePtr m_frame;
     std::atomic<bool> m_updatePending{false};
     std::atomic<int> m_painted{0};
+    // Read by players on their own threads.
+    std::atomic<int> m_width{0};
+    std::atomic<int> m_height{0};
 };
 
 } // namespace nativewindow

@@ -20,6 +20,8 @@ public:
     virtual ~FrameSink();
     // Any thread; must return at once.
     virtual void presentFrame(FramePtr frame) = 0;
+    // The size the frames are shown at, in window pixels; empty when unknown. Any thread.
+    virtual QSize sinkSize() const;
 };
 
 // Painted over the frame, on the GUI thread, with the painter on the window.
@@ -35,6 +37,8 @@ public:
 
     // Hands the frame to the window's sink; false when no window has this handle.
     static bool present(int handle, FramePtr frame);
+    // The window's size in pixels; empty when no window has this handle.
+    static QSize sinkSize(int handle);
 
     // One overlay per (window, owner): a player port sets its draw hook here.
     static void setOverlay(int handle, const void *owner, Overlay overlay);

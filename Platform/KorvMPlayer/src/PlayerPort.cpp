@@ -1,0 +1,490 @@
+#include "PlayerPort.h"
+
+#include "StreamPipeline.h"
+#include "lumora/Clock.h"
+#include "nativewindow/WindowRegistry.h"
+
+#include <QDebug>
+#include <QImage>
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <vector>
+
+namespace korv {
+
+namespace {
+
+// Streams of up to this many bytes of buffer are opened.
+constexpr int maxBufferSize = 256 * 1024 * 1024;
+constexpr int colourMax = 128;
+constexpr int captureBmp = 1;
+constexpr int keptFrames = 4;
+
+// The display region is given in pixels of the window; the picture is shown scaled to it.
+QRect cropOf(const QRect &region, const QSize &window, int width, int height)
+{
+    const QSize scale = window.isEmpty() ? QSize(width, height) : window;
+    const auto map = [](int value, int to, int from) {
+        return int(int64_t(value) * to / from);
+    };
+    const int left = map(region.left(), width, scale.width());
+    const int top = map(region.top(), height, scale.height());
+    const int right = map(region.right() + 1, width, scale.width());
+    const int bottom = map(region.bottom() + 1, height, scale.height());
+    return QRect(left, top, right - left, bottom - top).intersected(QRect(0, 0, width, height));
+}
+
+} // namespace
+
+// Frames go back to their port's pool when the window and the port are done with them, so a
+// stream reuses a few picture buffers instead of allocating one per frame.
+class FramePool : public std::enable_shared_from_this<FramePool>
+{
+public:
+    std::shared_ptr<nativewindow::VideoFrame> acquire()
+    {
+        std::unique_ptr<nativewindow::VideoFrame> frame;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_free.empty()) {
+                frame = std::move(m_free.back());
+                m_free.pop_back();
+            }
+        }
+        if (!frame)
+            frame.reset(new nativewindow::VideoFrame);
+        std::weak_ptr<FramePool> pool = shared_from_this();
+        return std::shared_ptr<nativewindow::VideoFrame>(
+            frame.release(), [pool](nativewindow::VideoFrame *released) {
+                if (auto owner = pool.lock())
+                    owner->giveBack(released);
+                else
+                    delete released;
+            });
+    }
+
+private:
+    void giveBack(nativewindow::VideoFrame *frame)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_free.size() < keptFrames)
+            m_free.emplace_back(frame);
+        else
+            delete frame;
+    }
+
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<nativewindow::VideoFrame>> m_free;
+};
+
+PlayerPort::PlayerPort(int number, int streamType)
+    : m_number(number), m_streamType(streamType), m_pool(std::make_shared<FramePool>())
+{
+}
+
+PlayerPort::~PlayerPort()
+{
+    close();
+}
+
+void PlayerPort::close()
+{
+    closeStream();
+    stop();
+}
+
+int PlayerPort::openStream(int mode, int bufferSize, int)
+{
+    if (mode < KORV_STREAM_LIVE || mode > KORV_STREAM_TALK || bufferSize <= 0
+        || bufferSize > maxBufferSize) {
+        qDebug("----KorvMPlayer::OpenStream---- port %d: mode %d, buffer %d refused", m_number,
+               mode, bufferSize);
+        return 0;
+    }
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_streamOpen) {
+        qDebug("----KorvMPlayer::OpenStream---- port %d already has a stream", m_number);
+        return 0;
+    }
+    m_streamOpen = true;
+    m_stopping = false;
+    m_mode = mode;
+    m_capacity = size_t(bufferSize);
+    m_buffered = 0;
+    m_input.clear();
+    changed();
+    // A frame longer than the whole buffer could never have been fed; it is damage.
+    m_worker = std::thread([this, bufferSize] { run(size_t(bufferSize)); });
+    return 1;
+}
+
+void PlayerPort::stopWorker(std::unique_lock<std::mutex> &lock)
+{
+    m_stopping = true;
+    changed();
+    std::thread worker = std::move(m_worker);
+    lock.unlock();
+    if (worker.joinable())
+        worker.join();
+    lock.lock();
+}
+
+int PlayerPort::closeStream()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_streamOpen)
+        return 0;
+    m_streamOpen = false;
+    stopWorker(lock);
+    m_input.clear();
+    m_buffered = 0;
+    return 1;
+}
+
+int PlayerPort::inputData(const void *data, int length)
+{
+    if (!data || length <= 0)
+        return 0;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_streamOpen)
+        return 0;
+    if (size_t(length) > m_capacity) {
+        ++m_stats.refusedFeeds;
+        if (m_oversizeLog.shouldLog())
+            qDebug("----KorvMPlayer::InputData---- port %d: %d bytes are more than the buffer "
+                   "of %zu, dropped",
+                   m_number, length, m_capacity);
+        return 0;
+    }
+    if (m_buffered + size_t(length) > m_capacity) {
+        ++m_stats.refusedFeeds;
+        return 0;
+    }
+    // The caller feeds every window under one lock: copy and return at once.
+    m_input.emplace_back(static_cast<const char *>(data), length);
+    m_buffered += size_t(length);
+    m_stats.acceptedBytes += uint64_t(length);
+    changed();
+    return 1;
+}
+
+void PlayerPort::setOverlay(int window)
+{
+    if (!m_draw || window == 0)
+        return;
+    const KorvDrawCallback callback = m_draw;
+    void *user = m_drawUser;
+    const int port = m_number;
+    nativewindow::WindowRegistry::setOverlay(
+        window, this, [callback, user, port](QPainter &painter, const QRect &) {
+            callback(port, reinterpret_cast<intptr_t>(&painter), user);
+        });
+}
+
+int PlayerPort::play(int window)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_window != window)
+        nativewindow::WindowRegistry::clearOverlay(m_window, this);
+    m_window = window;
+    m_rendering = true;
+    setOverlay(window);
+    // Playing again is also the way back to normal speed out of pause and single steps.
+    m_level = 0;
+    m_paused = false;
+    m_stepping = false;
+    m_stepCredits = 0;
+    m_restartPacing = true;
+    changed();
+    republish(lock);
+    return 1;
+}
+
+int PlayerPort::stop()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    nativewindow::WindowRegistry::clearOverlay(m_window, this);
+    const bool wasRendering = m_rendering;
+    m_rendering = false;
+    changed();
+    return wasRendering ? 1 : 0;
+}
+
+int PlayerPort::fast(int *level)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const bool moved = m_level < FastestLevel;
+    if (moved)
+        ++m_level;
+    if (level)
+        *level = m_level;
+    changed();
+    return moved ? 1 : 0;
+}
+
+int PlayerPort::slow(int *level)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const bool moved = m_level > SlowestLevel;
+    if (moved)
+        --m_level;
+    if (level)
+        *level = m_level;
+    changed();
+    return moved ? 1 : 0;
+}
+
+int PlayerPort::pause(bool paused)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_paused && !paused)
+        m_restartPacing = true; // resuming does not rush through the time spent paused
+    m_paused = paused;
+    changed();
+    return 1;
+}
+
+int PlayerPort::oneByOne()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stepping = true;
+    ++m_stepCredits;
+    changed();
+    return 1;
+}
+
+int PlayerPort::capture(const char *path, int format)
+{
+    nativewindow::FramePtr shown;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        shown = m_shown;
+    }
+    if (!path || !*path || format != captureBmp || !shown) {
+        qDebug("----KorvMPlayer::Capture---- port %d: nothing captured (format %d%s)", m_number,
+               format, shown ? "" : ", no picture shown");
+        return 0;
+    }
+    const QImage image = nativewindow::toImage(*shown);
+    QSaveFile file(QFile::decodeName(path));
+    if (image.isNull() || !file.open(QIODevice::WriteOnly) || !image.save(&file, "BMP")
+        || !file.commit()) {
+        qDebug("----KorvMPlayer::Capture---- port %d: %s not written", m_number, path);
+        return 0;
+    }
+    return 1;
+}
+
+int PlayerPort::getColor(int *brightness, int *contrast, int *saturation, int *hue)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (brightness)
+        *brightness = m_colour.brightness;
+    if (contrast)
+        *contrast = m_colour.contrast;
+    if (saturation)
+        *saturation = m_colour.saturation;
+    if (hue)
+        *hue = m_colour.hue;
+    return 1;
+}
+
+int PlayerPort::setColor(int brightness, int contrast, int saturation, int hue)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const auto scale = [](int value) { return std::clamp(value, 0, colourMax); };
+    m_colour = {scale(brightness), scale(contrast), scale(saturation), scale(hue)};
+    changed();
+    republish(lock);
+    return 1;
+}
+
+int PlayerPort::setDisplayRegion(int left, int top, int right, int bottom, bool enable)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (enable && (right <= left || bottom <= top))
+        return 0;
+    m_regionEnabled = enable;
+    m_region = enable ? QRect(QPoint(left, top), QPoint(right, bottom)) : QRect();
+    changed();
+    republish(lock);
+    return 1;
+}
+
+int PlayerPort::pictureSize(int *width, int *height)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const int w = m_shown ? m_shown->width : 0;
+    const int h = m_shown ? m_shown->height : 0;
+    if (width)
+        *width = w;
+    if (height)
+        *height = h;
+    return width && height && w > 0 && h > 0 ? 1 : 0;
+}
+
+int64_t PlayerPort::shownSeconds()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_shownSeconds;
+}
+
+int PlayerPort::registerDraw(KorvDrawCallback callback, void *user)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    nativewindow::WindowRegistry::clearOverlay(m_window, this);
+    m_draw = callback;
+    m_drawUser = user;
+    if (m_rendering)
+        setOverlay(m_window);
+    return 1;
+}
+
+PortStats PlayerPort::stats() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    PortStats stats = m_stats;
+    stats.generation = m_generation;
+    return stats;
+}
+
+void PlayerPort::markIdle(int64_t clockMs)
+{
+    m_stats.idle = true;
+    m_stats.idleGeneration = m_generation;
+    m_stats.idleClockMs = clockMs;
+}
+
+// Shows the newest shown picture again with the current colour and region, so that a change
+// is seen at once, also while paused.
+void PlayerPort::republish(std::unique_lock<std::mutex> &lock)
+{
+    if (m_shown)
+        publish(lock, std::make_shared<nativewindow::VideoFrame>(*m_shown), m_shownSeconds);
+}
+
+bool PlayerPort::showable() const
+{
+    if (m_stepping)
+        return m_stepCredits > 0;
+    return !m_paused;
+}
+
+void PlayerPort::show(std::unique_lock<std::mutex> &lock, Pending &pending)
+{
+    if (m_stepping && m_stepCredits > 0)
+        --m_stepCredits;
+    ++m_stats.shown;
+    publish(lock, std::move(pending.frame), pending.seconds);
+}
+
+void PlayerPort::publish(std::unique_lock<std::mutex> &lock,
+                         std::shared_ptr<nativewindow::VideoFrame> frame, int64_t seconds)
+{
+    const int window = m_rendering ? m_window : 0;
+    const bool regionEnabled = m_regionEnabled;
+    const QRect region = m_region;
+    frame->colour = m_colour;
+    lock.unlock();
+    // The frame is not shared yet, so it is finished outside the lock.
+    frame->crop = regionEnabled ? cropOf(region, nativewindow::WindowRegistry::sinkSize(window),
+                                         frame->width, frame->height)
+                                : QRect();
+    lock.lock();
+    m_shown = frame;
+    m_shownSeconds = seconds;
+    lock.unlock();
+    if (window)
+        nativewindow::WindowRegistry::present(window, frame);
+    lock.lock();
+}
+
+void PlayerPort::run(size_t maxFrameLength)
+{
+    StreamPipeline pipeline(maxFrameLength);
+    PlaybackPacer pacer;
+    Pending pending;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const bool live = m_mode != KORV_STREAM_PLAYBACK;
+    while (!m_stopping) {
+        m_stats.idle = false;
+        if (!pending.frame) {
+            lock.unlock();
+            StreamPipeline::Picture picture;
+            std::shared_ptr<nativewindow::VideoFrame> frame;
+            if (pipeline.next(&picture)) {
+                // The decoder's planes live only until its next call: the hand-off copies them.
+                frame = m_pool->acquire();
+                const DecodedPicture &p = picture.planes;
+                if (!frame->setPlanes(p.width, p.height, p.planes[0], p.strides[0], p.planes[1],
+                                      p.strides[1], p.planes[2], p.strides[2]))
+                    frame.reset();
+                else
+                    frame->timeMs = picture.seconds * 1000;
+            }
+            const StreamPipeline::Counters counters = pipeline.counters();
+            lock.lock();
+            m_stats.decoded = counters.pictures;
+            m_stats.damaged = counters.damaged;
+            m_stats.dropped = counters.dropped;
+            if (frame) {
+                pending = {frame, picture.seconds, picture.frameRate};
+                continue;
+            }
+            if (m_input.empty()) {
+                // The lock was let go while decoding: a stop may have come meanwhile.
+                markIdle(PortStats::AnyTime);
+                if (!m_stopping)
+                    m_wake.wait(lock);
+                continue;
+            }
+            QByteArray chunk = std::move(m_input.front());
+            m_input.pop_front();
+            m_buffered -= size_t(chunk.size());
+            lock.unlock();
+            pipeline.feed(reinterpret_cast<const uint8_t *>(chunk.constData()),
+                          size_t(chunk.size()));
+            lock.lock();
+            continue;
+        }
+        if (live) {
+            // Live pictures are shown as they come; held ones are passed over, so the stream
+            // keeps draining.
+            if (showable())
+                show(lock, pending);
+            pending = Pending();
+            continue;
+        }
+        if (!showable()) {
+            markIdle(PortStats::AnyTime);
+            if (!m_stopping)
+                m_wake.wait(lock);
+            continue;
+        }
+        const int64_t now = lumora::clock().monotonicMs();
+        if (m_restartPacing) {
+            if (m_stats.shown == 0)
+                pacer.restart();
+            else
+                pacer.resume(now, frameRateOfLevel(m_level, pending.frameRate));
+            m_restartPacing = false;
+        }
+        if (m_stepping || pacer.due(now)) {
+            if (m_stepping)
+                pacer.restart();
+            else
+                pacer.shown(now, frameRateOfLevel(m_level, pending.frameRate));
+            show(lock, pending);
+            pending = Pending();
+            continue;
+        }
+        // The shared clock decides when the next picture is due; a test's clock moves
+        // without waking anyone, so the wait is short.
+        markIdle(now);
+        m_wake.wait_for(lock, std::chrono::milliseconds(1));
+    }
+}
+
+} // namespace korv

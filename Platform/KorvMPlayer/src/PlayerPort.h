@@ -1,0 +1,130 @@
+#pragma once
+
+#include "IKorvMPlayer.h"
+#include "PlaybackPacer.h"
+#include "StreamPipeline.h"
+
+#include "nativewindow/VideoFrame.h"
+
+#include <QByteArray>
+#include <QRect>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace korv {
+
+class FramePool;
+
+// What a port has done so far; for tests and benchmarks.
+struct PortStats
+{
+    uint64_t acceptedBytes = 0;
+    uint64_t refusedFeeds = 0;
+    uint64_t decoded = 0;
+    uint64_t shown = 0;
+    uint64_t damaged = 0;
+    uint64_t dropped = 0;
+    // The worker has nothing more to do for this state and clock time: it waits for the
+    // clock to reach idleClockMs + 1 (or, with AnyTime, for a call).
+    bool idle = false;
+    uint64_t generation = 0;
+    uint64_t idleGeneration = 0;
+    int64_t idleClockMs = 0;
+    static constexpr int64_t AnyTime = INT64_MIN;
+};
+
+// One play port: a stream's bytes in a bounded buffer, a worker that demuxes, decodes and
+// shows them (at once when live, by the speed level when played back), and what is shown.
+// Every operation may be called from any thread; answers follow the player's convention
+// (non-zero for success).
+class PlayerPort
+{
+public:
+    PlayerPort(int number, int streamType);
+    ~PlayerPort();
+    PlayerPort(const PlayerPort &) = delete;
+    PlayerPort &operator=(const PlayerPort &) = delete;
+
+    int number() const { return m_number; }
+    int streamType() const { return m_streamType; }
+
+    int openStream(int mode, int bufferSize, int flag);
+    int closeStream();
+    int inputData(const void *data, int length);
+    int play(int window);
+    int stop();
+    int fast(int *level);
+    int slow(int *level);
+    int pause(bool paused);
+    int oneByOne();
+    int capture(const char *path, int format);
+    int getColor(int *brightness, int *contrast, int *saturation, int *hue);
+    int setColor(int brightness, int contrast, int saturation, int hue);
+    int setDisplayRegion(int left, int top, int right, int bottom, bool enable);
+    int pictureSize(int *width, int *height);
+    int64_t shownSeconds();
+    int registerDraw(KorvDrawCallback callback, void *user);
+    // Stops the stream and the rendering; the port is going away.
+    void close();
+
+    PortStats stats() const;
+
+private:
+    struct Pending
+    {
+        std::shared_ptr<nativewindow::VideoFrame> frame;
+        int64_t seconds = 0;
+        int frameRate = 0;
+    };
+
+    void run(size_t maxFrameLength);
+    bool showable() const;
+    void show(std::unique_lock<std::mutex> &lock, Pending &pending);
+    void republish(std::unique_lock<std::mutex> &lock);
+    void publish(std::unique_lock<std::mutex> &lock,
+                 std::shared_ptr<nativewindow::VideoFrame> frame, int64_t seconds);
+    void markIdle(int64_t clockMs);
+    void changed() { ++m_generation; m_wake.notify_all(); }
+    void stopWorker(std::unique_lock<std::mutex> &lock);
+    void setOverlay(int window);
+
+    const int m_number;
+    const int m_streamType;
+    std::shared_ptr<FramePool> m_pool;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::thread m_worker;
+    bool m_streamOpen = false;
+    bool m_stopping = false;
+    int m_mode = KORV_STREAM_LIVE;
+    size_t m_capacity = 0;
+    size_t m_buffered = 0;
+    std::deque<QByteArray> m_input;
+
+    int m_window = 0;
+    bool m_rendering = false;
+    int m_level = 0;
+    bool m_paused = false;
+    bool m_stepping = false;
+    int m_stepCredits = 0;
+    bool m_restartPacing = false;
+    nativewindow::ColourAdjust m_colour;
+    bool m_regionEnabled = false;
+    QRect m_region; // window pixels, right and bottom inclusive as given
+    KorvDrawCallback m_draw = nullptr;
+    void *m_drawUser = nullptr;
+
+    nativewindow::FramePtr m_shown;
+    int64_t m_shownSeconds = 0;
+    PortStats m_stats;
+    uint64_t m_generation = 0;
+    ThrottledLog m_oversizeLog;
+};
+
+} // namespace korv
