@@ -1,0 +1,218 @@
+// Live video from the simulated site through the SDK stand-in and the transport into a
+// player port bound to a native window: the window shows the camera's picture.
+
+#include "KorvMPlayer.h"
+#include "NetBridge.h"
+#include "NetBridgeEvents.h"
+#include "SiteFixture.h"
+#include "kvdecode/AvDecoder.h"
+#include "lumora/TextUtil.h"
+#include "nativewindow/VideoSurface.h"
+#include "tqstream2/frame_reader.h"
+
+#include <QtTest>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+using testing::deviceJson;
+using testing::siteJson;
+using testing::SiteFixture;
+
+namespace {
+
+// The port the transport's stream data goes to, and everything it carried.
+std::atomic<korv::KorvMPlayer *> g_player{nullptr};
+std::atomic<int> g_port{-1};
+std::mutex g_mutex;
+QByteArray g_received;
+
+void onEvent(int kind, int, int, void *data, int64_t, void *)
+{
+    if (kind != DEVICE_EVENT_REAL_DATA || !data)
+        return;
+    StreamDataEvent event;
+    std::memcpy(&event, data, sizeof event);
+    // One stream at a time; its header may arrive before StartRealPlay has returned.
+    if (!event.data || event.dataLength <= 0)
+        return;
+    // As the engine feeds: the player copies the bytes and returns at once.
+    if (korv::KorvMPlayer *player = g_player.load())
+        player->InputData(g_port, event.data, event.subKind, event.dataLength);
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_received.append(reinterpret_cast<const char *>(event.data), event.dataLength);
+}
+void onAlarm(int, int, void *, int, void *) {}
+void onAlarmData(intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, void *) {}
+
+// Every picture the received bytes decode to, as luma planes.
+std::vector<QByteArray> decodedLuma(const QByteArray &bytes, int codec, int width, int height)
+{
+    std::vector<QByteArray> lumas;
+    tqstream2::frame_reader reader;
+    reader.Feed(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()));
+    kvdecode::AvDecoder decoder;
+    if (!decoder.open(codec == 0 ? kvdecode::Codec::H264 : kvdecode::Codec::H265, width, height))
+        return lumas;
+    tqstream2::ParsedFrame frame;
+    tqstream2::frame_reader::Item item;
+    int64_t tag = 0;
+    while ((item = reader.Next(&frame)) != tqstream2::frame_reader::Item::None) {
+        if (item != tqstream2::frame_reader::Item::Frame)
+            continue;
+        if (decoder.decode(frame.payload, frame.payloadLength, tag++) !=
+            kvdecode::AvDecoder::Result::Picture)
+            continue;
+        const AVFrame *picture = decoder.picture();
+        QByteArray luma;
+        for (int row = 0; row < picture->height; ++row)
+            luma.append(reinterpret_cast<const char *>(picture->data[0]) +
+                            row * picture->linesize[0],
+                        picture->width);
+        lumas.push_back(luma);
+    }
+    return lumas;
+}
+
+} // namespace
+
+class TestPlayerDevsim : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void liveStreamFromTheSitePaintsTheWindow_data();
+    void liveStreamFromTheSitePaintsTheWindow();
+
+private:
+    SiteFixture *m_site = nullptr;
+    INetBridge *m_bridge = nullptr;
+    int m_login = 0;
+};
+
+void TestPlayerDevsim::initTestCase()
+{
+    qputenv("BRQNET_LOGIN_TIMEOUT_MS", "2000");
+    qputenv("BRQNET_REQUEST_TIMEOUT_MS", "3000");
+    qputenv("DEVSIM_CLIP_DIR", LUMORA_CLIP_DIR);
+    const QByteArray streams =
+        ",\"streams\":[{\"channel\":-1,\"stream\":0,\"codec\":\"h264\",\"width\":320,"
+        "\"height\":180,\"fps\":25},{\"channel\":-1,\"stream\":1,\"codec\":\"h265\","
+        "\"width\":256,\"height\":144,\"fps\":25}]";
+    m_site = new SiteFixture;
+    QVERIFY2(m_site->start(siteJson(deviceJson("cam", "secret-pw", streams))),
+             qPrintable(m_site->error));
+    m_bridge = CreateNetBridge();
+    QCOMPARE(m_bridge->Init(onEvent, onAlarm, onAlarm, onAlarmData, nullptr), 0);
+    DeviceLoginInfo login;
+    std::memset(&login, 0, sizeof login);
+    lumora::copyText(login.deviceId, "5");
+    lumora::copyText(login.address, "127.0.0.1");
+    login.port = m_site->port("cam");
+    lumora::copyText(login.userName, "admin");
+    lumora::copyText(login.password, "secret-pw");
+    login.vendorKind = 3;
+    m_login = m_bridge->AddDevice(&login, nullptr);
+    QVERIFY(m_login > 0);
+}
+
+void TestPlayerDevsim::cleanupTestCase()
+{
+    if (m_bridge) {
+        m_bridge->Uninit();
+        DestroyNetBridge(m_bridge);
+    }
+    delete m_site;
+}
+
+void TestPlayerDevsim::liveStreamFromTheSitePaintsTheWindow_data()
+{
+    QTest::addColumn<int>("stream");
+    QTest::addColumn<int>("codec");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("H.264 main stream") << 0 << 0 << 320 << 180;
+    QTest::newRow("H.265 sub stream") << 1 << 1 << 256 << 144;
+}
+
+void TestPlayerDevsim::liveStreamFromTheSitePaintsTheWindow()
+{
+    QFETCH(int, stream);
+    QFETCH(int, codec);
+    QFETCH(int, width);
+    QFETCH(int, height);
+
+    nativewindow::VideoSurface surface;
+    surface.resize(width, height);
+    surface.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&surface));
+
+    korv::KorvMPlayer player;
+    QVERIFY(player.Initialize() != 0);
+    // Vendor "hik" plays with stream type 2.
+    const int port = player.GetPort(2, 0, 0, 0);
+    QVERIFY(port >= 0);
+    QVERIFY(player.OpenStream(port, KORV_STREAM_LIVE, 2 * 1024 * 1024, 2) != 0);
+    QVERIFY(player.Play(port, surface.handle(), 0) != 0);
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_received.clear();
+    }
+    g_port = port;
+    g_player = &player;
+
+    RealPlayRecord record;
+    std::memset(&record, 0, sizeof record);
+    lumora::copyText(record.deviceId, "5");
+    record.channel = 1;
+    record.stream = stream;
+    const int handle = m_bridge->StartRealPlay(m_login, record, nullptr);
+    QVERIFY(handle > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(surface.paintedFrames() >= 10, 15000);
+    QCOMPARE(m_bridge->StopRealPlay(handle, nullptr), 0);
+    g_player = nullptr;
+    // Let what was already fed reach the window.
+    QTest::qWait(300);
+
+    const nativewindow::FramePtr shown = surface.currentFrame();
+    QVERIFY(shown && shown->valid());
+    QCOMPARE(shown->width, width);
+    QCOMPARE(shown->height, height);
+
+    // The picture on screen is one the camera sent.
+    QByteArray received;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        received = g_received;
+    }
+    const std::vector<QByteArray> lumas = decodedLuma(received, codec, width, height);
+    QVERIFY(lumas.size() >= 10);
+    QVERIFY2(std::find(lumas.begin(), lumas.end(), shown->y) != lumas.end(),
+             "the window shows a picture of the stream");
+
+    // And the window's pixels are that picture.
+    const QImage grabbed = surface.grab().toImage();
+    const QImage expected = nativewindow::toImage(*shown);
+    const QRect region(width / 4, height / 4, width / 2, height / 2);
+    int differing = 0;
+    for (int y = region.top(); y <= region.bottom(); y += 3)
+        for (int x = region.left(); x <= region.right(); x += 3)
+            differing += grabbed.pixel(x, y) != expected.pixel(x, y) ? 1 : 0;
+    QCOMPARE(differing, 0);
+    QVERIFY(expected.pixel(region.center()) != qRgb(0, 0, 0));
+
+    player.Stop(port);
+    player.CloseStream(port);
+    player.FreePort(port);
+}
+
+QTEST_MAIN(TestPlayerDevsim)
+#include "tst_player_devsim.moc"
