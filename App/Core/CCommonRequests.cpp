@@ -11,7 +11,6 @@
 
 #include <QDateTime>
 #include <QDebug>
-#include <QTextCodec>
 
 #include <cstring>
 
@@ -53,15 +52,13 @@ bool putLocal(char (&field)[N], const QString &text, const char *wrapper)
     return putWhole(field, text.toLocal8Bit(), wrapper);
 }
 
-// The path as the engine opens it: local bytes read as GB18030, then local bytes again, up to
-// the first NUL.
+// The path as the engine opens it: the local bytes up to the first NUL. (Reading them as
+// GB18030 and encoding again only ever gives the same bytes or, on a UTF-8 system, another
+// path.)
 template <size_t N>
 bool putPath(char (&field)[N], const QString &path, const char *wrapper)
 {
-    QTextCodec *codec = QTextCodec::codecForName("GB18030");
     QByteArray bytes = path.toLocal8Bit();
-    if (codec)
-        bytes = codec->toUnicode(bytes).toLocal8Bit();
     const int nul = bytes.indexOf('\0');
     if (nul >= 0)
         bytes.truncate(nul);

@@ -355,6 +355,7 @@ private slots:
     void timeSyncPostsOnePerDeviceInIdOrder();
     void faceDeviceChannelTurnsZeroBased();
     void boundedTextsCutOnACharacter();
+    void pathsKeepTheirCharacters();
     void noPasswordReachesTheLog();
     void directOperationsPassTheirArguments_data();
     void directOperationsPassTheirArguments();
@@ -746,6 +747,21 @@ void WrappersTest::boundedTextsCutOnACharacter()
     engine()->clearPosted();
     facade->StartAnalyze(QString(255, QLatin1Char('b')), 1, 0);
     QCOMPARE(QByteArray(engine()->posted().front().text1), QByteArray(255, 'b'));
+}
+
+void WrappersTest::pathsKeepTheirCharacters()
+{
+    // A path the local encoding can hold reaches the engine as its local bytes.
+    const QString path = QString::fromUtf8("/home/op/Schnappsch\xc3\xbcsse/\xe7\x9b\x91\xe6\x8e\xa7.jpg");
+    PLAYDATA play;
+    play.hwnd = kWindow;
+    QCOMPARE(facade->CapturePicture(1, 0, play, kOnline, path), 0);
+    facade->SavePlaybackAs(3, 0, path);
+    const std::vector<Korv_Proto_t> sent = engine()->posted();
+    QCOMPARE(int(sent.size()), 2);
+    QCOMPARE(QByteArray(sent[0].text2), path.toLocal8Bit());
+    QCOMPARE(QByteArray(sent[1].text1), path.toLocal8Bit());
+    QCOMPARE(QString::fromLocal8Bit(sent[0].text2), path);
 }
 
 void WrappersTest::noPasswordReachesTheLog()
