@@ -37,6 +37,11 @@ constexpr int kUnknown = 9;
 constexpr int kWindow = 55;
 constexpr intptr_t kTag = 17;
 
+// Caller-owned blocks of the rows.
+char g_block[64];
+float g_feature[8];
+FaceServer_Device g_faceDevice;
+
 // The fake engine with devices that are online, known but offline, or unknown, and a log of
 // the direct calls with their arguments.
 class WrapperEngine : public FakeCoreEngine
@@ -125,6 +130,30 @@ public:
         *pause = 5;
         return note(QStringLiteral("PauseAlarmVideo %1 %2 %3").arg(id).arg(channel).arg(asked));
     }
+    int SetNvrConfig(const char *id, void *config) override
+    {
+        return note(QStringLiteral("SetNvrConfig %1 %2").arg(id).arg(config == g_block));
+    }
+    int SaveFacePicture(int session, const char *faceId, FaceTargetInfo *) override
+    {
+        return note(QStringLiteral("SaveFacePicture %1 %2").arg(session).arg(faceId));
+    }
+    int GetPlayState(int kind, int id, int *playing, int *, int *, int *, int *, int *stream) override
+    {
+        *playing = 1;
+        *stream = 1;
+        return note(QStringLiteral("GetPlayState %1 %2").arg(kind).arg(id));
+    }
+    bool SeekLocalFile(int window, float position) override
+    {
+        note(QStringLiteral("SeekLocalFile %1 %2").arg(window).arg(double(position)));
+        return true;
+    }
+    float GetLocalFilePos(int window) override
+    {
+        note(QStringLiteral("GetLocalFilePos %1").arg(window));
+        return 0.25f;
+    }
     int GetLocalFileTotalTime(int window) override
     {
         return note(QStringLiteral("GetLocalFileTotalTime %1").arg(window));
@@ -196,10 +225,6 @@ void putBlock(char (&field)[768], const T &block)
     std::memcpy(field, &block, sizeof block);
 }
 
-// Caller-owned blocks of the rows.
-char g_block[64];
-float g_feature[8];
-FaceServer_Device g_faceDevice;
 
 struct Call
 {
@@ -823,6 +848,15 @@ void WrappersTest::directOperationsPassTheirArguments_data()
     add("pause alarm video, channel 0 is -1", [](CCommon &c) { c.PauseAlarmVideo(QStringLiteral("7"), 0, 1); return 0; },
         QStringLiteral("PauseAlarmVideo 7 -1 1"), 0);
     add("pause alarm video, negative channel", [](CCommon &c) { c.PauseAlarmVideo(QStringLiteral("7"), -1, 1); return 0; }, QString(), 0);
+    add("nvr config by device id text", [](CCommon &c) { return c.SetNvrConfig(10001, g_block); },
+        QStringLiteral("SetNvrConfig 10001 1"), 41);
+    add("save face picture", [](CCommon &c) { c.SaveFacePicture(3, "face-9", nullptr); return 0; },
+        QStringLiteral("SaveFacePicture 3 face-9"), 0);
+    add("save face picture, no picture", [](CCommon &c) { c.SaveFacePicture(3, nullptr, nullptr); return 0; }, QString(), 0);
+    add("play state", [](CCommon &c) { int a = 0, b = 0, d = 0, e = 0, f = 0, g = 0; const int r = c.GetPlayState(2, 60, a, b, d, e, f, g); return r == 41 && a == 1 && g == 1 ? 1 : 0; },
+        QStringLiteral("GetPlayState 2 60"), 1);
+    add("seek local file", [](CCommon &c) { return int(c.SeekPlayFile(60, 0.5f)); }, QStringLiteral("SeekLocalFile 60 0.5"), 1);
+    add("local file position", [](CCommon &c) { return int(c.GetPlayFilePos(60) * 100); }, QStringLiteral("GetLocalFilePos 60"), 25);
     add("face compare reserved", [](CCommon &c) { return c.FaceCompareReserved(); }, QString(), 0);
 }
 
