@@ -326,7 +326,8 @@ int CCommon::StartPlayback(const int &window, const int &channel, const int &dev
 {
     if (!isOnline(deviceId))
         return -1;
-    Korv_Proto_t r = playbackRecord(LOT_PlayBack_StartByTime, channel, window, playbackIndex, deviceId);
+    Korv_Proto_t r =
+            playbackRecord(LOT_PlayBack_StartByTime, channel, window, playbackIndex, deviceId);
     RecordAttribute copy = segment;
     copy.mode = 2;
     copy.kind = 1;
@@ -410,7 +411,8 @@ int CCommon::CapturePlaybackPicture(const int &deviceId, const int &channel, con
 {
     if (!isOnline(deviceId))
         return -1;
-    Korv_Proto_t r = playbackRecord(LOT_PlayBack_CapturePicture, channel, window, playbackIndex, deviceId);
+    Korv_Proto_t r =
+            playbackRecord(LOT_PlayBack_CapturePicture, channel, window, playbackIndex, deviceId);
     if (!putPath(r.text2, path, "CapturePlaybackPicture"))
         return -1;
     post(r, 0);
