@@ -210,11 +210,6 @@ int CCommon::RecentNoticeCount() const
     return m_recentNotices.size();
 }
 
-void CCommon::DevVerifyTime()
-{
-    // The devices to synchronise come from the device registry.
-}
-
 int CCommon::ControlDecodePlanPlay(int action, int fourth, int &third, void *value,
                                    const QString &text, const QString &secondText,
                                    intptr_t tag, int sync)

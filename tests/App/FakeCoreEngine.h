@@ -87,6 +87,17 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_posted;
     }
+    std::vector<int> postedSync()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_postedSync;
+    }
+    void clearPosted()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_posted.clear();
+        m_postedSync.clear();
+    }
     QStringList paths()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
