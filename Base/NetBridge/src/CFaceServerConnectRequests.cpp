@@ -268,7 +268,7 @@ int CFaceServerConnect::GetGroupList(int session, int kind, const char *key,
     default: return -1;
     }
     QList<FaceGroupInfo> list;
-    if (m_api->http().getGroups(m_api->key(session), value, list, keyName) != 0)
+    if (m_api->http().getGroups(m_api->key(session), value, list, keyName) < 0)
         return -1;
     const int filled = fillCount(count, list.size());
     for (int i = 0; i < filled; ++i) {
