@@ -11,6 +11,7 @@
 
 #include "lumora/Clock.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -260,6 +261,65 @@ private slots:
         QCOMPARE(m_face->StartFacePush(256), -1);
         QCOMPARE(m_face->LogoutFaceServer(-3), -1);
         QCOMPARE(count, 4);
+    }
+
+    void theTableHoldsTwoHundredFiftySixLogins()
+    {
+        QJsonArray users;
+        for (int i = 0; i < 257; ++i) {
+            users.append(QJsonObject{{"user_id", QString::number(1000 + i)},
+                                     {"username", QStringLiteral("u%1").arg(i)},
+                                     {"password", "p"},
+                                     {"api_key", QStringLiteral("k%1").arg(i)},
+                                     {"api_secret", "s"}});
+        }
+        QString error;
+        QVERIFY(m_server->call([&](FaceServer &s) {
+            return s.loadConfig(QJsonObject{{"users", users}}, QString(), &error);
+        }));
+        for (int i = 0; i < 256; ++i)
+            QCOMPARE(login(QStringLiteral("u%1").arg(i).toUtf8().constData(), "p"), i);
+        QCOMPARE(login("u256", "p"), -1);
+        QCOMPARE(login("u17", "p"), 17); // a held slot is still taken again
+    }
+
+    void pushTextsAreReadByMemberCount_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("deviceId");
+        QTest::addColumn<qint64>("timeMs");
+        QTest::newRow("capture time as a string reads as 0")
+            << R"({"device_id":"3","dev_name":"2","user_id":"7","url":"u","username":"g","capture_time":"x"})"
+            << int(PushCapture) << "3" << qint64(0);
+        QTest::newRow("six members of other names are a capture of empty texts")
+            << R"({"a":1,"b":2,"c":3,"d":4,"e":5,"f":6})" << int(PushCapture) << "" << qint64(0);
+        QTest::newRow("a number where a text belongs reads as empty")
+            << R"({"device_id":3,"dev_name":"2","user_id":"7","url":"u","username":"g","capture_time":1500.9})"
+            << int(PushCapture) << "" << qint64(1500);
+        QTest::newRow("eleven members are a compare result")
+            << pushText(compareMessage("u", "1001", 90)) << int(PushCompare) << "3"
+            << qint64(1767225600000);
+        QTest::newRow("five members are nothing")
+            << R"({"a":1,"b":2,"c":3,"d":4,"e":5})" << int(PushIgnored) << "" << qint64(0);
+    }
+    void pushTextsAreReadByMemberCount()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, kind);
+        QFETCH(QString, deviceId);
+        QFETCH(qint64, timeMs);
+        CapturePush capture;
+        ComparePush compare;
+        QCOMPARE(int(parsePushMessage(text.toUtf8(), capture, compare)), kind);
+        if (kind == PushCapture) {
+            QCOMPARE(capture.deviceId, deviceId);
+            QCOMPARE(capture.captureTime.toMSecsSinceEpoch(), timeMs);
+        } else if (kind == PushCompare) {
+            QCOMPARE(compare.deviceId, deviceId);
+            QCOMPARE(compare.compareTime.toMSecsSinceEpoch(), timeMs);
+            QCOMPARE(compare.remark, QString()); // the twelfth name, absent
+        }
     }
 
     void pushAskedBeforeLoginWaitsThenOpensOnLogin()
