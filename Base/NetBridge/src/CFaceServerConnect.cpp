@@ -296,7 +296,9 @@ void CFaceServerConnect::raiseFaceAlarm(int session, int kind, const QString &de
     int sequence;
     {
         std::lock_guard<std::mutex> lock(m_sequenceMutex);
-        m_alarmSequence = m_alarmSequence == -1 ? 1 : m_alarmSequence + 1;
+        // The sequence wraps through the negative numbers and skips 0.
+        const uint32_t next = static_cast<uint32_t>(m_alarmSequence) + 1u;
+        m_alarmSequence = next == 0 ? 1 : static_cast<int>(next);
         sequence = m_alarmSequence;
     }
     const int alarmId = static_cast<int>(static_cast<uint32_t>(lumora::clock().wallSeconds())

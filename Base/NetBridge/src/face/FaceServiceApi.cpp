@@ -17,8 +17,7 @@ int FaceServiceApi::login(const QString &host, int port, const QString &username
     if (host.isEmpty() || username.isEmpty() || port < 1 || port > 65535)
         return -1;
     // One login at a time: the server of the next login is a single setting of the client.
-    static std::mutex loginMutex;
-    std::lock_guard<std::mutex> serialise(loginMutex);
+    std::lock_guard<std::mutex> serialise(m_loginMutex);
     m_http.setServer(host, port);
     const FaceLoginKey key = m_http.login(username, password);
     if (key.isEmpty())

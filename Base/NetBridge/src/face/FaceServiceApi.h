@@ -54,6 +54,7 @@ private:
     };
 
     HttpProcess m_http;
+    std::mutex m_loginMutex;
     mutable std::mutex m_tableMutex;
     std::array<Slot, kSessions> m_slots;
     int m_sessionCount = 0;
