@@ -515,6 +515,10 @@ private slots:
         QTRY_COMPARE(sockets(QStringLiteral("8")), 0);
         QCOMPARE(m_face->LogoutFaceServer(1), 0);
         QCOMPARE(m_recorder->eventCount(), 1);
+        // A new login of the user takes the slot again and its socket opens once more.
+        QCOMPARE(login("viewer", "view-pass"), 1);
+        QCOMPARE(m_face->StartFacePush(1), 0);
+        QTRY_COMPARE(sockets(QStringLiteral("8")), 1);
     }
 
     void librariesPersonsAndFaces()
@@ -615,6 +619,14 @@ private slots:
         int total = -1, used = -1, unused = -1;
         QCOMPARE(bridge.GetFaceServerResource(0, &total, &used, &unused), 0);
         QCOMPARE(total, 4);
+        // A protocol kind other than 1 is modified as "onvif".
+        FaceServer_Device modified = devices[0];
+        modified.protocol = 3;
+        m_server->call([](FaceServer &s) { s.clearRequestLog(); });
+        QCOMPARE(bridge.ModifyAnalyzeDevice(0, &modified), 0);
+        const auto log = m_server->call([](FaceServer &s) { return s.requestLog(); });
+        QCOMPARE(log.size(), 1);
+        QVERIFY(log[0].query.contains(QStringLiteral("protocol=onvif")));
         QCOMPARE(bridge.StartVideoAnalyze(0, "3"), 0);
         QCOMPARE(bridge.StopVideoAnalyze(0, "3"), 0);
     }
