@@ -54,9 +54,8 @@ void CFaceServerConnect::release()
     g_instance = nullptr;
 }
 
-CFaceServerConnect::CFaceServerConnect() : m_api(new FaceServiceApi)
+CFaceServerConnect::CFaceServerConnect()
 {
-    m_api->addListener(this);
     m_thread = QThread::create([this] { runLoop(); });
     m_thread->start();
 }
@@ -66,7 +65,7 @@ CFaceServerConnect::~CFaceServerConnect()
     m_stop = true;
     m_thread->wait();
     delete m_thread;
-    m_api.reset();
+    delete m_api.exchange(nullptr);
     std::lock_guard<std::mutex> lock(m_cacheMutex);
     m_alarmCache.clear();
 }
@@ -74,17 +73,15 @@ CFaceServerConnect::~CFaceServerConnect()
 void CFaceServerConnect::runLoop()
 {
     // The sockets and the picture fetches live here, so their traffic is served by this loop.
-    m_pictureManager = new QNetworkAccessManager;
-    QObject::connect(m_pictureManager, &QNetworkAccessManager::finished, m_pictureManager,
-                     [this](QNetworkReply *reply) { pictureFinished(reply); },
-                     Qt::DirectConnection);
+    // The picture manager is made with the first fetch: a transport that never reaches a face
+    // server starts none of the network layer's machinery.
     while (!m_stop) {
         dropStaleAlarms();
         for (int session = 0; session < kSessions; ++session) {
             int asked = 1;
             if (m_loginState[session] == 2
-                && m_pushState[session].compare_exchange_strong(asked, 2))
-                m_api->openPush(session);
+                && m_pushState[session].compare_exchange_strong(asked, 2) && api())
+                api()->openPush(session);
         }
         runTasks();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -98,7 +95,8 @@ void CFaceServerConnect::runLoop()
             pending.reply->abort();
         m_pendingPictures.clear();
     }
-    m_api->deleteSockets();
+    if (FaceServiceApi *faceApi = api())
+        faceApi->deleteSockets();
     delete m_pictureManager;
     m_pictureManager = nullptr;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -172,7 +170,7 @@ QByteArray CFaceServerConnect::pictureDir() const
 
 bool CFaceServerConnect::validSession(int session) const
 {
-    return m_api && session >= 0 && session < kSessions && !m_api->key(session).isEmpty();
+    return api() && session >= 0 && session < kSessions && !api()->key(session).isEmpty();
 }
 
 int CFaceServerConnect::loginState(int session) const
@@ -201,14 +199,24 @@ int CFaceServerConnect::LoginFaceServer(const char *address, int port, const cha
                                         const char *password)
 {
     qDebug().noquote() << "----CFaceServerConnect::LoginFaceServer-----";
-    if (!m_api || !address || !user || !password)
+    if (!address || !user || !password)
         return -1;
+    {
+        // Made with the first login, so that a transport that never reaches a face server
+        // starts no HTTP client.
+        std::lock_guard<std::mutex> lock(m_apiMutex);
+        if (!api()) {
+            auto *created = new FaceServiceApi;
+            created->addListener(this);
+            m_api = created;
+        }
+    }
     const QString host = QString::fromUtf8(address);
     const QString name = QString::fromUtf8(user);
-    const int known = m_api->findSession(host, port, name);
+    const int known = api()->findSession(host, port, name);
     if (known >= 0)
         m_loginState[known] = 1;
-    const int session = m_api->login(host, port, name, QString::fromUtf8(password));
+    const int session = api()->login(host, port, name, QString::fromUtf8(password));
     if (session < 0)
         return -1;
     m_loginState[session] = 2;
@@ -217,7 +225,8 @@ int CFaceServerConnect::LoginFaceServer(const char *address, int port, const cha
 
 int CFaceServerConnect::StartFacePush(int session)
 {
-    if (!m_api || session < 0 || session >= kSessions)
+    // Asked before any login, the request waits for one (the API object comes with it).
+    if (session < 0 || session >= kSessions)
         return -1;
     m_pushState[session] = 1;
     const int64_t started = lumora::clock().monotonicMs();
@@ -231,19 +240,21 @@ int CFaceServerConnect::StartFacePush(int session)
 
 int CFaceServerConnect::LogoutFaceServer(int session)
 {
-    if (!m_api || session < 0 || session >= kSessions)
+    if (session < 0 || session >= kSessions)
         return -1;
     m_pushState[session] = 0;
     m_loginState[session] = 0;
+    if (!api())
+        return -1;
     // The socket belongs to the loop thread.
-    return runOnLoop([this, session] { return m_api->closePush(session); });
+    return runOnLoop([this, session] { return api()->closePush(session); });
 }
 
 // ---- The push path, on the loop thread.
 
 void CFaceServerConnect::OnCapturePush(const CapturePush &push)
 {
-    if (!m_api || !m_pictureManager || push.session < 0 || push.session >= kSessions)
+    if (!api() || push.session < 0 || push.session >= kSessions)
         return;
     if (push.lost) {
         if (m_pushState[push.session] < 2)
@@ -262,7 +273,7 @@ void CFaceServerConnect::OnCapturePush(const CapturePush &push)
             DeviceStateEvent event{};
             event.value = 25;
             event.state = 1;
-            copyUtf8(event.text, m_api->key(push.session).userId);
+            copyUtf8(event.text, api()->key(push.session).userId);
             onEvent(DEVICE_EVENT_ALARM, 1, 0, &event, sizeof(event), user);
         }
         return;
@@ -276,7 +287,7 @@ void CFaceServerConnect::OnCapturePush(const CapturePush &push)
 
 void CFaceServerConnect::OnComparePush(const ComparePush &push)
 {
-    if (!m_api || !m_pictureManager || push.session < 0 || push.session >= kSessions
+    if (!api() || push.session < 0 || push.session >= kSessions
         || m_pushState[push.session] != 2)
         return;
     // The face lookup below waits for its exchange; later pushes must not change this one.
@@ -331,9 +342,9 @@ void CFaceServerConnect::raiseFaceAlarm(int session, int kind, const QString &de
         record.hits = &hit;
         FaceImageInfo face;
         face.faceId = compare->faceId;
-        const FaceLoginKey key = m_api->key(session);
-        if (!face.faceId.isEmpty() && m_api->http().getFaceInfo(key, face) == 0)
-            m_api->http().downloadFile(face.url, path, QString::fromUtf8(pictureDir()));
+        const FaceLoginKey key = api()->key(session);
+        if (!face.faceId.isEmpty() && api()->http().getFaceInfo(key, face) == 0)
+            api()->http().downloadFile(face.url, path, QString::fromUtf8(pictureDir()));
     }
     const int deviceNumber = deviceId.toInt();
     alarm->deviceNumber = deviceNumber;
@@ -369,6 +380,12 @@ void CFaceServerConnect::fetchPicture(const QString &url, int alarmId)
     if (it != m_pendingPictures.end()) {
         it->alarmIds.append(alarmId);
         return;
+    }
+    if (!m_pictureManager) {
+        m_pictureManager = new QNetworkAccessManager;
+        QObject::connect(m_pictureManager, &QNetworkAccessManager::finished, m_pictureManager,
+                         [this](QNetworkReply *reply) { pictureFinished(reply); },
+                         Qt::DirectConnection);
     }
     QNetworkReply *reply = m_pictureManager->get(QNetworkRequest(target));
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,

@@ -144,7 +144,9 @@ private:
     void *m_user = nullptr;
     char m_pictureDir[512] = {};
 
-    std::unique_ptr<FaceServiceApi> m_api;
+    FaceServiceApi *api() const { return m_api.load(); }
+    std::mutex m_apiMutex;
+    std::atomic<FaceServiceApi *> m_api{nullptr}; // owned; made by the first login
     QNetworkAccessManager *m_pictureManager = nullptr; // the loop thread's
     QThread *m_thread = nullptr;
 

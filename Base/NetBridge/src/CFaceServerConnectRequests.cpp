@@ -69,10 +69,10 @@ QString protocolText(int kind, bool otherIsOnvif)
 
 int CFaceServerConnect::GetFaceServerUsers(int session, FaceServer_User *users, int *count)
 {
-    if (!m_api || !users || !count)
+    if (!api() || !users || !count)
         return -1;
     QList<FaceUserInfo> list;
-    if (m_api->http().getUsers(m_api->key(session), list) != 0)
+    if (api()->http().getUsers(api()->key(session), list) != 0)
         return -1;
     const int filled = fillCount(count, list.size());
     for (int i = 0; i < filled; ++i) {
@@ -90,15 +90,15 @@ int CFaceServerConnect::AddAnalyzeDevice(int session, const char *address, int p
                                          const char *name, int protocolKind, int channelNo,
                                          int stream, int mode, char *deviceId)
 {
-    if (!m_api)
+    if (!api())
         return -1;
     const QString protocol = protocolText(protocolKind, false);
     if (mode != 2)
         return 0;
     if (!deviceId)
         return -1;
-    HttpProcess &http = m_api->http();
-    const FaceLoginKey key = m_api->key(session);
+    HttpProcess &http = api()->http();
+    const FaceLoginKey key = api()->key(session);
     if (http.testDevice(key, fromText(address), port, fromText(user), fromText(password),
                         protocol)
         <= 0)
@@ -114,24 +114,24 @@ int CFaceServerConnect::AddAnalyzeDevice(int session, const char *address, int p
 
 int CFaceServerConnect::AddDeviceToGroup(int session, const char *deviceId, const char *groupId)
 {
-    if (!m_api || !deviceId || !groupId)
+    if (!api() || !deviceId || !groupId)
         return -1;
-    return m_api->http().setDeviceGroup(m_api->key(session), fromText(deviceId),
+    return api()->http().setDeviceGroup(api()->key(session), fromText(deviceId),
                                         fromText(groupId), false);
 }
 
 int CFaceServerConnect::RemoveDeviceFromGroup(int session, const char *deviceId,
                                               const char *groupId)
 {
-    if (!m_api || !deviceId || !groupId)
+    if (!api() || !deviceId || !groupId)
         return -1;
-    return m_api->http().setDeviceGroup(m_api->key(session), fromText(deviceId),
+    return api()->http().setDeviceGroup(api()->key(session), fromText(deviceId),
                                         fromText(groupId), true);
 }
 
 int CFaceServerConnect::ModifyAnalyzeDevice(int session, const FaceServer_Device *device)
 {
-    if (!m_api || !device)
+    if (!api() || !device)
         return -1;
     AnalyzeDeviceInfo info;
     info.deviceId = QString::fromUtf8(device->device_id, int(lumora::boundedLength(
@@ -151,33 +151,33 @@ int CFaceServerConnect::ModifyAnalyzeDevice(int session, const FaceServer_Device
     info.protocol = protocolText(device->protocol, true);
     info.mac = text(device->mac, sizeof(device->mac));
     info.remark = text(device->remark, sizeof(device->remark));
-    return m_api->http().modifyDevice(m_api->key(session), info);
+    return api()->http().modifyDevice(api()->key(session), info);
 }
 
 int CFaceServerConnect::DeleteAnalyzeDevice(int session, const char *deviceId)
 {
-    if (!m_api || !deviceId)
+    if (!api() || !deviceId)
         return -1;
-    return m_api->http().deleteDevice(m_api->key(session),
+    return api()->http().deleteDevice(api()->key(session),
                                       QString::fromUtf8(deviceId,
                                                         int(lumora::boundedLength(deviceId, 64))));
 }
 
 int CFaceServerConnect::StartVideoAnalyze(int session, const char *deviceId)
 {
-    if (!m_api || !deviceId)
+    if (!api() || !deviceId)
         return -1;
-    return m_api->http().videoAnalyze(
-        m_api->key(session), QString::fromUtf8(deviceId, int(lumora::boundedLength(deviceId, 64))),
+    return api()->http().videoAnalyze(
+        api()->key(session), QString::fromUtf8(deviceId, int(lumora::boundedLength(deviceId, 64))),
         true);
 }
 
 int CFaceServerConnect::StopVideoAnalyze(int session, const char *deviceId)
 {
-    if (!m_api || !deviceId)
+    if (!api() || !deviceId)
         return -1;
-    return m_api->http().videoAnalyze(
-        m_api->key(session), QString::fromUtf8(deviceId, int(lumora::boundedLength(deviceId, 64))),
+    return api()->http().videoAnalyze(
+        api()->key(session), QString::fromUtf8(deviceId, int(lumora::boundedLength(deviceId, 64))),
         false);
 }
 
@@ -185,10 +185,10 @@ int CFaceServerConnect::GetAnalyzeDevices(int session, FaceServer_Device *device
 {
     qDebug().noquote()
         << "-------------CFaceServerConnect::GetAnalyzeDevices-------------------";
-    if (!m_api || !devices || !count)
+    if (!api() || !devices || !count)
         return -1;
     QList<AnalyzeDeviceInfo> list;
-    if (m_api->http().getDevices(m_api->key(session), list) != 0)
+    if (api()->http().getDevices(api()->key(session), list) != 0)
         return -1;
     const int filled = fillCount(count, list.size());
     for (int i = 0; i < filled; ++i) {
@@ -214,10 +214,10 @@ int CFaceServerConnect::GetAnalyzeDevices(int session, FaceServer_Device *device
 
 int CFaceServerConnect::GetFaceServerResource(int session, int *total, int *used, int *unused)
 {
-    if (!m_api || !total || !used || !unused)
+    if (!api() || !total || !used || !unused)
         return -1;
     int t = 0, u = 0, n = 0;
-    if (m_api->http().getResource(m_api->key(session), t, u, n) != 0)
+    if (api()->http().getResource(api()->key(session), t, u, n) != 0)
         return -1;
     *total = t;
     *used = u;
@@ -253,7 +253,7 @@ int CFaceServerConnect::GetGroupList(int session, int kind, const char *key,
 {
     qDebug().noquote() << "-------------CFaceServerConnect::GetGroupList-------------------"
                        << session;
-    if (!m_api || !key || !groups || !count)
+    if (!api() || !key || !groups || !count)
         return -1;
     const QString value = QString::fromUtf8(key);
     QString keyName;
@@ -268,7 +268,7 @@ int CFaceServerConnect::GetGroupList(int session, int kind, const char *key,
     default: return -1;
     }
     QList<FaceGroupInfo> list;
-    if (m_api->http().getGroups(m_api->key(session), value, list, keyName) < 0)
+    if (api()->http().getGroups(api()->key(session), value, list, keyName) < 0)
         return -1;
     const int filled = fillCount(count, list.size());
     for (int i = 0; i < filled; ++i) {
@@ -316,12 +316,12 @@ void fillFace(FaceServer_Face &face, const FaceImageInfo &info, Copy copy)
 
 int CFaceServerConnect::GetPersonById(int session, FaceServer_Person *person)
 {
-    if (!m_api || !person)
+    if (!api() || !person)
         return -1;
     FacePersonInfo info;
     info.personId = QString::fromUtf8(person->person_id,
                                       int(lumora::boundedLength(person->person_id, 64)));
-    if (info.personId.isEmpty() || m_api->http().getPersonInfo(m_api->key(session), info) != 0)
+    if (info.personId.isEmpty() || api()->http().getPersonInfo(api()->key(session), info) != 0)
         return -1;
     fillPerson(*person, info);
     copyLocal(person->add_time, addTime(info.addTime));
@@ -341,10 +341,10 @@ int CFaceServerConnect::GetPersonCopy(int session, const char *personId, void *o
 
 int CFaceServerConnect::GetPersonList(int session, FaceServer_Person *persons, int *count)
 {
-    if (!m_api || !persons || !count)
+    if (!api() || !persons || !count)
         return -1;
     QList<FacePersonInfo> list;
-    if (m_api->http().getPersons(m_api->key(session), list) != 0)
+    if (api()->http().getPersons(api()->key(session), list) != 0)
         return -1;
     const int filled = fillCount(count, list.size());
     for (int i = 0; i < filled; ++i)
@@ -356,10 +356,10 @@ int CFaceServerConnect::GetPersonList(int session, FaceServer_Person *persons, i
 int CFaceServerConnect::GetPersonFaces(int session, const char *personId, FaceServer_Face *faces,
                                        int *count)
 {
-    if (!m_api || !personId || !faces || !count || !*personId)
+    if (!api() || !personId || !faces || !count || !*personId)
         return -1;
     QList<FaceImagePtr> list;
-    if (m_api->http().getPersonFaces(m_api->key(session), QString::fromUtf8(personId), list) != 0)
+    if (api()->http().getPersonFaces(api()->key(session), QString::fromUtf8(personId), list) != 0)
         return -1;
     const int filled = fillCount(count, list.size());
     for (int i = 0; i < filled; ++i) {
@@ -372,11 +372,11 @@ int CFaceServerConnect::GetPersonFaces(int session, const char *personId, FaceSe
 
 int CFaceServerConnect::GetFaceById(int session, const char *faceId, FaceServer_Face *face)
 {
-    if (!m_api || !faceId || !face || !*faceId)
+    if (!api() || !faceId || !face || !*faceId)
         return -1;
     FaceImageInfo info;
     info.faceId = QString::fromUtf8(faceId);
-    if (m_api->http().getFaceInfo(m_api->key(session), info) != 0)
+    if (api()->http().getFaceInfo(api()->key(session), info) != 0)
         return -1;
     fillFace(*face, info, [](auto &field, const QString &t) { copyUtf8(field, t); });
     return 0;
@@ -390,23 +390,23 @@ void CFaceServerConnect::fetchFacePicture(const FaceImageInfo &face, FaceTargetI
     copyUtf8(hit->szTargetPath, path);
     if (keepExisting && QFileInfo::exists(path))
         return;
-    m_api->http().downloadFile(face.url, path, dir);
+    api()->http().downloadFile(face.url, path, dir);
 }
 
 int CFaceServerConnect::SaveFacePicture(int session, const char *faceId, FaceTargetInfo *hit)
 {
-    if (!m_api || !faceId || !hit)
+    if (!api() || !faceId || !hit)
         return -1;
-    const FaceLoginKey key = m_api->key(session);
+    const FaceLoginKey key = api()->key(session);
     FaceImageInfo face;
     face.faceId = QString::fromUtf8(faceId);
-    if (face.faceId.isEmpty() || m_api->http().getFaceInfo(key, face) != 0)
+    if (face.faceId.isEmpty() || api()->http().getFaceInfo(key, face) != 0)
         return 0;
     face.faceId = QString::fromUtf8(faceId);
     fetchFacePicture(face, hit, false);
     FacePersonInfo person;
     person.personId = face.personId;
-    if (!person.personId.isEmpty() && m_api->http().getPersonInfo(key, person) == 0) {
+    if (!person.personId.isEmpty() && api()->http().getPersonInfo(key, person) == 0) {
         copyUtf8(hit->szName, person.personName);
         copyUtf8(hit->szLicence, person.idCard);
         copyUtf8(hit->szGender, person.gender);
@@ -423,15 +423,15 @@ int CFaceServerConnect::recognize(int session, const QByteArray &picture, const 
 {
     if (picture.size() > kRecognizeLimit)
         return -1;
-    const FaceLoginKey key = m_api->key(session);
+    const FaceLoginKey key = api()->key(session);
     RecognizeResult result;
-    const int answer = m_api->http().recognize(key, result, picture, QString::fromUtf8(groupId),
+    const int answer = api()->http().recognize(key, result, picture, QString::fromUtf8(groupId),
                                                fromText(deviceId), threshold);
     if (answer != 0 || (fromFile && !(result.confidence > threshold)))
         return answer;
     FaceImageInfo face;
     face.faceId = result.faceId;
-    if (!face.faceId.isEmpty() && m_api->http().getFaceInfo(key, face) == 0) {
+    if (!face.faceId.isEmpty() && api()->http().getFaceInfo(key, face) == 0) {
         face.faceId = result.faceId;
         fetchFacePicture(face, hit, fromFile);
     }
@@ -446,7 +446,7 @@ int CFaceServerConnect::RecognizeFaceMemory(int session, const char *bytes, int 
                                             const char *groupId, const char *deviceId,
                                             int threshold, FaceTargetInfo *hit)
 {
-    if (!m_api || !bytes || length <= 0 || !groupId || !hit || length > kRecognizeLimit)
+    if (!api() || !bytes || length <= 0 || !groupId || !hit || length > kRecognizeLimit)
         return -1;
     return recognize(session, QByteArray(bytes, length), groupId, deviceId, threshold, hit,
                      false);
@@ -456,7 +456,7 @@ int CFaceServerConnect::RecognizeFaceFile(int session, const char *path, const c
                                           const char *deviceId, int threshold,
                                           FaceTargetInfo *hit)
 {
-    if (!m_api || !path || !groupId || !hit)
+    if (!api() || !path || !groupId || !hit)
         return -1;
     QFile file(QString::fromUtf8(path));
     if (!file.open(QIODevice::ReadOnly) || file.size() > kRecognizeLimit)
@@ -485,12 +485,12 @@ int CFaceServerConnect::QueryHistoryAlarm(int session, int64_t start, int64_t st
                                           const char *filter, int page, int pageSize,
                                           int *count, QueryAlamrResult *results)
 {
-    if (!m_api || session < 0 || stop < start || !filter || !results || !count)
+    if (!api() || session < 0 || stop < start || !filter || !results || !count)
         return -1;
     const QDateTime begin = QDateTime::fromSecsSinceEpoch(static_cast<uint32_t>(start));
     const QDateTime end = QDateTime::fromSecsSinceEpoch(static_cast<uint32_t>(stop));
-    const FaceLoginKey key = m_api->key(session);
-    HttpProcess &http = m_api->http();
+    const FaceLoginKey key = api()->key(session);
+    HttpProcess &http = api()->http();
     const int total = http.getCompareCount(key, begin, end);
     qDebug().noquote() << "----CFaceServerConnect::QueryHistoryAlarm----" << start << stop
                        << total;
