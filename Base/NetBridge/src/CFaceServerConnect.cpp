@@ -1,12 +1,42 @@
 #include "CFaceServerConnect.h"
 
+#include "NetBridgeEvents.h"
+#include "face/FaceServiceApi.h"
+
+#include "lumora/Clock.h"
 #include "lumora/TextUtil.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QThread>
+
+#include <cstring>
+#include <future>
+#include <thread>
 
 namespace netbridge {
 
 namespace {
 std::mutex g_instanceMutex;
 CFaceServerConnect *g_instance = nullptr;
+
+const char kTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
+
+void copyString(char *target, size_t capacity, const QString &text)
+{
+    lumora::copyText(target, capacity, text.toUtf8().constData());
+}
+
+template <size_t N>
+void copyUtf8(char (&target)[N], const QString &text)
+{
+    copyString(target, N, text);
+}
+
 } // namespace
 
 CFaceServerConnect *CFaceServerConnect::instance()
@@ -24,16 +54,103 @@ void CFaceServerConnect::release()
     g_instance = nullptr;
 }
 
-void CFaceServerConnect::setCallbacks(DeviceEventCallback onEvent, DeviceAlarmCallback onAlarm,
-                                      DeviceAlarmCallback onAlarm2,
-                                      AlarmDataCallback onAlarmData, void *user)
+CFaceServerConnect::CFaceServerConnect()
 {
+    m_thread = QThread::create([this] { runLoop(); });
+    m_thread->start();
+}
+
+CFaceServerConnect::~CFaceServerConnect()
+{
+    m_stop = true;
+    m_thread->wait();
+    delete m_thread;
+    delete m_api.exchange(nullptr);
+    std::lock_guard<std::mutex> lock(m_cacheMutex);
+    m_alarmCache.clear();
+}
+
+void CFaceServerConnect::runLoop()
+{
+    // The sockets and the picture fetches live here, so their traffic is served by this loop.
+    // The picture manager is made with the first fetch: a transport that never reaches a face
+    // server starts none of the network layer's machinery.
+    while (!m_stop) {
+        dropStaleAlarms();
+        for (int session = 0; session < kSessions; ++session) {
+            int asked = 1;
+            if (m_loginState[session] == 2
+                && m_pushState[session].compare_exchange_strong(asked, 2) && api())
+                api()->openPush(session);
+        }
+        runTasks();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    runTasks();
+    {
+        std::lock_guard<std::mutex> lock(m_pendingMutex);
+        for (PendingPicture &pending : m_pendingPictures)
+            pending.reply->abort();
+        m_pendingPictures.clear();
+    }
+    if (FaceServiceApi *faceApi = api())
+        faceApi->deleteSockets();
+    delete m_pictureManager;
+    m_pictureManager = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void CFaceServerConnect::dropStaleAlarms()
+{
+    const int64_t now = lumora::clock().wallSeconds();
+    std::lock_guard<std::mutex> lock(m_cacheMutex);
+    for (auto it = m_alarmCache.begin(); it != m_alarmCache.end();) {
+        if (now - (*it)->insertedAt > kAlarmCacheSeconds)
+            it = m_alarmCache.erase(it);
+        else
+            ++it;
+    }
+}
+
+void CFaceServerConnect::runTasks()
+{
+    std::deque<std::function<void()>> tasks;
+    {
+        std::lock_guard<std::mutex> lock(m_taskMutex);
+        tasks.swap(m_tasks);
+    }
+    for (auto &task : tasks)
+        task();
+}
+
+int CFaceServerConnect::runOnLoop(const std::function<int()> &task)
+{
+    if (QThread::currentThread() == m_thread)
+        return task();
+    auto promise = std::make_shared<std::promise<int>>();
+    std::future<int> result = promise->get_future();
+    {
+        std::lock_guard<std::mutex> lock(m_taskMutex);
+        m_tasks.push_back([task, promise] { promise->set_value(task()); });
+    }
+    return result.get();
+}
+
+int CFaceServerConnect::setCallbacks(DeviceEventCallback onEvent, DeviceAlarmCallback onAlarm,
+                                     DeviceAlarmCallback onAlarm2,
+                                     AlarmDataCallback onAlarmData, void *user)
+{
+    if (!onEvent || !onAlarm2 || !onAlarmData)
+        return -1;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_onEvent = onEvent;
     m_onAlarm = onAlarm;
     m_onAlarm2 = onAlarm2;
     m_onAlarmData = onAlarmData;
     m_user = user;
+    return 0;
 }
 
 int CFaceServerConnect::setPictureDir(const char *dir)
@@ -49,6 +166,287 @@ QByteArray CFaceServerConnect::pictureDir() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return QByteArray(m_pictureDir);
+}
+
+bool CFaceServerConnect::validSession(int session) const
+{
+    return api() && session >= 0 && session < kSessions && !api()->key(session).isEmpty();
+}
+
+int CFaceServerConnect::loginState(int session) const
+{
+    return session >= 0 && session < kSessions ? m_loginState[session].load() : -1;
+}
+
+int CFaceServerConnect::pushState(int session) const
+{
+    return session >= 0 && session < kSessions ? m_pushState[session].load() : -1;
+}
+
+int CFaceServerConnect::cachedAlarmCount() const
+{
+    std::lock_guard<std::mutex> lock(m_cacheMutex);
+    return m_alarmCache.size();
+}
+
+int CFaceServerConnect::pendingPictureCount() const
+{
+    std::lock_guard<std::mutex> lock(m_pendingMutex);
+    return m_pendingPictures.size();
+}
+
+int CFaceServerConnect::LoginFaceServer(const char *address, int port, const char *user,
+                                        const char *password)
+{
+    qDebug().noquote() << "----CFaceServerConnect::LoginFaceServer-----";
+    if (!address || !user || !password)
+        return -1;
+    {
+        // Made with the first login, so that a transport that never reaches a face server
+        // starts no HTTP client.
+        std::lock_guard<std::mutex> lock(m_apiMutex);
+        if (!api()) {
+            auto *created = new FaceServiceApi;
+            created->addListener(this);
+            m_api = created;
+        }
+    }
+    const QString host = QString::fromUtf8(address);
+    const QString name = QString::fromUtf8(user);
+    const int known = api()->findSession(host, port, name);
+    if (known >= 0)
+        m_loginState[known] = 1;
+    const int session = api()->login(host, port, name, QString::fromUtf8(password));
+    if (session < 0)
+        return -1;
+    m_loginState[session] = 2;
+    return session;
+}
+
+int CFaceServerConnect::StartFacePush(int session)
+{
+    // Asked before any login, the request waits for one (the API object comes with it).
+    if (session < 0 || session >= kSessions)
+        return -1;
+    m_pushState[session] = 1;
+    const int64_t started = lumora::clock().monotonicMs();
+    while (m_pushState[session] == 1) {
+        if (lumora::clock().monotonicMs() - started > kPushWaitMs)
+            return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return 0;
+}
+
+int CFaceServerConnect::LogoutFaceServer(int session)
+{
+    if (session < 0 || session >= kSessions)
+        return -1;
+    m_pushState[session] = 0;
+    m_loginState[session] = 0;
+    if (!api())
+        return -1;
+    // The socket belongs to the loop thread.
+    return runOnLoop([this, session] { return api()->closePush(session); });
+}
+
+// ---- The push path, on the loop thread.
+
+void CFaceServerConnect::OnCapturePush(const CapturePush &push)
+{
+    if (!api() || push.session < 0 || push.session >= kSessions)
+        return;
+    if (push.lost) {
+        if (m_pushState[push.session] < 2)
+            return;
+        m_pushState[push.session] = 0;
+        m_loginState[push.session] = 0;
+        DeviceEventCallback onEvent;
+        void *user;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            onEvent = m_onEvent;
+            user = m_user;
+        }
+        if (onEvent) {
+            // The text names the session's login (its user id): the one push that was lost.
+            DeviceStateEvent event{};
+            event.value = 25;
+            event.state = 1;
+            copyUtf8(event.text, api()->key(push.session).userId);
+            onEvent(DEVICE_EVENT_ALARM, 1, 0, &event, sizeof(event), user);
+        }
+        return;
+    }
+    if (m_pushState[push.session] != 2)
+        return;
+    const CapturePush copy = push;
+    raiseFaceAlarm(copy.session, 201, copy.devName, copy.deviceId, copy.url, copy.captureTime,
+                   nullptr);
+}
+
+void CFaceServerConnect::OnComparePush(const ComparePush &push)
+{
+    if (!api() || push.session < 0 || push.session >= kSessions
+        || m_pushState[push.session] != 2)
+        return;
+    // The face lookup below waits for its exchange; later pushes must not change this one.
+    const ComparePush copy = push;
+    raiseFaceAlarm(copy.session, 202, copy.devName, copy.deviceId, copy.url, copy.compareTime,
+                   &copy);
+}
+
+void CFaceServerConnect::raiseFaceAlarm(int session, int kind, const QString &devName,
+                                        const QString &deviceId, const QString &url,
+                                        const QDateTime &time, const ComparePush *compare)
+{
+    auto alarm = std::make_shared<CachedAlarm>();
+    FaceAlarmRecord &record = alarm->record;
+    bool ok = false;
+    const int channel = devName.toInt(&ok);
+    int sequence;
+    {
+        std::lock_guard<std::mutex> lock(m_sequenceMutex);
+        // The sequence wraps through the negative numbers and skips 0.
+        const uint32_t next = static_cast<uint32_t>(m_alarmSequence) + 1u;
+        m_alarmSequence = next == 0 ? 1 : static_cast<int>(next);
+        sequence = m_alarmSequence;
+    }
+    const int alarmId = static_cast<int>(static_cast<uint32_t>(lumora::clock().wallSeconds())
+                                         + static_cast<uint32_t>(sequence));
+    const QString timeText = time.toLocalTime().toString(QLatin1String(kTimeFormat));
+    record.family = 200;
+    record.eventCode = kind;
+    record.channel = ok ? channel : 0;
+    record.alarmKey = alarmId;
+    copyUtf8(record.timeText, timeText);
+    copyUtf8(record.sourceText, deviceId);
+    copyUtf8(record.pictureName, QString::number(alarmId));
+    alarm->face.channel = record.channel;
+    alarm->face.alarmKey = alarmId;
+    copyUtf8(alarm->face.timeText, timeText);
+    record.faceCount = 1;
+    record.faces = &alarm->face;
+    if (compare) {
+        FaceTargetInfo &hit = alarm->hit;
+        copyUtf8(hit.szTargetId, compare->faceId);
+        hit.nRate = compare->score >= -2147483648.0 && compare->score <= 2147483647.0
+                        ? static_cast<int>(compare->score)
+                        : 0;
+        copyUtf8(hit.szName, compare->personName);
+        copyUtf8(hit.szGroupName, compare->groupName);
+        const QString path = facePicturePath(QString::fromUtf8(pictureDir()), compare->faceId,
+                                             compare->url);
+        copyUtf8(hit.szTargetPath, path);
+        record.hitCount = 1;
+        record.hits = &hit;
+        FaceImageInfo face;
+        face.faceId = compare->faceId;
+        const FaceLoginKey key = api()->key(session);
+        if (!face.faceId.isEmpty() && api()->http().getFaceInfo(key, face) == 0)
+            api()->http().downloadFile(face.url, path, QString::fromUtf8(pictureDir()));
+    }
+    const int deviceNumber = deviceId.toInt();
+    alarm->deviceNumber = deviceNumber;
+    DeviceAlarmCallback onAlarm;
+    void *user;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        onAlarm = m_onAlarm;
+        user = m_user;
+    }
+    if (onAlarm)
+        onAlarm(DEVICE_ALARM_FACE_PUSH, deviceNumber, &record, sizeof(record), user);
+    {
+        std::lock_guard<std::mutex> lock(m_cacheMutex);
+        alarm->insertedAt = lumora::clock().wallSeconds();
+        m_alarmCache.insert(alarmId, alarm);
+    }
+    fetchPicture(url, alarmId);
+}
+
+void CFaceServerConnect::fetchPicture(const QString &url, int alarmId)
+{
+    const QUrl target(url, QUrl::TolerantMode);
+    const QString scheme = target.scheme();
+    // Only the server's own kind of address is fetched: never a local file.
+    if (!target.isValid() || target.host().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        deliverPictures({alarmId}, QByteArray());
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_pendingMutex);
+    auto it = m_pendingPictures.find(url);
+    if (it != m_pendingPictures.end()) {
+        it->alarmIds.append(alarmId);
+        return;
+    }
+    if (!m_pictureManager) {
+        m_pictureManager = new QNetworkAccessManager;
+        QObject::connect(m_pictureManager, &QNetworkAccessManager::finished, m_pictureManager,
+                         [this](QNetworkReply *reply) { pictureFinished(reply); },
+                         Qt::DirectConnection);
+    }
+    QNetworkReply *reply = m_pictureManager->get(QNetworkRequest(target));
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [reply](qint64 received, qint64) {
+                         if (received > kPictureLimit)
+                             reply->abort();
+                     });
+    m_pendingPictures.insert(url, PendingPicture{reply, {alarmId}});
+}
+
+void CFaceServerConnect::pictureFinished(QNetworkReply *reply)
+{
+    QByteArray body;
+    if (reply->error() == QNetworkReply::NoError)
+        body = reply->readAll();
+    if (body.size() > kPictureLimit)
+        body.clear();
+    QList<int> alarmIds;
+    {
+        std::lock_guard<std::mutex> lock(m_pendingMutex);
+        for (auto it = m_pendingPictures.begin(); it != m_pendingPictures.end(); ++it) {
+            if (it->reply == reply) {
+                alarmIds = it->alarmIds;
+                m_pendingPictures.erase(it);
+                break;
+            }
+        }
+    }
+    deliverPictures(alarmIds, body);
+    reply->deleteLater();
+}
+
+void CFaceServerConnect::deliverPictures(const QList<int> &alarmIds, const QByteArray &body)
+{
+    DeviceAlarmCallback onAlarm;
+    void *user;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        onAlarm = m_onAlarm;
+        user = m_user;
+    }
+    for (int alarmId : alarmIds) {
+        std::lock_guard<std::mutex> lock(m_cacheMutex);
+        const auto it = m_alarmCache.find(alarmId);
+        if (it == m_alarmCache.end())
+            continue;
+        const CachedAlarm &alarm = **it;
+        FaceAlarmPicture picture{};
+        picture.channel = alarm.record.channel;
+        picture.alarmKey = alarm.record.alarmKey;
+        std::memcpy(picture.timeText, alarm.record.timeText, sizeof(picture.timeText));
+        picture.kind = ALARM_PICTURE;
+        const QByteArray bytes = body; // each call gets its own copy
+        picture.data = reinterpret_cast<const uint8_t *>(bytes.constData());
+        picture.length = bytes.size();
+        std::memcpy(picture.sourceText, alarm.record.sourceText, sizeof(picture.sourceText));
+        if (onAlarm)
+            onAlarm(DEVICE_ALARM_FACE_PUSH_PICTURE, alarm.deviceNumber, &picture,
+                    sizeof(picture), user);
+        m_alarmCache.erase(it);
+    }
 }
 
 } // namespace netbridge

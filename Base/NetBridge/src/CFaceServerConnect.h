@@ -1,40 +1,165 @@
 #pragma once
 
 #include "INetBridge.h"
+#include "NetBridgeAlarms.h"
+#include "face/FacePush.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QMap>
 #include <QObject>
 
+#include <array>
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QThread;
 
 namespace netbridge {
 
-// The transport's face side: logins, requests and push channels of the face servers.
-class CFaceServerConnect : public QObject
+class FaceServiceApi;
+struct FaceImageInfo;
+
+// The transport's face side: logins, requests and push channels of the face servers. Its
+// loop thread owns the push sockets and the picture fetches; operations run on their callers'
+// threads and block for their exchanges.
+class CFaceServerConnect : public QObject, public IPush
 {
     Q_OBJECT
 
 public:
+    static constexpr int kSessions = 256;
+    static constexpr int64_t kPushWaitMs = 5000;
+    static constexpr int64_t kAlarmCacheSeconds = 60;
+
     static CFaceServerConnect *instance();
     static void release();
+    ~CFaceServerConnect() override;
 
-    void setCallbacks(DeviceEventCallback onEvent, DeviceAlarmCallback onAlarm,
-                      DeviceAlarmCallback onAlarm2, AlarmDataCallback onAlarmData, void *user);
+    int setCallbacks(DeviceEventCallback onEvent, DeviceAlarmCallback onAlarm,
+                     DeviceAlarmCallback onAlarm2, AlarmDataCallback onAlarmData, void *user);
 
     // The folder face pictures are saved in, kept as at most 511 bytes.
     int setPictureDir(const char *dir);
     QByteArray pictureDir() const;
 
-private:
-    CFaceServerConnect() = default;
+    int LoginFaceServer(const char *address, int port, const char *user, const char *password);
+    int StartFacePush(int session);
+    int LogoutFaceServer(int session);
+    int GetFaceServerUsers(int session, FaceServer_User *users, int *count);
+    int AddAnalyzeDevice(int session, const char *address, int port, const char *user,
+                         const char *password, const char *name, int protocolKind,
+                         int channelNo, int stream, int mode, char *deviceId);
+    int AddDeviceToGroup(int session, const char *deviceId, const char *groupId);
+    int RemoveDeviceFromGroup(int session, const char *deviceId, const char *groupId);
+    int ModifyAnalyzeDevice(int session, const FaceServer_Device *device);
+    int DeleteAnalyzeDevice(int session, const char *deviceId);
+    int StartVideoAnalyze(int session, const char *deviceId);
+    int StopVideoAnalyze(int session, const char *deviceId);
+    int GetAnalyzeDevices(int session, FaceServer_Device *devices, int *count);
+    int GetFaceServerResource(int session, int *total, int *used, int *unused);
 
-    mutable std::mutex m_mutex;
+    // Face libraries, persons, faces, recognition and the compare history.
+    int GetGroupList(int session, int kind, const char *key, FaceServer_Groups *groups,
+                     int *count);
+    int GetPersonById(int session, FaceServer_Person *person);
+    int GetPersonList(int session, FaceServer_Person *persons, int *count);
+    int GetPersonFaces(int session, const char *personId, FaceServer_Face *faces, int *count);
+    int GetFaceById(int session, const char *faceId, FaceServer_Face *face);
+    int SaveFacePicture(int session, const char *faceId, FaceTargetInfo *hit);
+    int RecognizeFaceFile(int session, const char *path, const char *groupId,
+                          const char *deviceId, int threshold, FaceTargetInfo *hit);
+    int RecognizeFaceMemory(int session, const char *bytes, int length, const char *groupId,
+                            const char *deviceId, int threshold, FaceTargetInfo *hit);
+    int QueryHistoryAlarm(int session, int64_t start, int64_t stop, const char *filter,
+                          int page, int pageSize, int *count, QueryAlamrResult *results);
+    // The interface's forms: the filter text as eight ints, a time as two, the person read by
+    // id into the caller's buffer, and the add from a device record.
+    int QueryHistoryAlarm(int session, int64_t start, int64_t stop, const int32_t (&filter)[8],
+                          int page, int pageSize, int *count, QueryAlamrResult *results);
+    static int64_t joinWords(int low, int high);
+    int GetPersonCopy(int session, const char *personId, void *out, int *count);
+    int AddAnalyzeDeviceRecord(int session, FaceServer_Device *device, int mode);
+
+    // Push listener, on the loop thread.
+    void OnCapturePush(const CapturePush &push) override;
+    void OnComparePush(const ComparePush &push) override;
+
+    // States of a session: login 0 none, 1 under way or failed, 2 logged in; push 0 not
+    // wanted, 1 asked for, 2 socket opened.
+    int loginState(int session) const;
+    int pushState(int session) const;
+    int cachedAlarmCount() const;
+    int pendingPictureCount() const;
+
+    static constexpr int kPictureLimit = 16 * 1024 * 1024;
+    static constexpr int kRecognizeLimit = 3145728;
+
+private:
+    struct CachedAlarm
+    {
+        int deviceNumber = 0;
+        int64_t insertedAt = 0;
+        FaceAlarmRecord record{};
+        FaceDetectItem face{};
+        FaceTargetInfo hit{};
+    };
+    struct PendingPicture
+    {
+        QNetworkReply *reply = nullptr;
+        QList<int> alarmIds;
+    };
+
+    CFaceServerConnect();
+    void runLoop();
+    void dropStaleAlarms();
+    void runTasks();
+    int runOnLoop(const std::function<int()> &task);
+    bool validSession(int session) const;
+    void raiseFaceAlarm(int session, int kind, const QString &devName, const QString &deviceId,
+                        const QString &url, const QDateTime &time, const ComparePush *compare);
+    void fetchPicture(const QString &url, int alarmId);
+    void pictureFinished(QNetworkReply *reply);
+    void deliverPictures(const QList<int> &alarmIds, const QByteArray &body);
+    // Fills a hit's picture path from a face and starts its download; `keepExisting` skips it
+    // when the file is already there.
+    void fetchFacePicture(const FaceImageInfo &face, FaceTargetInfo *hit, bool keepExisting);
+    int recognize(int session, const QByteArray &picture, const char *groupId,
+                  const char *deviceId, int threshold, FaceTargetInfo *hit, bool fromFile);
+
+    std::atomic<bool> m_stop{false};
+    int m_alarmSequence = 0;
+    std::mutex m_sequenceMutex;
+
+    mutable std::mutex m_mutex; // callbacks and picture directory
     DeviceEventCallback m_onEvent = nullptr;
     DeviceAlarmCallback m_onAlarm = nullptr;
     DeviceAlarmCallback m_onAlarm2 = nullptr;
     AlarmDataCallback m_onAlarmData = nullptr;
     void *m_user = nullptr;
     char m_pictureDir[512] = {};
+
+    FaceServiceApi *api() const { return m_api.load(); }
+    std::mutex m_apiMutex;
+    std::atomic<FaceServiceApi *> m_api{nullptr}; // owned; made by the first login
+    QNetworkAccessManager *m_pictureManager = nullptr; // the loop thread's
+    QThread *m_thread = nullptr;
+
+    mutable std::mutex m_pendingMutex;
+    QHash<QString, PendingPicture> m_pendingPictures;
+    mutable std::mutex m_cacheMutex;
+    QMap<int, std::shared_ptr<CachedAlarm>> m_alarmCache;
+
+    std::array<std::atomic<int>, kSessions> m_loginState{};
+    std::array<std::atomic<int>, kSessions> m_pushState{};
+
+    std::mutex m_taskMutex;
+    std::deque<std::function<void()>> m_tasks;
 };
 
 } // namespace netbridge

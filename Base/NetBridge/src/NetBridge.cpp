@@ -151,11 +151,22 @@ int NetBridge::CompareFacePicture(void *, void *, void *, void *) { return -1; }
 int NetBridge::Reserved33(void *, void *, void *) { return -1; }
 int NetBridge::Reserved34(void *, void *, void *, void *) { return -1; }
 
-int NetBridge::QueryHistoryAlarm(int, void *, int type, int, int, int, int, int, int, int, int,
-                                 int, int, int, int, int, int, int, int, void *,
-                                 QueryAlamrResult *, int *)
+int NetBridge::QueryHistoryAlarm(int session, void *, int type, int, int, int startLow,
+                                 int startHigh, int stopLow, int stopHigh, int filter0,
+                                 int filter1, int filter2, int filter3, int filter4, int filter5,
+                                 int filter6, int filter7, int page, int pageSize, void *,
+                                 QueryAlamrResult *results, int *count)
 {
-    return type == 1 ? 0 : -1;
+    if (type == 1)
+        return 0;
+    if (type != 2)
+        return -1;
+    const int32_t filter[8] = {filter0, filter1, filter2, filter3,
+                               filter4, filter5, filter6, filter7};
+    return CFaceServerConnect::instance()->QueryHistoryAlarm(
+        session, CFaceServerConnect::joinWords(startLow, startHigh),
+        CFaceServerConnect::joinWords(stopLow, stopHigh), filter, page, pageSize, count,
+        results);
 }
 
 int NetBridge::SetPictureDir(const char *dir)
@@ -185,29 +196,134 @@ int NetBridge::ControlScenePlay(int, int, void *, void *) { return -1; }
 int NetBridge::ControlDecodePlanPlay(int, int, int, int, void *, int) { return -1; }
 
 // Face-server operations.
-int NetBridge::SaveFacePicture(int, const char *, FaceTargetInfo *) { return -1; }
-int NetBridge::LoginFaceServer(const char *, int, const char *, const char *, int *)
+int NetBridge::SaveFacePicture(int session, const char *faceId, FaceTargetInfo *hit)
 {
+    if (!faceId || !hit)
+        return -1;
+    return CFaceServerConnect::instance()->SaveFacePicture(session, faceId, hit);
+}
+int NetBridge::LoginFaceServer(const char *address, int port, const char *user,
+                               const char *password, int *session)
+{
+    if (!address || !user || !password || port <= 0)
+        return -1;
+    const int result =
+        CFaceServerConnect::instance()->LoginFaceServer(address, port, user, password);
+    if (session)
+        *session = result;
+    return result;
+}
+int NetBridge::GetFaceServerUsers(int session, FaceServer_User *users, int *count)
+{
+    if (!users || !count)
+        return -1;
+    return CFaceServerConnect::instance()->GetFaceServerUsers(session, users, count);
+}
+int NetBridge::GetGroupList(int session, int kind, const char *key, FaceServer_Groups *groups,
+                            int *count)
+{
+    if (!key || !groups || !count)
+        return -1;
+    return CFaceServerConnect::instance()->GetGroupList(session, kind, key, groups, count);
+}
+int NetBridge::GetPersons(int session, int type, const char *key, void *out, int *count)
+{
+    if (!out || !count)
+        return -1;
+    CFaceServerConnect *face = CFaceServerConnect::instance();
+    if (type == 1)
+        return key ? face->GetPersonCopy(session, key, out, count) : -1;
+    if (type == 2)
+        return face->GetPersonList(session, static_cast<FaceServer_Person *>(out), count);
     return -1;
 }
-int NetBridge::GetFaceServerUsers(int, FaceServer_User *, int *) { return -1; }
-int NetBridge::GetGroupList(int, int, const char *, FaceServer_Groups *, int *) { return -1; }
-int NetBridge::GetPersons(int, int, const char *, void *, int *) { return -1; }
-int NetBridge::GetFaces(int, int, const char *, void *, int *) { return -1; }
-int NetBridge::AddAnalyzeDevice(int, FaceServer_Device *, int) { return -1; }
-int NetBridge::AddDeviceToGroup(int, const char *, const char *) { return -1; }
-int NetBridge::ModifyAnalyzeDevice(int, FaceServer_Device *) { return -1; }
-int NetBridge::DeleteAnalyzeDevice(int, const char *) { return -1; }
-int NetBridge::RemoveDeviceFromGroup(int, const char *, const char *) { return -1; }
-int NetBridge::StartVideoAnalyze(int, const char *) { return -1; }
-int NetBridge::StopVideoAnalyze(int, const char *) { return -1; }
-int NetBridge::StartFacePush(int) { return -1; }
-int NetBridge::LogoutFaceServer(int) { return -1; }
-int NetBridge::GetAnalyzeDevices(int, FaceServer_Device *, int *) { return -1; }
-int NetBridge::GetFaceServerResource(int, int *, int *, int *) { return -1; }
-int NetBridge::RecognizeFace(int, int, const char *, const char *, int, const char *,
-                             const char *, int, FaceTargetInfo *)
+int NetBridge::GetFaces(int session, int type, const char *key, void *out, int *count)
 {
+    if (!key || !out || !count)
+        return -1;
+    CFaceServerConnect *face = CFaceServerConnect::instance();
+    if (type == 1)
+        return face->GetPersonFaces(session, key, static_cast<FaceServer_Face *>(out), count);
+    if (type == 2) {
+        if (face->GetFaceById(session, key, static_cast<FaceServer_Face *>(out)) != 0)
+            return -1;
+        *count = 1;
+        return 0;
+    }
+    return -1;
+}
+int NetBridge::AddAnalyzeDevice(int session, FaceServer_Device *device, int mode)
+{
+    if (!device)
+        return -1;
+    return CFaceServerConnect::instance()->AddAnalyzeDeviceRecord(session, device, mode);
+}
+int NetBridge::AddDeviceToGroup(int session, const char *deviceId, const char *groupId)
+{
+    if (!deviceId || !groupId)
+        return -1;
+    return CFaceServerConnect::instance()->AddDeviceToGroup(session, deviceId, groupId);
+}
+int NetBridge::ModifyAnalyzeDevice(int session, FaceServer_Device *device)
+{
+    if (!device)
+        return -1;
+    return CFaceServerConnect::instance()->ModifyAnalyzeDevice(session, device);
+}
+int NetBridge::DeleteAnalyzeDevice(int session, const char *deviceId)
+{
+    if (!deviceId)
+        return -1;
+    return CFaceServerConnect::instance()->DeleteAnalyzeDevice(session, deviceId);
+}
+int NetBridge::RemoveDeviceFromGroup(int session, const char *deviceId, const char *groupId)
+{
+    if (!deviceId || !groupId)
+        return -1;
+    return CFaceServerConnect::instance()->RemoveDeviceFromGroup(session, deviceId, groupId);
+}
+int NetBridge::StartVideoAnalyze(int session, const char *deviceId)
+{
+    if (!deviceId)
+        return -1;
+    return CFaceServerConnect::instance()->StartVideoAnalyze(session, deviceId);
+}
+int NetBridge::StopVideoAnalyze(int session, const char *deviceId)
+{
+    if (!deviceId)
+        return -1;
+    return CFaceServerConnect::instance()->StopVideoAnalyze(session, deviceId);
+}
+int NetBridge::StartFacePush(int index)
+{
+    return CFaceServerConnect::instance()->StartFacePush(index);
+}
+int NetBridge::LogoutFaceServer(int index)
+{
+    return CFaceServerConnect::instance()->LogoutFaceServer(index);
+}
+int NetBridge::GetAnalyzeDevices(int session, FaceServer_Device *out, int *count)
+{
+    if (!out || !count)
+        return -1;
+    return CFaceServerConnect::instance()->GetAnalyzeDevices(session, out, count);
+}
+int NetBridge::GetFaceServerResource(int session, int *total, int *used, int *unused)
+{
+    return CFaceServerConnect::instance()->GetFaceServerResource(session, total, used, unused);
+}
+int NetBridge::RecognizeFace(int session, int type, const char *path, const char *pictureBytes,
+                             int pictureLength, const char *groupId, const char *deviceId,
+                             int threshold, FaceTargetInfo *result)
+{
+    if (!result)
+        return -1;
+    CFaceServerConnect *face = CFaceServerConnect::instance();
+    if (type == 1)
+        return face->RecognizeFaceFile(session, path, groupId, deviceId, threshold, result);
+    if (type == 2)
+        return face->RecognizeFaceMemory(session, pictureBytes, pictureLength, groupId,
+                                         deviceId, threshold, result);
     return -1;
 }
 
