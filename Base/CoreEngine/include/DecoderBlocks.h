@@ -14,6 +14,18 @@ constexpr size_t kDecoderStateSize2 = 24;
 constexpr size_t kDecoderStateSize3 = 132;
 constexpr size_t kDecoderStateSize4 = 35208;
 
+// The block size of a decoder-state sub-command; 0 for a sub-command outside 1 to 4.
+inline size_t DecoderStateBlockSize(int command)
+{
+    switch (command) {
+    case 1: return kDecoderStateSize1;
+    case 2: return kDecoderStateSize2;
+    case 3: return kDecoderStateSize3;
+    case 4: return kDecoderStateSize4;
+    default: return 0;
+    }
+}
+
 // Split-mode block of message 1002 (and decoder state sub-command 3): the split-mode code
 // first, then for full screen the window.
 struct DecoderModeBlock

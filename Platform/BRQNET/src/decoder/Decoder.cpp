@@ -59,17 +59,6 @@ wire::DecoderRequest withBlock(wire::DecoderRequest request, const void *block, 
     return request;
 }
 
-size_t stateSize(int command)
-{
-    switch (command) {
-    case 1: return kDecoderStateSize1;
-    case 2: return kDecoderStateSize2;
-    case 3: return kDecoderStateSize3;
-    case 4: return kDecoderStateSize4;
-    default: return 0;
-    }
-}
-
 int windowCall(uint16_t type, int loginHandle, int left, int right, int top, int bottom, int a,
                int b)
 {
@@ -82,7 +71,7 @@ int windowCall(uint16_t type, int loginHandle, int left, int right, int top, int
 
 BRQNET_DECODER_API int BRQNET_GetDECState(int loginHandle, int command, int a, int b, void *out)
 {
-    const size_t size = stateSize(command);
+    const size_t size = DecoderStateBlockSize(command);
     if (!out || size == 0)
         return -1;
     // The block goes along too: sub-command 4 names its window in the first int.
