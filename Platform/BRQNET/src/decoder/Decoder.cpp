@@ -1,6 +1,7 @@
 #include "brqnet_decoder.h"
 
 #include "DecoderBlocks.h"
+#include "Decoder.h"
 #include "SdkCore.h"
 #include "brqnet_wire_decoder.h"
 
@@ -22,22 +23,15 @@ std::vector<uint8_t> bytesOf(const void *data, size_t size)
     return std::vector<uint8_t>(begin, begin + size);
 }
 
-// One decoder request; the reply's block is copied into `out` up to `outSize` bytes, never
-// more than the reply holds. -1 when the request could not be made or its reply read.
+// One decoder request; -1 when it could not be made or its reply read.
 int decoderCall(int loginHandle, uint16_t type, const wire::DecoderRequest &request,
-                wire::DecoderReply *answer = nullptr, void *out = nullptr, size_t outSize = 0)
+                void *out = nullptr, size_t outSize = 0)
 {
     wire::Frame frame;
-    wire::DecoderReply reply;
     if (loginHandle <= 0
-        || SdkCore::instance().call(loginHandle, type, wire::encode(request), frame) != 0
-        || !wire::decode(frame.payload, reply))
+        || SdkCore::instance().call(loginHandle, type, wire::encode(request), frame) != 0)
         return -1;
-    if (out && outSize > 0)
-        std::memcpy(out, reply.block.data(), std::min(outSize, reply.block.size()));
-    if (answer)
-        *answer = reply;
-    return reply.result;
+    return brqnet::takeDecoderReply(frame.payload, out, outSize);
 }
 
 wire::DecoderRequest ints(int a = 0, int b = 0, int c = 0, int d = 0)
@@ -69,6 +63,20 @@ int windowCall(uint16_t type, int loginHandle, int left, int right, int top, int
 
 } // namespace
 
+namespace brqnet {
+
+int takeDecoderReply(const std::vector<uint8_t> &payload, void *out, size_t outSize)
+{
+    wire::DecoderReply reply;
+    if (!wire::decode(payload, reply))
+        return -1;
+    if (out && outSize > 0)
+        std::memcpy(out, reply.block.data(), std::min(outSize, reply.block.size()));
+    return reply.result;
+}
+
+} // namespace brqnet
+
 BRQNET_DECODER_API int BRQNET_GetDECState(int loginHandle, int command, int a, int b, void *out)
 {
     const size_t size = DecoderStateBlockSize(command);
@@ -76,7 +84,7 @@ BRQNET_DECODER_API int BRQNET_GetDECState(int loginHandle, int command, int a, i
         return -1;
     // The block goes along too: sub-command 4 names its window in the first int.
     return decoderCall(loginHandle, wire::DecGetState,
-                       withBlock(ints(command, a, b), out, size), nullptr, out, size);
+                       withBlock(ints(command, a, b), out, size), out, size);
 }
 
 BRQNET_DECODER_API int BRQNET_SetDECMode(int loginHandle, int a, void *mode)
@@ -112,7 +120,7 @@ BRQNET_DECODER_API int BRQNET_SearchDecodeNode(int loginHandle, void *out, int a
 {
     if (!out)
         return -1;
-    return decoderCall(loginHandle, wire::DecSearchNode, ints(a, b), nullptr, out,
+    return decoderCall(loginHandle, wire::DecSearchNode, ints(a, b), out,
                        sizeof(NvdNodeInfo) * kNodeSearchCapacity);
 }
 
@@ -121,7 +129,7 @@ BRQNET_DECODER_API int BRQNET_ControlDecodeNode(int loginHandle, int action, int
     if (!node)
         return -1;
     return decoderCall(loginHandle, wire::DecControlNode,
-                       withBlock(ints(action, b), node, kDecoderTextSize), nullptr, node,
+                       withBlock(ints(action, b), node, kDecoderTextSize), node,
                        kDecoderTextSize);
 }
 
@@ -129,7 +137,7 @@ BRQNET_DECODER_API int BRQNET_GetNodeState(int loginHandle, void *out)
 {
     if (!out)
         return -1;
-    return decoderCall(loginHandle, wire::DecGetNodeState, ints(), nullptr, out,
+    return decoderCall(loginHandle, wire::DecGetNodeState, ints(), out,
                        sizeof(NvdNodeState));
 }
 
@@ -137,7 +145,7 @@ BRQNET_DECODER_API int BRQNET_GetVideoOutCfg(int loginHandle, void *out)
 {
     if (!out)
         return -1;
-    return decoderCall(loginHandle, wire::DecGetVideoOut, ints(), nullptr, out,
+    return decoderCall(loginHandle, wire::DecGetVideoOut, ints(), out,
                        sizeof(NvdVideoOutCfg));
 }
 
@@ -169,7 +177,7 @@ BRQNET_DECODER_API int BRQNET_GetVirtualMatrix(int loginHandle, int a, void *out
 {
     if (!out)
         return -1;
-    return decoderCall(loginHandle, wire::DecGetMatrix, ints(a), nullptr, out,
+    return decoderCall(loginHandle, wire::DecGetMatrix, ints(a), out,
                        sizeof(NvdVirtualMatrix));
 }
 
@@ -209,7 +217,7 @@ BRQNET_DECODER_API int BRQNET_ControlScenePlay(int loginHandle, int a, void *sce
         return -1;
     return decoderCall(loginHandle, wire::DecScenePlay,
                        withBlock(ints(a), scene, sizeof(DecoderScene), extra, kDecoderTextSize),
-                       nullptr, scene, sizeof(DecoderScene));
+                       scene, sizeof(DecoderScene));
 }
 
 BRQNET_DECODER_API int BRQNET_ControlDecodePlanPlay(int loginHandle, int a, int records, int c,
