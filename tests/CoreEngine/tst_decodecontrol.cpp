@@ -74,6 +74,7 @@ private slots:
     void nodeResultsHaveTheirTexts();
     void subStationConfigAndUsersReachTheDevice();
     void silentDecoderFailsTheOperation();
+    void logoutFreesTheBlocksStillHandedOut();
 
 private:
     EngineMessage send(const Korv_Proto_t &request)
@@ -429,6 +430,27 @@ void TestDecodeControl::silentDecoderFailsTheOperation()
     QCOMPARE(cfg->count, 0);
     // A plan request without its records reaches nobody.
     QCOMPARE(send(decoderRequest(LOT_Decode_ControlDecodePlanPlay, 1)).proto.result, -1);
+}
+
+void TestDecodeControl::logoutFreesTheBlocksStillHandedOut()
+{
+    const EngineMessage login = recordsOf(*m_log, LOT_Device_Login).first();
+    QCOMPARE(login.proto.param1, 4);    // count A of the description, kept as count D
+    QCOMPARE(login.proto.param2, 0);
+    const int freedBefore = CDecodeDevice::FreedBlockCount();
+    QVERIFY(send(decoderRequest(LOT_Decode_GetDECState, 1)).proto.rects);
+    QVERIFY(send(decoderRequest(LOT_Decode_GetDECState, 2)).proto.rects);
+
+    Korv_Proto_t logout = makeRequest(LOT_Device_Logout, 3);
+    logout.result = 2;
+    lumora::copyText(logout.text2, kDecoder);
+    QCOMPARE(send(logout).proto.result, 0);
+    QCOMPARE(onlineFlag(*m_engine, kDecoder), -1);
+    QTRY_COMPARE(CDecodeDevice::FreedBlockCount(), freedBefore + 2);
+    QTRY_VERIFY(m_site->command("state dec").contains("connections=0"));
+    DecoderModeBlock mode{};
+    QCOMPARE(send(decoderRequest(LOT_Decode_SetDECMode, 0, &mode)).proto.result,
+             ENGINE_ERR_NOT_FOUND);
 }
 
 QTEST_GUILESS_MAIN(TestDecodeControl)
