@@ -1,5 +1,6 @@
 #include "CDataCenter.h"
 
+#include "CDecodeDevice.h"
 #include "CEncodeDevice.h"
 #include "CoreEngine.h"
 #include "EngineRecords.h"
@@ -82,17 +83,15 @@ CDevice *CDataCenter::CreateDevice(int deviceClass)
 {
     if (deviceClass == DEVICE_CLASS_ENCODER)
         return new (std::nothrow) CEncodeDevice(Engine());
+    if (deviceClass == DEVICE_CLASS_DECODER)
+        return new (std::nothrow) CDecodeDevice(Engine());
     return nullptr;
 }
 
 int CDataCenter::ReplyCreateFailure(const EngineMessage &record, int deviceClass)
 {
-    int32_t code = ENGINE_ERR_NO_MEMORY;
-    if (deviceClass == DEVICE_CLASS_DECODER) {
-        qDebug("----CDataCenter::CreateDevice---- decoders are not registered");
-        code = ENGINE_ERR_FAILED;
-    }
-    return Reply(record, code,
+    (void)deviceClass;
+    return Reply(record, ENGINE_ERR_NO_MEMORY,
                  [&](Korv_Proto_t &reply) { EchoLoginRequest(reply, record.proto); });
 }
 

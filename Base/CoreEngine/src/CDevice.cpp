@@ -199,6 +199,30 @@ int CDevice::EncoderLogout(void *sequence)
     return 0;
 }
 
+int CDevice::LoginAs(DeviceLoginInfo *login, void *sequence, int deviceClass)
+{
+    if (!login)
+        return -1;
+    TakeLoginRecord(*login, deviceClass);
+    INetBridge *bridge = Bridge();
+    const int result = bridge ? bridge->AddDevice(login, sequence) : -1;
+    {
+        std::lock_guard<std::mutex> lock(m_fieldMutex);
+        m_fields.loginResult = result;
+        // Logout needs the SDK's device handle, which is not the login handle: the one
+        // written back wins, the login handle serves only when none came back.
+        m_fields.deviceHandle = login->deviceHandle > 0 ? login->deviceHandle
+                                : result > 0            ? result
+                                                        : login->deviceHandle;
+    }
+    if (result <= 0)
+        return -1;
+    if (login->quiet >= 1)
+        return 0;
+    ReadDescription(sequence, deviceClass == DEVICE_CLASS_ENCODER);
+    return 0;
+}
+
 int CDevice::DecoderLogout(void *sequence)
 {
     int deviceHandle;

@@ -126,6 +126,10 @@ protected:
     INetBridge *Bridge() const;
     CoreEngine &Engine() const { return m_engine; }
 
+    // The login of either class: 0 after a positive login handle, -1 otherwise. A quiet
+    // login reads no description, so the device stays offline until its first login-state
+    // event.
+    int LoginAs(DeviceLoginInfo *login, void *sequence, int deviceClass);
     // Copies what a login record carries into the device.
     void TakeLoginRecord(const DeviceLoginInfo &login, int deviceClass);
     // Reads the device description; stores it and marks the device online unless the

@@ -13,26 +13,7 @@ CEncodeDevice::CEncodeDevice(CoreEngine &engine) : CDevice(engine, DEVICE_CLASS_
 
 int CEncodeDevice::Login(DeviceLoginInfo *login, void *sequence)
 {
-    if (!login)
-        return -1;
-    TakeLoginRecord(*login, DEVICE_CLASS_ENCODER);
-    INetBridge *bridge = Bridge();
-    const int result = bridge ? bridge->AddDevice(login, sequence) : -1;
-    {
-        std::lock_guard<std::mutex> lock(m_fieldMutex);
-        m_fields.loginResult = result;
-        // Logout needs the SDK's device handle, which is not the login handle: the one
-        // written back wins, the login handle serves only when none came back.
-        m_fields.deviceHandle = login->deviceHandle > 0 ? login->deviceHandle
-                                : result > 0            ? result
-                                                        : login->deviceHandle;
-    }
-    if (result <= 0)
-        return -1;
-    if (login->quiet >= 1)
-        return 0;
-    ReadDescription(sequence, true);
-    return 0;
+    return LoginAs(login, sequence, DEVICE_CLASS_ENCODER);
 }
 
 int CEncodeDevice::Logout(void *sequence)

@@ -175,25 +175,87 @@ int NetBridge::SetPictureDir(const char *dir)
 }
 
 // Decoder and video-wall operations.
-int NetBridge::GetDECState(int, int, int, int, void *) { return -1; }
-int NetBridge::SetDECMode(int, int, void *) { return -1; }
-int NetBridge::ControlDECPlay(int, int, int, int, int) { return -1; }
-int NetBridge::SetNvrConfig(int, void *) { return -1; }
-int NetBridge::CreateNvrUser(int, void *) { return -1; }
-int NetBridge::SearchDecodeNode(int, void *, int, int) { return -1; }
-int NetBridge::ControlDecodeNode(int, int, int, void *) { return -1; }
-int NetBridge::GetNodeState(int, void *) { return -1; }
-int NetBridge::GetVideoOutCfg(int, void *) { return -1; }
-int NetBridge::SetVideoOutCfg(int, void *) { return -1; }
-int NetBridge::VideoOutShowName(int, void *, int) { return -1; }
-int NetBridge::SetVirtualMatrix(int, int, void *) { return -1; }
-int NetBridge::GetVirtualMatrix(int, int, void *) { return -1; }
-int NetBridge::OpenDecodeWindow(int, const int32_t *, int, int) { return -1; }
-int NetBridge::MoveDecodeWindow(int, const int32_t *, int, int) { return -1; }
-int NetBridge::SetTopWindow(int, void *, int) { return -1; }
-int NetBridge::ControlDecodeWinPlay(int, int, int, void *, void *) { return -1; }
-int NetBridge::ControlScenePlay(int, int, void *, void *) { return -1; }
-int NetBridge::ControlDecodePlanPlay(int, int, int, int, void *, int) { return -1; }
+int NetBridge::GetDECState(int handle, int a, int b, int c, void *out)
+{
+    return out ? BRQNET_GetDECState(handle, a, b, c, out) : -1;
+}
+int NetBridge::SetDECMode(int handle, int a, void *mode)
+{
+    return mode ? BRQNET_SetDECMode(handle, a, mode) : -1;
+}
+int NetBridge::ControlDECPlay(int handle, int a, int b, int c, int d)
+{
+    return BRQNET_ControlDECPlay(handle, a, b, c, d);
+}
+int NetBridge::SetNvrConfig(int handle, void *config)
+{
+    return config ? BRQNET_SetNvrConfig(handle, config) : -1;
+}
+int NetBridge::CreateNvrUser(int handle, void *user)
+{
+    return user ? BRQNET_CreateNvrUser(handle, user) : -1;
+}
+int NetBridge::SearchDecodeNode(int handle, void *out, int a, int b)
+{
+    return out ? BRQNET_SearchDecodeNode(handle, out, a, b) : -1;
+}
+int NetBridge::ControlDecodeNode(int handle, int a, int b, void *node)
+{
+    return node ? BRQNET_ControlDecodeNode(handle, a, b, node) : -1;
+}
+int NetBridge::GetNodeState(int handle, void *out)
+{
+    return out ? BRQNET_GetNodeState(handle, out) : -1;
+}
+int NetBridge::GetVideoOutCfg(int handle, void *out)
+{
+    return out ? BRQNET_GetVideoOutCfg(handle, out) : -1;
+}
+int NetBridge::SetVideoOutCfg(int handle, void *config)
+{
+    return config ? BRQNET_SetVideoOutCfg(handle, config) : -1;
+}
+int NetBridge::VideoOutShowName(int handle, void *output, int show)
+{
+    return output ? BRQNET_VideoOutShowName(handle, output, show == 1 ? 1 : 0) : -1;
+}
+int NetBridge::SetVirtualMatrix(int handle, int a, void *matrix)
+{
+    return matrix ? BRQNET_SetVirtualMatrix(handle, a, matrix) : -1;
+}
+int NetBridge::GetVirtualMatrix(int handle, int a, void *out)
+{
+    return out ? BRQNET_GetVirtualMatrix(handle, a, out) : -1;
+}
+// The SDK takes the rectangle as words 0, 2, 1, 3; a missing one is four zeros.
+int NetBridge::OpenDecodeWindow(int handle, const int32_t *rect, int a, int b)
+{
+    static const int32_t none[4] = {};
+    const int32_t *r = rect ? rect : none;
+    return a != 0 ? BRQNET_OpenDecodeWindow(handle, r[0], r[2], r[1], r[3], a, b) : -1;
+}
+int NetBridge::MoveDecodeWindow(int handle, const int32_t *rect, int a, int b)
+{
+    static const int32_t none[4] = {};
+    const int32_t *r = rect ? rect : none;
+    return a != 0 ? BRQNET_MoveDecodeWindow(handle, r[0], r[2], r[1], r[3], a, b) : -1;
+}
+int NetBridge::SetTopWindow(int handle, void *window, int a)
+{
+    return window ? BRQNET_SetTopWindow(handle, window, a) : -1;
+}
+int NetBridge::ControlDecodeWinPlay(int handle, int a, int b, void *source, void *extra)
+{
+    return source && extra ? BRQNET_ContorlDecodeWinPlay(handle, a, b, source, extra) : -1;
+}
+int NetBridge::ControlScenePlay(int handle, int a, void *scene, void *extra)
+{
+    return scene && extra ? BRQNET_ControlScenePlay(handle, a, scene, extra) : -1;
+}
+int NetBridge::ControlDecodePlanPlay(int handle, int a, int b, int c, void *plan, int d)
+{
+    return plan ? BRQNET_ControlDecodePlanPlay(handle, a, b, c, plan, d) : -1;
+}
 
 // Face-server operations.
 int NetBridge::SaveFacePicture(int session, const char *faceId, FaceTargetInfo *hit)

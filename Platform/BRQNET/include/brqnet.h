@@ -143,3 +143,4 @@ BRQNET_API int BRQNET_PtzControl(int loginHandle, int channel, int command, int 
 BRQNET_API int BRQNET_ControlIOData(int loginHandle, int output, int value);
 
 #include "brqnet_streams.h"
+#include "brqnet_decoder.h"

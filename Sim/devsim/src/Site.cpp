@@ -2,6 +2,7 @@
 #include "StreamService.h"
 
 #include "AlarmService.h"
+#include "DecoderService.h"
 
 #include "Net.h"
 
@@ -99,6 +100,7 @@ bool Site::start(const SiteConfig &config, QString &error)
         return false;
     }
     net::setNonBlocking(m_controlFd, true);
+    m_decoders = std::make_unique<DecoderService>();
     m_streams = std::make_unique<StreamService>();
     if (!m_streams->start(config, error)) {
         stop();
@@ -234,6 +236,10 @@ std::string Site::commandLocked(const std::string &line)
     }
     if (AlarmService::takes(verb))
         return alarmCommandLocked(line, name);
+    if (DecoderService::isCommand(verb)) {
+        Device *device = findLocked(name);
+        return device ? m_decoders->command(device->config) : "ERR no device " + name;
+    }
     if (m_streams && StreamService::isCommand(verb))
         return findLocked(name) ? m_streams->command(verb, name) : "ERR no device " + name;
     static const std::set<std::string> deviceVerbs = {
@@ -682,6 +688,10 @@ void Site::handleFrame(Connection &connection, const wire::Frame &frame)
         return;
     }
     default:
+        if (DecoderService::handles(frame.type)) {
+            reply(connection, frame, m_decoders->request(config, frame.type, frame.payload));
+            return;
+        }
         if (m_streams && StreamService::handles(frame.type)) {
             const StreamService::Outcome outcome =
                 m_streams->request(config.name, connection.fd, connection.out, frame);

@@ -16,6 +16,7 @@
 namespace devsim {
 
 class StreamService;
+class DecoderService;
 
 // A simulated site: every configured device listens on its own 127.0.0.1 port and speaks the
 // SDK stand-in's framed protocol; a control port takes line commands. One thread serves every
@@ -36,6 +37,7 @@ class StreamService;
 //   search NAME | playback NAME | talk NAME | streams NAME   see StreamService
 //   quit                         ask the owner to stop the site
 //   alarm, intel, picture, alarmdata   raise alarms to the device's clients (AlarmService.h)
+//   decoder NAME   a decoder's state (DecoderService.h)
 class Site
 {
 public:
@@ -86,6 +88,7 @@ private:
     std::vector<std::unique_ptr<Connection>> m_connections;
     std::vector<std::unique_ptr<ControlClient>> m_controlClients;
     std::unique_ptr<StreamService> m_streams;
+    std::unique_ptr<DecoderService> m_decoders;
     int m_controlFd = -1;
     int m_controlPort = 0;
     int m_wakePipe[2] = {-1, -1};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace brqnet {
+
+// Reads a decoder reply: its result, with the reply's block copied into `out` up to `outSize`
+// bytes and never more than the reply holds; -1 for a reply that does not read.
+int takeDecoderReply(const std::vector<uint8_t> &payload, void *out, size_t outSize);
+
+} // namespace brqnet
