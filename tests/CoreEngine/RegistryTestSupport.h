@@ -48,6 +48,19 @@ inline QList<EngineMessage> recordsOf(const DeliveryLog &log, int id)
     return found;
 }
 
+// The records of an id delivered on the calling thread from the skip-th record on: the
+// replies to its synchronous posts, apart from events the output thread delivers meanwhile.
+inline QList<EngineMessage> repliesOnThisThread(const DeliveryLog &log, int id, int skip)
+{
+    QList<EngineMessage> found;
+    const QList<Delivered> records = log.records();
+    for (int i = skip; i < records.size(); ++i) {
+        if (records[i].record.proto.id == id && records[i].thread == QThread::currentThreadId())
+            found << records[i].record;
+    }
+    return found;
+}
+
 // The device's online flag, -1 when the registry does not know it.
 inline int onlineFlag(engine::CoreEngine &engine, const char *deviceId)
 {

@@ -54,11 +54,13 @@ private:
     int port(const char *device) const { return m_site->port(device); }
     int login(const char *id, const char *device, const char *password = kPassword)
     {
-        const int before = recordsOf(*m_log, LOT_Device_Login).size();
+        const int before = m_log->size();
         if (post(loginRequest(LOT_Device_Login, id, port(device), "admin", password)) != 0)
             return 1;
-        const QList<EngineMessage> replies = recordsOf(*m_log, LOT_Device_Login);
-        return replies.size() == before + 1 ? replies.last().proto.result : 1;
+        // A login-state event may reach the log from the output thread meanwhile.
+        const QList<EngineMessage> replies =
+            repliesOnThisThread(*m_log, LOT_Device_Login, before);
+        return replies.size() == 1 ? replies.last().proto.result : 1;
     }
 
     std::unique_ptr<SiteFixture> m_site;

@@ -79,11 +79,11 @@ private slots:
 private:
     EngineMessage send(const Korv_Proto_t &request)
     {
-        const int before = recordsOf(*m_log, request.id).size();
+        const int before = m_log->size();
         if (m_engine->PostRequest(&request, 1) != 0)
             return {};
-        const QList<EngineMessage> replies = recordsOf(*m_log, request.id);
-        return replies.size() == before + 1 ? replies.last() : EngineMessage{};
+        const QList<EngineMessage> replies = repliesOnThisThread(*m_log, request.id, before);
+        return replies.size() == 1 ? replies.last() : EngineMessage{};
     }
     Korv_Proto_t decoderRequest(int id, int command = 0, void *block = nullptr, int p1 = 0,
                                 int p2 = 0, const char *text = "", const char *device = kDecoder)
