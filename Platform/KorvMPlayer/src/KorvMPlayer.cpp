@@ -134,13 +134,21 @@ int KorvMPlayer::CloseStream(int number)
     return held ? held->closeStream() : 0;
 }
 
-// Files arrive with the file layer; until then a file port cannot be opened.
-int KorvMPlayer::OpenFile(int, const char *, KorvFileCallback, void *, KorvFileCallback, void *)
+int KorvMPlayer::OpenFile(int number, const char *path, KorvFileCallback onEvent,
+                          void *eventUser, KorvFileCallback onEnd, void *endUser)
 {
-    return 0;
+    int answer = 0;
+    if (forcedAnswer(6, &answer))
+        return answer;
+    const auto held = port(number);
+    return held ? held->openFile(path, onEvent, eventUser, onEnd, endUser) : 0;
 }
 
-int KorvMPlayer::CloseFile(int) { return 0; }
+int KorvMPlayer::CloseFile(int number)
+{
+    const auto held = port(number);
+    return held ? held->closeFile() : 0;
+}
 
 int KorvMPlayer::InputData(int number, const void *data, int, int length)
 {
@@ -184,8 +192,17 @@ int KorvMPlayer::Pause(int number, unsigned char pause)
     return held ? held->pause(pause != 0) : 0;
 }
 
-int KorvMPlayer::SetPosition(int, float) { return 0; }
-float KorvMPlayer::GetPosition(int) { return -1.0f; }
+int KorvMPlayer::SetPosition(int number, float position)
+{
+    const auto held = port(number);
+    return held ? held->setPosition(position) : 0;
+}
+
+float KorvMPlayer::GetPosition(int number)
+{
+    const auto held = port(number);
+    return held ? held->position() : -1.0f;
+}
 
 int KorvMPlayer::OneByOne(int number)
 {
@@ -235,7 +252,11 @@ int KorvMPlayer::GetPictureSize(int number, int *width, int *height)
     return held ? held->pictureSize(width, height) : 0;
 }
 
-int KorvMPlayer::GetPlayedTime(int) { return -1; }
+int KorvMPlayer::GetPlayedTime(int number)
+{
+    const auto held = port(number);
+    return held ? held->playedSeconds() : -1;
+}
 
 int64_t KorvMPlayer::GetPlayedTimeEx(int number)
 {
@@ -243,7 +264,11 @@ int64_t KorvMPlayer::GetPlayedTimeEx(int number)
     return held ? held->shownSeconds() : 0;
 }
 
-int KorvMPlayer::GetFileTotalTime(int) { return -1; }
+int KorvMPlayer::GetFileTotalTime(int number)
+{
+    const auto held = port(number);
+    return held ? held->totalSeconds() : -1;
+}
 int KorvMPlayer::OpenAudioCapture(KorvCaptureCallback, int, int, int, int, void *) { return 0; }
 int KorvMPlayer::CloseAudioCapture() { return 0; }
 

@@ -11,8 +11,7 @@
 
 namespace korv {
 
-// The player object: a table of play ports, each with its stream, worker and window. Files,
-// sound, talk audio and the microphone are not served yet and answer the failure value.
+// The player object: a table of play ports, each with its stream or file, worker and window.
 class KorvMPlayer final : public IKorvMPlayer
 {
 public:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DavFile.h"
 #include "IKorvMPlayer.h"
 #include "PlaybackPacer.h"
 #include "StreamPipeline.h"
@@ -55,6 +56,13 @@ public:
 
     int openStream(int mode, int bufferSize, int flag);
     int closeStream();
+    int openFile(const char *path, KorvFileCallback onEvent, void *eventUser,
+                 KorvFileCallback onEnd, void *endUser);
+    int closeFile();
+    int setPosition(float position);
+    float position();
+    int playedSeconds();
+    int totalSeconds();
     int inputData(const void *data, int length);
     int play(int window);
     int stop();
@@ -82,7 +90,9 @@ private:
         int frameRate = 0;
     };
 
+    bool startWorker(int mode, int bufferSize);
     void run(size_t maxFrameLength);
+    bool feedFromFile(std::unique_lock<std::mutex> &lock, StreamPipeline &pipeline);
     bool showable() const;
     void show(std::unique_lock<std::mutex> &lock, Pending &pending);
     void republish(std::unique_lock<std::mutex> &lock);
@@ -106,6 +116,17 @@ private:
     size_t m_capacity = 0;
     size_t m_buffered = 0;
     std::deque<QByteArray> m_input;
+
+    // A file port plays its file instead of fed bytes.
+    std::shared_ptr<const DavFile> m_file;
+    size_t m_fileOffset = 0;
+    bool m_fileEnded = false;
+    bool m_seekPending = false;
+    int64_t m_seekSeconds = 0;
+    KorvFileCallback m_onFileEvent = nullptr;
+    void *m_fileEventUser = nullptr;
+    KorvFileCallback m_onFileEnd = nullptr;
+    void *m_fileEndUser = nullptr;
 
     int m_window = 0;
     bool m_rendering = false;
