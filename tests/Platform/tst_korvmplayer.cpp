@@ -185,6 +185,8 @@ private slots:
     void filePlaysToItsEndAndSeeks();
     void damagedFilesPlayWhatIsValid_data();
     void damagedFilesPlayWhatIsValid();
+    void talkPortPlaysBySoundAndVolume_data();
+    void talkPortPlaysBySoundAndVolume();
 };
 
 void TestKorvMPlayer::startsAndStops()
@@ -806,6 +808,62 @@ void TestKorvMPlayer::damagedFilesPlayWhatIsValid()
         QCOMPARE(stats.shown, uint64_t(shown == -2 ? count : shown));
     }
     QCOMPARE(calls.ends.load(), 1);
+}
+
+void TestKorvMPlayer::talkPortPlaysBySoundAndVolume_data()
+{
+    QTest::addColumn<int>("volume");
+    QTest::addColumn<QString>("sound"); // the slots 25 and 26 called, in order
+    QTest::addColumn<int>("peak");
+    QTest::addColumn<bool>("played");
+    QTest::newRow("full volume plays as received") << 65535 << "" << 10000 << true;
+    QTest::newRow("half volume") << 32767 << "" << 4999 << true;
+    QTest::newRow("volume 0 plays silence") << 0 << "" << 0 << true;
+    QTest::newRow("sound off plays nothing") << 65535 << "off" << 0 << false;
+    QTest::newRow("sound off and on again") << 65535 << "off,on" << 10000 << true;
+}
+
+void TestKorvMPlayer::talkPortPlaysBySoundAndVolume()
+{
+    QFETCH(int, volume);
+    QFETCH(QString, sound);
+    QFETCH(int, peak);
+    QFETCH(bool, played);
+    korv::KorvMPlayer player;
+    // As the engine opens a talk port.
+    const int port = player.GetPort(3, 0, 0, 0);
+    QVERIFY(player.OpenStream(port, KORV_STREAM_TALK, 1048576, 0) != 0);
+    QVERIFY(player.Play(port, 0, 0) != 0);
+    QVERIFY(player.StartTalkAudio(port) != 0);
+    QCOMPARE(player.GetVolume(port), 65535);
+    QVERIFY(player.SetVolume(port, volume) != 0);
+    QCOMPARE(player.SetVolume(port, 65536), 0);
+    QCOMPARE(player.SetVolume(port, -1), 0);
+    QCOMPARE(player.GetVolume(port) & 0xffff, volume);
+    for (const QString &step : sound.split(',', Qt::SkipEmptyParts))
+        QVERIFY((step == "on" ? player.PlaySound(port) : player.StopSound(port)) != 0);
+
+    // A fifth of a second of a square wave, in blocks that split samples.
+    QByteArray pcm;
+    for (int i = 0; i < 1600; ++i) {
+        const int16_t sample = (i / 20) % 2 ? 10000 : -10000;
+        pcm.append(char(sample & 0xff)).append(char((sample >> 8) & 0xff));
+    }
+    for (int at = 0; at < pcm.size(); at += 333)
+        QVERIFY(player.InputData(port, pcm.constData() + at, 2, std::min(333, pcm.size() - at))
+                != 0);
+    QVERIFY(waitSettled(player, port));
+    const PortStats stats = player.portStats(port);
+    QCOMPARE(stats.audioBytes, uint64_t(played ? pcm.size() : 0));
+    QCOMPARE(stats.audioPeak, peak);
+    QCOMPARE(stats.decoded, uint64_t(0));
+
+    QVERIFY(player.StopTalkAudio(port) != 0);
+    QVERIFY(player.InputData(port, pcm.constData(), 2, 320) != 0);
+    QVERIFY(waitSettled(player, port));
+    QCOMPARE(player.portStats(port).audioBytes, stats.audioBytes);
+    QVERIFY(player.CloseStream(port) != 0);
+    QVERIFY(player.FreePort(port) != 0);
 }
 
 QTEST_MAIN(TestKorvMPlayer)

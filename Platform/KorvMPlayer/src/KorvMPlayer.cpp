@@ -210,11 +210,29 @@ int KorvMPlayer::OneByOne(int number)
     return held ? held->oneByOne() : 0;
 }
 
-// Sound and talk audio arrive with the audio layer.
-int KorvMPlayer::PlaySound(int) { return 0; }
-int KorvMPlayer::StopSound(int) { return 0; }
-int KorvMPlayer::StartTalkAudio(int) { return 0; }
-int KorvMPlayer::StopTalkAudio(int) { return 0; }
+int KorvMPlayer::PlaySound(int number)
+{
+    const auto held = port(number);
+    return held ? held->soundOn(true) : 0;
+}
+
+int KorvMPlayer::StopSound(int number)
+{
+    const auto held = port(number);
+    return held ? held->soundOn(false) : 0;
+}
+
+int KorvMPlayer::StartTalkAudio(int number)
+{
+    const auto held = port(number);
+    return held ? held->startTalkAudio() : 0;
+}
+
+int KorvMPlayer::StopTalkAudio(int number)
+{
+    const auto held = port(number);
+    return held ? held->stopTalkAudio() : 0;
+}
 
 int KorvMPlayer::Capture(int number, const char *path, int format)
 {
@@ -235,8 +253,17 @@ int KorvMPlayer::SetColor(int number, int brightness, int contrast, int saturati
     return held ? held->setColor(brightness, contrast, saturation, hue) : 0;
 }
 
-int KorvMPlayer::GetVolume(int) { return 0; }
-int KorvMPlayer::SetVolume(int, int) { return 0; }
+int KorvMPlayer::GetVolume(int number)
+{
+    const auto held = port(number);
+    return held ? held->volume() : 0;
+}
+
+int KorvMPlayer::SetVolume(int number, int volume)
+{
+    const auto held = port(number);
+    return held ? held->setVolume(volume) : 0;
+}
 
 // One region per port: the region number is not needed to tell regions apart.
 int KorvMPlayer::SetDisplayRegion(int number, int, int left, int top, int right, int bottom,

@@ -24,6 +24,7 @@ constexpr int captureBmp = 1;
 constexpr int keptFrames = 4;
 // A file is fed to its demux in pieces of this size, so a seek or a stop is seen soon.
 constexpr size_t fileChunk = 64 * 1024;
+constexpr int talkSampleRate = 8000;
 
 // The display region is given in pixels of the window; the picture is shown scaled to it.
 QRect cropOf(const QRect &region, const QSize &window, int width, int height)
@@ -96,6 +97,7 @@ void PlayerPort::close()
 {
     closeStream();
     closeFile();
+    stopTalkAudio();
     stop();
 }
 
@@ -123,6 +125,7 @@ bool PlayerPort::startWorker(int mode, int bufferSize)
     m_capacity = size_t(bufferSize);
     m_buffered = 0;
     m_input.clear();
+    m_hasAudioCarry = false;
     changed();
     // A frame longer than the whole buffer could never have been fed; it is damage.
     m_worker = std::thread([this, bufferSize] { run(size_t(bufferSize)); });
@@ -450,6 +453,80 @@ int PlayerPort::registerDraw(KorvDrawCallback callback, void *user)
     return 1;
 }
 
+int PlayerPort::soundOn(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_sound = on ? 1 : 0;
+    return 1;
+}
+
+int PlayerPort::startTalkAudio()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_audio.isOpen())
+        return 1;
+    if (!m_audio.open(talkSampleRate)) {
+        qDebug("----KorvMPlayer::StartTalkAudio---- port %d: talk audio is not heard", m_number);
+        return 0;
+    }
+    return 1;
+}
+
+int PlayerPort::stopTalkAudio()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const bool wasOpen = m_audio.isOpen();
+    m_audio.close();
+    return wasOpen ? 1 : 0;
+}
+
+int PlayerPort::volume()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_volume;
+}
+
+int PlayerPort::setVolume(int volume)
+{
+    if (volume < 0 || volume > 65535) {
+        qDebug("----KorvMPlayer::SetVolume---- port %d: volume %d refused", m_number, volume);
+        return 0;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_volume = volume;
+    return 1;
+}
+
+// Talk audio is PCM 16-bit little-endian mono at 8000 Hz, in blocks of any length.
+void PlayerPort::playTalkAudio(std::unique_lock<std::mutex> &lock, const QByteArray &chunk)
+{
+    QByteArray bytes;
+    if (m_hasAudioCarry)
+        bytes.append(m_audioCarry);
+    bytes.append(chunk);
+    m_hasAudioCarry = bytes.size() % 2 != 0;
+    if (m_hasAudioCarry) {
+        m_audioCarry = bytes.back();
+        bytes.chop(1);
+    }
+    if (bytes.isEmpty() || !soundIsOn() || !m_audio.isOpen())
+        return;
+    const int volume = m_volume;
+    lock.unlock();
+    std::vector<int16_t> samples(size_t(bytes.size()) / 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t(uint16_t(uint8_t(bytes[int(2 * i)]))
+                             | uint16_t(uint8_t(bytes[int(2 * i + 1)])) << 8);
+    const int peak = scaleSamples(samples.data(), samples.size(), volume);
+    lock.lock();
+    if (m_audio.play(samples.data(), samples.size())) {
+        m_stats.audioBytes += uint64_t(bytes.size());
+        m_stats.audioPeak = peak;
+    } else {
+        ++m_stats.audioDropped;
+    }
+}
+
 PortStats PlayerPort::stats() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -607,6 +684,10 @@ void PlayerPort::run(size_t maxFrameLength)
             QByteArray chunk = std::move(m_input.front());
             m_input.pop_front();
             m_buffered -= size_t(chunk.size());
+            if (m_mode == KORV_STREAM_TALK) {
+                playTalkAudio(lock, chunk);
+                continue;
+            }
             lock.unlock();
             pipeline->feed(reinterpret_cast<const uint8_t *>(chunk.constData()),
                           size_t(chunk.size()));
