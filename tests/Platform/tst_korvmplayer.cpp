@@ -10,6 +10,7 @@
 #include <functional>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 using korv::PortStats;
@@ -95,6 +96,23 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
+
+struct CapturedAudio
+{
+    std::mutex mutex;
+    QVector<QByteArray> frames;
+    static void onFrame(const char *data, int length, void *user)
+    {
+        auto *captured = static_cast<CapturedAudio *>(user);
+        std::lock_guard<std::mutex> lock(captured->mutex);
+        captured->frames << QByteArray(data, length);
+    }
+    int count()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return frames.size();
+    }
+};
 
 struct FileCalls
 {
@@ -187,6 +205,9 @@ private slots:
     void damagedFilesPlayWhatIsValid();
     void talkPortPlaysBySoundAndVolume_data();
     void talkPortPlaysBySoundAndVolume();
+    void microphoneDeliversFramesAtItsRate_data();
+    void microphoneDeliversFramesAtItsRate();
+    void microphoneRefusesWhatItCannotDeliver();
 };
 
 void TestKorvMPlayer::startsAndStops()
@@ -864,6 +885,78 @@ void TestKorvMPlayer::talkPortPlaysBySoundAndVolume()
     QCOMPARE(player.portStats(port).audioBytes, stats.audioBytes);
     QVERIFY(player.CloseStream(port) != 0);
     QVERIFY(player.FreePort(port) != 0);
+}
+
+void TestKorvMPlayer::microphoneDeliversFramesAtItsRate_data()
+{
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("frameBytes");
+    QTest::newRow("talk audio: 16 bits, 8000 Hz, 20 ms frames") << 16 << 8000 << 320;
+    QTest::newRow("8 bits, 8000 Hz") << 8 << 8000 << 400;
+    QTest::newRow("16 bits, 16000 Hz, frames of an odd sample count") << 16 << 16000 << 1202;
+}
+
+// SDL's dummy driver stands for the microphone: silence at the asked rate, in real time.
+void TestKorvMPlayer::microphoneDeliversFramesAtItsRate()
+{
+    QFETCH(int, bits);
+    QFETCH(int, rate);
+    QFETCH(int, frameBytes);
+    korv::KorvMPlayer player;
+    CapturedAudio captured;
+    QVERIFY(player.OpenAudioCapture(&CapturedAudio::onFrame, bits, rate, frameBytes, 0,
+                                    &captured)
+            != 0);
+    QTRY_VERIFY(captured.count() > 0);
+    const int first = captured.count();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QTest::qWait(600);
+    const int last = captured.count();
+    const double seconds = elapsed.elapsed() / 1000.0;
+    QVERIFY(player.CloseAudioCapture() != 0);
+    const int afterClose = captured.count();
+
+    const double samplesPerSecond = double(last - first) * frameBytes / (bits / 8) / seconds;
+    QVERIFY2(samplesPerSecond > rate * 0.4 && samplesPerSecond < rate * 1.6,
+             qPrintable(QString::number(samplesPerSecond)));
+    const char silence = bits == 8 ? char(0x80) : char(0);
+    for (const QByteArray &frame : captured.frames) {
+        QCOMPARE(frame.size(), frameBytes);
+        QCOMPARE(frame.count(silence), frameBytes);
+    }
+    QTest::qWait(100);
+    QCOMPARE(captured.count(), afterClose);
+}
+
+void TestKorvMPlayer::microphoneRefusesWhatItCannotDeliver()
+{
+    korv::KorvMPlayer player;
+    CapturedAudio captured;
+    // Nothing asked: success, and nothing is opened.
+    QVERIFY(player.OpenAudioCapture(&CapturedAudio::onFrame, 0, 0, 0, 0, &captured) != 0);
+    QTest::qWait(150);
+    QCOMPARE(captured.count(), 0);
+    QVERIFY(player.CloseAudioCapture() != 0);
+
+    const struct { int bits, rate, frameBytes; } refused[] = {
+        {12, 8000, 320}, {16, 0, 320}, {16, 8000, 0}, {16, 8000, 321}, {16, 8000, -2},
+        {16, 8000, 1 << 30}, {16, 1 << 30, 320}};
+    for (const auto &asked : refused)
+        QCOMPARE(player.OpenAudioCapture(&CapturedAudio::onFrame, asked.bits, asked.rate,
+                                         asked.frameBytes, 0, &captured),
+                 0);
+    QCOMPARE(player.OpenAudioCapture(nullptr, 16, 8000, 320, 0, &captured), 0);
+    // One microphone: a second open is refused until the first is closed.
+    QVERIFY(player.OpenAudioCapture(&CapturedAudio::onFrame, 16, 8000, 320, 0, &captured) != 0);
+    QCOMPARE(player.OpenAudioCapture(&CapturedAudio::onFrame, 16, 8000, 320, 0, &captured), 0);
+    QVERIFY(player.CloseAudioCapture() != 0);
+    QVERIFY(player.OpenAudioCapture(&CapturedAudio::onFrame, 16, 8000, 320, 0, &captured) != 0);
+    player.Shutdown();
+    const int afterShutdown = captured.count();
+    QTest::qWait(100);
+    QCOMPARE(captured.count(), afterShutdown);
 }
 
 QTEST_MAIN(TestKorvMPlayer)

@@ -22,13 +22,33 @@ std::mutex &sdlMutex()
     return mutex;
 }
 
-bool startSdlAudio()
+// Opens and starts a device; 0 when SDL has no audio or no such device. SDL converts to
+// exactly what was asked.
+uint32_t openDevice(const SDL_AudioSpec &want, bool capture, const char *what)
 {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         qWarning("----KorvMPlayer---- no audio: %s", SDL_GetError());
-        return false;
+        return 0;
     }
-    return true;
+    SDL_AudioSpec have{};
+    const uint32_t device = SDL_OpenAudioDevice(nullptr, capture ? 1 : 0, &want, &have, 0);
+    if (!device) {
+        qWarning("----KorvMPlayer---- %s not opened: %s", what, SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return 0;
+    }
+    SDL_PauseAudioDevice(device, 0);
+    return device;
+}
+
+// Returns once SDL's thread has left the device's callback.
+void closeDevice(uint32_t *device)
+{
+    if (!*device)
+        return;
+    SDL_CloseAudioDevice(*device);
+    *device = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 } // namespace
@@ -55,33 +75,20 @@ bool AudioOutput::open(int sampleRate)
     std::lock_guard<std::mutex> lock(sdlMutex());
     if (m_device)
         return true;
-    if (!startSdlAudio())
-        return false;
     SDL_AudioSpec want{};
     want.freq = sampleRate;
     want.format = AUDIO_S16LSB;
     want.channels = 1;
     want.samples = 512;
-    SDL_AudioSpec have{};
-    m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (!m_device) {
-        qWarning("----KorvMPlayer---- audio output not opened: %s", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
+    m_device = openDevice(want, false, "audio output");
     m_sampleRate = sampleRate;
-    SDL_PauseAudioDevice(m_device, 0);
-    return true;
+    return m_device != 0;
 }
 
 void AudioOutput::close()
 {
     std::lock_guard<std::mutex> lock(sdlMutex());
-    if (!m_device)
-        return;
-    SDL_CloseAudioDevice(m_device);
-    m_device = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    closeDevice(&m_device);
 }
 
 bool AudioOutput::play(const int16_t *samples, size_t count)
@@ -104,8 +111,6 @@ bool AudioCapture::open(int bitsPerSample, int sampleRate, int frameBytes,
     std::lock_guard<std::mutex> lock(sdlMutex());
     if (m_device)
         return false;
-    if (!startSdlAudio())
-        return false;
     {
         std::lock_guard<std::mutex> frameLock(m_mutex);
         m_frameBytes = frameBytes;
@@ -120,28 +125,14 @@ bool AudioCapture::open(int bitsPerSample, int sampleRate, int frameBytes,
     want.samples = 256;
     want.callback = &AudioCapture::captured;
     want.userdata = this;
-    SDL_AudioSpec have{};
-    // SDL converts to exactly what was asked.
-    m_device = SDL_OpenAudioDevice(nullptr, 1, &want, &have, 0);
-    if (!m_device) {
-        qWarning("----KorvMPlayer::OpenAudioCapture---- microphone not opened: %s",
-                 SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
-    SDL_PauseAudioDevice(m_device, 0);
-    return true;
+    m_device = openDevice(want, true, "microphone");
+    return m_device != 0;
 }
 
 void AudioCapture::close()
 {
     std::lock_guard<std::mutex> lock(sdlMutex());
-    if (!m_device)
-        return;
-    // Returns once SDL's thread has left the callback.
-    SDL_CloseAudioDevice(m_device);
-    m_device = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    closeDevice(&m_device);
     std::lock_guard<std::mutex> frameLock(m_mutex);
     m_callback = nullptr;
     m_frame.clear();

@@ -37,6 +37,9 @@ bool forcedAnswer(int slot, int *answer)
 
 } // namespace
 
+// One second of 16-bit audio at the highest rate taken.
+constexpr int maxCaptureFrameBytes = 96000;
+
 KorvMPlayer::KorvMPlayer() = default;
 
 KorvMPlayer::~KorvMPlayer()
@@ -59,6 +62,7 @@ int KorvMPlayer::Shutdown()
 {
     m_initialised = false;
     freeAllPorts();
+    CloseAudioCapture();
     return 1;
 }
 
@@ -296,8 +300,40 @@ int KorvMPlayer::GetFileTotalTime(int number)
     const auto held = port(number);
     return held ? held->totalSeconds() : -1;
 }
-int KorvMPlayer::OpenAudioCapture(KorvCaptureCallback, int, int, int, int, void *) { return 0; }
-int KorvMPlayer::CloseAudioCapture() { return 0; }
+int KorvMPlayer::OpenAudioCapture(KorvCaptureCallback callback, int bitsPerSample,
+                                  int sampleRate, int frameBytes, int, void *user)
+{
+    // Vendors that take no talk audio ask for nothing: there is nothing to open.
+    if (bitsPerSample == 0 && sampleRate == 0 && frameBytes == 0)
+        return 1;
+    const int sampleBytes = bitsPerSample / 8;
+    if (!callback || (bitsPerSample != 8 && bitsPerSample != 16) || sampleRate < 1000
+        || sampleRate > 48000 || frameBytes <= 0 || frameBytes > maxCaptureFrameBytes
+        || frameBytes % sampleBytes != 0) {
+        qDebug("----KorvMPlayer::OpenAudioCapture---- %d bits, %d Hz, frames of %d bytes "
+               "refused",
+               bitsPerSample, sampleRate, frameBytes);
+        return 0;
+    }
+    std::lock_guard<std::mutex> lock(m_captureMutex);
+    if (m_capture.isOpen()) {
+        qDebug("----KorvMPlayer::OpenAudioCapture---- the microphone is already open");
+        return 0;
+    }
+    return m_capture.open(bitsPerSample, sampleRate, frameBytes,
+                          [callback, user](const char *data, int length) {
+                              callback(data, length, user);
+                          })
+               ? 1
+               : 0;
+}
+
+int KorvMPlayer::CloseAudioCapture()
+{
+    std::lock_guard<std::mutex> lock(m_captureMutex);
+    m_capture.close();
+    return 1;
+}
 
 int KorvMPlayer::RegisterDrawCallback(int number, KorvDrawCallback callback, void *user)
 {

@@ -87,6 +87,9 @@ private:
     std::atomic<bool> m_initialised{false};
     mutable std::mutex m_portsMutex;
     std::array<std::shared_ptr<PlayerPort>, KORV_MAX_PORTS> m_ports;
+    // The one microphone of the workstation.
+    std::mutex m_captureMutex;
+    AudioCapture m_capture;
 };
 
 } // namespace korv
