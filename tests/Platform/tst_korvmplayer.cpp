@@ -731,6 +731,32 @@ void TestKorvMPlayer::filePlaysToItsEndAndSeeks()
     QCOMPARE(player.GetPlayedTime(port), 0);
     QCOMPARE(player.GetPosition(port), 0.0f);
 
+    // Paused, stepped and sped up like a playback stream.
+    QCOMPARE(player.portStats(port).shown, uint64_t(1));
+    QVERIFY(player.Pause(port, 1) != 0);
+    clock->advanceMs(1000);
+    QVERIFY(settle(player, port));
+    QCOMPARE(player.portStats(port).shown, uint64_t(1));
+    QVERIFY(player.OneByOne(port) != 0);
+    QVERIFY(settle(player, port));
+    QCOMPARE(player.portStats(port).shown, uint64_t(2));
+    QCOMPARE(player.GetPlayedTime(port), 1);
+    QVERIFY(player.Play(port, 0, 0) != 0);
+    QVERIFY(settle(player, port));
+    int level = 0;
+    QVERIFY(player.Fast(port, &level) != 0);
+    QCOMPARE(level, 1);
+    // Going on, the next picture is due one interval of the normal rate later; after it they
+    // come at 50 a second.
+    clock->advanceMs(40);
+    QVERIFY(settle(player, port));
+    QCOMPARE(player.portStats(port).shown, uint64_t(3));
+    for (int i = 0; i < 3; ++i) {
+        clock->advanceMs(20);
+        QVERIFY(settle(player, port));
+    }
+    QCOMPARE(player.portStats(port).shown, uint64_t(6));
+
     QVERIFY(playFileToEnd(player, port, *clock, calls, settle));
     const PortStats stats = player.portStats(port);
     QCOMPARE(stats.shown, uint64_t(clip.frames.size()));

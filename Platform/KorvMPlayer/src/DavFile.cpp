@@ -105,8 +105,6 @@ void DavFile::dropRepeatedHeaders(const QByteArray &bytes)
         at = copied - 1;
     }
     m_stream.append(bytes.constData() + copied, bytes.size() - copied);
-    // The first header leads the stream again.
-    m_stream.prepend(m_header);
 }
 
 bool DavFile::index(QString *error)

@@ -21,8 +21,9 @@ public:
         int64_t seconds = 0;
     };
 
-    // Larger files are refused rather than read into memory.
-    static constexpr int64_t MaxFileBytes = int64_t(1) << 30;
+    // Larger files are refused rather than read into memory (a recording is split every few
+    // minutes, so real ones stay far below).
+    static constexpr int64_t MaxFileBytes = int64_t(512) << 20;
 
     // False, with the reason, for a file that is not a ".dav" or holds no valid frame.
     bool load(const QString &path, QString *error);
