@@ -7,8 +7,10 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 using korv::PortStats;
@@ -59,6 +61,72 @@ tqavclip::Options h264Options()
 {
     return tqavclip::Options();
 }
+
+// A clip one second apart per frame, as a recording of 24 seconds.
+tqavclip::Options recordingOptions()
+{
+    tqavclip::Options options;
+    options.secondsPerFrame = 1;
+    return options;
+}
+
+// The 16-byte trailer the engine ends every recording with.
+QByteArray davTrailer(int vendorKind)
+{
+    QByteArray trailer = "manufactory:" + QByteArray::number(vendorKind);
+    trailer = trailer.leftJustified(16, '\0', true);
+    return trailer;
+}
+
+// A recording as the engine saves it: the stream header, then the blocks as they came, the
+// header again in front of some of them (also between a frame's pieces), then the trailer.
+QByteArray davBytes(const tqavclip::Stream &clip, uint32_t seed)
+{
+    QByteArray frames;
+    for (const QByteArray &frame : clip.frames)
+        frames += frame;
+    QByteArray bytes = clip.header;
+    for (const QByteArray &block : tqavclip::randomSplits(frames, clip.header, seed))
+        bytes += block;
+    return bytes;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+struct CapturedAudio
+{
+    std::mutex mutex;
+    QVector<QByteArray> frames;
+    static void onFrame(const char *data, int length, void *user)
+    {
+        auto *captured = static_cast<CapturedAudio *>(user);
+        std::lock_guard<std::mutex> lock(captured->mutex);
+        captured->frames << QByteArray(data, length);
+    }
+    int count()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return frames.size();
+    }
+};
+
+struct FileCalls
+{
+    std::atomic<int> events{0};
+    std::atomic<int> ends{0};
+    std::atomic<int> port{-1};
+    static void onEvent(int port, void *user)
+    {
+        auto *calls = static_cast<FileCalls *>(user);
+        calls->port = port;
+        ++calls->events;
+    }
+    static void onEnd(int, void *user) { ++static_cast<FileCalls *>(user)->ends; }
+};
 
 } // namespace
 
@@ -132,6 +200,14 @@ private slots:
     void fullBufferRefusesUntilItDrains();
     void badInputIsDropped_data();
     void badInputIsDropped();
+    void filePlaysToItsEndAndSeeks();
+    void damagedFilesPlayWhatIsValid_data();
+    void damagedFilesPlayWhatIsValid();
+    void talkPortPlaysBySoundAndVolume_data();
+    void talkPortPlaysBySoundAndVolume();
+    void microphoneDeliversFramesAtItsRate_data();
+    void microphoneDeliversFramesAtItsRate();
+    void microphoneRefusesWhatItCannotDeliver();
 };
 
 void TestKorvMPlayer::startsAndStops()
@@ -195,6 +271,7 @@ void TestKorvMPlayer::forcedAnswers_data()
     QTest::newRow("stream does not open") << QByteArray("4=0") << 4 << 0;
     QTest::newRow("data not taken") << QByteArray("2=-5,9=0") << 9 << 0;
     QTest::newRow("rendering does not start") << QByteArray("11=0,4=1") << 11 << 0;
+    QTest::newRow("file does not open") << QByteArray("6=0") << 6 << 0;
 }
 
 void TestKorvMPlayer::forcedAnswers()
@@ -212,6 +289,10 @@ void TestKorvMPlayer::forcedAnswers()
     case 4: got = player.OpenStream(player.GetPort(3, 0, 0, 0) + 5, 0, twoMiB, 2); break;
     case 9: got = player.InputData(port, "abc", 2, 3); break;
     case 11: got = player.Play(port, 1, 0); break;
+    case 6:
+        got = player.OpenFile(player.GetPort(3, 0, 0, 0), "/nonexistent/x.dav", nullptr,
+                              nullptr, nullptr, nullptr);
+        break;
     }
     qunsetenv("LUMORA_KORV_FORCE");
     QCOMPARE(got, answer);
@@ -611,6 +692,297 @@ void TestKorvMPlayer::badInputIsDropped()
         QCOMPARE(stats.dropped, uint64_t(count));
     else
         QVERIFY(stats.damaged > 0);
+}
+
+// Plays a file port on the manual clock until its end was told or nothing more comes.
+static bool playFileToEnd(korv::KorvMPlayer &player, int port, lumora::ManualClock &clock,
+                          const FileCalls &calls,
+                          const std::function<bool(korv::KorvMPlayer &, int)> &settle)
+{
+    const int endsBefore = calls.ends;
+    for (int step = 0; step < 400 && calls.ends == endsBefore; ++step) {
+        if (!settle(player, port))
+            return false;
+        clock.advanceMs(100);
+    }
+    return settle(player, port) && calls.ends == endsBefore + 1;
+}
+
+void TestKorvMPlayer::filePlaysToItsEndAndSeeks()
+{
+    lumora::ScopedManualClock clock;
+    const tqavclip::Options options = recordingOptions();
+    const tqavclip::Stream &clip = stream(options);
+    const QString path = QDir::current().absoluteFilePath("34_0_20260101000000.dav");
+    QVERIFY(writeFile(path, davBytes(clip, 3) + davTrailer(3)));
+
+    korv::KorvMPlayer player;
+    const int port = player.GetPort(3, 0, 0, 0);
+    FileCalls calls;
+    QVERIFY(player.OpenFile(port, QFile::encodeName(path).constData(), &FileCalls::onEvent,
+                            &calls, &FileCalls::onEnd, &calls)
+            != 0);
+    QVERIFY(player.Play(port, 0, 0) != 0);
+    const auto settle = [this](korv::KorvMPlayer &p, int n) { return waitSettled(p, n); };
+    QCOMPARE(player.GetFileTotalTime(port), clip.frames.size() - 1);
+    QVERIFY(settle(player, port));
+    QCOMPARE(calls.events.load(), 1);
+    QCOMPARE(calls.port.load(), port);
+    QCOMPARE(player.GetPlayedTime(port), 0);
+    QCOMPARE(player.GetPosition(port), 0.0f);
+
+    // Paused, stepped and sped up like a playback stream.
+    QCOMPARE(player.portStats(port).shown, uint64_t(1));
+    QVERIFY(player.Pause(port, 1) != 0);
+    clock->advanceMs(1000);
+    QVERIFY(settle(player, port));
+    QCOMPARE(player.portStats(port).shown, uint64_t(1));
+    QVERIFY(player.OneByOne(port) != 0);
+    QVERIFY(settle(player, port));
+    QCOMPARE(player.portStats(port).shown, uint64_t(2));
+    QCOMPARE(player.GetPlayedTime(port), 1);
+    QVERIFY(player.Play(port, 0, 0) != 0);
+    QVERIFY(settle(player, port));
+    int level = 0;
+    QVERIFY(player.Fast(port, &level) != 0);
+    QCOMPARE(level, 1);
+    // Going on, the next picture is due one interval of the normal rate later; after it they
+    // come at 50 a second.
+    clock->advanceMs(40);
+    QVERIFY(settle(player, port));
+    QCOMPARE(player.portStats(port).shown, uint64_t(3));
+    for (int i = 0; i < 3; ++i) {
+        clock->advanceMs(20);
+        QVERIFY(settle(player, port));
+    }
+    QCOMPARE(player.portStats(port).shown, uint64_t(6));
+
+    QVERIFY(playFileToEnd(player, port, *clock, calls, settle));
+    const PortStats stats = player.portStats(port);
+    QCOMPARE(stats.shown, uint64_t(clip.frames.size()));
+    QCOMPARE(stats.damaged, uint64_t(0));
+    QCOMPARE(player.GetPlayedTime(port), clip.frames.size() - 1);
+    QCOMPARE(player.GetPosition(port), 1.0f);
+    // The end is told once, however long the port stays at it.
+    clock->advanceMs(2000);
+    QVERIFY(settle(player, port));
+    QCOMPARE(calls.ends.load(), 1);
+
+    // Halfway is the picture stamped halfway through the recording.
+    QVERIFY(player.SetPosition(port, 0.5f) != 0);
+    QVERIFY(settle(player, port));
+    QCOMPARE(player.GetPlayedTime(port), (clip.frames.size() - 1) / 2);
+    QCOMPARE(player.GetPosition(port), 0.5f);
+    QCOMPARE(player.GetPlayedTimeEx(port), options.firstSeconds + (clip.frames.size() - 1) / 2);
+    QCOMPARE(player.SetPosition(port, 1.5f), 0);
+    // Played on from there, it reaches the end again.
+    QVERIFY(playFileToEnd(player, port, *clock, calls, settle));
+    QCOMPARE(calls.ends.load(), 2);
+
+    QCOMPARE(player.CloseStream(port), 0); // a file port has no stream to close
+    QVERIFY(player.CloseFile(port) != 0);
+    QCOMPARE(player.CloseFile(port), 0);
+    QCOMPARE(player.GetFileTotalTime(port), -1);
+    QVERIFY(player.FreePort(port) != 0);
+}
+
+void TestKorvMPlayer::damagedFilesPlayWhatIsValid_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<int>("shown"); // -1: does not open; -2: every frame
+    QTest::newRow("no trailer") << "notrailer" << -2;
+    QTest::newRow("cut in the last frame") << "cut" << 24;
+    QTest::newRow("trailer with garbage") << "trailergarbage" << -2;
+    QTest::newRow("garbage in place of the trailer") << "garbageend" << -2;
+    QTest::newRow("corrupt frames in the middle") << "corrupt" << -3;
+    QTest::newRow("only the stream header and a trailer") << "headeronly" << -1;
+    QTest::newRow("not a recording") << "text" << -1;
+    QTest::newRow("empty") << "empty" << -1;
+    QTest::newRow("missing") << "missing" << -1;
+}
+
+void TestKorvMPlayer::damagedFilesPlayWhatIsValid()
+{
+    QFETCH(QString, damage);
+    QFETCH(int, shown);
+    lumora::ScopedManualClock clock;
+    const tqavclip::Stream &clip = stream(recordingOptions());
+    const int count = clip.frames.size();
+    QByteArray bytes = davBytes(clip, 9);
+    if (damage == "cut")
+        bytes.chop(clip.frames.last().size() / 2);
+    else if (damage == "trailergarbage")
+        bytes += QByteArray("manufactory:\xff\x01zz\x00\x07", 16).leftJustified(16, 'q');
+    else if (damage == "garbageend")
+        bytes += QByteArray(16, '\xee');
+    else if (damage == "corrupt")
+        bytes.replace(bytes.indexOf("TQAV", bytes.size() / 2), 30, QByteArray(30, '\x5a'));
+    else if (damage == "headeronly")
+        bytes = clip.header;
+    else if (damage == "text")
+        bytes = "this is a note, not a recording\n";
+    else if (damage == "empty")
+        bytes.clear();
+    if (damage != "notrailer" && damage != "trailergarbage" && damage != "garbageend"
+        && damage != "text" && damage != "empty")
+        bytes += davTrailer(3);
+    const QString path = QDir::current().absoluteFilePath("file.dav");
+    QFile::remove(path);
+    if (damage != "missing")
+        QVERIFY(writeFile(path, bytes));
+
+    korv::KorvMPlayer player;
+    const int port = player.GetPort(3, 0, 0, 0);
+    FileCalls calls;
+    const int opened = player.OpenFile(port, QFile::encodeName(path).constData(),
+                                       &FileCalls::onEvent, &calls, &FileCalls::onEnd, &calls);
+    if (shown == -1) {
+        QCOMPARE(opened, 0);
+        QCOMPARE(player.GetFileTotalTime(port), -1);
+        // The port is still free to take a stream.
+        QVERIFY(player.OpenStream(port, KORV_STREAM_PLAYBACK, twoMiB, 2) != 0);
+        return;
+    }
+    QVERIFY(opened != 0);
+    QVERIFY(player.Play(port, 0, 0) != 0);
+    const auto settle = [this](korv::KorvMPlayer &p, int n) { return waitSettled(p, n); };
+    QVERIFY(playFileToEnd(player, port, *clock, calls, settle));
+    const PortStats stats = player.portStats(port);
+    if (shown == -3) {
+        QVERIFY(stats.shown > 0 && stats.shown < uint64_t(count));
+        QVERIFY(stats.damaged > 0);
+    } else {
+        QCOMPARE(stats.shown, uint64_t(shown == -2 ? count : shown));
+    }
+    QCOMPARE(calls.ends.load(), 1);
+}
+
+void TestKorvMPlayer::talkPortPlaysBySoundAndVolume_data()
+{
+    QTest::addColumn<int>("volume");
+    QTest::addColumn<QString>("sound"); // the slots 25 and 26 called, in order
+    QTest::addColumn<int>("peak");
+    QTest::addColumn<bool>("played");
+    QTest::newRow("full volume plays as received") << 65535 << "" << 10000 << true;
+    QTest::newRow("half volume") << 32767 << "" << 4999 << true;
+    QTest::newRow("volume 0 plays silence") << 0 << "" << 0 << true;
+    QTest::newRow("sound off plays nothing") << 65535 << "off" << 0 << false;
+    QTest::newRow("sound off and on again") << 65535 << "off,on" << 10000 << true;
+}
+
+void TestKorvMPlayer::talkPortPlaysBySoundAndVolume()
+{
+    QFETCH(int, volume);
+    QFETCH(QString, sound);
+    QFETCH(int, peak);
+    QFETCH(bool, played);
+    korv::KorvMPlayer player;
+    // As the engine opens a talk port.
+    const int port = player.GetPort(3, 0, 0, 0);
+    QVERIFY(player.OpenStream(port, KORV_STREAM_TALK, 1048576, 0) != 0);
+    QVERIFY(player.Play(port, 0, 0) != 0);
+    QVERIFY(player.StartTalkAudio(port) != 0);
+    QCOMPARE(player.GetVolume(port), 65535);
+    QVERIFY(player.SetVolume(port, volume) != 0);
+    QCOMPARE(player.SetVolume(port, 65536), 0);
+    QCOMPARE(player.SetVolume(port, -1), 0);
+    QCOMPARE(player.GetVolume(port) & 0xffff, volume);
+    for (const QString &step : sound.split(',', Qt::SkipEmptyParts))
+        QVERIFY((step == "on" ? player.PlaySound(port) : player.StopSound(port)) != 0);
+
+    // A fifth of a second of a square wave, in blocks that split samples.
+    QByteArray pcm;
+    for (int i = 0; i < 1600; ++i) {
+        const int16_t sample = (i / 20) % 2 ? 10000 : -10000;
+        pcm.append(char(sample & 0xff)).append(char((sample >> 8) & 0xff));
+    }
+    for (int at = 0; at < pcm.size(); at += 333)
+        QVERIFY(player.InputData(port, pcm.constData() + at, 2, std::min(333, pcm.size() - at))
+                != 0);
+    QVERIFY(waitSettled(player, port));
+    const PortStats stats = player.portStats(port);
+    QCOMPARE(stats.audioBytes, uint64_t(played ? pcm.size() : 0));
+    QCOMPARE(stats.audioPeak, peak);
+    QCOMPARE(stats.decoded, uint64_t(0));
+
+    QVERIFY(player.StopTalkAudio(port) != 0);
+    QVERIFY(player.InputData(port, pcm.constData(), 2, 320) != 0);
+    QVERIFY(waitSettled(player, port));
+    QCOMPARE(player.portStats(port).audioBytes, stats.audioBytes);
+    QVERIFY(player.CloseStream(port) != 0);
+    QVERIFY(player.FreePort(port) != 0);
+}
+
+void TestKorvMPlayer::microphoneDeliversFramesAtItsRate_data()
+{
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("frameBytes");
+    QTest::newRow("talk audio: 16 bits, 8000 Hz, 20 ms frames") << 16 << 8000 << 320;
+    QTest::newRow("8 bits, 8000 Hz") << 8 << 8000 << 400;
+    QTest::newRow("16 bits, 16000 Hz, frames of an odd sample count") << 16 << 16000 << 1202;
+}
+
+// SDL's dummy driver stands for the microphone: silence at the asked rate, in real time.
+void TestKorvMPlayer::microphoneDeliversFramesAtItsRate()
+{
+    QFETCH(int, bits);
+    QFETCH(int, rate);
+    QFETCH(int, frameBytes);
+    korv::KorvMPlayer player;
+    CapturedAudio captured;
+    QVERIFY(player.OpenAudioCapture(&CapturedAudio::onFrame, bits, rate, frameBytes, 0,
+                                    &captured)
+            != 0);
+    QTRY_VERIFY(captured.count() > 0);
+    const int first = captured.count();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QTest::qWait(600);
+    const int last = captured.count();
+    const double seconds = elapsed.elapsed() / 1000.0;
+    QVERIFY(player.CloseAudioCapture() != 0);
+    const int afterClose = captured.count();
+
+    const double samplesPerSecond = double(last - first) * frameBytes / (bits / 8) / seconds;
+    QVERIFY2(samplesPerSecond > rate * 0.4 && samplesPerSecond < rate * 1.6,
+             qPrintable(QString::number(samplesPerSecond)));
+    const char silence = bits == 8 ? char(0x80) : char(0);
+    for (const QByteArray &frame : captured.frames) {
+        QCOMPARE(frame.size(), frameBytes);
+        QCOMPARE(frame.count(silence), frameBytes);
+    }
+    QTest::qWait(100);
+    QCOMPARE(captured.count(), afterClose);
+}
+
+void TestKorvMPlayer::microphoneRefusesWhatItCannotDeliver()
+{
+    korv::KorvMPlayer player;
+    CapturedAudio captured;
+    // Nothing asked: success, and nothing is opened.
+    QVERIFY(player.OpenAudioCapture(&CapturedAudio::onFrame, 0, 0, 0, 0, &captured) != 0);
+    QTest::qWait(150);
+    QCOMPARE(captured.count(), 0);
+    QVERIFY(player.CloseAudioCapture() != 0);
+
+    const struct { int bits, rate, frameBytes; } refused[] = {
+        {12, 8000, 320}, {16, 0, 320}, {16, 8000, 0}, {16, 8000, 321}, {16, 8000, -2},
+        {16, 8000, 1 << 30}, {16, 1 << 30, 320}};
+    for (const auto &asked : refused)
+        QCOMPARE(player.OpenAudioCapture(&CapturedAudio::onFrame, asked.bits, asked.rate,
+                                         asked.frameBytes, 0, &captured),
+                 0);
+    QCOMPARE(player.OpenAudioCapture(nullptr, 16, 8000, 320, 0, &captured), 0);
+    // One microphone: a second open is refused until the first is closed.
+    QVERIFY(player.OpenAudioCapture(&CapturedAudio::onFrame, 16, 8000, 320, 0, &captured) != 0);
+    QCOMPARE(player.OpenAudioCapture(&CapturedAudio::onFrame, 16, 8000, 320, 0, &captured), 0);
+    QVERIFY(player.CloseAudioCapture() != 0);
+    QVERIFY(player.OpenAudioCapture(&CapturedAudio::onFrame, 16, 8000, 320, 0, &captured) != 0);
+    player.Shutdown();
+    const int afterShutdown = captured.count();
+    QTest::qWait(100);
+    QCOMPARE(captured.count(), afterShutdown);
 }
 
 QTEST_MAIN(TestKorvMPlayer)

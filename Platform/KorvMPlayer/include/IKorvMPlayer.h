@@ -103,5 +103,5 @@ KORVMPLAYER_API int DestroyKorvMPlayer(IKorvMPlayer *player);
 KORVMPLAYER_API int UninitKorvMPlayer();
 
 // Test controls in the environment: LUMORA_KORV_FAIL_INIT=1 makes slot 0 answer 0;
-// LUMORA_KORV_FORCE="slot=answer,..." makes slots 2, 4, 9 and 11 give that answer without
+// LUMORA_KORV_FORCE="slot=answer,..." makes slots 2, 4, 6, 9 and 11 give that answer without
 // doing anything (for example "2=-1,11=0").

@@ -37,6 +37,9 @@ bool forcedAnswer(int slot, int *answer)
 
 } // namespace
 
+// One second of 16-bit audio at the highest rate taken.
+constexpr int maxCaptureFrameBytes = 96000;
+
 KorvMPlayer::KorvMPlayer() = default;
 
 KorvMPlayer::~KorvMPlayer()
@@ -59,6 +62,7 @@ int KorvMPlayer::Shutdown()
 {
     m_initialised = false;
     freeAllPorts();
+    CloseAudioCapture();
     return 1;
 }
 
@@ -134,13 +138,21 @@ int KorvMPlayer::CloseStream(int number)
     return held ? held->closeStream() : 0;
 }
 
-// Files arrive with the file layer; until then a file port cannot be opened.
-int KorvMPlayer::OpenFile(int, const char *, KorvFileCallback, void *, KorvFileCallback, void *)
+int KorvMPlayer::OpenFile(int number, const char *path, KorvFileCallback onEvent,
+                          void *eventUser, KorvFileCallback onEnd, void *endUser)
 {
-    return 0;
+    int answer = 0;
+    if (forcedAnswer(6, &answer))
+        return answer;
+    const auto held = port(number);
+    return held ? held->openFile(path, onEvent, eventUser, onEnd, endUser) : 0;
 }
 
-int KorvMPlayer::CloseFile(int) { return 0; }
+int KorvMPlayer::CloseFile(int number)
+{
+    const auto held = port(number);
+    return held ? held->closeFile() : 0;
+}
 
 int KorvMPlayer::InputData(int number, const void *data, int, int length)
 {
@@ -184,8 +196,17 @@ int KorvMPlayer::Pause(int number, unsigned char pause)
     return held ? held->pause(pause != 0) : 0;
 }
 
-int KorvMPlayer::SetPosition(int, float) { return 0; }
-float KorvMPlayer::GetPosition(int) { return -1.0f; }
+int KorvMPlayer::SetPosition(int number, float position)
+{
+    const auto held = port(number);
+    return held ? held->setPosition(position) : 0;
+}
+
+float KorvMPlayer::GetPosition(int number)
+{
+    const auto held = port(number);
+    return held ? held->position() : -1.0f;
+}
 
 int KorvMPlayer::OneByOne(int number)
 {
@@ -193,11 +214,29 @@ int KorvMPlayer::OneByOne(int number)
     return held ? held->oneByOne() : 0;
 }
 
-// Sound and talk audio arrive with the audio layer.
-int KorvMPlayer::PlaySound(int) { return 0; }
-int KorvMPlayer::StopSound(int) { return 0; }
-int KorvMPlayer::StartTalkAudio(int) { return 0; }
-int KorvMPlayer::StopTalkAudio(int) { return 0; }
+int KorvMPlayer::PlaySound(int number)
+{
+    const auto held = port(number);
+    return held ? held->soundOn(true) : 0;
+}
+
+int KorvMPlayer::StopSound(int number)
+{
+    const auto held = port(number);
+    return held ? held->soundOn(false) : 0;
+}
+
+int KorvMPlayer::StartTalkAudio(int number)
+{
+    const auto held = port(number);
+    return held ? held->startTalkAudio() : 0;
+}
+
+int KorvMPlayer::StopTalkAudio(int number)
+{
+    const auto held = port(number);
+    return held ? held->stopTalkAudio() : 0;
+}
 
 int KorvMPlayer::Capture(int number, const char *path, int format)
 {
@@ -218,8 +257,17 @@ int KorvMPlayer::SetColor(int number, int brightness, int contrast, int saturati
     return held ? held->setColor(brightness, contrast, saturation, hue) : 0;
 }
 
-int KorvMPlayer::GetVolume(int) { return 0; }
-int KorvMPlayer::SetVolume(int, int) { return 0; }
+int KorvMPlayer::GetVolume(int number)
+{
+    const auto held = port(number);
+    return held ? held->volume() : 0;
+}
+
+int KorvMPlayer::SetVolume(int number, int volume)
+{
+    const auto held = port(number);
+    return held ? held->setVolume(volume) : 0;
+}
 
 // One region per port: the region number is not needed to tell regions apart.
 int KorvMPlayer::SetDisplayRegion(int number, int, int left, int top, int right, int bottom,
@@ -235,7 +283,11 @@ int KorvMPlayer::GetPictureSize(int number, int *width, int *height)
     return held ? held->pictureSize(width, height) : 0;
 }
 
-int KorvMPlayer::GetPlayedTime(int) { return -1; }
+int KorvMPlayer::GetPlayedTime(int number)
+{
+    const auto held = port(number);
+    return held ? held->playedSeconds() : -1;
+}
 
 int64_t KorvMPlayer::GetPlayedTimeEx(int number)
 {
@@ -243,9 +295,45 @@ int64_t KorvMPlayer::GetPlayedTimeEx(int number)
     return held ? held->shownSeconds() : 0;
 }
 
-int KorvMPlayer::GetFileTotalTime(int) { return -1; }
-int KorvMPlayer::OpenAudioCapture(KorvCaptureCallback, int, int, int, int, void *) { return 0; }
-int KorvMPlayer::CloseAudioCapture() { return 0; }
+int KorvMPlayer::GetFileTotalTime(int number)
+{
+    const auto held = port(number);
+    return held ? held->totalSeconds() : -1;
+}
+int KorvMPlayer::OpenAudioCapture(KorvCaptureCallback callback, int bitsPerSample,
+                                  int sampleRate, int frameBytes, int, void *user)
+{
+    // Vendors that take no talk audio ask for nothing: there is nothing to open.
+    if (bitsPerSample == 0 && sampleRate == 0 && frameBytes == 0)
+        return 1;
+    const int sampleBytes = bitsPerSample / 8;
+    if (!callback || (bitsPerSample != 8 && bitsPerSample != 16) || sampleRate < 1000
+        || sampleRate > 48000 || frameBytes <= 0 || frameBytes > maxCaptureFrameBytes
+        || frameBytes % sampleBytes != 0) {
+        qDebug("----KorvMPlayer::OpenAudioCapture---- %d bits, %d Hz, frames of %d bytes "
+               "refused",
+               bitsPerSample, sampleRate, frameBytes);
+        return 0;
+    }
+    std::lock_guard<std::mutex> lock(m_captureMutex);
+    if (m_capture.isOpen()) {
+        qDebug("----KorvMPlayer::OpenAudioCapture---- the microphone is already open");
+        return 0;
+    }
+    return m_capture.open(bitsPerSample, sampleRate, frameBytes,
+                          [callback, user](const char *data, int length) {
+                              callback(data, length, user);
+                          })
+               ? 1
+               : 0;
+}
+
+int KorvMPlayer::CloseAudioCapture()
+{
+    std::lock_guard<std::mutex> lock(m_captureMutex);
+    m_capture.close();
+    return 1;
+}
 
 int KorvMPlayer::RegisterDrawCallback(int number, KorvDrawCallback callback, void *user)
 {

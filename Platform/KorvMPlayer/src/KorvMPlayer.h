@@ -11,8 +11,7 @@
 
 namespace korv {
 
-// The player object: a table of play ports, each with its stream, worker and window. Files,
-// sound, talk audio and the microphone are not served yet and answer the failure value.
+// The player object: a table of play ports, each with its stream or file, worker and window.
 class KorvMPlayer final : public IKorvMPlayer
 {
 public:
@@ -88,6 +87,9 @@ private:
     std::atomic<bool> m_initialised{false};
     mutable std::mutex m_portsMutex;
     std::array<std::shared_ptr<PlayerPort>, KORV_MAX_PORTS> m_ports;
+    // The one microphone of the workstation.
+    std::mutex m_captureMutex;
+    AudioCapture m_capture;
 };
 
 } // namespace korv

@@ -10,6 +10,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace korv {
@@ -21,6 +22,9 @@ constexpr int maxBufferSize = 256 * 1024 * 1024;
 constexpr int colourMax = 128;
 constexpr int captureBmp = 1;
 constexpr int keptFrames = 4;
+// A file is fed to its demux in pieces of this size, so a seek or a stop is seen soon.
+constexpr size_t fileChunk = 64 * 1024;
+constexpr int talkSampleRate = 8000;
 
 // The display region is given in pixels of the window; the picture is shown scaled to it.
 QRect cropOf(const QRect &region, const QSize &window, int width, int height)
@@ -92,6 +96,8 @@ PlayerPort::~PlayerPort()
 void PlayerPort::close()
 {
     closeStream();
+    closeFile();
+    stopTalkAudio();
     stop();
 }
 
@@ -108,16 +114,121 @@ int PlayerPort::openStream(int mode, int bufferSize, int)
         qDebug("----KorvMPlayer::OpenStream---- port %d already has a stream", m_number);
         return 0;
     }
+    return startWorker(mode, bufferSize) ? 1 : 0;
+}
+
+bool PlayerPort::startWorker(int mode, int bufferSize)
+{
     m_streamOpen = true;
     m_stopping = false;
     m_mode = mode;
     m_capacity = size_t(bufferSize);
     m_buffered = 0;
     m_input.clear();
+    m_hasAudioCarry = false;
     changed();
     // A frame longer than the whole buffer could never have been fed; it is damage.
     m_worker = std::thread([this, bufferSize] { run(size_t(bufferSize)); });
+    return true;
+}
+
+int PlayerPort::openFile(const char *path, KorvFileCallback onEvent, void *eventUser,
+                         KorvFileCallback onEnd, void *endUser)
+{
+    if (!path || !*path) {
+        qDebug("----KorvMPlayer::OpenFile---- port %d: no path", m_number);
+        return 0;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_streamOpen) {
+            qDebug("----KorvMPlayer::OpenFile---- port %d already has a stream", m_number);
+            return 0;
+        }
+    }
+    // Read outside the lock: a large file takes a while.
+    auto file = std::make_shared<DavFile>();
+    QString error;
+    if (!file->load(QFile::decodeName(path), &error)) {
+        qDebug("----KorvMPlayer::OpenFile---- port %d: %s %s", m_number, path,
+               qPrintable(error));
+        return 0;
+    }
+    if (file->damagedRuns() > 0)
+        qDebug("----KorvMPlayer::OpenFile---- port %d: %s has %llu damaged runs, passed over",
+               m_number, path, static_cast<unsigned long long>(file->damagedRuns()));
+    if (file->incompleteBytes() > 0)
+        qDebug("----KorvMPlayer::OpenFile---- port %d: %s ends with %zu bytes of a frame cut "
+               "short, played up to them",
+               m_number, path, file->incompleteBytes());
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_streamOpen)
+        return 0;
+    m_file = std::move(file);
+    m_fileOffset = 0;
+    m_fileEnded = false;
+    m_seekPending = false;
+    m_onFileEvent = onEvent;
+    m_fileEventUser = eventUser;
+    m_onFileEnd = onEnd;
+    m_fileEndUser = endUser;
+    m_shownSeconds = 0;
+    return startWorker(KORV_STREAM_PLAYBACK, int(tqstream2::frame_reader::DefaultMaxFrameLength))
+               ? 1
+               : 0;
+}
+
+int PlayerPort::closeFile()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_streamOpen || !m_file)
+        return 0;
+    m_streamOpen = false;
+    stopWorker(lock);
+    m_file.reset();
     return 1;
+}
+
+int PlayerPort::setPosition(float position)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_file || !(position >= 0.0f && position <= 1.0f))
+        return 0;
+    const int64_t total = m_file->lastSeconds() - m_file->firstSeconds();
+    m_seekSeconds = m_file->firstSeconds() + std::llround(double(position) * double(total));
+    m_seekPending = true;
+    changed();
+    return 1;
+}
+
+float PlayerPort::position()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_file)
+        return -1.0f;
+    const int64_t total = m_file->lastSeconds() - m_file->firstSeconds();
+    if (total <= 0 || m_stats.shown == 0)
+        return m_fileEnded && m_stats.shown ? 1.0f : 0.0f;
+    const int64_t played = std::clamp<int64_t>(m_shownSeconds - m_file->firstSeconds(), 0, total);
+    return float(double(played) / double(total));
+}
+
+int PlayerPort::playedSeconds()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_file)
+        return -1;
+    if (m_stats.shown == 0)
+        return 0;
+    return int(std::clamp<int64_t>(m_shownSeconds - m_file->firstSeconds(), 0, INT32_MAX));
+}
+
+int PlayerPort::totalSeconds()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_file)
+        return -1;
+    return int(std::clamp<int64_t>(m_file->lastSeconds() - m_file->firstSeconds(), 0, INT32_MAX));
 }
 
 void PlayerPort::stopWorker(std::unique_lock<std::mutex> &lock)
@@ -134,7 +245,7 @@ void PlayerPort::stopWorker(std::unique_lock<std::mutex> &lock)
 int PlayerPort::closeStream()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    if (!m_streamOpen)
+    if (!m_streamOpen || m_file)
         return 0;
     m_streamOpen = false;
     stopWorker(lock);
@@ -148,7 +259,7 @@ int PlayerPort::inputData(const void *data, int length)
     if (!data || length <= 0)
         return 0;
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_streamOpen)
+    if (!m_streamOpen || m_file)
         return 0;
     if (size_t(length) > m_capacity) {
         ++m_stats.refusedFeeds;
@@ -342,6 +453,80 @@ int PlayerPort::registerDraw(KorvDrawCallback callback, void *user)
     return 1;
 }
 
+int PlayerPort::soundOn(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_sound = on ? 1 : 0;
+    return 1;
+}
+
+int PlayerPort::startTalkAudio()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_audio.isOpen())
+        return 1;
+    if (!m_audio.open(talkSampleRate)) {
+        qDebug("----KorvMPlayer::StartTalkAudio---- port %d: talk audio is not heard", m_number);
+        return 0;
+    }
+    return 1;
+}
+
+int PlayerPort::stopTalkAudio()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const bool wasOpen = m_audio.isOpen();
+    m_audio.close();
+    return wasOpen ? 1 : 0;
+}
+
+int PlayerPort::volume()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_volume;
+}
+
+int PlayerPort::setVolume(int volume)
+{
+    if (volume < 0 || volume > 65535) {
+        qDebug("----KorvMPlayer::SetVolume---- port %d: volume %d refused", m_number, volume);
+        return 0;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_volume = volume;
+    return 1;
+}
+
+// Talk audio is PCM 16-bit little-endian mono at 8000 Hz, in blocks of any length.
+void PlayerPort::playTalkAudio(std::unique_lock<std::mutex> &lock, const QByteArray &chunk)
+{
+    QByteArray bytes;
+    if (m_hasAudioCarry)
+        bytes.append(m_audioCarry);
+    bytes.append(chunk);
+    m_hasAudioCarry = bytes.size() % 2 != 0;
+    if (m_hasAudioCarry) {
+        m_audioCarry = bytes.back();
+        bytes.chop(1);
+    }
+    if (bytes.isEmpty() || !soundIsOn() || !m_audio.isOpen())
+        return;
+    const int volume = m_volume;
+    lock.unlock();
+    std::vector<int16_t> samples(size_t(bytes.size()) / 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t(uint16_t(uint8_t(bytes[int(2 * i)]))
+                             | uint16_t(uint8_t(bytes[int(2 * i + 1)])) << 8);
+    const int peak = scaleSamples(samples.data(), samples.size(), volume);
+    lock.lock();
+    if (m_audio.play(samples.data(), samples.size())) {
+        m_stats.audioBytes += uint64_t(bytes.size());
+        m_stats.audioPeak = peak;
+    } else {
+        ++m_stats.audioDropped;
+    }
+}
+
 PortStats PlayerPort::stats() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -401,20 +586,74 @@ void PlayerPort::publish(std::unique_lock<std::mutex> &lock,
     lock.lock();
 }
 
+// Feeds the next piece of the file, or tells once that it has been played to its end.
+bool PlayerPort::feedFromFile(std::unique_lock<std::mutex> &lock, StreamPipeline &pipeline)
+{
+    const std::shared_ptr<const DavFile> file = m_file;
+    const QByteArray &bytes = file->stream();
+    if (m_fileOffset < size_t(bytes.size())) {
+        const size_t length = std::min(fileChunk, size_t(bytes.size()) - m_fileOffset);
+        const size_t at = m_fileOffset;
+        m_fileOffset += length;
+        lock.unlock();
+        pipeline.feed(reinterpret_cast<const uint8_t *>(bytes.constData()) + at, length);
+        lock.lock();
+        return true;
+    }
+    if (m_fileEnded)
+        return false;
+    m_fileEnded = true;
+    const KorvFileCallback onEnd = m_onFileEnd;
+    void *user = m_fileEndUser;
+    if (onEnd) {
+        lock.unlock();
+        onEnd(m_number, user);
+        lock.lock();
+    }
+    return true;
+}
+
 void PlayerPort::run(size_t maxFrameLength)
 {
-    StreamPipeline pipeline(maxFrameLength);
+    auto pipeline = std::make_unique<StreamPipeline>(maxFrameLength);
     PlaybackPacer pacer;
     Pending pending;
+    int64_t hiddenBefore = INT64_MIN;
     std::unique_lock<std::mutex> lock(m_mutex);
     const bool live = m_mode != KORV_STREAM_PLAYBACK;
+    if (m_file && m_onFileEvent) {
+        const KorvFileCallback onEvent = m_onFileEvent;
+        void *user = m_fileEventUser;
+        lock.unlock();
+        onEvent(m_number, user);
+        lock.lock();
+    }
     while (!m_stopping) {
         m_stats.idle = false;
+        if (m_seekPending) {
+            // Decoding starts again at the key frame before the target; the pictures before
+            // the target are decoded but not shown.
+            m_seekPending = false;
+            pipeline = std::make_unique<StreamPipeline>(maxFrameLength);
+            const QByteArray &header = m_file->streamHeader();
+            pipeline->feed(reinterpret_cast<const uint8_t *>(header.constData()),
+                           size_t(header.size()));
+            m_fileOffset = m_file->offsetFor(m_seekSeconds);
+            m_fileEnded = false;
+            hiddenBefore = m_seekSeconds;
+            pending = Pending();
+            pacer.restart();
+            continue;
+        }
         if (!pending.frame) {
             lock.unlock();
             StreamPipeline::Picture picture;
             std::shared_ptr<nativewindow::VideoFrame> frame;
-            if (pipeline.next(&picture)) {
+            bool decoded = pipeline->next(&picture);
+            while (decoded && picture.seconds < hiddenBefore)
+                decoded = pipeline->next(&picture);
+            if (decoded) {
+                hiddenBefore = INT64_MIN;
                 // The decoder's planes live only until its next call: the hand-off copies them.
                 frame = m_pool->acquire();
                 const DecodedPicture &p = picture.planes;
@@ -424,7 +663,7 @@ void PlayerPort::run(size_t maxFrameLength)
                 else
                     frame->timeMs = picture.seconds * 1000;
             }
-            const StreamPipeline::Counters counters = pipeline.counters();
+            const StreamPipeline::Counters counters = pipeline->counters();
             lock.lock();
             m_stats.decoded = counters.pictures;
             m_stats.damaged = counters.damaged;
@@ -433,6 +672,8 @@ void PlayerPort::run(size_t maxFrameLength)
                 pending = {frame, picture.seconds, picture.frameRate};
                 continue;
             }
+            if (m_file && feedFromFile(lock, *pipeline))
+                continue;
             if (m_input.empty()) {
                 // The lock was let go while decoding: a stop may have come meanwhile.
                 markIdle(PortStats::AnyTime);
@@ -443,8 +684,12 @@ void PlayerPort::run(size_t maxFrameLength)
             QByteArray chunk = std::move(m_input.front());
             m_input.pop_front();
             m_buffered -= size_t(chunk.size());
+            if (m_mode == KORV_STREAM_TALK) {
+                playTalkAudio(lock, chunk);
+                continue;
+            }
             lock.unlock();
-            pipeline.feed(reinterpret_cast<const uint8_t *>(chunk.constData()),
+            pipeline->feed(reinterpret_cast<const uint8_t *>(chunk.constData()),
                           size_t(chunk.size()));
             lock.lock();
             continue;

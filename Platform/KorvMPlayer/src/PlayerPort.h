@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AudioDevice.h"
+#include "DavFile.h"
 #include "IKorvMPlayer.h"
 #include "PlaybackPacer.h"
 #include "StreamPipeline.h"
@@ -29,6 +31,11 @@ struct PortStats
     uint64_t shown = 0;
     uint64_t damaged = 0;
     uint64_t dropped = 0;
+    // Talk audio: bytes handed to the audio output, and the largest sample of the last block
+    // after the volume.
+    uint64_t audioBytes = 0;
+    int audioPeak = 0;
+    uint64_t audioDropped = 0;
     // The worker has nothing more to do for this state and clock time: it waits for the
     // clock to reach idleClockMs + 1 (or, with AnyTime, for a call).
     bool idle = false;
@@ -55,6 +62,13 @@ public:
 
     int openStream(int mode, int bufferSize, int flag);
     int closeStream();
+    int openFile(const char *path, KorvFileCallback onEvent, void *eventUser,
+                 KorvFileCallback onEnd, void *endUser);
+    int closeFile();
+    int setPosition(float position);
+    float position();
+    int playedSeconds();
+    int totalSeconds();
     int inputData(const void *data, int length);
     int play(int window);
     int stop();
@@ -68,6 +82,11 @@ public:
     int setDisplayRegion(int left, int top, int right, int bottom, bool enable);
     int pictureSize(int *width, int *height);
     int64_t shownSeconds();
+    int soundOn(bool on);
+    int startTalkAudio();
+    int stopTalkAudio();
+    int volume();
+    int setVolume(int volume);
     int registerDraw(KorvDrawCallback callback, void *user);
     // Stops the stream and the rendering; the port is going away.
     void close();
@@ -82,7 +101,11 @@ private:
         int frameRate = 0;
     };
 
+    bool startWorker(int mode, int bufferSize);
     void run(size_t maxFrameLength);
+    bool feedFromFile(std::unique_lock<std::mutex> &lock, StreamPipeline &pipeline);
+    void playTalkAudio(std::unique_lock<std::mutex> &lock, const QByteArray &chunk);
+    bool soundIsOn() const { return m_sound < 0 ? m_mode == KORV_STREAM_TALK : m_sound > 0; }
     bool showable() const;
     void show(std::unique_lock<std::mutex> &lock, Pending &pending);
     void republish(std::unique_lock<std::mutex> &lock);
@@ -106,6 +129,24 @@ private:
     size_t m_capacity = 0;
     size_t m_buffered = 0;
     std::deque<QByteArray> m_input;
+
+    // Sound is kept per port: on, off, or not set (on for talk ports only).
+    int m_sound = -1;
+    int m_volume = 65535;
+    AudioOutput m_audio;
+    char m_audioCarry = 0; // half a sample left over from the last block
+    bool m_hasAudioCarry = false;
+
+    // A file port plays its file instead of fed bytes.
+    std::shared_ptr<const DavFile> m_file;
+    size_t m_fileOffset = 0;
+    bool m_fileEnded = false;
+    bool m_seekPending = false;
+    int64_t m_seekSeconds = 0;
+    KorvFileCallback m_onFileEvent = nullptr;
+    void *m_fileEventUser = nullptr;
+    KorvFileCallback m_onFileEnd = nullptr;
+    void *m_fileEndUser = nullptr;
 
     int m_window = 0;
     bool m_rendering = false;
