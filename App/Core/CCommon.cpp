@@ -53,9 +53,8 @@ CCommon::CCommon()
 
 CCommon::~CCommon()
 {
+    // The tick stops first; the timer object goes with this object's children.
     emit m_noticeTimer->stopSignal();
-    emit m_noticeTimer->deleteLaterSignal();
-    m_noticeTimer->deleteLater();
     if (m_engine) {
         m_engine->Uninit();
         if (g_factory.destroy)

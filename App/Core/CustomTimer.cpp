@@ -19,11 +19,16 @@ CustomTimer::CustomTimer(QObject *parent)
 
 CustomTimer::~CustomTimer()
 {
-    // The timer goes with its thread's last events; the thread is then joined.
+    // The timer is deleted on its own thread before that thread is joined, so nothing of it
+    // is left for an event loop that no longer runs.
     if (m_thread->isRunning()) {
-        emit stopSignal();
-        emit deleteLaterSignal();
+        QTimer *timer = m_timer;
+        QMetaObject::invokeMethod(
+            timer, [timer] { delete timer; }, Qt::BlockingQueuedConnection);
+    } else {
+        delete m_timer;
     }
+    m_timer = nullptr;
     m_thread->quit();
     m_thread->wait();
     delete m_thread;

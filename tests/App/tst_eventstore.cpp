@@ -96,6 +96,8 @@ class TestEventStore : public QObject
     Q_OBJECT
 
 private slots:
+    // The store notifies through the facade, which it makes on first use.
+    void cleanupTestCase() { CCommon::destroyInstance(); }
     void cleanup();
 
     void createStatementsAreTheFileFormat();

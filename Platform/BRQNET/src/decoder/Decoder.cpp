@@ -70,7 +70,7 @@ int takeDecoderReply(const std::vector<uint8_t> &payload, void *out, size_t outS
     wire::DecoderReply reply;
     if (!wire::decode(payload, reply))
         return -1;
-    if (out && outSize > 0)
+    if (out && outSize > 0 && !reply.block.empty())
         std::memcpy(out, reply.block.data(), std::min(outSize, reply.block.size()));
     return reply.result;
 }
