@@ -40,6 +40,8 @@ public:
     int volume = 0;
     KorvDrawCallback draw = nullptr;
     void *drawUser = nullptr;
+    KorvCaptureCallback capture = nullptr;
+    void *captureUser = nullptr;
 
     int Initialize() override { return 1; }
     int Shutdown() override { return 1; }
@@ -140,11 +142,15 @@ public:
     int Reserved44() override { return 0; }
     int Reserved45() override { return 0; }
     int Reserved46() override { return 0; }
-    int OpenAudioCapture(KorvCaptureCallback, int, int, int, int, void *) override
+    int OpenAudioCapture(KorvCaptureCallback callback, int bits, int rate, int frameBytes,
+                         int reserved, void *user) override
     {
-        return 1;
+        note(QString("47 %1 %2 %3 %4").arg(bits).arg(rate).arg(frameBytes).arg(reserved));
+        capture = callback;
+        captureUser = user;
+        return answer(47, 1);
     }
-    int CloseAudioCapture() override { return 1; }
+    int CloseAudioCapture() override { return note("48"), 1; }
     int Reserved49() override { return 0; }
     int Reserved50() override { return 0; }
     int Reserved51() override { return 0; }

@@ -1,4 +1,5 @@
 #include "CMPlay.h"
+#include "ITalkAudioTarget.h"
 #include "EngineFixture.h"
 #include "RecordingPlayer.h"
 
@@ -18,6 +19,19 @@ struct DrawLog
         std::lock_guard<std::mutex> lock(log->mutex);
         log->calls.append({window, context});
     }
+};
+
+// A voice-talk channel that keeps what the microphone sent.
+class TalkTarget final : public engine::ITalkAudioTarget
+{
+public:
+    void running() override {}
+    int SendTalkAudio(const char *data, int length) override
+    {
+        sent += QByteArray(data, length);
+        return 0;
+    }
+    QByteArray sent;
 };
 
 enum OpenKind { Stream, Talk, File };
@@ -242,6 +256,32 @@ private slots:
         QCOMPARE(log.calls.value(0).first, 99);
         QCOMPARE(log.calls.value(0).second, intptr_t(1234));
         QCOMPARE(m_play->RefCount(), 1);
+    }
+
+    void microphoneRelayHoldsTheTalkChannel()
+    {
+        TalkTarget talk;
+        talk.AddRef();
+        QCOMPARE(m_play->OpenAudioCapture(16, 8000, 320, &talk), -1); // no port yet
+        QCOMPARE(m_play->OpenTalkStream(), 0);
+        player().clear();
+        QCOMPARE(m_play->OpenAudioCapture(16, 8000, 320, &talk), 0);
+        QCOMPARE(player().calls(), QStringList{"47 16 8000 320 0"});
+        QCOMPARE(talk.RefCount(), 2);
+        player().capture("ab", 2, player().captureUser);
+        player().capture("zz", 2, nullptr);
+        QCOMPARE(talk.sent, QByteArray("ab"));
+        QCOMPARE(m_play->CloseAudioCapture(), 0);
+        QCOMPARE(talk.RefCount(), 1);
+        player().capture("cd", 2, player().captureUser);
+        QCOMPARE(talk.sent, QByteArray("ab"));
+        // A refused capture keeps no reference.
+        player().force(47, 0);
+        QCOMPARE(m_play->OpenAudioCapture(16, 8000, 320, &talk), -1);
+        QCOMPARE(talk.RefCount(), 1);
+        player().clear();
+        QCOMPARE(m_play->CloseTalkStream(), 0);
+        QCOMPARE(player().calls(), (QStringList{"12 7", "28 7", "5 7", "3 7"}));
     }
 };
 
