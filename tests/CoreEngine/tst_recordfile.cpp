@@ -129,6 +129,28 @@ private slots:
         QCOMPARE(filesIn(QFile::decodeName(dir)).size(), 3);
     }
 
+    void downloadIsOneFileNamedFromItsRange()
+    {
+        lumora::ScopedManualClock clock(kStart);
+        const QByteArray dir = QFile::encodeName(folder("dl"));
+        const QByteArray finalPath = dir + "/5_2_20260101000000_20260101003000.dav";
+        QFile old(QFile::decodeName(finalPath));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("stale");
+        old.close();
+        CRecordFile download(CRecordFile::Copy, 4);
+        download.SetStreamHeader("H", 1);
+        QCOMPARE(download.StartDownload(dir.constData(), "5", 2, kStart, kStart + 1800), 0);
+        QCOMPARE(download.Write("d1", 2), 0);
+        clock->advanceMs(3600 * 1000);
+        download.CheckSplit(); // a download is never split
+        QCOMPARE(download.Write("d2", 2), 0);
+        download.Stop();
+        QCOMPARE(filesIn(QFile::decodeName(dir)),
+                 QStringList{"5_2_20260101000000_20260101003000.dav"});
+        QCOMPARE(readAll(finalPath), "Hd1d2" + trailer(4));
+    }
+
     void badInputIsRefused()
     {
         lumora::ScopedManualClock clock(kStart);

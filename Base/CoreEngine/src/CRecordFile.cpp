@@ -31,15 +31,23 @@ QByteArray CRecordFile::Trailer(int vendorKind)
     return QByteArray(text, kTrailerBytes);
 }
 
-QByteArray CRecordFile::BaseName(const char *deviceId, int channel, int64_t seconds)
+QByteArray CRecordFile::TimeText(int64_t seconds)
 {
     lumora::LocalDateTime t;
     if (!lumora::toLocalDateTime(seconds, t))
         return QByteArray();
-    char text[256];
-    std::snprintf(text, sizeof text, "%s_%d_%04d%02d%02d%02d%02d%02d", deviceId, channel,
-                  t.year, t.month, t.day, t.hour, t.minute, t.second);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", t.year, t.month, t.day,
+                  t.hour, t.minute, t.second);
     return QByteArray(text);
+}
+
+QByteArray CRecordFile::BaseName(const char *deviceId, int channel, int64_t seconds)
+{
+    const QByteArray time = TimeText(seconds);
+    if (time.isEmpty())
+        return QByteArray();
+    return QByteArray(deviceId) + '_' + QByteArray::number(channel) + '_' + time;
 }
 
 QByteArray CRecordFile::SnapshotPath(const char *folder, const char *deviceId, int channel,
@@ -56,7 +64,26 @@ QByteArray CRecordFile::SnapshotPath(const char *folder, const char *deviceId, i
 int CRecordFile::Start(const char *folder, int intervalMinutes, const char *deviceId,
                        int channel)
 {
-    if (!folder || !deviceId || intervalMinutes < 0)
+    if (intervalMinutes < 0)
+        return -1;
+    return Begin(folder, deviceId, channel,
+                 intervalMinutes == 0 ? kDefaultIntervalMinutes : intervalMinutes, 0, 0);
+}
+
+int CRecordFile::StartDownload(const char *folder, const char *deviceId, int channel,
+                               int64_t fromSeconds, int64_t toSeconds)
+{
+    lumora::LocalDateTime from;
+    lumora::LocalDateTime to;
+    if (!lumora::toLocalDateTime(fromSeconds, from) || !lumora::toLocalDateTime(toSeconds, to))
+        return -1;
+    return Begin(folder, deviceId, channel, 0, fromSeconds, toSeconds);
+}
+
+int CRecordFile::Begin(const char *folder, const char *deviceId, int channel,
+                       int intervalMinutes, int64_t fromSeconds, int64_t toSeconds)
+{
+    if (!folder || !deviceId)
         return -1;
     // A cut folder or name would write somewhere else.
     if (std::strlen(folder) > size_t(kFolderChars) || std::strlen(deviceId) > size_t(kBaseChars))
@@ -67,10 +94,21 @@ int CRecordFile::Start(const char *folder, int intervalMinutes, const char *devi
     lumora::copyText(m_folder, folder);
     lumora::copyText(m_deviceId, deviceId);
     m_channel = channel;
-    m_intervalMinutes = intervalMinutes == 0 ? kDefaultIntervalMinutes : intervalMinutes;
+    m_intervalMinutes = intervalMinutes;
     m_startSeconds = lumora::clock().wallSeconds();
     m_headerPending = m_kind != Talk;
-    if (!OpenLocked()) {
+    QByteArray base;
+    if (intervalMinutes > 0) {
+        base = BaseName(m_deviceId, m_channel, m_startSeconds);
+    } else {
+        // A download is one file named from its range; an older file of that name goes.
+        base = QByteArray(m_deviceId) + '_' + QByteArray::number(m_channel) + '_'
+               + TimeText(fromSeconds) + '_' + TimeText(toSeconds);
+        const QByteArray finalPath = QByteArray(m_folder) + '/' + base + ".dav";
+        if (base.size() <= kBaseChars)
+            std::remove(finalPath.constData());
+    }
+    if (!OpenLocked(base)) {
         m_folder[0] = m_deviceId[0] = m_baseName[0] = '\0';
         m_startSeconds = 0;
         m_headerPending = false;
@@ -80,9 +118,8 @@ int CRecordFile::Start(const char *folder, int intervalMinutes, const char *devi
     return 0;
 }
 
-bool CRecordFile::OpenLocked()
+bool CRecordFile::OpenLocked(const QByteArray &base)
 {
-    const QByteArray base = BaseName(m_deviceId, m_channel, m_startSeconds);
     if (base.isEmpty() || base.size() > kBaseChars)
         return false;
     lumora::copyText(m_baseName, base.constData());
@@ -151,7 +188,7 @@ int CRecordFile::Stop()
 void CRecordFile::CheckSplit()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_recording || !m_file || m_startSeconds <= 0)
+    if (!m_recording || !m_file || m_startSeconds <= 0 || m_intervalMinutes <= 0)
         return;
     const int64_t now = lumora::clock().wallSeconds();
     if (now - m_startSeconds <= int64_t(m_intervalMinutes) * 60)
@@ -159,7 +196,7 @@ void CRecordFile::CheckSplit()
     CloseLocked();
     m_startSeconds = now;
     // The next file has no stream header; a file that does not open drops the blocks.
-    OpenLocked();
+    OpenLocked(BaseName(m_deviceId, m_channel, m_startSeconds));
 }
 
 void CRecordFile::SetStreamHeader(const char *data, int length)

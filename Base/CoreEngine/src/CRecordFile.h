@@ -15,7 +15,7 @@ namespace engine {
 class CRecordFile
 {
 public:
-    enum Kind { Live, Copy, Talk };
+    enum Kind { Live, Copy, Talk };  // downloads are Copy files started with StartDownload
 
     static constexpr int kTrailerBytes = 16;
     static constexpr int kFolderChars = 511;
@@ -29,6 +29,10 @@ public:
     // -1 for a null or too long folder or device id, a negative interval, or a file that does
     // not open; 0 means 5 minutes. A running recording is finished first.
     int Start(const char *folder, int intervalMinutes, const char *deviceId, int channel);
+    // One file "deviceId_channel_from_to" for a downloaded range, never split; an existing
+    // finished file of that name is removed first.
+    int StartDownload(const char *folder, const char *deviceId, int channel,
+                      int64_t fromSeconds, int64_t toSeconds);
     // Appends one data block; the first block after the start carries the stream header.
     int Write(const char *data, int length);
     // Trailer, close, final name. A no-op while nothing is recorded.
@@ -50,8 +54,12 @@ public:
                                    int64_t seconds);
 
 private:
+    static QByteArray TimeText(int64_t seconds);
     static QByteArray BaseName(const char *deviceId, int channel, int64_t seconds);
-    bool OpenLocked();
+    // intervalMinutes 0: a download of the range from..to.
+    int Begin(const char *folder, const char *deviceId, int channel, int intervalMinutes,
+              int64_t fromSeconds, int64_t toSeconds);
+    bool OpenLocked(const QByteArray &base);
     void CloseLocked();
     void FinishLocked();
 
