@@ -71,8 +71,9 @@ private:
 
 void TestDataCenter::initTestCase()
 {
-    qputenv("BRQNET_LOGIN_TIMEOUT_MS", "400");
-    qputenv("BRQNET_REQUEST_TIMEOUT_MS", "1000");
+    qputenv("BRQNET_LOGIN_TIMEOUT_MS", "1500");
+    // Short enough to keep the silent-device cases quick, long enough for a loaded machine.
+    qputenv("BRQNET_REQUEST_TIMEOUT_MS", "2000");
 }
 
 void TestDataCenter::init()

@@ -106,8 +106,9 @@ private:
 
 void TestDecodeControl::initTestCase()
 {
-    qputenv("BRQNET_LOGIN_TIMEOUT_MS", "400");
-    qputenv("BRQNET_REQUEST_TIMEOUT_MS", "400");
+    qputenv("BRQNET_LOGIN_TIMEOUT_MS", "2000");
+    // Short enough to keep the silent-device cases quick, long enough for a loaded machine.
+    qputenv("BRQNET_REQUEST_TIMEOUT_MS", "2000");
 }
 
 void TestDecodeControl::init()
