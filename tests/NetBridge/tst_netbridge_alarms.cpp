@@ -4,6 +4,7 @@
 #include "NetBridgeAlarms.h"
 #include "NetBridgeEvents.h"
 #include "SiteFixture.h"
+#include "SiteLogin.h"
 
 #include "brqnet_alarms.h"
 #include "brqnet_wire_alarms.h"
@@ -157,16 +158,9 @@ const char kPassword[] = "alarm-pw";
 
 DeviceLoginInfo loginFor(int port)
 {
-    DeviceLoginInfo login;
-    std::memset(&login, 0, sizeof login);
-    lumora::copyText(login.deviceId, "21");
+    DeviceLoginInfo login = testing::siteLogin("21", port, kPassword);
     login.reserved = 1;
     login.addingMode = 1;
-    lumora::copyText(login.address, "127.0.0.1");
-    login.port = port;
-    lumora::copyText(login.userName, "admin");
-    lumora::copyText(login.password, kPassword);
-    login.vendorKind = 3;
     return login;
 }
 

@@ -2,6 +2,7 @@
 #include "NetBridge.h"
 #include "NetBridgeEvents.h"
 #include "SiteFixture.h"
+#include "SiteLogin.h"
 
 #include "lumora/Clock.h"
 #include "lumora/TextUtil.h"
@@ -75,16 +76,9 @@ const char kPassword[] = "Pw-never-logged";
 
 DeviceLoginInfo loginFor(int port, const char *password = kPassword)
 {
-    DeviceLoginInfo login;
-    std::memset(&login, 0, sizeof login);
-    lumora::copyText(login.deviceId, "17");
+    DeviceLoginInfo login = testing::siteLogin("17", port, password);
     login.reserved = 1;
     login.addingMode = 1;
-    lumora::copyText(login.address, "127.0.0.1");
-    login.port = port;
-    lumora::copyText(login.userName, "admin");
-    lumora::copyText(login.password, password);
-    login.vendorKind = 3;
     return login;
 }
 

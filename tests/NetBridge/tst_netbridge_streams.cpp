@@ -2,6 +2,7 @@
 #include "NetBridge.h"
 #include "NetBridgeEvents.h"
 #include "SiteFixture.h"
+#include "SiteLogin.h"
 
 #include "kvdecode/AvDecoder.h"
 #include "lumora/TextUtil.h"
@@ -229,14 +230,7 @@ void TestNetBridgeStreams::initTestCase()
              qPrintable(m_site->error));
     m_bridge = CreateNetBridge();
     QCOMPARE(m_bridge->Init(onEvent, onAlarm, onAlarm, onAlarmData, nullptr), 0);
-    DeviceLoginInfo login;
-    std::memset(&login, 0, sizeof login);
-    lumora::copyText(login.deviceId, "17");
-    lumora::copyText(login.address, "127.0.0.1");
-    login.port = m_site->port("nvr");
-    lumora::copyText(login.userName, "admin");
-    lumora::copyText(login.password, "secret-pw");
-    login.vendorKind = 3;
+    DeviceLoginInfo login = testing::siteLogin("17", m_site->port("nvr"));
     m_login = m_bridge->AddDevice(&login, nullptr);
     QVERIFY(m_login > 0);
 }

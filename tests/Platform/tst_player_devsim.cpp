@@ -5,6 +5,7 @@
 #include "NetBridge.h"
 #include "NetBridgeEvents.h"
 #include "SiteFixture.h"
+#include "SiteLogin.h"
 #include "kvdecode/AvDecoder.h"
 #include "lumora/TextUtil.h"
 #include "nativewindow/VideoSurface.h"
@@ -112,14 +113,7 @@ void TestPlayerDevsim::initTestCase()
              qPrintable(m_site->error));
     m_bridge = CreateNetBridge();
     QCOMPARE(m_bridge->Init(onEvent, onAlarm, onAlarm, onAlarmData, nullptr), 0);
-    DeviceLoginInfo login;
-    std::memset(&login, 0, sizeof login);
-    lumora::copyText(login.deviceId, "5");
-    lumora::copyText(login.address, "127.0.0.1");
-    login.port = m_site->port("cam");
-    lumora::copyText(login.userName, "admin");
-    lumora::copyText(login.password, "secret-pw");
-    login.vendorKind = 3;
+    DeviceLoginInfo login = testing::siteLogin("5", m_site->port("cam"));
     m_login = m_bridge->AddDevice(&login, nullptr);
     QVERIFY(m_login > 0);
 }
