@@ -2,6 +2,8 @@
 
 #include "lumora/TextUtil.h"
 
+#include <cstring>
+
 namespace engine {
 
 CChannel::CChannel(int kind, int channel, const char *deviceId, int stream, int vendorKind)
@@ -34,6 +36,24 @@ QList<int> CChannel::Windows() const
 {
     std::lock_guard<std::mutex> lock(m_windowMutex);
     return m_windows;
+}
+
+int CChannel::GetFaceBinding(char *libraryText, int *session) const
+{
+    std::lock_guard<std::mutex> lock(m_faceBindingMutex);
+    if (libraryText)
+        std::memcpy(libraryText, m_faceLibrary, sizeof m_faceLibrary);
+    if (session)
+        *session = m_faceSession;
+    return m_faceEnabled;
+}
+
+void CChannel::SetFaceBinding(int enabled, const char *libraryText, int session)
+{
+    std::lock_guard<std::mutex> lock(m_faceBindingMutex);
+    m_faceEnabled = enabled;
+    lumora::copyText(m_faceLibrary, libraryText ? libraryText : "");
+    m_faceSession = session;
 }
 
 } // namespace engine

@@ -53,12 +53,20 @@ public:
 
     void StopAndWait() { StopWorker(); }
 
+    // The face library (64 bytes) of a face server that an alarm channel's capture pictures are
+    // identified against. Set by the face module, read on the alarm channel's thread.
+    int GetFaceBinding(char *libraryText, int *session) const;
+    void SetFaceBinding(int enabled, const char *libraryText, int session);
+
 protected:
     void running() override {}
 
     // Used by the alarm channel.
-    int m_alarmValues[3] = {};
-    char m_alarmText[64] = {};
+    mutable std::mutex m_faceBindingMutex;
+    int m_faceEnabled = 0;
+    int m_faceSession = 0;
+    int m_alarmValue = 0;
+    char m_faceLibrary[64] = {};
     int m_alarmExtra = 0;
 
 private:

@@ -6,4 +6,10 @@ CFaceCompare::CFaceCompare(CoreEngine &engine) : CEngineModule(engine, ENGINE_MO
 {
 }
 
+// No face-server users yet, so no camera is known.
+int CFaceCompare::FindCameraOfServerDevice(const char *, char *, int *, int *, int *)
+{
+    return -1;
+}
+
 } // namespace engine

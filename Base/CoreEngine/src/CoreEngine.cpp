@@ -668,6 +668,13 @@ int CoreEngine::InitStorageSpace(int64_t quotaBytes)
     return 0;
 }
 
+IFaceCameraFinder *CoreEngine::FaceCameraFinder() const
+{
+    if (m_faceCameraFinder)
+        return m_faceCameraFinder;
+    return m_faceCompare;
+}
+
 QByteArray CoreEngine::AlarmPictureDir() const
 {
     std::lock_guard<std::mutex> lock(m_pathMutex);

@@ -24,6 +24,7 @@ class CVoiceTalkProcessor;
 class CAlarmProcessor;
 class CFaceCompare;
 class CDecodeControl;
+class IFaceCameraFinder;
 
 // How the engine reaches the transport library: its four exports by default; tests give a
 // fake transport.
@@ -143,6 +144,8 @@ public:
     CVoiceTalkProcessor *VoiceTalk() const { return m_voiceTalk; }
     CAlarmProcessor *Alarm() const { return m_alarm; }
     CFaceCompare *FaceCompare() const { return m_faceCompare; }
+    // The face module unless a test set another.
+    IFaceCameraFinder *FaceCameraFinder() const;
     CDecodeControl *DecodeControl() const { return m_decodeControl; }
     // The module object of a number, whether or not it is in the module table.
     CEngineModule *Module(int number) const;
@@ -156,6 +159,7 @@ public:
     void SetTransportFactory(const TransportFactory &factory) { m_transportFactory = factory; }
     void SetPlayerFactory(const PlayerFactory &factory) { m_playerFactory = factory; }
     void SetRequestSequence(uint32_t value);
+    void SetFaceCameraFinder(IFaceCameraFinder *finder) { m_faceCameraFinder = finder; }
     int ReceiverQueued() const { return m_receiver.QueuedCount(); }
     int OutputQueued() const { return m_output.QueuedCount(); }
 
@@ -222,6 +226,7 @@ private:
     CAlarmProcessor *m_alarm;
     CFaceCompare *m_faceCompare;
     CDecodeControl *m_decodeControl;
+    IFaceCameraFinder *m_faceCameraFinder = nullptr;
 
     // Module number to module; iteration is in ascending number.
     std::mutex m_moduleMutex;
