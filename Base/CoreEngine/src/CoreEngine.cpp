@@ -441,6 +441,17 @@ int CoreEngine::CloseSound()
     return result;
 }
 
+int CoreEngine::CloseSoundOfWindow(int window)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_soundMutex);
+        if (window <= 0 || m_soundOwner.playId != window)
+            return -1;
+    }
+    CloseSound();
+    return 0;
+}
+
 int CoreEngine::GetSoundOwner(int *soundOpen, int *talking, int *ownerKnown, char *deviceId,
                               int *channel, int *playId, int *stream)
 {
