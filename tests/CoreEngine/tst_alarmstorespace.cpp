@@ -59,6 +59,7 @@ private:
     QString freshRoot()
     {
         m_root = QDir::current().absoluteFilePath(QString("space-%1").arg(++m_folders));
+        QDir(m_root).removeRecursively();
         QDir().mkpath(m_root);
         m_rootName = QFile::encodeName(m_root + "/");
         return m_root;

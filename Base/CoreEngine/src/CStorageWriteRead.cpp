@@ -300,13 +300,14 @@ void CStorageWriteRead::EndRead()
         m_frameLength = 0;
         m_readPosition = 0;
         m_stopRequest.store(0);
+        // A new read may start from here on; its first step runs on this thread, after the
+        // end mark below.
+        m_reading.store(0);
     }
     Deliver(0, nullptr, 0);
     std::lock_guard<std::mutex> lock(m_readMutex);
     free(m_readBuffer);
     m_readBuffer = nullptr;
-    // Only now may a new read start: the end mark of this one has been delivered.
-    m_reading.store(0);
 }
 
 void CStorageWriteRead::running()
