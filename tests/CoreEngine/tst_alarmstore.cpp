@@ -169,6 +169,7 @@ private slots:
         Store store;
         place(store);
         const int64_t t = at(2026, 3, 5, 10, 20, 0);
+        QCOMPARE(store->WriteVideoData(0, 0, "untimed", 7), -1);  // it would have no hour file
         QCOMPARE(store->WriteVideoData(0, t, "abc", 3), 0);
         QCOMPARE(store->WriteVideoData(0, t, "defgh", 5), 0);
         QVERIFY(!QFile::exists(hourFile("20260305", 10)));  // still in the buffer

@@ -65,11 +65,6 @@ private:
         return m_root;
     }
     CStorageSpaceManage *space() { return CStorageSpaceManage::Instance(); }
-    // A quota whose threshold lies `allowed` bytes above 0.
-    static int64_t quotaAllowing(int64_t allowed)
-    {
-        return allowed + CStorageSpaceManage::kReserveBytes;
-    }
 
 private slots:
     void cleanup() { CStorageSpaceManage::ReleaseInstance(); }
@@ -204,14 +199,16 @@ private slots:
         writeFile(m_root + "/../elsewhere/keep.dav", 50);
         QVERIFY(QFile::link(m_root + "/../elsewhere", m_root + "/20250101"));
 
-        const int64_t allowed = 100 * kMiB;
-        QCOMPARE(space()->InitSpaceSize(m_rootName.constData(), quotaAllowing(allowed)), 0);
+        // 1 GiB allows 724 MiB.
+        const int64_t allowed = 759169024;
+        QCOMPARE(space()->InitSpaceSize(m_rootName.constData(), 1073741824), 0);
         QCOMPARE(space()->UsedSize(), int64_t(7110));
+        QCOMPARE(space()->AddUsedSize(int(allowed - 7110)), 0);
         space()->running();
-        QCOMPARE(entries(m_root).size(), 5);  // within the quota: nothing goes
+        QCOMPARE(entries(m_root).size(), 5);  // exactly at the limit: nothing goes
 
         // One byte over: the oldest day folder goes, and that brings it back within.
-        QCOMPARE(space()->AddUsedSize(int(allowed - 7110 + 1)), 0);
+        QCOMPARE(space()->AddUsedSize(1), 0);
         QTRY_VERIFY(!QFileInfo::exists(m_root + "/20260301"));
         QTRY_COMPARE(space()->UsedSize(), allowed + 1 - 4000);
         space()->running();

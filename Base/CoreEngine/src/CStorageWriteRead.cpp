@@ -185,8 +185,10 @@ int CStorageWriteRead::WriteVideoData(int flush, int64_t frameTime, const char *
                                       int length)
 {
     std::lock_guard<std::mutex> lock(m_writeMutex);
+    // A frame without a time would leave the buffer with no hour file to go to.
     if (flush != 1
-        && (frameTime < m_lastFrameTime || !data || length <= 0 || length > kMaxBlockBytes))
+        && (frameTime <= 0 || frameTime < m_lastFrameTime || !data || length <= 0
+            || length > kMaxBlockBytes))
         return -1;
     if (!m_writeBuffer) {
         m_writeBuffer = static_cast<char *>(calloc(1, kBufferBytes));
