@@ -8,6 +8,7 @@
 #include <QSemaphore>
 #include <QtTest>
 
+#include <atomic>
 #include <mutex>
 
 using engine::CStorageWriteRead;
@@ -134,6 +135,7 @@ private:
     QString freshRoot()
     {
         m_root = QDir::current().absoluteFilePath(QString("root-%1").arg(++m_folders));
+        QDir(m_root).removeRecursively();
         QDir().mkpath(m_root);
         return m_root;
     }
@@ -167,6 +169,7 @@ private slots:
         Store store;
         place(store);
         const int64_t t = at(2026, 3, 5, 10, 20, 0);
+        QCOMPARE(store->WriteVideoData(0, 0, "untimed", 7), -1);  // it would have no hour file
         QCOMPARE(store->WriteVideoData(0, t, "abc", 3), 0);
         QCOMPARE(store->WriteVideoData(0, t, "defgh", 5), 0);
         QVERIFY(!QFile::exists(hourFile("20260305", 10)));  // still in the buffer
@@ -572,6 +575,39 @@ private slots:
         QCOMPARE(store->StartRead(t - 60, t + 60, root.constData()), 0);
         QTRY_COMPARE(reader.endCount(), 2);
         QVERIFY(reader.payloads().endsWith("two"));
+    }
+
+    // The last reference dropped inside the read callback, on the store's own thread: the
+    // store is deleted on another thread, and its buffer still reaches the disk.
+    void lastReferenceDroppedOnTheStoresThread()
+    {
+        lumora::ScopedManualClock clock(at(2026, 3, 5, 12, 0, 0));
+        freshRoot();
+        const int64_t t = at(2026, 3, 5, 11, 5, 0);
+        writeFile(hourFile("20260305", 11), frameBytes(t, "one"));
+        auto *store = new CStorageWriteRead;
+        store->AddRef();
+        store->SetDeviceInfo("10.0.0.7", 8000, 2);
+        store->SetRootDir(QFile::encodeName(m_root).constData());
+        QCOMPARE(store->WriteVideoData(0, at(2026, 3, 5, 10, 0, 0), "buffered", 8), 0);
+        struct Dropper
+        {
+            CStorageWriteRead *store;
+            std::atomic<int> calls{0};
+            static int callback(const char *, int, int, uint32_t, int32_t, const char *data,
+                                int, void *user)
+            {
+                auto *dropper = static_cast<Dropper *>(user);
+                if (data && dropper->calls++ == 0)
+                    dropper->store->Release();
+                return 0;
+            }
+        } dropper{store};
+        store->SetReadCallback(&Dropper::callback, &dropper);
+        QCOMPARE(store->StartRead(t - 60, t + 60, QFile::encodeName(m_root).constData()), 0);
+        QTRY_COMPARE(readAll(hourFile("20260305", 10)),
+                     frameBytes(at(2026, 3, 5, 10, 0, 0), "buffered"));
+        QVERIFY(dropper.calls.load() >= 1);
     }
 
     void makeFilePathRefusals()

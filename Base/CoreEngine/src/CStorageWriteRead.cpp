@@ -185,8 +185,10 @@ int CStorageWriteRead::WriteVideoData(int flush, int64_t frameTime, const char *
                                       int length)
 {
     std::lock_guard<std::mutex> lock(m_writeMutex);
+    // A frame without a time would leave the buffer with no hour file to go to.
     if (flush != 1
-        && (frameTime < m_lastFrameTime || !data || length <= 0 || length > kMaxBlockBytes))
+        && (frameTime <= 0 || frameTime < m_lastFrameTime || !data || length <= 0
+            || length > kMaxBlockBytes))
         return -1;
     if (!m_writeBuffer) {
         m_writeBuffer = static_cast<char *>(calloc(1, kBufferBytes));
@@ -300,13 +302,14 @@ void CStorageWriteRead::EndRead()
         m_frameLength = 0;
         m_readPosition = 0;
         m_stopRequest.store(0);
+        // A new read may start from here on; its first step runs on this thread, after the
+        // end mark below.
+        m_reading.store(0);
     }
     Deliver(0, nullptr, 0);
     std::lock_guard<std::mutex> lock(m_readMutex);
     free(m_readBuffer);
     m_readBuffer = nullptr;
-    // Only now may a new read start: the end mark of this one has been delivered.
-    m_reading.store(0);
 }
 
 void CStorageWriteRead::running()

@@ -42,7 +42,8 @@ public:
     ~CStorageWriteRead() override;
 
     // flush 1: write out the buffer and store nothing else; otherwise append one frame.
-    // -1 for a frame older than the last one, null data, a length of 0 or less or over
+    // -1 for a frame without a time (0 or less) or older than the last one, null data, a
+    // length of 0 or less or over
     // kMaxBlockBytes, or a write-out that cannot build its path (the buffer is kept).
     int WriteVideoData(int flush, int64_t frameTime, const char *data, int length);
     // -1 unless a read callback is set, no read runs, and 0 < start < stop.
