@@ -1,4 +1,5 @@
 #include "LiveChannelStub.h"
+#include "QueuedReply.h"
 #include "RegistryTestSupport.h"
 #include "SiteFixture.h"
 
@@ -59,22 +60,7 @@ private:
     // The reply to a request, which PTZ always sends through the output queue.
     EngineMessage send(const Korv_Proto_t &request)
     {
-        Korv_Proto_t tagged = request;
-        tagged.value = ++m_value;
-        if (m_engine->PostRequest(&tagged, 1) != 0)
-            return {};
-        EngineMessage found{};
-        auto arrived = [&] {
-            for (const Delivered &delivered : m_log->records()) {
-                if (delivered.record.proto.id == tagged.id
-                    && delivered.record.proto.value == tagged.value) {
-                    found = delivered.record;
-                    return true;
-                }
-            }
-            return false;
-        };
-        return QTest::qWaitFor(arrived, 5000) ? found : EngineMessage{};
+        return postAndAwait(*m_engine, *m_log, request, ++m_value);
     }
     // The login's result, answered on this thread.
     int login(const char *deviceId, const char *password, const char *name = "dome")
