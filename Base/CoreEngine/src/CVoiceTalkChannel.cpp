@@ -102,8 +102,8 @@ int CVoiceTalkChannel::Start(int loginHandle, int channel, int encoding, int ven
 {
     if (encoding < 0 || vendorKind < 0 || channel != Channel() || m_talkHandle.load() > 0)
         return -1;
-    bool free = false;
-    if (!m_holdsMicrophone && !g_microphoneClaimed.compare_exchange_strong(free, true))
+    bool expected = false;
+    if (!m_holdsMicrophone && !g_microphoneClaimed.compare_exchange_strong(expected, true))
         return -1;
     m_holdsMicrophone = true;
     m_loginHandle = loginHandle;
