@@ -83,6 +83,7 @@ private slots:
     void microphoneFramesGoToTheTalk();
     void logoutEndsTheTalk();
     void talkAudioTravelsBothWaysWithADevice();
+    void talkStartClosesTheLiveSound();
 
 private:
     EngineMessage send(const Korv_Proto_t &request)
@@ -486,6 +487,40 @@ void TestVoiceTalk::talkAudioTravelsBothWaysWithADevice()
     QCOMPARE(postAndAwait(engine, log, talkRequest(LOT_Talk_Stop, 0, "71"), 4).proto.result, 0);
     QTRY_COMPARE(site.command("talk door").left(16), QByteArray("OK sessions=0 re"));
     engine.Uninit();
+}
+
+void TestVoiceTalk::talkStartClosesTheLiveSound()
+{
+    CoreEngine &engine = *m_fixture->engine;
+    m_fixture->bridge()->setResult("StartRealPlay", 31);
+    Korv_Proto_t play = deviceRequest(LOT_Real_StartPlay, kDoor);
+    play.count = 2;
+    play.param1 = 99;
+    QCOMPARE(send(play).proto.result, 0);
+    QCOMPARE(engine.OpenSound(kDoor, 2, 99), 0);
+    QCOMPARE(playerCalls(25), QStringList{"25 7"});
+    m_player->clear();
+
+    QCOMPARE(start(0), 0);
+    // The live window's sound goes off before the talk takes its port.
+    const QStringList calls = m_player->calls();
+    const int soundOff = calls.indexOf("26 7");
+    QVERIFY2(soundOff >= 0, qPrintable(calls.join(" / ")));
+    QVERIFY2(soundOff < calls.indexOf(QRegularExpression("2 .*")), qPrintable(calls.join(" / ")));
+    int soundOpen = 0, talking = 0, known = 0, channel = -1, playId = -1, stream = -1;
+    char device[64] = {};
+    QCOMPARE(engine.GetSoundOwner(&soundOpen, &talking, &known, device, &channel, &playId,
+                                  &stream),
+             0);
+    QCOMPARE(talking, 1);
+
+    // After the talk no live window has its sound back.
+    QCOMPARE(send(talkRequest(LOT_Talk_Stop, 0)).proto.result, 0);
+    soundOpen = talking = known = 0;
+    engine.GetSoundOwner(&soundOpen, &talking, &known, device, &channel, &playId, &stream);
+    QCOMPARE(known, 0);
+    QCOMPARE(talking, 0);
+    QCOMPARE(playerCalls(25), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestVoiceTalk)
