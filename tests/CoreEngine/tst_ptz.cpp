@@ -55,6 +55,7 @@ private slots:
     void repliesEchoTheirRequest_data();
     void repliesEchoTheirRequest();
     void otherIdsAreIgnored();
+    void aLiveStreamCarriesCommandsUntilItsWindowCloses();
 
 private:
     // The reply to a request, which PTZ always sends through the output queue.
@@ -91,13 +92,17 @@ void TestPtz::initTestCase()
 {
     qputenv("BRQNET_LOGIN_TIMEOUT_MS", "2000");
     qputenv("BRQNET_REQUEST_TIMEOUT_MS", "2000");
+    qputenv("DEVSIM_CLIP_DIR", LUMORA_CLIP_DIR);
 }
 
 void TestPtz::init()
 {
     m_clock = std::make_unique<lumora::ScopedManualClock>();
     m_site = std::make_unique<SiteFixture>();
-    QVERIFY2(m_site->start(siteJson(deviceJson("dome", kPassword) + ","
+    const QByteArray streams =
+        ",\"streams\":[{\"channel\":-1,\"stream\":0,\"codec\":\"h264\",\"width\":320,"
+        "\"height\":180,\"fps\":25}]";
+    QVERIFY2(m_site->start(siteJson(deviceJson("dome", kPassword, streams) + ","
                                     + deviceJson("gate", kPassword))),
              qPrintable(m_site->error));
     m_log = std::make_unique<DeliveryLog>();
@@ -309,6 +314,22 @@ void TestPtz::otherIdsAreIgnored()
     for (const Delivered &delivered : m_log->records())
         QVERIFY(delivered.record.proto.id < 604 || delivered.record.proto.id > 606);
     QCOMPARE(m_site->command("ptz dome"), QByteArray("OK 1,1,1,5,5,1"));
+}
+
+void TestPtz::aLiveStreamCarriesCommandsUntilItsWindowCloses()
+{
+    Korv_Proto_t play = deviceRequest(LOT_Real_StartPlay, kCamera);
+    play.count = 3;
+    play.param1 = 4242;
+    QCOMPARE(send(play).proto.result, 0);
+    QCOMPARE(send(ptzRequest(602, 2, 3, 2, 5, 1)).proto.result, 0);
+    QCOMPARE(lastPtz(), QByteArray("3,12,1,0,5,1"));
+
+    Korv_Proto_t stop = play;
+    stop.id = LOT_Real_StopPlay;
+    QCOMPARE(send(stop).proto.result, 0);
+    QCOMPARE(send(ptzRequest(602, 2, 3, 2, 5, 0)).proto.result, ENGINE_ERR_NOT_FOUND);
+    QCOMPARE(lastPtz(), QByteArray("3,12,1,0,5,1"));
 }
 
 QTEST_GUILESS_MAIN(TestPtz)
