@@ -3,17 +3,17 @@
 // A live channel as the PTZ and talk modules see one: in the device's live list, with the
 // play handle of an open (or closed) transport stream.
 
-#include "CChannel.h"
 #include "CDataCenter.h"
 #include "CDevice.h"
+#include "CRealplayChannel.h"
 #include "CoreEngine.h"
 
-class LiveChannelStub final : public engine::CChannel
+class LiveChannelStub final : public engine::CRealplayChannel
 {
 public:
-    LiveChannelStub(int channel, const char *deviceId, int stream, int playHandle)
-        : CChannel(engine::CHANNEL_KIND_LIVE, channel, deviceId, stream, 3),
-          m_playHandle(playHandle)
+    LiveChannelStub(engine::CoreEngine &engine, int channel, const char *deviceId, int stream,
+                    int playHandle)
+        : CRealplayChannel(engine, channel, deviceId, stream, 3), m_playHandle(playHandle)
     {
     }
     int PlayHandle() const override { return m_playHandle; }
@@ -29,6 +29,6 @@ inline bool showLive(engine::CoreEngine &engine, const char *deviceId, int chann
     engine::Ref<engine::CDevice> device(engine.DataCenter()->FindDeviceById(deviceId));
     if (!device)
         return false;
-    device->LiveChannels().Append(new LiveChannelStub(channel, deviceId, stream, playHandle));
+    device->LiveChannels().Append(new LiveChannelStub(engine, channel, deviceId, stream, playHandle));
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "CDataCenter.h"
 #include "CDevice.h"
+#include "CRealplayChannel.h"
 #include "CoreEngine.h"
 #include "INetBridge.h"
 
@@ -96,62 +97,58 @@ bool CPTZProcessor::IsPtzMessage(int id)
 PtzCall CPTZProcessor::Translate(const Korv_Proto_t &request)
 {
     PtzCall call;
-    bool startStop = false;
     switch (request.id) {
     case LOT_PTZ_Direction:
-        call = {request.result, 0, request.param1, request.param1, request.param2};
-        startStop = true;
+        call = {request.result, request.param1, request.param1, request.param2};
         break;
     case LOT_PTZ_Lens:
         // The flag is the low half of the 64-bit field.
-        call = {LensCommand(request.param1, request.result), 0, 0, request.param2,
+        call = {LensCommand(request.param1, request.result), 0, request.param2,
                 int(uint32_t(uint64_t(request.param3)))};
-        startStop = true;
         break;
     case LOT_PTZ_Preset:
-        call = {PresetCommand(request.result), 0, 0, request.param1, 0};
+        call = {PresetCommand(request.result), 0, request.param1, 0};
         break;
     case LOT_PTZ_Position3D:
-        call = {21, 0, request.param1, request.param2, request.result};
+        call = {21, request.param1, request.param2, request.result};
         break;
     case LOT_PTZ_Cruise:
-        call = {CruiseCommand(request.param1), 0, request.result, PointerAsInt(request.rects),
+        call = {CruiseCommand(request.param1), request.result, PointerAsInt(request.rects),
                 PointerAsInt(request.faces)};
         break;
     case LOT_PTZ_LineScan:
-        call = {LineScanCommand(request.result), 0, 0, 0, request.param1};
-        startStop = true;
+        call = {LineScanCommand(request.result), 0, 0, request.param1};
         break;
     case LOT_PTZ_Track:
-        call = {TrackCommand(request.result), 0, request.param2, 0, request.param1};
-        startStop = true;
+        call = {TrackCommand(request.result), request.param2, 0, request.param1};
         break;
     default:
         break;
     }
-    // The start byte: 1 starts a movement, anything else stops it.
-    if (startStop)
-        call.value1 = call.value4 == 1 ? 1 : 0;
     return call;
 }
 
-CChannel *CPTZProcessor::FindLiveChannel(CDevice &device, int channel)
+int CPTZProcessor::StartByte(int kind, int value4)
 {
-    CRefList<CChannel> &live = device.LiveChannels();
-    if (CChannel *main = live.Find(ChannelMatch::ByChannelStream(channel, 0)))
-        return main;
-    return live.Find(ChannelMatch::ByChannelStream(channel, 1));
+    switch (kind) {
+    case LOT_PTZ_Direction:
+    case LOT_PTZ_Lens:
+    case LOT_PTZ_LineScan:
+    case LOT_PTZ_Track:
+        return value4 == 1 ? 1 : 0;
+    default:
+        return IsPtzMessage(kind) ? 0 : -1;
+    }
 }
 
-int CPTZProcessor::SendCommand(CDevice &device, CChannel &live, const Korv_Proto_t &request)
+CRealplayChannel *CPTZProcessor::FindLiveChannel(CDevice &device, int channel)
 {
-    INetBridge *bridge = Engine().Bridge();
-    if (!bridge || live.PlayHandle() <= 0)
-        return -1;
-    const PtzCall call = Translate(request);
-    int sequence = 0;
-    return bridge->PtzControl(device.LoginResult(), request.count, &sequence, call.command,
-                              call.value1, call.value2, call.value3, call.value4);
+    CRefList<CChannel> &live = device.LiveChannels();
+    CChannel *found = live.Find(ChannelMatch::ByChannelStream(channel, 0));
+    if (!found)
+        found = live.Find(ChannelMatch::ByChannelStream(channel, 1));
+    // The live list holds live channels only.
+    return static_cast<CRealplayChannel *>(found);
 }
 
 void CPTZProcessor::FillReply(Korv_Proto_t &reply, const Korv_Proto_t &request, bool success)
@@ -197,8 +194,10 @@ int CPTZProcessor::HandleMessage(EngineMessage &record)
         } else if (device->LoginResult() <= 0) {
             // Not online: the last login of the device did not succeed.
             result = ENGINE_ERR_NOT_ONLINE;
-        } else if (Ref<CChannel> live{FindLiveChannel(*device, request.count)}) {
-            result = SendCommand(*device, *live, request);
+        } else if (Ref<CRealplayChannel> live{FindLiveChannel(*device, request.count)}) {
+            const PtzCall call = Translate(request);
+            result = live->PtzControl(device->LoginResult(), request.count, request.id,
+                                      call.command, call.value2, call.value3, call.value4);
             if (result < 0)
                 result = ENGINE_ERR_FAILED;
         } else {

@@ -4,15 +4,15 @@
 
 namespace engine {
 
-class CChannel;
 class CDevice;
 
-// The one transport call a PTZ request becomes: the transport's command code and its four
-// values, value1 being the start byte.
+class CRealplayChannel;
+
+// What a PTZ request asks of its live channel: the transport's command code and three of its
+// values; the channel adds the start byte.
 struct PtzCall
 {
     int command = 0;
-    int value1 = 0;
     int value2 = 0;
     int value3 = 0;
     int value4 = 0;
@@ -26,9 +26,12 @@ public:
     explicit CPTZProcessor(CoreEngine &engine);
 
     static bool IsPtzMessage(int id);
-    // The transport call of a PTZ request; command numbers the device does not know become
-    // command 0.
+    // The command and values of a PTZ request; command numbers the device does not know
+    // become command 0.
     static PtzCall Translate(const Korv_Proto_t &request);
+    // The start byte of a request kind (its message id): 1 starts a movement for the kinds
+    // that carry a start/stop flag in value4, anything else is 0. -1 for an unknown kind.
+    static int StartByte(int kind, int value4);
 
 protected:
     int HandleMessage(EngineMessage &record) override;
@@ -36,9 +39,7 @@ protected:
 private:
     // The live channel of (channel, main stream), else of (channel, sub stream), with a
     // reference for the caller; null when the channel is not shown live.
-    static CChannel *FindLiveChannel(CDevice &device, int channel);
-    // The transport's answer; -1 while the live channel's stream is not open.
-    int SendCommand(CDevice &device, CChannel &live, const Korv_Proto_t &request);
+    static CRealplayChannel *FindLiveChannel(CDevice &device, int channel);
     static void FillReply(Korv_Proto_t &reply, const Korv_Proto_t &request, bool success);
 };
 

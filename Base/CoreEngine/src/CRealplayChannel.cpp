@@ -1,6 +1,7 @@
 #include "CRealplayChannel.h"
 
 #include "CMPlay.h"
+#include "CPTZProcessor.h"
 #include "CoreEngine.h"
 #include "EngineRecords.h"
 #include "INetBridge.h"
@@ -327,6 +328,18 @@ bool CRealplayChannel::IsRecording() const
 int CRealplayChannel::OnClose()
 {
     return CloseAll();
+}
+
+int CRealplayChannel::PtzControl(int loginHandle, int channel, int kind, int command,
+                                 int value2, int value3, int value4)
+{
+    INetBridge *bridge = m_engine.Bridge();
+    const int value1 = CPTZProcessor::StartByte(kind, value4);
+    if (!bridge || PlayHandle() <= 0 || value1 < 0)
+        return -1;
+    int sequence = 0;
+    return bridge->PtzControl(loginHandle, channel, &sequence, command, value1, value2, value3,
+                              value4);
 }
 
 } // namespace engine

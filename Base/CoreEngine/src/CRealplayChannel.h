@@ -43,6 +43,10 @@ public:
     int SetDisplayRegion(int window, int region, const int rectangle[4], int enable);
     int StartRecord(int minutes, const char *folder);
     int StopRecord();
+    // One PTZ request (kind: its message id) on this channel's camera; -1 while the stream is
+    // not open or for an unknown kind, else the transport's answer.
+    int PtzControl(int loginHandle, int channel, int kind, int command, int value2, int value3,
+                   int value4);
 
     int PlayHandle() const override;
     bool IsRecording() const override;
