@@ -1,7 +1,6 @@
 #include "CAlarmChannel.h"
 
 #include "AlarmEvents.h"
-#include "CAlarmVideoStore.h"
 #include "CDataCenter.h"
 #include "CMPlay.h"
 #include "CoreEngine.h"
@@ -299,6 +298,13 @@ CAlarmChannel::~CAlarmChannel()
 {
     StopWorker();
     StopAlarmVideo();
+    CStorageWriteRead *store = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_storeMutex);
+        std::swap(store, m_store);
+    }
+    if (store)
+        store->Release();
     std::lock_guard<std::mutex> lock(m_historyMutex);
     for (const auto &entry : m_history)
         delete[] entry.second;
@@ -552,7 +558,8 @@ void CAlarmChannel::IdentifyOne(int64_t seconds)
 CMPlay *CAlarmChannel::TakePlayer() const
 {
     std::lock_guard<std::mutex> lock(m_playMutex);
-    if (!m_player)
+    // Once the engine has shut its media player down, a port has nothing left to ask.
+    if (!m_player || !m_engine.Player())
         return nullptr;
     m_player->AddRef();
     return m_player;
@@ -595,7 +602,9 @@ int CAlarmChannel::Window() const
 int CAlarmChannel::StoreAlarmData(const char *address, int port, int flush,
                                   const char *timeText, const char *data, int length)
 {
-    CAlarmVideoStore *store = Store();
+    Ref<CStorageWriteRead> store(TakeStore());
+    if (!store)
+        return -1;
     int values[6];
     lumora::LocalDateTime fields;
     int64_t seconds = 0;
@@ -605,18 +614,22 @@ int CAlarmChannel::StoreAlarmData(const char *address, int port, int flush,
             seconds = 0;
     }
     if (address && port > 0)
-        store->SetDevice(address, port, Channel());
+        store->SetDeviceInfo(address, port, Channel());
     const QByteArray root = m_engine.AlarmVideoDir();
     if (root.isEmpty())
         return -1;
-    store->SetRoot(root.constData());
+    store->SetRootDir(root.constData());
     return store->WriteVideoData(flush, seconds, data, length);
 }
 
-int CAlarmChannel::StartAlarmVideo(const char *address, int port, ReadCallback callback,
-                                   int window, const RecordAttribute *range)
+int CAlarmChannel::StartAlarmVideo(const char *address, int port,
+                                   AlarmVideoReadCallback callback, int window,
+                                   const RecordAttribute *range)
 {
-    if (!range)
+    if (!range || !m_engine.Player())
+        return -1;
+    Ref<CStorageWriteRead> store(TakeStore());
+    if (!store)
         return -1;
     Ref<CMPlay> player(TakePlayer());
     if (player) {
@@ -644,20 +657,24 @@ int CAlarmChannel::StartAlarmVideo(const char *address, int port, ReadCallback c
         StopAlarmVideo();
         return -1;
     }
-    CAlarmVideoStore *store = Store();
     if (address && port > 0)
-        store->SetDevice(address, port, Channel());
+        store->SetDeviceInfo(address, port, Channel());
     store->SetReadCallback(callback, &m_engine);
     const QByteArray root = m_engine.AlarmVideoDir();
     return store->StartRead(range->startTime, range->stopTime, root.constData());
 }
 
-CAlarmVideoStore *CAlarmChannel::Store()
+CStorageWriteRead *CAlarmChannel::TakeStore()
 {
     std::lock_guard<std::mutex> lock(m_storeMutex);
-    if (!m_store)
-        m_store = std::make_unique<CAlarmVideoStore>(m_engine);
-    return m_store.get();
+    if (!m_store) {
+        m_store = new (std::nothrow) CStorageWriteRead;
+        if (!m_store)
+            return nullptr;
+        m_store->AddRef();
+    }
+    m_store->AddRef();
+    return m_store;
 }
 
 int CAlarmChannel::StopAlarmVideo()
@@ -677,7 +694,8 @@ int CAlarmChannel::StopAlarmVideo()
         m_lastPlayedTime = 0;
     }
     if (player) {
-        player->CloseStream();
+        if (m_engine.Player())
+            player->CloseStream();
         player->Release();
     }
     return 0;
@@ -710,13 +728,13 @@ int CAlarmChannel::InputAlarmVideoData(int64_t, const char *data, int length)
     return result == 0 ? 0 : 1;
 }
 
-int ReadAlarmVideoData(const char *address, int port, int channel, int timeLow, int timeHigh,
-                       const char *data, int length, void *user)
+int ReadAlarmVideoData(const char *address, int port, int channel, uint32_t timeLow,
+                       int32_t timeHigh, const char *data, int length, void *user)
 {
     auto *engine = static_cast<CoreEngine *>(user);
     if (!address || port <= 0 || !engine)
         return -1;
-    const int64_t time = int64_t(uint32_t(timeLow)) | (int64_t(timeHigh) << 32);
+    const int64_t time = int64_t(timeLow) | (int64_t(timeHigh) << 32);
     qDebug().noquote() << "-----__stdcall ReadAlarmVideoData------" << address << port << channel
                        << time << length;
     Ref<CDevice> device(engine->DataCenter()->FindDeviceByAddress(address, port));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CChannel.h"
+#include "CStorageWriteRead.h"
 #include "EngineRecords.h"
 #include "FaceServerRecords.h"
 #include "NetBridgeAlarms.h"
@@ -17,7 +18,6 @@ namespace engine {
 
 class CoreEngine;
 class CMPlay;
-class CAlarmVideoStore;
 
 // Items one record may bring along; a device that claims more is cut to this.
 constexpr int32_t kMaxAlarmRecordItems = 64;
@@ -81,8 +81,8 @@ int AlarmTypeOf(int code, int32_t eventCode);
 
 // The store reading the channel's alarm video hands each frame to this; the user is the
 // engine. Above 0 asks for the same frame again.
-int ReadAlarmVideoData(const char *address, int port, int channel, int timeLow, int timeHigh,
-                       const char *data, int length, void *user);
+int ReadAlarmVideoData(const char *address, int port, int channel, uint32_t timeLow,
+                       int32_t timeHigh, const char *data, int length, void *user);
 
 // What the engine knows about the alarms of one channel of one device, and the player of the
 // channel's stored alarm video. Lives in its device's alarm list; runs a worker that times out
@@ -115,8 +115,7 @@ public:
 
     int StoreAlarmData(const char *address, int port, int flush, const char *timeText,
                        const char *data, int length);
-    using ReadCallback = int (*)(const char *, int, int, int, int, const char *, int, void *);
-    int StartAlarmVideo(const char *address, int port, ReadCallback callback, int window,
+    int StartAlarmVideo(const char *address, int port, AlarmVideoReadCallback callback, int window,
                         const RecordAttribute *range);
     int StopAlarmVideo();
     int PauseAlarmVideo(int *pause);
@@ -142,8 +141,8 @@ private:
     void FreeOneHandled(int64_t now);
     void IdentifyOne(int64_t now);
     void ReportPlayedTime();
-    // The channel's store, made on first use.
-    CAlarmVideoStore *Store();
+    // The channel's store, made on first use, with a reference for the caller.
+    CStorageWriteRead *TakeStore();
     // The player port with a reference for the caller, or null.
     CMPlay *TakePlayer() const;
     void DropPlayer();
@@ -153,7 +152,7 @@ private:
     const int m_countB;
 
     std::mutex m_storeMutex;
-    std::unique_ptr<CAlarmVideoStore> m_store;
+    CStorageWriteRead *m_store = nullptr;
 
     mutable std::mutex m_playMutex;
     CMPlay *m_player = nullptr;

@@ -10,6 +10,7 @@
 #include "INetBridge.h"
 #include "NetBridgeAlarms.h"
 #include "NetBridgeEvents.h"
+#include "PathComponent.h"
 
 #include "lumora/Clock.h"
 #include "lumora/TextUtil.h"
@@ -65,29 +66,6 @@ bool isSessionCode(int code)
 bool isFacePushCode(int code)
 {
     return code == DEVICE_ALARM_FACE_PUSH || code == DEVICE_ALARM_FACE_PUSH_PICTURE;
-}
-
-// A text from a device or the SDK inside a path: separators, ':' and control characters
-// become '_'.
-QByteArray sanitizedName(const char *text)
-{
-    QByteArray out(text ? text : "");
-    for (char &c : out) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (c == '/' || c == '\\' || c == ':' || u < 0x20 || u == 0x7f)
-            c = '_';
-    }
-    return out;
-}
-
-// A whole path component: "." and ".." and an empty result are refused and the fallback
-// stands in.
-QByteArray sanitizedComponent(const char *text, const QByteArray &fallback)
-{
-    const QByteArray out = sanitizedName(text);
-    if (out.isEmpty() || out == "." || out == "..")
-        return fallback;
-    return out;
 }
 
 int renumberedInputEvent(AlarmRecordCopy::Shape shape, int code, int32_t eventCode)
@@ -378,17 +356,18 @@ QByteArray CAlarmProcessor::SaveAlarmPicture(int kind, const char *timeText,
         return QByteArray();
     if (!root.endsWith('/'))
         root += '/';
-    const QByteArray identity =
-        sanitizedComponent(identityText, sanitizedComponent(deviceId, QByteArray("_")));
+    const QByteArray identity = SafePathComponent(QByteArray(identityText), QByteArray(deviceId));
     char folder[512];
     std::snprintf(folder, sizeof folder, "%s%s/%04d%02d%02d/%03d/", root.constData(),
                   identity.constData(), t[0], t[1], t[2], channel);
     if (!QDir().mkpath(QFile::decodeName(folder)))
         return QByteArray();
+    char name[256];
+    std::snprintf(name, sizeof name, "%s%02d%02d%02d_%s", kind == ALARM_PICTURE_PRE ? "pre_" : "",
+                  t[3], t[4], t[5], nameText ? nameText : "");
     char stem[512];
-    std::snprintf(stem, sizeof stem, "%s%s%02d%02d%02d_%s", folder,
-                  kind == ALARM_PICTURE_PRE ? "pre_" : "", t[3], t[4], t[5],
-                  sanitizedName(nameText).constData());
+    std::snprintf(stem, sizeof stem, "%s%s", folder,
+                  SafePathComponent(QByteArray(name), QByteArray("_")).constData());
     for (int suffix = 0; suffix < kMaxPictureSuffix; ++suffix) {
         char path[560];
         if (suffix == 0)
