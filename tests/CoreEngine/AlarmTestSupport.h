@@ -11,6 +11,7 @@
 #include "lumora/TextUtil.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QVector>
 
@@ -24,6 +25,7 @@ struct SeenAlarm
     QVector<AlarmRectItem> rects;
     QVector<FaceDetectItem> faces;
     QVector<FaceTargetInfo> hits;
+    bool pictureOnDisk = false;  // the file text3 names existed when the event arrived
 };
 
 class AlarmEventLog
@@ -39,6 +41,8 @@ public:
                 return;
             SeenAlarm seen;
             seen.proto = p;
+            if (p.id == LOT_Alarm_IntelAlarm && p.text3[0])
+                seen.pictureOnDisk = QFile::exists(QString::fromUtf8(p.text3));
             const int n = p.id == LOT_Alarm_IntelAlarm ? p.count : 0;
             for (int i = 0; i < n; ++i) {
                 if (p.rects)

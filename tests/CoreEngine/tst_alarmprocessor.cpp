@@ -349,6 +349,7 @@ void TestAlarmProcessor::pictureRaisesOneEventWithItsArraysAndFile()
 
     const QString path = pictureDir() + kIdentity + "/20260101/001/083016_cap.jpg";
     QCOMPARE(QString::fromUtf8(seen.proto.text3), path);
+    QVERIFY(seen.pictureOnDisk);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), jpeg);

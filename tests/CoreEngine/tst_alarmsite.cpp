@@ -46,6 +46,7 @@ private slots:
     void capturePictureGivesOneEventAndItsFile();
     void alarmInputIsReportedOnItsInput();
     void fiveHundredMotionPairsOverTenChannels();
+    void alarmVideoOfTheDeviceIsStored();
 
 private:
     QByteArray command(const QByteArray &line) { return m_site->command(line); }
@@ -186,6 +187,36 @@ void TestAlarmSite::fiveHundredMotionPairsOverTenChannels()
     }
     for (int count : perChannel)
         QCOMPARE(count, 2 * kPairs / kChannels);
+}
+
+void TestAlarmSite::alarmVideoOfTheDeviceIsStored()
+{
+    QVERIFY(QDir().mkpath(QDir::currentPath() + "/video"));
+    const QByteArray videoRoot = QFile::encodeName(QDir::currentPath() + "/video/");
+    QCOMPARE(m_engine->SetStoragePaths(QFile::encodeName(pictureDir()).constData(),
+                                       videoRoot.constData(), nullptr),
+             0);
+    QCOMPARE(m_engine->SetAlarmVideoLocalAbility(kDeviceId, 1), 0);
+    // Video of a channel that has not alarmed yet is dropped.
+    QCOMPARE(command("alarmdata cam 2 3"), QByteArray("OK sessions=1"));
+    QCOMPARE(command("alarm cam motion 1 on"), QByteArray("OK sessions=1"));
+    QTRY_COMPARE(m_events->count(LOT_Alarm_DeviceAlarm), 1);
+    QCOMPARE(command("alarmdata cam 1 5"), QByteArray("OK sessions=1"));
+    const QString channelFolder = QString("%1/video/%2/127.0.0.1_%3/001")
+                                      .arg(QDir::currentPath())
+                                      .arg(QDate::currentDate().toString("yyyyMMdd"))
+                                      .arg(m_site->port("cam"));
+    QTRY_VERIFY(!QDir(channelFolder).entryList({"*.dav"}, QDir::Files).isEmpty());
+    const QString hourFile =
+        channelFolder + "/" + QDir(channelFolder).entryList({"*.dav"}, QDir::Files).first();
+    QFile file(hourFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    // The last block comes with the flush, which writes out what was buffered before it.
+    QCOMPARE(bytes.count("KVIV"), 4);
+    QVERIFY(bytes.startsWith("KVIV"));
+    QVERIFY(!QFile::exists(QString(channelFolder).replace("/001", "/002")));
+    QDir(QDir::currentPath() + "/video").removeRecursively();
 }
 
 QTEST_GUILESS_MAIN(TestAlarmSite)
