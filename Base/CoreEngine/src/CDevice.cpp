@@ -79,6 +79,12 @@ int CDevice::Session() const
     return m_fields.session;
 }
 
+void CDevice::SetSession(int session)
+{
+    std::lock_guard<std::mutex> lock(m_fieldMutex);
+    m_fields.session = session;
+}
+
 bool CDevice::IsOnline() const
 {
     std::lock_guard<std::mutex> lock(m_fieldMutex);
