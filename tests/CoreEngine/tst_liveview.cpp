@@ -252,6 +252,9 @@ void TestLiveView::badRequestsAreRefused_data()
     QTest::newRow("206 negative interval")
         << recordRequest(LOT_Real_StartRecord, 0, 0, -1, "/tmp") << -1;
     QTest::newRow("206 empty folder") << recordRequest(LOT_Real_StartRecord, 0, 0, 1, "") << -1;
+    const QByteArray fullFolder = "/tmp/" + QByteArray(250, 'f');
+    QTest::newRow("206 folder filling the whole field, perhaps cut")
+        << recordRequest(LOT_Real_StartRecord, 0, 0, 1, fullFolder.constData()) << -1;
     QTest::newRow("206 channel not open")
         << recordRequest(LOT_Real_StartRecord, 1, 0, 1, "/tmp") << int(ENGINE_ERR_NOT_FOUND);
     QTest::newRow("207 not recording")
@@ -263,6 +266,12 @@ void TestLiveView::badRequestsAreRefused_data()
     capture.count = 1;    // sub stream, not open
     lumora::copyText(capture.text2, "/tmp");
     QTest::newRow("208 stream not open") << capture << int(ENGINE_ERR_NOT_FOUND);
+    capture.count = 0;
+    lumora::copyText(capture.text2, fullFolder.constData());
+    QTest::newRow("208 folder filling the whole field") << capture << -1;
+    capture.text2[0] = '\0';
+    QTest::newRow("208 empty folder") << capture << -1;
+    capture.count = 1;
     capture.result = -1;
     QTest::newRow("208 neither channel nor window") << capture << int(ENGINE_ERR_INVALID_PARAM);
     capture.param1 = 12;
