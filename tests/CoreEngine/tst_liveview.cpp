@@ -75,7 +75,7 @@ private slots:
     void badRequestsAreRefused();
     void failedFirstOpenLeavesNoChannel_data();
     void failedFirstOpenLeavesNoChannel();
-    void everyPlayerGetsTheHeaderBeforeEachBlock();
+    void eachPlayerGetsTheHeaderBeforeItsFirstBlock();
     void headerOfAStreamNotYetStartedIsKept();
     void streamFluxReadsThroughTheChannel();
     void soundFollowsItsWindow();
@@ -252,6 +252,9 @@ void TestLiveView::badRequestsAreRefused_data()
     QTest::newRow("206 negative interval")
         << recordRequest(LOT_Real_StartRecord, 0, 0, -1, "/tmp") << -1;
     QTest::newRow("206 empty folder") << recordRequest(LOT_Real_StartRecord, 0, 0, 1, "") << -1;
+    const QByteArray fullFolder = "/tmp/" + QByteArray(250, 'f');
+    QTest::newRow("206 folder filling the whole field, perhaps cut")
+        << recordRequest(LOT_Real_StartRecord, 0, 0, 1, fullFolder.constData()) << -1;
     QTest::newRow("206 channel not open")
         << recordRequest(LOT_Real_StartRecord, 1, 0, 1, "/tmp") << int(ENGINE_ERR_NOT_FOUND);
     QTest::newRow("207 not recording")
@@ -263,6 +266,12 @@ void TestLiveView::badRequestsAreRefused_data()
     capture.count = 1;    // sub stream, not open
     lumora::copyText(capture.text2, "/tmp");
     QTest::newRow("208 stream not open") << capture << int(ENGINE_ERR_NOT_FOUND);
+    capture.count = 0;
+    lumora::copyText(capture.text2, fullFolder.constData());
+    QTest::newRow("208 folder filling the whole field") << capture << -1;
+    capture.text2[0] = '\0';
+    QTest::newRow("208 empty folder") << capture << -1;
+    capture.count = 1;
     capture.result = -1;
     QTest::newRow("208 neither channel nor window") << capture << int(ENGINE_ERR_INVALID_PARAM);
     capture.param1 = 12;
@@ -327,7 +336,7 @@ void TestLiveView::failedFirstOpenLeavesNoChannel()
     QCOMPARE(bridge()->callCount("StartRealPlay"), playerSlot ? 0 : 1);
 }
 
-void TestLiveView::everyPlayerGetsTheHeaderBeforeEachBlock()
+void TestLiveView::eachPlayerGetsTheHeaderBeforeItsFirstBlock()
 {
     QCOMPARE(open(11), 0);
     m_player->clear();
@@ -341,7 +350,22 @@ void TestLiveView::everyPlayerGetsTheHeaderBeforeEachBlock()
     feed(2, QByteArray(7, 'c'));
     const QString fed = QString("9 %1 %2 %3").arg(kPort);
     QCOMPARE(playerCalls("9"), QStringList({fed.arg(300).arg(340), fed.arg(300).arg(340),
-                                            fed.arg(7).arg(47), fed.arg(7).arg(47)}));
+                                            fed.arg(7).arg(7), fed.arg(7).arg(7)}));
+    // A window that joins the running stream gets the header with its first block.
+    m_player->port = kPort + 1;
+    QCOMPARE(open(13), 0);
+    m_player->port = kPort;
+    m_player->clear();
+    feed(2, QByteArray(5, 'e'));
+    QCOMPARE(playerCalls("9"), QStringList({fed.arg(5).arg(5), fed.arg(5).arg(5),
+                                            QString("9 %1 5 45").arg(kPort + 1)}));
+    // A new header reaches every player once more.
+    m_player->clear();
+    feed(1, QByteArray(44, 'H'));
+    feed(2, QByteArray(6, 'f'));
+    feed(2, QByteArray(6, 'f'));
+    QCOMPARE(playerCalls("9").filter(" 50").size(), 3);
+    QCOMPARE(playerCalls("9").filter(QRegularExpression(" 6$")).size(), 3);
     // Null, empty and unknown blocks feed nothing.
     m_player->clear();
     feed(2, QByteArray());

@@ -42,6 +42,18 @@ CRealplayChannel *LiveOf(CDevice &device, int channel, int stream)
     return AsLive(device.LiveChannels().Find(ChannelMatch::ByChannelStream(channel, stream)));
 }
 
+// The folder of a 206 or 208 request. An empty one would name the root of the file system,
+// and one that fills the whole field may have been cut by the request's 256 bytes: neither
+// is used.
+bool FolderOf(const char (&text)[256], char (&folder)[256])
+{
+    const size_t length = lumora::boundedLength(text, sizeof text);
+    if (length == 0 || length >= sizeof text - 1)
+        return false;
+    lumora::copyText(folder, text);
+    return true;
+}
+
 // The reply fields every live reply echoes: channel at +12, the device id text.
 void EchoDevice(Korv_Proto_t &reply, const Korv_Proto_t &request, int channel)
 {
@@ -228,10 +240,10 @@ int CRealMonitorProcessor::Record(const EngineMessage &record)
         live->StopRecord();
         return reply(ENGINE_OK);
     }
-    // An empty folder would name the root of the file system.
     char folder[sizeof request.text2];
-    lumora::copyText(folder, request.text2);
-    return reply(folder[0] == '\0' ? -1 : live->StartRecord(request.param2, folder));
+    if (!FolderOf(request.text2, folder))
+        return reply(-1);
+    return reply(live->StartRecord(request.param2, folder));
 }
 
 // 208: a snapshot of the channel's picture.
@@ -256,8 +268,9 @@ int CRealMonitorProcessor::CapturePicture(const EngineMessage &record)
     if (!live)
         return reply(ENGINE_ERR_NOT_FOUND);
     char folder[sizeof request.text2];
-    lumora::copyText(folder, request.text2);
-    return reply(folder[0] == '\0' ? -1 : live->Capture(folder));
+    if (!FolderOf(request.text2, folder))
+        return reply(-1);
+    return reply(live->Capture(folder));
 }
 
 // 215.
