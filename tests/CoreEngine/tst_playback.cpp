@@ -456,7 +456,8 @@ private slots:
             channel->Pump();
             // The device goes on only once the ring is below a tenth.
             if (pauses(0) > 0)
-                QVERIFY2(channel->RingFill() < 10, qPrintable(QString::number(channel->RingFill())));
+                QVERIFY2(channel->RingFill() < 10,
+                         qPrintable(QString::number(channel->RingFill())));
             QThread::usleep(200);
         }
         QCOMPARE(pauses(0), 1);

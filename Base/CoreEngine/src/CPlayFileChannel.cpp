@@ -22,36 +22,19 @@ CPlayFileChannel::~CPlayFileChannel()
     Close();
 }
 
-Ref<CMPlay> CPlayFileChannel::HeldPlayer() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_player)
-        m_player->AddRef();
-    return Ref<CMPlay>(m_player);
-}
-
 int CPlayFileChannel::PlayerPort() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_player ? m_player->Port() : -1;
+    Ref<CMPlay> player = HeldPlayer();
+    return player ? player->Port() : -1;
 }
 
 int CPlayFileChannel::Open(const char *path)
 {
     if (!path)
         return -1;
-    Ref<CMPlay> player;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_player) {
-            m_player = new (std::nothrow) CMPlay(&m_engine, VendorKind());
-            if (!m_player)
-                return -1;
-            m_player->AddRef();
-        }
-        m_player->AddRef();
-        player.reset(m_player);
-    }
+    if (!m_slot.Ensure(m_engine, VendorKind()))
+        return -1;
+    Ref<CMPlay> player = HeldPlayer();
     if (player->OpenFile(m_window, path) == 0)
         return 0;
     Close();
@@ -60,14 +43,8 @@ int CPlayFileChannel::Open(const char *path)
 
 int CPlayFileChannel::Close()
 {
-    CMPlay *player;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        player = m_player;
-        m_player = nullptr;
-    }
-    // Outside the lock: closing waits for the player's thread, which may be calling back.
-    if (player) {
+    // Outside any lock: closing waits for the player's thread, which may be calling back.
+    if (CMPlay *player = m_slot.Take()) {
         // After the engine stopped, the player and its ports are gone already.
         if (m_engine.Player())
             player->CloseFile();
@@ -75,7 +52,6 @@ int CPlayFileChannel::Close()
     }
     m_playing.store(1);
     m_stepping.store(0);
-    m_soundOn.store(0);
     return 0;
 }
 
@@ -158,42 +134,6 @@ int CPlayFileChannel::CheckParam(int value)
     return player ? player->CheckPort(value) : -1;
 }
 
-int CPlayFileChannel::OpenSound()
-{
-    Ref<CMPlay> player = HeldPlayer();
-    if (!player)
-        return -1;
-    const int result = player->SoundOn();
-    if (result == 0)
-        m_soundOn.store(1);
-    return result;
-}
-
-int CPlayFileChannel::CloseSound()
-{
-    Ref<CMPlay> player = HeldPlayer();
-    if (!player)
-        return -1;
-    const int result = player->SoundOff();
-    m_soundOn.store(0);
-    return result;
-}
-
-int CPlayFileChannel::SetVolume(int percent)
-{
-    Ref<CMPlay> player = HeldPlayer();
-    return player ? player->SetVolume(percent) : -1;
-}
-
-int CPlayFileChannel::GetVolume(int *percent)
-{
-    Ref<CMPlay> player = HeldPlayer();
-    if (!player || !percent)
-        return -1;
-    *percent = player->GetVolume();
-    return 0;
-}
-
 int CPlayFileChannel::GetPlayState(int *playing, int *paused, int *stepping, int *frameRate,
                                    int *soundOn)
 {
@@ -203,7 +143,7 @@ int CPlayFileChannel::GetPlayState(int *playing, int *paused, int *stepping, int
     *playing = player && play == 1 && step == 0 ? 1 : 0;
     *paused = play != 1 ? 1 : 0;
     *stepping = step;
-    *soundOn = m_soundOn.load();
+    *soundOn = m_slot.SoundIsOn();
     *frameRate = player ? player->GetFrameRate() : -1;
     return 0;
 }
@@ -218,7 +158,7 @@ int CPlayFileChannel::SetRegion(int window, int region, const int *rectangle, in
 
 void CPlayFileChannel::SetSnapshotName(const char *deviceId, int channel)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::mutex> lock(m_nameMutex);
     if (deviceId && std::strlen(deviceId) <= 64)
         lumora::copyText(m_snapshotId, deviceId);
     m_snapshotChannel = channel;
@@ -232,7 +172,7 @@ int CPlayFileChannel::Snapshot(const char *directory)
     char id[sizeof m_snapshotId];
     int channel;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::lock_guard<std::mutex> lock(m_nameMutex);
         std::memcpy(id, m_snapshotId, sizeof id);
         channel = m_snapshotChannel;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CChannel.h"
+#include "CPlayerSlot.h"
 
 #include <atomic>
 #include <mutex>
@@ -36,10 +37,10 @@ public:
     int PlayedTime();
     // value while the port is open, else -1.
     int CheckParam(int value);
-    int OpenSound();
-    int CloseSound();
-    int SetVolume(int percent);
-    int GetVolume(int *percent);
+    int OpenSound() { return m_slot.SoundOn(); }
+    int CloseSound() { return m_slot.SoundOff(); }
+    int SetVolume(int percent) { return m_slot.SetVolume(percent); }
+    int GetVolume(int *percent) { return m_slot.GetVolume(percent); }
     int GetPlayState(int *playing, int *paused, int *stepping, int *frameRate, int *soundOn);
     int SetRegion(int window, int region, const int *rectangle, int enable);
     // The device id (at most 64 characters) and channel a snapshot is named after.
@@ -47,15 +48,14 @@ public:
     int Snapshot(const char *directory);
 
 private:
-    Ref<CMPlay> HeldPlayer() const;
+    Ref<CMPlay> HeldPlayer() const { return m_slot.Held(); }
 
     CoreEngine &m_engine;
     const int m_window;
     std::atomic<int> m_playing{1};
     std::atomic<int> m_stepping{0};
-    std::atomic<int> m_soundOn{0};
-    mutable std::mutex m_mutex;
-    CMPlay *m_player = nullptr;
+    CPlayerSlot m_slot;
+    mutable std::mutex m_nameMutex;
     char m_snapshotId[65] = {};
     int m_snapshotChannel = 0;
 };

@@ -57,12 +57,11 @@ CPlaybackChannel::~CPlaybackChannel()
             bridge->StopPlayBack(handle, &sequence);
         }
     }
-    if (m_player) {
+    if (CMPlay *player = m_slot.Take()) {
         // After the engine stopped, the player and its ports are gone already.
         if (m_engine.Player())
-            m_player->CloseStream();
-        m_player->Release();
-        m_player = nullptr;
+            player->CloseStream();
+        player->Release();
     }
     // The save and download files get their trailer and final name as they go.
     m_save.Stop();
@@ -70,18 +69,9 @@ CPlaybackChannel::~CPlaybackChannel()
     FreePages();
 }
 
-Ref<CMPlay> CPlaybackChannel::HeldPlayer() const
-{
-    std::lock_guard<std::mutex> lock(m_playerMutex);
-    if (m_player)
-        m_player->AddRef();
-    return Ref<CMPlay>(m_player);
-}
-
 int CPlaybackChannel::PlayerWindow() const
 {
-    std::lock_guard<std::mutex> lock(m_playerMutex);
-    return m_player ? m_window.load() : 0;
+    return m_slot.Has() ? m_window.load() : 0;
 }
 
 QByteArray CPlaybackChannel::DownloadPath() const
@@ -134,15 +124,8 @@ void CPlaybackChannel::FreePages()
 int CPlaybackChannel::StartPlayer(int window, void *sequence)
 {
     m_flux.SetPeriod(3);
-    {
-        std::lock_guard<std::mutex> lock(m_playerMutex);
-        if (!m_player) {
-            m_player = new (std::nothrow) CMPlay(&m_engine, VendorKind());
-            if (m_player)
-                m_player->AddRef();
-        }
-        m_window.store(window);
-    }
+    m_window.store(window);
+    m_slot.Ensure(m_engine, VendorKind());
     Ref<CMPlay> player = HeldPlayer();
     if (!player || player->OpenStream(window, kPlaybackMode, kDecodeBytes, kPlaybackFlag) != 0) {
         Stop(sequence);
@@ -224,13 +207,7 @@ int CPlaybackChannel::Stop(void *sequence)
         m_decodeLength = 0;
         m_lastProgress = 0;
     }
-    CMPlay *player;
-    {
-        std::lock_guard<std::mutex> lock(m_playerMutex);
-        player = m_player;
-        m_player = nullptr;
-    }
-    if (player) {
+    if (CMPlay *player = m_slot.Take()) {
         player->CloseStream();
         player->Release();
     }
@@ -239,7 +216,6 @@ int CPlaybackChannel::Stop(void *sequence)
     m_flux.Reset();
     m_running.store(1);
     m_stepping.store(0);
-    m_soundOn.store(0);
     // The next stream starts flowing, and an end reported for this one is not its end.
     m_flowing.store(1);
     m_endMark.store(0);
@@ -428,41 +404,6 @@ int CPlaybackChannel::SetRegion(int window, int region, const int *rectangle, in
     return 0;
 }
 
-int CPlaybackChannel::OpenSound()
-{
-    Ref<CMPlay> player = HeldPlayer();
-    if (!player)
-        return -1;
-    const int result = player->SoundOn();
-    m_soundOn.store(1);
-    return result;
-}
-
-int CPlaybackChannel::CloseSound()
-{
-    Ref<CMPlay> player = HeldPlayer();
-    if (!player)
-        return -1;
-    const int result = player->SoundOff();
-    m_soundOn.store(0);
-    return result;
-}
-
-int CPlaybackChannel::SetVolume(int percent)
-{
-    Ref<CMPlay> player = HeldPlayer();
-    return player ? player->SetVolume(percent) : -1;
-}
-
-int CPlaybackChannel::GetVolume(int *percent)
-{
-    Ref<CMPlay> player = HeldPlayer();
-    if (!player || !percent)
-        return -1;
-    *percent = player->GetVolume();
-    return 0;
-}
-
 int CPlaybackChannel::GetVideoSize(int *kind, int *width, int *height)
 {
     Ref<CMPlay> player = HeldPlayer();
@@ -482,7 +423,7 @@ int CPlaybackChannel::GetPlayState(int *playing, int *paused, int *stepping, int
     *playing = m_handle.load() > 0 && running == 1 && step == 0 ? 1 : 0;
     *paused = running != 1 ? 1 : 0;
     *stepping = step;
-    *soundOn = m_soundOn.load();
+    *soundOn = m_slot.SoundIsOn();
     *frameRate = GetFrameRate();
     if (stream)
         *stream = Stream();

@@ -3,6 +3,7 @@
 #include "CBufferEx.h"
 #include "CChannel.h"
 #include "CFluxCalc.h"
+#include "CPlayerSlot.h"
 #include "CRecordFile.h"
 
 #include <QByteArray>
@@ -90,10 +91,10 @@ public:
 
     int Snapshot(const char *directory);
     int SetRegion(int window, int region, const int *rectangle, int enable, int a, int b);
-    int OpenSound();
-    int CloseSound();
-    int SetVolume(int percent);
-    int GetVolume(int *percent);
+    int OpenSound() { return m_slot.SoundOn(); }
+    int CloseSound() { return m_slot.SoundOff(); }
+    int SetVolume(int percent) { return m_slot.SetVolume(percent); }
+    int GetVolume(int *percent) { return m_slot.GetVolume(percent); }
     int GetVideoSize(int *kind, int *width, int *height);
     int GetPlayState(int *playing, int *paused, int *stepping, int *frameRate, int *soundOn,
                      int *stream);
@@ -113,7 +114,7 @@ protected:
     void running() override { Pump(); }
 
 private:
-    Ref<CMPlay> HeldPlayer() const;
+    Ref<CMPlay> HeldPlayer() const { return m_slot.Held(); }
     // Player port, stream open and decode buffer of a started playback; Stop on failure.
     int StartPlayer(int window, void *sequence);
     void RaiseProgress(int result, int64_t time);
@@ -128,7 +129,6 @@ private:
     std::atomic<int> m_running{1};
     std::atomic<int> m_flowing{1};
     std::atomic<int> m_stepping{0};
-    std::atomic<int> m_soundOn{0};
     std::atomic<int> m_downloading{0};
     std::atomic<int> m_lastDownloadPosition{0};
     std::atomic<int> m_endMark{0};
@@ -145,8 +145,7 @@ private:
     CRecordFile m_save;
     CRecordFile m_download;
 
-    mutable std::mutex m_playerMutex;
-    CMPlay *m_player = nullptr;
+    CPlayerSlot m_slot;
 
     CBufferEx m_ring;
 

@@ -658,46 +658,53 @@ void CPlaybackProcessor::BindHandle(CPlaybackChannel &channel, int handle)
     channel.SetHandle(handle);
 }
 
-// Direct operations on playback windows.
+// Direct operations on playback windows. Sound and volume try the window's local file first.
 
-int CPlaybackProcessor::OpenSound(int window)
+template <class Operation>
+int CPlaybackProcessor::OnPlayerOf(int window, Operation operation) const
 {
     if (window <= 0)
         return -1;
     if (Ref<CPlayFileChannel> file{FindLocalFileByWindow(window)})
-        return file->OpenSound();
+        return operation(*file);
     Ref<CPlaybackChannel> playback(FindPlaybackByWindow(window));
-    return playback ? playback->OpenSound() : -1;
+    return playback ? operation(*playback) : -1;
+}
+
+template <class Operation>
+int CPlaybackProcessor::OnPlayback(int window, Operation operation) const
+{
+    Ref<CPlaybackChannel> playback(FindPlaybackByWindow(window));
+    return playback ? operation(*playback) : -1;
+}
+
+template <class Operation>
+auto CPlaybackProcessor::OnLocalFile(
+    int window, Operation operation,
+    decltype(operation(std::declval<CPlayFileChannel &>())) missing) const -> decltype(missing)
+{
+    Ref<CPlayFileChannel> file(FindLocalFileByWindow(window));
+    return file ? operation(*file) : missing;
+}
+
+int CPlaybackProcessor::OpenSound(int window)
+{
+    return OnPlayerOf(window, [](auto &channel) { return channel.OpenSound(); });
 }
 
 int CPlaybackProcessor::CloseSound(int window)
 {
-    if (window <= 0)
-        return -1;
-    if (Ref<CPlayFileChannel> file{FindLocalFileByWindow(window)})
-        return file->CloseSound();
-    Ref<CPlaybackChannel> playback(FindPlaybackByWindow(window));
-    return playback ? playback->CloseSound() : -1;
+    return OnPlayerOf(window, [](auto &channel) { return channel.CloseSound(); });
 }
 
 int CPlaybackProcessor::SetVolume(int window, int percent)
 {
-    if (window <= 0)
-        return -1;
-    if (Ref<CPlayFileChannel> file{FindLocalFileByWindow(window)})
-        return file->SetVolume(percent);
-    Ref<CPlaybackChannel> playback(FindPlaybackByWindow(window));
-    return playback ? playback->SetVolume(percent) : -1;
+    return OnPlayerOf(window, [&](auto &channel) { return channel.SetVolume(percent); });
 }
 
 int CPlaybackProcessor::GetVolume(int window, int *percent)
 {
-    if (window <= 0 || !percent)
-        return -1;
-    if (Ref<CPlayFileChannel> file{FindLocalFileByWindow(window)})
-        return file->GetVolume(percent);
-    Ref<CPlaybackChannel> playback(FindPlaybackByWindow(window));
-    return playback ? playback->GetVolume(percent) : -1;
+    return OnPlayerOf(window, [&](auto &channel) { return channel.GetVolume(percent); });
 }
 
 int CPlaybackProcessor::GetSoundOwner(int window, int *kind, char *deviceId, int *channel)
@@ -719,47 +726,40 @@ int CPlaybackProcessor::GetSoundOwner(int window, int *kind, char *deviceId, int
 
 int CPlaybackProcessor::GetVideoSize(int window, int *kind, int *width, int *height)
 {
-    Ref<CPlaybackChannel> playback(FindPlaybackByWindow(window));
-    return playback ? playback->GetVideoSize(kind, width, height) : -1;
+    return OnPlayback(window,
+                      [&](CPlaybackChannel &c) { return c.GetVideoSize(kind, width, height); });
 }
 
 int CPlaybackProcessor::GetStreamFlux(int window, int *, int *flux)
 {
-    Ref<CPlaybackChannel> playback(FindPlaybackByWindow(window));
-    if (!playback || !flux)
+    if (!flux)
         return -1;
-    *flux = playback->FluxRate();
-    return 0;
+    return OnPlayback(window, [&](CPlaybackChannel &c) { return *flux = c.FluxRate(), 0; });
 }
 
 int CPlaybackProcessor::PlaybackFast(int window)
 {
-    Ref<CPlaybackChannel> playback(FindPlaybackByWindow(window));
-    return playback ? playback->Fast() : -1;
+    return OnPlayback(window, [](CPlaybackChannel &c) { return c.Fast(); });
 }
 
 int CPlaybackProcessor::PlaybackSlow(int window)
 {
-    Ref<CPlaybackChannel> playback(FindPlaybackByWindow(window));
-    return playback ? playback->Slow() : -1;
+    return OnPlayback(window, [](CPlaybackChannel &c) { return c.Slow(); });
 }
 
 int CPlaybackProcessor::PlaybackNormal(int window)
 {
-    Ref<CPlaybackChannel> playback(FindPlaybackByWindow(window));
-    return playback ? playback->Normal() : -1;
+    return OnPlayback(window, [](CPlaybackChannel &c) { return c.Normal(); });
 }
 
 int CPlaybackProcessor::PlaybackStep(int window, int direction)
 {
-    Ref<CPlaybackChannel> playback(FindPlaybackByWindow(window));
-    return playback ? playback->Step(direction) : -1;
+    return OnPlayback(window, [=](CPlaybackChannel &c) { return c.Step(direction); });
 }
 
 int CPlaybackProcessor::GetPlaybackFrameRate(int window)
 {
-    Ref<CPlaybackChannel> playback(FindPlaybackByWindow(window));
-    return playback ? playback->GetFrameRate() : -1;
+    return OnPlayback(window, [](CPlaybackChannel &c) { return c.GetFrameRate(); });
 }
 
 int CPlaybackProcessor::GetPlayState(int kind, int window, int *playing, int *paused,
@@ -815,62 +815,52 @@ int CPlaybackProcessor::CloseLocalFile(int window)
 
 int CPlaybackProcessor::LocalFilePause(int window)
 {
-    Ref<CPlayFileChannel> file(FindLocalFileByWindow(window));
-    return file ? file->TogglePause() : -1;
+    return OnLocalFile(window, [](CPlayFileChannel &f) { return f.TogglePause(); }, -1);
 }
 
 int CPlaybackProcessor::LocalFileFast(int window)
 {
-    Ref<CPlayFileChannel> file(FindLocalFileByWindow(window));
-    return file ? file->Fast() : -1;
+    return OnLocalFile(window, [](CPlayFileChannel &f) { return f.Fast(); }, -1);
 }
 
 int CPlaybackProcessor::LocalFileSlow(int window)
 {
-    Ref<CPlayFileChannel> file(FindLocalFileByWindow(window));
-    return file ? file->Slow() : -1;
+    return OnLocalFile(window, [](CPlayFileChannel &f) { return f.Slow(); }, -1);
 }
 
 int CPlaybackProcessor::LocalFileNormal(int window)
 {
-    Ref<CPlayFileChannel> file(FindLocalFileByWindow(window));
-    return file ? file->Normal() : -1;
+    return OnLocalFile(window, [](CPlayFileChannel &f) { return f.Normal(); }, -1);
 }
 
 int CPlaybackProcessor::LocalFileStep(int window, int direction)
 {
-    Ref<CPlayFileChannel> file(FindLocalFileByWindow(window));
-    return file ? file->Step(direction) : -1;
+    return OnLocalFile(window, [=](CPlayFileChannel &f) { return f.Step(direction); }, -1);
 }
 
 bool CPlaybackProcessor::SeekLocalFile(int window, float position)
 {
-    Ref<CPlayFileChannel> file(FindLocalFileByWindow(window));
-    return file && file->Seek(position);
+    return OnLocalFile(window, [=](CPlayFileChannel &f) { return f.Seek(position); }, false);
 }
 
 float CPlaybackProcessor::GetLocalFilePos(int window)
 {
-    Ref<CPlayFileChannel> file(FindLocalFileByWindow(window));
-    return file ? file->Position() : -1.0f;
+    return OnLocalFile(window, [](CPlayFileChannel &f) { return f.Position(); }, -1.0f);
 }
 
 int CPlaybackProcessor::GetLocalFileTotalTime(int window)
 {
-    Ref<CPlayFileChannel> file(FindLocalFileByWindow(window));
-    return file ? file->TotalTime() : -1;
+    return OnLocalFile(window, [](CPlayFileChannel &f) { return f.TotalTime(); }, -1);
 }
 
 int CPlaybackProcessor::GetLocalFilePlayedTime(int window)
 {
-    Ref<CPlayFileChannel> file(FindLocalFileByWindow(window));
-    return file ? file->PlayedTime() : -1;
+    return OnLocalFile(window, [](CPlayFileChannel &f) { return f.PlayedTime(); }, -1);
 }
 
 int CPlaybackProcessor::SetLocalFileParam(int window, int value)
 {
-    Ref<CPlayFileChannel> file(FindLocalFileByWindow(window));
-    return file ? file->CheckParam(value) : -1;
+    return OnLocalFile(window, [=](CPlayFileChannel &f) { return f.CheckParam(value); }, -1);
 }
 
 int CPlaybackProcessor::RaiseFileCallback(int port, int id)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <utility>
 
 struct RecordAttribute;
 
@@ -97,6 +98,16 @@ private:
     CPlaybackChannel *FindChannelOf(CDevice &device, int channel, int stream,
                                     bool download) const;
     int RaiseFileCallback(int port, int id);
+    // An operation on the window's local file, else its playback; -1 when neither.
+    template <class Operation>
+    int OnPlayerOf(int window, Operation operation) const;
+    template <class Operation>
+    int OnPlayback(int window, Operation operation) const;
+    // `missing` when the window has no local file.
+    template <class Operation>
+    auto OnLocalFile(int window, Operation operation,
+                     decltype(operation(std::declval<CPlayFileChannel &>())) missing) const
+        -> decltype(missing);
     // The engine's sound owner is the window: its sound is closed first.
     void CloseSoundOf(int window);
 
