@@ -516,12 +516,23 @@ private slots:
     {
         makeEngine(false);
         QCOMPARE(start(), ENGINE_OK);
+        QCOMPARE(engine().OpenSound("", -1, kWindow), 0);
+        m_player->clear();
         Korv_Proto_t stop = makeRequest(LOT_PlayBack_Stop);
         lumora::copyText(stop.text1, kDevice);
         stop.result = 0;
         EngineMessage reply = call(stop);
         QCOMPARE(reply.proto.result, ENGINE_OK);
         QCOMPARE(reply.proto.param1, kWindow);
+        // The window had the sound: it is closed before the stream.
+        const QStringList calls = m_player->calls();
+        QVERIFY2(calls.contains("26 7") && calls.indexOf("26 7") < calls.indexOf("5 7"),
+                 qPrintable(calls.join(';')));
+        int open = 0, talking = 0, known = 0, channel = 0, playId = 0, stream = 0;
+        char owner[64] = {};
+        QCOMPARE(engine().GetSoundOwner(&open, &talking, &known, owner, &channel, &playId,
+                                        &stream),
+                 -1);
         QCOMPARE(callsOf("StopPlayBack").value(0).value(0).toInt(), kHandle);
         QVERIFY(!channelOf());
         QCOMPARE(call(stop).proto.result, ENGINE_ERR_FAILED);

@@ -26,8 +26,8 @@ const int kWindow = 5101;
 
 // 150 one-minute recordings on channel 0, 100 s apart; one hour on channel 1.
 const char kRecorder[] =
-    ",\"streams\":[{\"channel\":-1,\"stream\":0,\"codec\":\"h264\",\"width\":640,"
-    "\"height\":360,\"fps\":25}],\"recordings\":["
+    ",\"streams\":[{\"channel\":-1,\"stream\":0,\"codec\":\"h264\",\"width\":320,"
+    "\"height\":180,\"fps\":25}],\"recordings\":["
     "{\"channel\":0,\"start\":-100000,\"duration\":60,\"every\":100,\"count\":150},"
     "{\"channel\":1,\"start\":-4000,\"duration\":3600,\"count\":1}]";
 
@@ -92,6 +92,8 @@ private slots:
     {
         qputenv("BRQNET_LOGIN_TIMEOUT_MS", "3000");
         qputenv("BRQNET_REQUEST_TIMEOUT_MS", "5000");
+        // The clips the build made once for every stream test.
+        qputenv("DEVSIM_CLIP_DIR", LUMORA_CLIP_DIR);
     }
     void init()
     {

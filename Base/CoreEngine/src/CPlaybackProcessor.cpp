@@ -125,19 +125,6 @@ CPlaybackChannel *CPlaybackProcessor::SelectChannel(const Korv_Proto_t &request,
     return found;
 }
 
-void CPlaybackProcessor::CloseSoundOf(int window)
-{
-    if (window <= 0)
-        return;
-    int soundOpen = 0, talking = 0, ownerKnown = 0, channel = 0, playId = 0, stream = 0;
-    char deviceId[64] = {};
-    if (Engine().GetSoundOwner(&soundOpen, &talking, &ownerKnown, deviceId, &channel, &playId,
-                               &stream)
-            == 0
-        && ownerKnown && playId == window)
-        Engine().CloseSound();
-}
-
 // 501: pages of at most 100 records, then an end reply with none.
 int CPlaybackProcessor::QueryRecord(EngineMessage &record)
 {
@@ -260,7 +247,7 @@ int CPlaybackProcessor::CloseQuery(EngineMessage &record)
         FindChannelOf(*device, request.result, request.param1, false));
     if (!playback)
         return reply(ENGINE_ERR_NOT_FOUND);
-    CloseSoundOf(playback->PlayerWindow());
+    Engine().CloseSoundOfWindow(playback->PlayerWindow());
     playback->Close(&sequence);
     device->PlaybackChannels().Remove(playback.get());
     return reply(ENGINE_OK);
@@ -351,7 +338,7 @@ int CPlaybackProcessor::StopPlayback(EngineMessage &record)
     const int window = playback ? playback->PlayerWindow() : 0;
     int result = error;
     if (playback) {
-        CloseSoundOf(window);
+        Engine().CloseSoundOfWindow(window);
         uint32_t sequence = Engine().NextRequestSequence();
         result = playback->Stop(&sequence) == 0 ? ENGINE_OK : ENGINE_ERR_FAILED;
     }

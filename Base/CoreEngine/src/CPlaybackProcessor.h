@@ -108,8 +108,6 @@ private:
     auto OnLocalFile(int window, Operation operation,
                      decltype(operation(std::declval<CPlayFileChannel &>())) missing) const
         -> decltype(missing);
-    // The engine's sound owner is the window: its sound is closed first.
-    void CloseSoundOf(int window);
 
     // The stream of a playback starts before its start call returns the handle: a header
     // that arrives meanwhile waits here. Data lookups and binds take this lock, so a header
