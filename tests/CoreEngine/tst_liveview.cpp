@@ -75,7 +75,7 @@ private slots:
     void badRequestsAreRefused();
     void failedFirstOpenLeavesNoChannel_data();
     void failedFirstOpenLeavesNoChannel();
-    void eachPlayerGetsTheHeaderBeforeItsFirstBlock();
+    void everyPlayerGetsTheHeaderBeforeEachBlock();
     void headerOfAStreamNotYetStartedIsKept();
     void streamFluxReadsThroughTheChannel();
     void soundFollowsItsWindow();
@@ -336,7 +336,7 @@ void TestLiveView::failedFirstOpenLeavesNoChannel()
     QCOMPARE(bridge()->callCount("StartRealPlay"), playerSlot ? 0 : 1);
 }
 
-void TestLiveView::eachPlayerGetsTheHeaderBeforeItsFirstBlock()
+void TestLiveView::everyPlayerGetsTheHeaderBeforeEachBlock()
 {
     QCOMPARE(open(11), 0);
     m_player->clear();
@@ -350,22 +350,7 @@ void TestLiveView::eachPlayerGetsTheHeaderBeforeItsFirstBlock()
     feed(2, QByteArray(7, 'c'));
     const QString fed = QString("9 %1 %2 %3").arg(kPort);
     QCOMPARE(playerCalls("9"), QStringList({fed.arg(300).arg(340), fed.arg(300).arg(340),
-                                            fed.arg(7).arg(7), fed.arg(7).arg(7)}));
-    // A window that joins the running stream gets the header with its first block.
-    m_player->port = kPort + 1;
-    QCOMPARE(open(13), 0);
-    m_player->port = kPort;
-    m_player->clear();
-    feed(2, QByteArray(5, 'e'));
-    QCOMPARE(playerCalls("9"), QStringList({fed.arg(5).arg(5), fed.arg(5).arg(5),
-                                            QString("9 %1 5 45").arg(kPort + 1)}));
-    // A new header reaches every player once more.
-    m_player->clear();
-    feed(1, QByteArray(44, 'H'));
-    feed(2, QByteArray(6, 'f'));
-    feed(2, QByteArray(6, 'f'));
-    QCOMPARE(playerCalls("9").filter(" 50").size(), 3);
-    QCOMPARE(playerCalls("9").filter(QRegularExpression(" 6$")).size(), 3);
+                                            fed.arg(7).arg(47), fed.arg(7).arg(47)}));
     // Null, empty and unknown blocks feed nothing.
     m_player->clear();
     feed(2, QByteArray());

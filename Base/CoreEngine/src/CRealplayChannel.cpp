@@ -73,7 +73,6 @@ int CRealplayChannel::Open(int loginHandle, const RealPlayRecord &record, int wi
     {
         std::lock_guard<std::mutex> lock(m_playerMutex);
         m_players.erase(window);
-        m_headerSent.erase(window);
     }
     play->CloseStream();
     play->Release();
@@ -93,7 +92,6 @@ int CRealplayChannel::CloseWindow(int window, int *remaining)
             return -1;
         play = found->second;
         m_players.erase(found);
-        m_headerSent.erase(window);
         if (m_soundWindow == window)
             m_soundWindow = 0;
         left = int(m_players.size());
@@ -123,7 +121,6 @@ void CRealplayChannel::CloseAllPlayers()
     {
         std::lock_guard<std::mutex> lock(m_playerMutex);
         players.swap(m_players);
-        m_headerSent.clear();
         m_soundWindow = 0;
     }
     // Once the engine has shut the media player down, its ports are gone with it.
@@ -156,7 +153,6 @@ void CRealplayChannel::SetHeader(const char *data, int length)
     {
         std::lock_guard<std::mutex> lock(m_playerMutex);
         m_header = QByteArray(data, length);
-        m_headerSent.clear();
     }
     m_record.SetStreamHeader(data, length);
 }
@@ -173,24 +169,23 @@ int CRealplayChannel::InputData(const char *data, int length, int dataKind)
         return -1;
     {
         std::lock_guard<std::mutex> lock(m_playerMutex);
-        for (const auto &entry : m_players) {
-            // A player's first block after it joined, or after a new header, carries the
-            // header in front.
-            if (m_header.isEmpty() || m_headerSent.count(entry.first) != 0) {
+        if (m_header.isEmpty()) {
+            for (const auto &entry : m_players)
                 entry.second->InputData(data, length, dataKind);
-                continue;
-            }
+        } else {
+            // One buffer per player, as each player may keep what it is given.
             const int total = m_header.size() + length;
-            std::vector<char> buffer;
-            try {
-                buffer.resize(size_t(total));
-            } catch (const std::bad_alloc &) {
-                continue;
+            for (const auto &entry : m_players) {
+                std::vector<char> buffer;
+                try {
+                    buffer.resize(size_t(total));
+                } catch (const std::bad_alloc &) {
+                    continue;
+                }
+                std::memcpy(buffer.data(), m_header.constData(), size_t(m_header.size()));
+                std::memcpy(buffer.data() + m_header.size(), data, size_t(length));
+                entry.second->InputData(buffer.data(), total, dataKind);
             }
-            std::memcpy(buffer.data(), m_header.constData(), size_t(m_header.size()));
-            std::memcpy(buffer.data() + m_header.size(), data, size_t(length));
-            if (entry.second->InputData(buffer.data(), total, dataKind) == 0)
-                m_headerSent.insert(entry.first);
         }
         m_flux.Add(length);
     }

@@ -8,7 +8,6 @@
 
 #include <map>
 #include <mutex>
-#include <set>
 
 struct RealPlayRecord;
 
@@ -35,8 +34,7 @@ public:
     // Every player, the stream and the recording; -1 when the stream is not open.
     int CloseAll();
     void SetHeader(const char *data, int length);
-    // One block of the transport for every player; a player's first block after it joined
-    // or after a new header comes behind the held header.
+    // One block of the transport: each player gets it behind the held header.
     int InputData(const char *data, int length, int dataKind);
     int Capture(const char *folder);
     int SoundOn(int window);
@@ -80,7 +78,6 @@ private:
     std::map<int, CMPlay *> m_players;  // one reference each
     int m_soundWindow = 0;
     QByteArray m_header;
-    std::set<int> m_headerSent;  // windows whose player has had the header
 
     CRecordFile m_record;
     CFluxCalc m_flux;
