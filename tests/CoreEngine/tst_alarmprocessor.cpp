@@ -537,6 +537,7 @@ void TestAlarmProcessor::hostileNamesStayInsideThePictureFolder()
         return 0;
     };
     QCOMPARE(post(loginRequest(LOT_Device_Modify, kDeviceId, 8001, "admin", "pw2")), 0);
+    const QStringList before = picturesOnDisk();
     IntelligentAlarmRecord record = intelligentRecord(655, 0, 1, "2026-01-01 08:30:15", name);
     const int handle = device()->LoginResult();
     fire(DEVICE_ALARM_INTELLIGENT, &record, sizeof record, handle);
@@ -546,8 +547,10 @@ void TestAlarmProcessor::hostileNamesStayInsideThePictureFolder()
     QTRY_COMPARE(m_eventLog->count(LOT_Alarm_IntelAlarm), 1);
     QCOMPARE(QString::fromUtf8(m_eventLog->of(LOT_Alarm_IntelAlarm).first().proto.text3),
              pictureDir() + expected);
-    for (const QString &file : picturesOnDisk())
-        QVERIFY2(file.startsWith(pictureDir()), qPrintable(file));
+    for (const QString &file : picturesOnDisk()) {
+        if (!before.contains(file))
+            QVERIFY2(file.startsWith(pictureDir()), qPrintable(file));
+    }
     QVERIFY(QFile::exists(pictureDir() + expected));
 }
 

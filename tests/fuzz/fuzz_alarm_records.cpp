@@ -76,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     engine::CoreEngine *engine = engineWithDevice();
     engine::CAlarmProcessor *alarm = engine->Alarm();
     const int selector = data[0] % (kCodeCount + 2);
-    const size_t fullSize = sizeof(IntelligentAlarmRecord);
+    // Room for the largest record, the behaviour record.
+    const size_t fullSize = std::max(sizeof(IntelligentAlarmRecord), sizeof(BehaviourAlarmRecord));
     const int code = selector < kCodeCount ? kCodes[selector] : 0;
     const bool picture = code == 15 || code == 24 || code == 27;
     // A picture's bytes follow its record.
