@@ -41,8 +41,6 @@ public:
     int volume = 0;
     // What the time of the frame on screen reads.
     std::atomic<int64_t> playedTime{0};
-    // The stream time of the frame on screen, as slot 41 reports it.
-    std::atomic<int64_t> playTime{0};
     KorvDrawCallback draw = nullptr;
     void *drawUser = nullptr;
     KorvCaptureCallback capture = nullptr;
@@ -142,7 +140,6 @@ public:
     }
     int GetPlayedTime(int) override { return 0; }
     int64_t GetPlayedTimeEx(int) override { return playedTime.load(); }
-    int64_t GetPlayedTimeEx(int) override { return playTime.load(); }
     int GetFileTotalTime(int) override { return 0; }
     int Reserved43() override { return 0; }
     int Reserved44() override { return 0; }

@@ -297,6 +297,20 @@ private slots:
         port->Release();
         QCOMPARE(talk.RefCount(), 1);
     }
+
+    // A channel may outlive the engine's stop, which takes the media player away.
+    void portAfterThePlayerWentIsRefused()
+    {
+        QCOMPARE(m_play->OpenStream(7, 0, 2097152, 2), 0);
+        QCOMPARE(m_fixture->engine->Uninit(), 0);
+        player().clear();
+        QCOMPARE(m_play->InputData("abcd", 4, 0), -1);
+        QCOMPARE(m_play->Capture("shot.bmp"), -1);
+        QCOMPARE(m_play->SoundOn(), -1);
+        QCOMPARE(m_play->CloseStream(), -1);
+        QCOMPARE(m_play->CloseStream(), -1);
+        QVERIFY(player().calls().isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCMPlay)

@@ -400,7 +400,7 @@ private slots:
         Ref<CPlaybackChannel> channel = channelOf();
         for (int64_t shown : {int64_t(0), kFrom + 5, kFrom + 5, kFrom + 6, kFrom + 2, kFrom + 6,
                               kFrom + 7}) {
-            m_player->playTime = shown;
+            m_player->playedTime = shown;
             channel->Pump();
         }
         drainOutput();
@@ -419,7 +419,7 @@ private slots:
         QCOMPARE(seek.value(0).toInt(), kHandle);
         QCOMPARE(seek.value(4).toInt(), -1);
         QCOMPARE(seek.value(5).toLongLong(), qlonglong(int32_t(kFrom + 1)));
-        m_player->playTime = kFrom + 3;
+        m_player->playedTime = kFrom + 3;
         channel->Pump();
         drainOutput();
         QCOMPARE(progress(1).size(), 3);

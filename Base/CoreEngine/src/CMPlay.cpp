@@ -73,8 +73,9 @@ bool CMPlay::TakePort()
 void CMPlay::GiveBack()
 {
     const int port = m_port.exchange(-1);
-    if (port >= 0)
-        Player()->FreePort(port);
+    IKorvMPlayer *player = Player();
+    if (port >= 0 && player)
+        player->FreePort(port);
 }
 
 int CMPlay::OpenStream(int window, int mode, int bufferSize, int flag)
@@ -144,8 +145,11 @@ int CMPlay::InputData(const char *data, int length, int dataKind)
 // Stop, the close of the kind opened (after the talk audio for a talk port), give back.
 int CMPlay::ClosePort(int (IKorvMPlayer::*close)(int), bool talk)
 {
-    if (!HasPort())
+    if (!HasPort()) {
+        // Without a player only the port number is left to forget.
+        m_port.store(-1);
         return -1;
+    }
     IKorvMPlayer *player = Player();
     const int port = m_port.load();
     player->Stop(port);

@@ -73,7 +73,8 @@ public:
 
 private:
     IKorvMPlayer *Player() const;
-    bool HasPort() const { return m_port.load() >= 0; }
+    // False once the engine has shut the media player down: its ports went with it.
+    bool HasPort() const { return m_port.load() >= 0 && Player(); }
     // Takes a port for this object's stream type; false when none is free.
     bool TakePort();
     void GiveBack();
