@@ -247,6 +247,15 @@ void TestFaceCompareServer::loginReadsTheServerDevicesIntoTheCache()
     QCOMPARE(refused.proto.result, ENGINE_ERR_FAILED);
     QCOMPARE(refused.proto.count, m_facePort);
     QCOMPARE(m_engine->FaceCompare()->ServerUserCount(), 1);
+
+    // The transport gives the same server and user their session again: one server user
+    // answers for it, the newest.
+    Ref<CFaceServerUser> first(m_engine->FaceCompare()->FindServerUser(0));
+    QCOMPARE(login("guard", "guard-pass").proto.param1, 0);
+    QCOMPARE(m_engine->FaceCompare()->ServerUserCount(), 1);
+    Ref<CFaceServerUser> second(m_engine->FaceCompare()->FindServerUser(0));
+    QVERIFY(second.get() != first.get());
+    QCOMPARE(second->CachedDeviceCount(), 2);
 }
 
 void TestFaceCompareServer::everyServerUserIsAskedForACamera()
