@@ -224,6 +224,10 @@ int CCommon::SetDisplayRegion(const int &first, const int &second, const int &de
         std::memcpy(copy, rect, sizeof(CUS_RECT));
     r.rects = copy;
     post(r, 1);
+    // The live module has done with a 219 rectangle when the synchronous post returns, and
+    // its reply carries none back; a 515 rectangle comes back with the playback reply.
+    if (playbackMode != 1)
+        releaseNoticeData(copy);
     return 0;
 }
 

@@ -45,6 +45,9 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_posted.push_back(*request);
         m_postedSync.push_back(sync);
+        // A zoom rectangle lives only while the live module handles its synchronous post.
+        if (request->id == LOT_Real_SetDisplayRegion && request->rects)
+            m_zoomRects.push_back(QByteArray(static_cast<const char *>(request->rects), 16));
         return m_postResult;
     }
     int SetStoragePaths(const char *a, const char *b, const char *c) override
@@ -87,6 +90,11 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_posted;
     }
+    std::vector<QByteArray> zoomRects()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_zoomRects;
+    }
     std::vector<int> postedSync()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -96,6 +104,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_posted.clear();
+        m_zoomRects.clear();
         m_postedSync.clear();
     }
     QStringList paths()
@@ -219,6 +228,7 @@ private:
     EngineMessageCallback m_callback = nullptr;
     void *m_user = nullptr;
     std::vector<Korv_Proto_t> m_posted;
+    std::vector<QByteArray> m_zoomRects;
     std::vector<int> m_postedSync;
     QStringList m_paths;
     std::atomic<int64_t> m_quota{-1};

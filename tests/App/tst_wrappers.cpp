@@ -244,6 +244,7 @@ struct Expect
     Korv_Proto_t record{};
     int sync = 0;
     bool anyBlock = false;
+    bool blockFreed = false;  // by the wrapper, once its synchronous post has returned
     bool checkResult = false;
     int result = 0;
 };
@@ -296,6 +297,13 @@ Expect posted(int id, std::function<void(Korv_Proto_t &)> fill, int sync = 0)
 Expect allocates(Expect e)
 {
     e.anyBlock = true;
+    return e;
+}
+
+Expect allocatesAndFrees(Expect e)
+{
+    e.anyBlock = true;
+    e.blockFreed = true;
     return e;
 }
 
@@ -465,7 +473,7 @@ void WrappersTest::wrapperPostsItsRecord_data()
         [](CCommon &c) {
             return c.SetDisplayRegion(1, 1, kOnline, kWindow, kWindow, &rect, 0, 0);
         },
-        allocates(posted(219, [](Korv_Proto_t &r) {
+        allocatesAndFrees(posted(219, [](Korv_Proto_t &r) {
             r.result = 1; r.count = 1; r.param1 = kWindow; r.param2 = kWindow; device(r);
         }, 1)));
     row("515 playback zoom",
@@ -978,7 +986,7 @@ void WrappersTest::wrapperPostsItsRecord()
     QCOMPARE(int(sent.size()), 1);
     compareRecord(sent.front(), expect.record, expect.anyBlock);
     QCOMPARE(sync.front(), expect.sync);
-    if (expect.anyBlock)
+    if (expect.anyBlock && !expect.blockFreed)
         releaseNoticeData(sent.front().rects);
 }
 
@@ -1020,13 +1028,15 @@ void WrappersTest::modeBlocksTravelWithTheRequest()
     facade->SetDecoderFullScreen(3, 4, kOnline);
     const std::vector<Korv_Proto_t> sent = engine()->posted();
     QCOMPARE(int(sent.size()), 2);
-    // The zoom request carries its own copy of the rectangle.
+    // The zoom request carries its own copy of the rectangle, which the wrapper frees once
+    // the engine has handled it.
     QVERIFY(sent[0].rects != &rect);
-    QCOMPARE(std::memcmp(sent[0].rects, &rect, sizeof rect), 0);
+    QCOMPARE(int(engine()->zoomRects().size()), 1);
+    QCOMPARE(engine()->zoomRects().front(),
+             QByteArray(reinterpret_cast<const char *>(&rect), sizeof rect));
     const int32_t fullScreen[2] = {1, 4};
     QCOMPARE(std::memcmp(sent[1].rects, fullScreen, sizeof fullScreen), 0);
     QCOMPARE(QByteArray(static_cast<const char *>(sent[1].rects) + 8, 124), QByteArray(124, '\0'));
-    releaseNoticeData(sent[0].rects);
     releaseNoticeData(sent[1].rects);
 }
 

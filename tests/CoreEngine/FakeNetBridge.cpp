@@ -116,7 +116,8 @@ int FakeNetBridge::DelDevice(int handle, void *sequence)
 
 int FakeNetBridge::GetDevInfo(int handle, void *sequence, char *identityText1, int *countA, int *countB, char *identityText2, int *configValue, int *countC)
 {
-    return logCall("GetDevInfo", {QVariant::fromValue<qlonglong>(handle), QVariant::fromValue(reinterpret_cast<qulonglong>(sequence)), QVariant::fromValue(reinterpret_cast<qulonglong>(identityText1)), QVariant::fromValue(reinterpret_cast<qulonglong>(countA)), QVariant::fromValue(reinterpret_cast<qulonglong>(countB)), QVariant::fromValue(reinterpret_cast<qulonglong>(identityText2)), QVariant::fromValue(reinterpret_cast<qulonglong>(configValue)), QVariant::fromValue(reinterpret_cast<qulonglong>(countC))});
+    const int result = logCall("GetDevInfo", {QVariant::fromValue<qlonglong>(handle), QVariant::fromValue(reinterpret_cast<qulonglong>(sequence)), QVariant::fromValue(reinterpret_cast<qulonglong>(identityText1)), QVariant::fromValue(reinterpret_cast<qulonglong>(countA)), QVariant::fromValue(reinterpret_cast<qulonglong>(countB)), QVariant::fromValue(reinterpret_cast<qulonglong>(identityText2)), QVariant::fromValue(reinterpret_cast<qulonglong>(configValue)), QVariant::fromValue(reinterpret_cast<qulonglong>(countC))});
+    return onGetDevInfo ? onGetDevInfo(identityText1, countA, countB, identityText2, configValue, countC) : result;
 }
 
 int FakeNetBridge::RebootDev(int handle)
@@ -217,7 +218,8 @@ int FakeNetBridge::CloseDeviceSession(int session)
 
 int FakeNetBridge::QueryHistoryAlarm(int session, void *unused1, int type, int unused2, int unused3, int startLow, int startHigh, int stopLow, int stopHigh, int filter0, int filter1, int filter2, int filter3, int filter4, int filter5, int filter6, int filter7, int page, int pageSize, void *unused4, QueryAlamrResult *results, int *count)
 {
-    return logCall("QueryHistoryAlarm", {QVariant::fromValue<qlonglong>(session), QVariant::fromValue(reinterpret_cast<qulonglong>(unused1)), QVariant::fromValue<qlonglong>(type), QVariant::fromValue<qlonglong>(unused2), QVariant::fromValue<qlonglong>(unused3), QVariant::fromValue<qlonglong>(startLow), QVariant::fromValue<qlonglong>(startHigh), QVariant::fromValue<qlonglong>(stopLow), QVariant::fromValue<qlonglong>(stopHigh), QVariant::fromValue<qlonglong>(filter0), QVariant::fromValue<qlonglong>(filter1), QVariant::fromValue<qlonglong>(filter2), QVariant::fromValue<qlonglong>(filter3), QVariant::fromValue<qlonglong>(filter4), QVariant::fromValue<qlonglong>(filter5), QVariant::fromValue<qlonglong>(filter6), QVariant::fromValue<qlonglong>(filter7), QVariant::fromValue<qlonglong>(page), QVariant::fromValue<qlonglong>(pageSize), QVariant::fromValue(reinterpret_cast<qulonglong>(unused4)), QVariant::fromValue(reinterpret_cast<qulonglong>(results)), QVariant::fromValue(reinterpret_cast<qulonglong>(count))});
+    const int result = logCall("QueryHistoryAlarm", {QVariant::fromValue<qlonglong>(session), QVariant::fromValue(reinterpret_cast<qulonglong>(unused1)), QVariant::fromValue<qlonglong>(type), QVariant::fromValue<qlonglong>(unused2), QVariant::fromValue<qlonglong>(unused3), QVariant::fromValue<qlonglong>(startLow), QVariant::fromValue<qlonglong>(startHigh), QVariant::fromValue<qlonglong>(stopLow), QVariant::fromValue<qlonglong>(stopHigh), QVariant::fromValue<qlonglong>(filter0), QVariant::fromValue<qlonglong>(filter1), QVariant::fromValue<qlonglong>(filter2), QVariant::fromValue<qlonglong>(filter3), QVariant::fromValue<qlonglong>(filter4), QVariant::fromValue<qlonglong>(filter5), QVariant::fromValue<qlonglong>(filter6), QVariant::fromValue<qlonglong>(filter7), QVariant::fromValue<qlonglong>(page), QVariant::fromValue<qlonglong>(pageSize), QVariant::fromValue(reinterpret_cast<qulonglong>(unused4)), QVariant::fromValue(reinterpret_cast<qulonglong>(results)), QVariant::fromValue(reinterpret_cast<qulonglong>(count))});
+    return onQueryHistoryAlarm ? onQueryHistoryAlarm(session, results, count) : result;
 }
 
 int FakeNetBridge::SetPictureDir(const char *dir)
@@ -427,5 +429,6 @@ int FakeNetBridge::GetFaceServerResource(int session, int *total, int *used, int
 
 int FakeNetBridge::RecognizeFace(int session, int type, const char *path, const char *pictureBytes, int pictureLength, const char *groupId, const char *deviceId, int threshold, FaceTargetInfo *result)
 {
-    return logCall("RecognizeFace", {QVariant::fromValue<qlonglong>(session), QVariant::fromValue<qlonglong>(type), QVariant::fromValue(reinterpret_cast<qulonglong>(path)), QVariant::fromValue(reinterpret_cast<qulonglong>(pictureBytes)), QVariant::fromValue<qlonglong>(pictureLength), QVariant::fromValue(reinterpret_cast<qulonglong>(groupId)), QVariant::fromValue(reinterpret_cast<qulonglong>(deviceId)), QVariant::fromValue<qlonglong>(threshold), QVariant::fromValue(reinterpret_cast<qulonglong>(result))});
+    const int answer = logCall("RecognizeFace", {QVariant::fromValue<qlonglong>(session), QVariant::fromValue<qlonglong>(type), QVariant::fromValue(reinterpret_cast<qulonglong>(path)), QVariant::fromValue(reinterpret_cast<qulonglong>(pictureBytes)), QVariant::fromValue<qlonglong>(pictureLength), QVariant::fromValue(reinterpret_cast<qulonglong>(groupId)), QVariant::fromValue(reinterpret_cast<qulonglong>(deviceId)), QVariant::fromValue<qlonglong>(threshold), QVariant::fromValue(reinterpret_cast<qulonglong>(result))});
+    return onRecognizeFace ? onRecognizeFace(session, pictureBytes, pictureLength, groupId, threshold, result) : answer;
 }

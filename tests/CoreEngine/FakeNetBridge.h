@@ -51,6 +51,15 @@ public:
     void *user = nullptr;
     // Fills the LAN search's buffer and answers in place of the set result.
     std::function<int(int vendorKind, NetDeviceInfo *buffer, int *count)> onGetNetDevInfo;
+    // Fill the device description, the compare-log page and the recognition hit, and answer
+    // in place of the set result.
+    std::function<int(char *identityText1, int *countA, int *countB, char *identityText2,
+                      int *configValue, int *countC)>
+        onGetDevInfo;
+    std::function<int(int session, QueryAlamrResult *results, int *count)> onQueryHistoryAlarm;
+    std::function<int(int session, const char *picture, int length, const char *groupId,
+                      int threshold, FaceTargetInfo *result)>
+        onRecognizeFace;
 
     int Init(DeviceEventCallback onEvent, DeviceAlarmCallback onAlarm,
              DeviceAlarmCallback onAlarm2, AlarmDataCallback onAlarmData, void *user) override;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <mutex>
 
 // A media player that writes down each call with its arguments and answers what a test set
@@ -38,6 +39,10 @@ public:
     int port = 7;
     int levelAnswer = 0;
     int volume = 0;
+    // What the time of the frame on screen reads.
+    std::atomic<int64_t> playedTime{0};
+    // The same time under the name the playback tests give it (slot 41 reports it).
+    std::atomic<int64_t> &playTime = playedTime;
     KorvDrawCallback draw = nullptr;
     void *drawUser = nullptr;
     KorvCaptureCallback capture = nullptr;
@@ -136,7 +141,7 @@ public:
         return 1;
     }
     int GetPlayedTime(int) override { return 0; }
-    int64_t GetPlayedTimeEx(int) override { return 0; }
+    int64_t GetPlayedTimeEx(int) override { return playedTime.load(); }
     int GetFileTotalTime(int) override { return 0; }
     int Reserved43() override { return 0; }
     int Reserved44() override { return 0; }

@@ -283,6 +283,20 @@ private slots:
         QCOMPARE(m_play->CloseTalkStream(), 0);
         QCOMPARE(player().calls(), (QStringList{"12 7", "28 7", "5 7", "3 7"}));
     }
+
+    // After the engine's stop no port can be closed; dropping the port still lets the talk
+    // channel go.
+    void droppedPortGivesTheTalkChannelBack()
+    {
+        TalkTarget talk;
+        talk.AddRef();
+        CMPlay *port = makePlay(VENDOR_HIK);
+        QCOMPARE(port->OpenTalkStream(), 0);
+        QCOMPARE(port->OpenAudioCapture(16, 16000, 1280, &talk), 0);
+        QCOMPARE(talk.RefCount(), 2);
+        port->Release();
+        QCOMPARE(talk.RefCount(), 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCMPlay)

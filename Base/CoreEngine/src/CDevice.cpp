@@ -79,6 +79,12 @@ int CDevice::Session() const
     return m_fields.session;
 }
 
+void CDevice::SetSession(int session)
+{
+    std::lock_guard<std::mutex> lock(m_fieldMutex);
+    m_fields.session = session;
+}
+
 bool CDevice::IsOnline() const
 {
     std::lock_guard<std::mutex> lock(m_fieldMutex);
@@ -189,6 +195,18 @@ int CDevice::EncoderLogout(void *sequence)
     if (LoginResult() > 0) {
         m_alarm.ReleaseAll();
         m_talk.ReleaseAll();
+        // Live streams end here, on the logout's thread, not wherever a stream callback
+        // happens to drop the last reference.
+        QList<CChannel *> live;
+        m_live.FindThrough<CChannel>([&](CChannel &channel) -> CChannel * {
+            channel.AddRef();
+            live.append(&channel);
+            return nullptr;
+        });
+        for (CChannel *channel : live) {
+            channel->OnClose();
+            channel->Release();
+        }
         m_live.ReleaseAll();
         m_playback.ReleaseAll();
         m_download.ReleaseAll();

@@ -73,6 +73,8 @@ public:
     int DeviceClass() const;
     int LoginResult() const;
     int Session() const;
+    // The session a device's alarm events name (set and cleared by the alarm module).
+    void SetSession(int session);
     bool IsOnline() const;
     // "Already logged in", as a repeated login asks it: the online flag with a positive
     // login handle behind it.

@@ -27,7 +27,13 @@ CMPlay::CMPlay(CoreEngine *engine, int vendorKind)
 {
 }
 
-CMPlay::~CMPlay() = default;
+// Forgets the port, but gives back the talk channel's reference a capture still held (the
+// engine's stop takes the player library away before the last talks are released).
+CMPlay::~CMPlay()
+{
+    if (ITalkAudioTarget *held = m_talk.exchange(nullptr))
+        held->Release();
+}
 
 int CMPlay::StreamTypeOf(int vendorKind)
 {

@@ -108,7 +108,8 @@ int CRecordFile::Begin(const char *folder, const char *deviceId, int channel,
         if (base.size() <= kBaseChars)
             std::remove(finalPath.constData());
     }
-    if (!OpenLocked(base)) {
+    // A download starts its file afresh: an old partial file of that name is no part of it.
+    if (!OpenLocked(base, intervalMinutes > 0 ? "a+b" : "w+b")) {
         m_folder[0] = m_deviceId[0] = m_baseName[0] = '\0';
         m_startSeconds = 0;
         m_headerPending = false;
@@ -118,7 +119,7 @@ int CRecordFile::Begin(const char *folder, const char *deviceId, int channel,
     return 0;
 }
 
-bool CRecordFile::OpenLocked(const QByteArray &base)
+bool CRecordFile::OpenLocked(const QByteArray &base, const char *mode)
 {
     if (base.isEmpty() || base.size() > kBaseChars)
         return false;
@@ -126,7 +127,7 @@ bool CRecordFile::OpenLocked(const QByteArray &base)
     m_path = QByteArray(m_folder) + '/' + base;
     if (m_kind == Talk)
         m_path += ".dav";
-    m_file = std::fopen(m_path.constData(), "a+b");
+    m_file = std::fopen(m_path.constData(), mode);
     if (!m_file) {
         qDebug("----CRecordFile---- cannot open %s", m_path.constData());
         m_path.clear();
@@ -196,7 +197,7 @@ void CRecordFile::CheckSplit()
     CloseLocked();
     m_startSeconds = now;
     // The next file has no stream header; a file that does not open drops the blocks.
-    OpenLocked(BaseName(m_deviceId, m_channel, m_startSeconds));
+    OpenLocked(BaseName(m_deviceId, m_channel, m_startSeconds), "a+b");
 }
 
 void CRecordFile::SetStreamHeader(const char *data, int length)

@@ -59,7 +59,7 @@ private:
     // intervalMinutes 0: a download of the range from..to.
     int Begin(const char *folder, const char *deviceId, int channel, int intervalMinutes,
               int64_t fromSeconds, int64_t toSeconds);
-    bool OpenLocked(const QByteArray &base);
+    bool OpenLocked(const QByteArray &base, const char *mode);
     void CloseLocked();
     void FinishLocked();
 

@@ -7,6 +7,7 @@
 #include "CPTZProcessor.h"
 #include "CPlaybackProcessor.h"
 #include "CRealMonitorProcessor.h"
+#include "CStorageSpaceManage.h"
 #include "CVoiceTalkProcessor.h"
 
 #include "IKorvMPlayer.h"
@@ -159,6 +160,7 @@ int CoreEngine::Uninit()
     m_faceCompare->OnStop();
     m_decodeControl->OnStop();
     m_faceCompare->OnStop();
+    CStorageSpaceManage::ReleaseInstance();
 
     m_started = false;
     m_output.Stop();
@@ -439,6 +441,17 @@ int CoreEngine::CloseSound()
     return result;
 }
 
+int CoreEngine::CloseSoundOfWindow(int window)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_soundMutex);
+        if (window <= 0 || m_soundOwner.playId != window)
+            return -1;
+    }
+    CloseSound();
+    return 0;
+}
+
 int CoreEngine::GetSoundOwner(int *soundOpen, int *talking, int *ownerKnown, char *deviceId,
                               int *channel, int *playId, int *stream)
 {
@@ -663,8 +676,11 @@ int CoreEngine::SetStoragePaths(const char *alarmPictureDir, const char *alarmVi
 
 int CoreEngine::InitStorageSpace(int64_t quotaBytes)
 {
-    std::lock_guard<std::mutex> lock(m_pathMutex);
-    m_storageQuota = quotaBytes;
+    {
+        std::lock_guard<std::mutex> lock(m_pathMutex);
+        m_storageQuota = quotaBytes;
+    }
+    CStorageSpaceManage::Instance()->InitSpaceSize(AlarmVideoDir().constData(), quotaBytes);
     return 0;
 }
 

@@ -124,6 +124,9 @@ public:
     // The file callbacks of a file player, by player port number.
     int OnLocalFileEnd(int port);
     int OnLocalFileEvent(int port);
+    // Closes the sound first when the window is the one that has it (a live window's video
+    // is about to close); 0 when it closed, -1 when the window had no sound.
+    int CloseSoundOfWindow(int window);
     // Counts the request sequence number up; after the largest value it continues at 1.
     uint32_t NextRequestSequence();
 
