@@ -1,5 +1,7 @@
 #include "CFaceCompare.h"
 
+#include "CAlarmChannel.h"
+#include "CAlarmProcessor.h"
 #include "CDataCenter.h"
 #include "CDevice.h"
 #include "CFaceCompareChannel.h"
@@ -676,11 +678,11 @@ int CFaceCompare::GetResource(EngineMessage &record)
     });
 }
 
-// Until alarm channels can be made here, only a channel the alarm module already made is
-// bound.
+// The alarm module makes alarm channels, so a channel bound before its first alarm is the
+// one that alarm will find.
 CChannel *CFaceCompare::FindOrCreateAlarmChannel(CDevice &device, int channel)
 {
-    return device.AlarmChannels().Find(ChannelMatch::ByChannel(channel));
+    return Engine().Alarm()->FindOrCreateChannel(device, channel);
 }
 
 } // namespace engine
