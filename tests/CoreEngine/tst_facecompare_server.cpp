@@ -3,9 +3,12 @@
 // alarm channels, identification over the libraries, the compare history and the records the
 // server lists.
 
+#include "AlarmTestSupport.h"
 #include "FaceTestSupport.h"
 #include "SiteFixture.h"
 
+#include "CAlarmChannel.h"
+#include "CAlarmProcessor.h"
 #include "CChannel.h"
 #include "CDataCenter.h"
 #include "CDevice.h"
@@ -20,6 +23,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -121,6 +125,10 @@ private slots:
     void historyPagesAndMapsDevicesToCameras();
     void serverRecordsPassThrough();
     void logoutForgetsTheServerUser();
+    void capturePushBecomesAnAlarmOfTheCamera();
+    void captureOnABoundChannelWithAHitIsIdentified();
+    void channelHistoryComesFromTheFaceServer();
+    void droppedPushSocketIsReported();
 
 private:
     EngineMessage post(const Korv_Proto_t &request)
@@ -168,6 +176,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_pictures;
     std::unique_ptr<CoreEngine> m_engine;
     std::unique_ptr<DeliveryLog> m_log;
+    std::unique_ptr<AlarmEventLog> m_alarms;
     int m_facePort = 0;
 };
 
@@ -191,6 +200,8 @@ void TestFaceCompareServer::init()
     m_facePort = m_face->call([](FaceServer &s) { return int(s.port()); });
     m_pictures = std::make_unique<QTemporaryDir>();
     m_log = std::make_unique<DeliveryLog>();
+    m_alarms = std::make_unique<AlarmEventLog>();
+    m_alarms->attach(*m_log);
     m_engine = std::make_unique<CoreEngine>();
     QCOMPARE(m_engine->Init(&DeliveryLog::callback, m_log.get()), 0);
     const QByteArray dir = m_pictures->path().toUtf8();
@@ -205,6 +216,7 @@ void TestFaceCompareServer::cleanup()
     m_engine->Uninit();
     m_engine.reset();
     m_log.reset();
+    m_alarms.reset();
     m_face.reset();
     m_site.reset();
     m_pictures.reset();
@@ -396,12 +408,7 @@ void TestFaceCompareServer::bindingAnAlarmChannelNeedsARegisteredCamera()
     QCOMPARE(login("guard", "guard-pass").proto.result, 0);
     Ref<CDevice> camera(m_engine->DataCenter()->FindDeviceById(kCameraId));
     QVERIFY(camera);
-    // The alarm channel of channel 2, as the alarm module makes it on a first alarm.
-    camera->AlarmChannels().Append(
-        new CChannel(engine::CHANNEL_KIND_ALARM, 2, kCameraId, 0, camera->Fields().vendorKind));
-    Ref<CChannel> channel(
-        camera->AlarmChannels().Find(engine::ChannelMatch::ByChannel(2)));
-
+    QCOMPARE(camera->AlarmChannels().Size(), 0);
     FaceServer_Device device = analysisDevice("127.0.0.1", cameraPort(), 2);
     Korv_Proto_t bind = makeRequest(LOT_FServer_AddDevToServer, 0x914);
     bind.result = 1;
@@ -415,6 +422,11 @@ void TestFaceCompareServer::bindingAnAlarmChannelNeedsARegisteredCamera()
     QCOMPARE(reply.proto.param2, 1);
     QCOMPARE(QByteArray(reply.proto.text2), QByteArray(kCameraId));
     QCOMPARE(QByteArray(device.device_id), QByteArray::number(camera->LoginResult()));
+    // The binding made the channel's alarm channel, which its first alarm will find.
+    QCOMPARE(camera->AlarmChannels().Size(), 1);
+    Ref<CChannel> channel(camera->AlarmChannels().Find(engine::ChannelMatch::ByChannel(2)));
+    QVERIFY(channel);
+    QCOMPARE(channel->Kind(), int(engine::CHANNEL_KIND_ALARM));
     char library[64] = {};
     int session = -1;
     QCOMPARE(channel->GetFaceBinding(library, &session), 1);
@@ -665,6 +677,104 @@ void TestFaceCompareServer::logoutForgetsTheServerUser()
     const EngineMessage gone = post(list);
     QCOMPARE(gone.proto.result, ENGINE_ERR_NOT_FOUND);
     QCOMPARE(gone.proto.count, 2);
+}
+
+void TestFaceCompareServer::capturePushBecomesAnAlarmOfTheCamera()
+{
+    QCOMPARE(login("guard", "guard-pass").proto.result, 0);
+    QTRY_COMPARE(m_face->call([](FaceServer &s) { return s.pushSocketCount(); }), 1);
+    const QByteArray jpeg = pictureOf(21);
+    facesim::CapturePushSpec spec;
+    spec.deviceId = QStringLiteral("3");
+    spec.devName = QStringLiteral("1"); // the camera channel, below the alarm inputs' range
+    spec.jpeg = jpeg;
+    QCOMPARE(m_face->call([&](FaceServer &s) { return s.pushCapture(spec); }), 1);
+    QTRY_COMPARE(m_alarms->count(LOT_Alarm_IntelAlarm), 1);
+    const SeenAlarm seen = m_alarms->of(LOT_Alarm_IntelAlarm).first();
+    QCOMPARE(seen.proto.result, 154);
+    QCOMPARE(QByteArray(seen.proto.text1), QByteArray(kCameraId));
+    QCOMPARE(seen.proto.param1, 1);
+    QCOMPARE(seen.proto.param3, int64_t(jpeg.size()));
+    QVERIFY(seen.pictureOnDisk);
+    QFile file(QString::fromUtf8(seen.proto.text3));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), jpeg);
+}
+
+void TestFaceCompareServer::captureOnABoundChannelWithAHitIsIdentified()
+{
+    QCOMPARE(login("guard", "guard-pass").proto.result, 0);
+    m_face->call([](FaceServer &s) {
+        s.setRecognitionAnswer(QStringLiteral("1"), QStringLiteral("101"), 90.0);
+    });
+    FaceServer_Device device = analysisDevice("127.0.0.1", cameraPort(), 1);
+    Korv_Proto_t bind = makeRequest(LOT_FServer_AddDevToServer);
+    bind.result = 1;
+    bind.rects = &device;
+    bind.param1 = 0;
+    lumora::copyText(bind.text1, "1");
+    QCOMPARE(post(bind).proto.result, 0);
+
+    QCOMPARE(m_site->command("intel cam face 1 201 7 faces=1 name=gate"),
+             QByteArray("OK sessions=1"));
+    QCOMPARE(m_site->command("picture cam 1 7"), QByteArray("OK sessions=1"));
+    auto identified = [&] {
+        QList<SeenAlarm> found;
+        for (const SeenAlarm &seen : m_alarms->of(LOT_Alarm_IntelAlarm))
+            if (seen.proto.result == 153)
+                found << seen;
+        return found;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(identified().size(), 1, 15000);
+    const SeenAlarm seen = identified().first();
+    QCOMPARE(seen.proto.count, 1);
+    QCOMPARE(seen.proto.param1, 1);
+    QCOMPARE(seen.proto.param2, 7);
+    QCOMPARE(QByteArray(seen.proto.text1), QByteArray(kCameraId));
+    QCOMPARE(seen.hits.size(), 1);
+    QCOMPARE(QByteArray(seen.hits[0].szName), QByteArray("Alice"));
+    QCOMPARE(seen.hits[0].nRate, 90);
+    QVERIFY(seen.proto.param3 > 0);
+    QVERIFY(QFile::exists(QString::fromUtf8(seen.proto.text3)));
+    // The picture the server was asked about is the alarm's picture.
+    QCOMPARE(requestsEndingWith(QStringLiteral("recognition/detect_identify")), 1);
+}
+
+void TestFaceCompareServer::channelHistoryComesFromTheFaceServer()
+{
+    QCOMPARE(login("guard", "guard-pass").proto.result, 0);
+    Korv_Proto_t request = deviceRequest(LOT_Alarm_QueryAlarmHistory, kCameraId);
+    request.result = int32_t(153u << 16);
+    request.count = 2;
+    request.param1 = 1767225600;
+    request.param2 = 1767300000;
+    const EngineMessage reply = post(request);
+    QCOMPARE(reply.proto.result, 0);
+    QCOMPARE(reply.proto.count, 2);
+    QCOMPARE(reply.proto.param3, int64_t(153));
+    QCOMPARE(reply.proto.param4, int64_t(3));
+    const auto *records = static_cast<const QueryAlamrResult *>(reply.proto.rects);
+    QVERIFY(records);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(QByteArray(records[i].device_id), QByteArray(kCameraId));
+        QCOMPARE(records[i].alarm_kind, 153);
+    }
+    QCOMPARE(records[0].compare_time, int64_t(1767261600));
+    QCOMPARE(QByteArray(records[2].targets[0].szName), QByteArray("Alice"));
+}
+
+void TestFaceCompareServer::droppedPushSocketIsReported()
+{
+    QCOMPARE(login("guard", "guard-pass").proto.result, 0);
+    QTRY_COMPARE(m_face->call([](FaceServer &s) { return s.pushSocketCount(); }), 1);
+    m_face->call([](FaceServer &s) { s.dropPushSockets(); });
+    QTRY_COMPARE(m_alarms->count(LOT_Alarm_DeviceAlarm), 1);
+    const SeenAlarm seen = m_alarms->of(LOT_Alarm_DeviceAlarm).first();
+    QCOMPARE(seen.proto.result, 25);
+    QCOMPARE(seen.proto.count, 1);
+    QCOMPARE(seen.proto.param1, 0);
+    QCOMPARE(QByteArray(seen.proto.text1), QByteArray());
+    QCOMPARE(QByteArray(seen.proto.text2).size(), 19);
 }
 
 QTEST_GUILESS_MAIN(TestFaceCompareServer)
