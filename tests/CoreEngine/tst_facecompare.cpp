@@ -362,6 +362,17 @@ void TestFaceCompare::historyConditionCarriesKindTimesFilterAndPage()
     request.result = 4;
     post(request);
     QCOMPARE(m_fixture->bridge()->calls().last().args.at(4).toLongLong(), 0LL);
+
+    // The session is the 64-bit param4: negative is refused, unknown is not found, and
+    // neither reaches the transport.
+    const int callsBefore = m_fixture->bridge()->calls().size();
+    request.param4 = -1;
+    QCOMPARE(post(request).proto.result, ENGINE_ERR_INVALID_PARAM);
+    request.param4 = int64_t(1) << 32;
+    const EngineMessage unknown = post(request);
+    QCOMPARE(unknown.proto.result, ENGINE_ERR_NOT_FOUND);
+    QCOMPARE(unknown.proto.param3, int64_t(1) << 32);
+    QCOMPARE(m_fixture->bridge()->calls().size(), callsBefore);
 }
 
 void TestFaceCompare::freeOfAnArrayNotHandedOutFreesNothing()
