@@ -736,15 +736,22 @@ void TestAlarmProcessor::faceServerDeviceEventAndSessions()
 {
     fireEvent(deviceAlarm(0, 0, 25, 1, "fs-dev-1"));
     fireEvent(deviceAlarm(0, 0, 25, 1, "fs-dev-unknown"));
-    QTRY_COMPARE(m_eventLog->count(LOT_Alarm_DeviceAlarm), 1);
+    QTRY_COMPARE(m_eventLog->count(LOT_Alarm_DeviceAlarm), 2);
     drain();
-    QCOMPARE(m_eventLog->count(LOT_Alarm_DeviceAlarm), 2);  // with the marker
+    QCOMPARE(m_eventLog->count(LOT_Alarm_DeviceAlarm), 3);  // with the marker
     const SeenAlarm seen = m_eventLog->of(LOT_Alarm_DeviceAlarm).first();
     QCOMPARE(seen.proto.result, 25);
     QCOMPARE(seen.proto.count, 1);
     QCOMPARE(seen.proto.param1, 17);
     QCOMPARE(QByteArray(seen.proto.text1), QByteArray());
     QCOMPARE(QByteArray(seen.proto.text2).size(), 19);
+    // A face server's text that names no camera (a dropped push socket) is reported as
+    // device 0.
+    const SeenAlarm lost = m_eventLog->of(LOT_Alarm_DeviceAlarm).at(1);
+    QCOMPARE(lost.proto.result, 25);
+    QCOMPARE(lost.proto.count, 1);
+    QCOMPARE(lost.proto.param1, 0);
+    QCOMPARE(QByteArray(lost.proto.text1), QByteArray());
 
     // 24 opens a session by the identity text; 23 names it and closes it, silently.
     fireEvent(deviceAlarm(61, 0, 24, 1, "MODEL-17"));

@@ -154,11 +154,10 @@ void CAlarmProcessor::OnDeviceEvent(int kind, int, int, void *data, int64_t leng
         return;
     }
     if (type == kTypeFaceServerDevice) {
+        // A dropped push socket names no camera; the program hears of it with device 0.
         Ref<CDevice> device(FindDeviceOfFaceServer(record.text));
-        if (device) {
-            const DeviceFields fields = device->Fields();
-            PostDeviceAlarm(type, state, std::atoi(fields.deviceId), record.reserved, "");
-        }
+        const int number = device ? std::atoi(device->Fields().deviceId) : 0;
+        PostDeviceAlarm(type, state, number, record.reserved, "");
         return;
     }
     Ref<CDevice> device(type == kTypeSessionClosed ? center->FindDeviceBySession(handle)
