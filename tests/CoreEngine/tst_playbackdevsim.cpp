@@ -7,6 +7,7 @@
 
 #include "lumora/Clock.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -202,6 +203,52 @@ private slots:
                  commands.constData());
         int flux = 0, stream = 0;
         QTRY_VERIFY(m_engine->GetStreamFlux(kWindow, "", -1, &stream, &flux) == 0 && flux > 0);
+    }
+
+    void liveRecordingPlaysToItsEndAsALocalFile()
+    {
+        QCOMPARE(login("21", "nvr"), 0);
+        QTemporaryDir dir;
+        auto post = [&](const Korv_Proto_t &request) {
+            const int before = m_log->size();
+            m_engine->PostRequest(&request, 1);
+            EngineMessage reply{};
+            return waitFor(*m_log, request.id, before, &reply) ? reply.proto.result : 1;
+        };
+        const int liveWindow = 7001;
+        Korv_Proto_t live = makeRequest(LOT_Real_StartPlay);
+        live.count = 2;
+        live.param1 = liveWindow;
+        lumora::copyText(live.text1, "21");
+        QCOMPARE(post(live), ENGINE_OK);
+        Korv_Proto_t record = makeRequest(LOT_Real_StartRecord);
+        record.result = 2;
+        lumora::copyText(record.text1, "21");
+        lumora::copyText(record.text2, QFile::encodeName(dir.path()).constData());
+        QCOMPARE(post(record), ENGINE_OK);
+        QTest::qWait(2500);
+        record.id = LOT_Real_StopRecord;
+        QCOMPARE(post(record), ENGINE_OK);
+        live.id = LOT_Real_StopPlay;
+        QCOMPARE(post(live), ENGINE_OK);
+        const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+        QCOMPARE(files.size(), 1);
+        const QByteArray path = QFile::encodeName(dir.filePath(files.first()));
+
+        const int fileWindow = 7002;
+        QCOMPARE(m_engine->OpenLocalFile(VENDOR_HIK, path.constData(), fileWindow), 0);
+        const int total = m_engine->GetLocalFileTotalTime(fileWindow);
+        QVERIFY(total >= 1);
+        auto eventsOf = [&](int id) {
+            int n = 0;
+            for (const EngineMessage &m : recordsOf(*m_log, id))
+                n += m.proto.param1 == fileWindow ? 1 : 0;
+            return n;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(eventsOf(LOT_PlayBack_FileEvent), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(eventsOf(LOT_PlayBack_FileEnd), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine->GetLocalFilePlayedTime(fileWindow), total, 15000);
+        QCOMPARE(m_engine->CloseLocalFile(fileWindow), 0);
     }
 
     void downloadWritesTheRangeWithHeaderAndTrailer()
