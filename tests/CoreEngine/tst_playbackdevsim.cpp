@@ -185,7 +185,11 @@ private slots:
         EngineMessage reply{};
         QVERIFY(waitFor(*m_log, LOT_PlayBack_StartByTime, before, &reply));
         QCOMPARE(reply.proto.result, ENGINE_OK);
-        // The site sends as fast as it may; the player takes 25 pictures a second.
+        // The fastest level drains what was in flight before the seek five times sooner.
+        for (int level = 0; level < 4; ++level)
+            QCOMPARE(m_engine->PlaybackFast(kWindow), 0);
+        QCOMPARE(m_engine->GetPlaybackFrameRate(kWindow), 125);
+        // The site sends as fast as it may; the player takes what its level shows.
         QTRY_VERIFY_WITH_TIMEOUT(m_site->command("playback nvr").contains("pause"), 20000);
         QVERIFY(!m_site->command("playback nvr").contains("resume"));
         Korv_Proto_t sync = makeRequest(LOT_PlayBack_Sync);
@@ -195,8 +199,8 @@ private slots:
         m_engine->PostRequest(&sync, 0);
         QVERIFY(waitFor(*m_log, LOT_PlayBack_Sync, beforeSync, &reply));
         QCOMPARE(reply.proto.result, 0);
-        // The emptied ring lets the device go on.
-        QTRY_VERIFY_WITH_TIMEOUT(m_site->command("playback nvr").contains("resume"), 10000);
+        // The emptied ring lets the device go on, once what was in flight is below a tenth.
+        QTRY_VERIFY_WITH_TIMEOUT(m_site->command("playback nvr").contains("resume"), 30000);
         const QByteArray commands = m_site->command("playback nvr");
         QVERIFY2(commands.indexOf("pause") < commands.indexOf("seek,")
                      && commands.indexOf("seek,") < commands.indexOf("resume"),
