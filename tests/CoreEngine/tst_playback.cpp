@@ -391,6 +391,17 @@ private slots:
         QCOMPARE(steps, 12);
         QCOMPARE(progress(100).size(), 1);
         QCOMPARE(progress(100).first().proto.param1, kWindow);
+
+        // An end reported for a playback that is then stopped is not the next one's end.
+        position(kHandle, 100);
+        Korv_Proto_t stop = makeRequest(LOT_PlayBack_Stop);
+        stop.param1 = kWindow;
+        QCOMPARE(call(stop).proto.result, ENGINE_OK);
+        QCOMPARE(start(), ENGINE_OK);
+        for (int i = 0; i < 5; ++i)
+            channel->Pump();
+        drainOutput();
+        QCOMPARE(progress(100).size(), 1);
     }
 
     void progressOnlyPastTheHighestTime()
