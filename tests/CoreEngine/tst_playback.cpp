@@ -391,6 +391,17 @@ private slots:
         QCOMPARE(steps, 12);
         QCOMPARE(progress(100).size(), 1);
         QCOMPARE(progress(100).first().proto.param1, kWindow);
+
+        // An end reported for a playback that is then stopped is not the next one's end.
+        position(kHandle, 100);
+        Korv_Proto_t stop = makeRequest(LOT_PlayBack_Stop);
+        stop.param1 = kWindow;
+        QCOMPARE(call(stop).proto.result, ENGINE_OK);
+        QCOMPARE(start(), ENGINE_OK);
+        for (int i = 0; i < 5; ++i)
+            channel->Pump();
+        drainOutput();
+        QCOMPARE(progress(100).size(), 1);
     }
 
     void progressOnlyPastTheHighestTime()
@@ -462,6 +473,46 @@ private slots:
         }
         QCOMPARE(pauses(0), 1);
         QVERIFY(channel->IsFlowing());
+    }
+
+    void resumeAfterAHoldLetsTheRingHoldTheDeviceAgain()
+    {
+        makeEngine(false);
+        QCOMPARE(start(), ENGINE_OK);
+        Ref<CPlaybackChannel> channel = channelOf();
+        m_player->force(9, 0);
+        const QByteArray block(64 * 1024, '\x22');
+        for (int i = 0; i < 200 && pauses(1) == 0; ++i) {
+            feed(kHandle, 2, block);
+            channel->Pump();
+        }
+        QCOMPARE(pauses(1), 1);
+        Korv_Proto_t pause = makeRequest(LOT_PlayBack_Pause);
+        pause.param1 = kWindow;
+        QCOMPARE(call(pause).proto.result, 0);
+        QCOMPARE(call(pause).proto.result, 0);
+        // The operator's resume set the device going: the still full ring holds it again.
+        QCOMPARE(pauses(0), 1);
+        channel->Pump();
+        QCOMPARE(pauses(1), 3);
+        QVERIFY(!channel->IsFlowing());
+    }
+
+    void downloadWithoutItsFileIsAFailure()
+    {
+        makeEngine(false);
+        bridge().setResult("StartPlayBackByTime", 46);
+        const QByteArray missing = QFile::encodeName(m_dir->filePath("no/such/folder"));
+        const EngineMessage reply =
+            call(downloadRequest(LOT_PlayBack_StartDownload, kDevice, 0, missing.constData(),
+                                 recordRange(2, kFrom, kTo)));
+        QCOMPARE(reply.proto.result, ENGINE_ERR_FAILED);
+        QCOMPARE(QByteArray(reply.proto.text2), QByteArray());
+        QCOMPARE(callsOf("StopPlayBack").value(0).value(0).toInt(), 46);
+        QCOMPARE(call(downloadRequest(LOT_PlayBack_StopDownload, kDevice, 0, "",
+                                      recordRange(2, kFrom, kTo)))
+                     .proto.result,
+                 ENGINE_ERR_INVALID_PARAM);
     }
 
     void regionRequestsCheckTheirRectangle_data()

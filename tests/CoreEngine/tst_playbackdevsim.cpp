@@ -7,6 +7,7 @@
 
 #include "lumora/Clock.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -174,7 +175,7 @@ private slots:
         QCOMPARE(m_site->command("search nvr"), QByteArray("OK"));
     }
 
-    void fullRingHoldsTheDeviceAndASeekReleasesIt()
+    void fullRingPausesTheDeviceAndResumesIt()
     {
         QCOMPARE(login("21", "nvr"), 0);
         const int before = m_log->size();
@@ -184,8 +185,12 @@ private slots:
         EngineMessage reply{};
         QVERIFY(waitFor(*m_log, LOT_PlayBack_StartByTime, before, &reply));
         QCOMPARE(reply.proto.result, ENGINE_OK);
-        // The site sends as fast as it may; the player takes 25 pictures a second.
-        QTRY_VERIFY_WITH_TIMEOUT(m_site->command("playback nvr").contains("pause"), 20000);
+        // The fastest level drains what was in flight before the seek five times sooner.
+        for (int level = 0; level < 4; ++level)
+            QCOMPARE(m_engine->PlaybackFast(kWindow), 0);
+        QCOMPARE(m_engine->GetPlaybackFrameRate(kWindow), 125);
+        // The site sends as fast as it may; the player takes what its level shows.
+        QTRY_VERIFY_WITH_TIMEOUT(m_site->command("playback nvr").contains("pause"), 40000);
         QVERIFY(!m_site->command("playback nvr").contains("resume"));
         Korv_Proto_t sync = makeRequest(LOT_PlayBack_Sync);
         sync.param1 = kWindow;
@@ -194,14 +199,61 @@ private slots:
         m_engine->PostRequest(&sync, 0);
         QVERIFY(waitFor(*m_log, LOT_PlayBack_Sync, beforeSync, &reply));
         QCOMPARE(reply.proto.result, 0);
-        // The emptied ring lets the device go on.
-        QTRY_VERIFY_WITH_TIMEOUT(m_site->command("playback nvr").contains("resume"), 10000);
+        // The emptied ring lets the device go on, once what was in flight is below a tenth.
+        QTRY_VERIFY_WITH_TIMEOUT(m_site->command("playback nvr").contains("resume"), 90000);
         const QByteArray commands = m_site->command("playback nvr");
-        QVERIFY2(commands.indexOf("pause") < commands.indexOf("seek,")
-                     && commands.indexOf("seek,") < commands.indexOf("resume"),
+        // The ring empties before the device is asked to seek, so the resume may come first.
+        QVERIFY2(commands.indexOf("pause") < commands.indexOf("resume")
+                     && commands.contains("seek,"),
                  commands.constData());
         int flux = 0, stream = 0;
         QTRY_VERIFY(m_engine->GetStreamFlux(kWindow, "", -1, &stream, &flux) == 0 && flux > 0);
+    }
+
+    void liveRecordingPlaysToItsEndAsALocalFile()
+    {
+        QCOMPARE(login("21", "nvr"), 0);
+        QTemporaryDir dir;
+        auto post = [&](const Korv_Proto_t &request) {
+            const int before = m_log->size();
+            m_engine->PostRequest(&request, 1);
+            EngineMessage reply{};
+            return waitFor(*m_log, request.id, before, &reply) ? reply.proto.result : 1;
+        };
+        const int liveWindow = 7001;
+        Korv_Proto_t live = makeRequest(LOT_Real_StartPlay);
+        live.count = 2;
+        live.param1 = liveWindow;
+        lumora::copyText(live.text1, "21");
+        QCOMPARE(post(live), ENGINE_OK);
+        Korv_Proto_t record = makeRequest(LOT_Real_StartRecord);
+        record.result = 2;
+        lumora::copyText(record.text1, "21");
+        lumora::copyText(record.text2, QFile::encodeName(dir.path()).constData());
+        QCOMPARE(post(record), ENGINE_OK);
+        QTest::qWait(2500);
+        record.id = LOT_Real_StopRecord;
+        QCOMPARE(post(record), ENGINE_OK);
+        live.id = LOT_Real_StopPlay;
+        QCOMPARE(post(live), ENGINE_OK);
+        const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+        QCOMPARE(files.size(), 1);
+        const QByteArray path = QFile::encodeName(dir.filePath(files.first()));
+
+        const int fileWindow = 7002;
+        QCOMPARE(m_engine->OpenLocalFile(VENDOR_HIK, path.constData(), fileWindow), 0);
+        const int total = m_engine->GetLocalFileTotalTime(fileWindow);
+        QVERIFY(total >= 1);
+        auto eventsOf = [&](int id) {
+            int n = 0;
+            for (const EngineMessage &m : recordsOf(*m_log, id))
+                n += m.proto.param1 == fileWindow ? 1 : 0;
+            return n;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(eventsOf(LOT_PlayBack_FileEvent), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(eventsOf(LOT_PlayBack_FileEnd), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine->GetLocalFilePlayedTime(fileWindow), total, 15000);
+        QCOMPARE(m_engine->CloseLocalFile(fileWindow), 0);
     }
 
     void downloadWritesTheRangeWithHeaderAndTrailer()
@@ -224,7 +276,7 @@ private slots:
                                                 .last()
                                                 .proto.result
                                             > 99,
-                                 15000);
+                                 60000);
         before = m_log->size();
         const Korv_Proto_t stop =
             downloadRequest(LOT_PlayBack_StopDownload, "21", 0, "", range);

@@ -11,6 +11,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -19,6 +20,10 @@ namespace engine {
 namespace {
 
 std::atomic<bool> g_workerStarts{true};
+
+// Every channel alive, so a stopping engine can halt its own.
+std::mutex g_channelsMutex;
+std::vector<CPlaybackChannel *> g_channels;
 
 constexpr int kPlaybackMode = 1;
 constexpr int kPlaybackFlag = 2;
@@ -43,12 +48,48 @@ CPlaybackChannel::CPlaybackChannel(CoreEngine &engine, int kind, const char *dev
 {
     if (!m_ring.Allocate(kRingBytes))
         qDebug("----CPlaybackChannel---- no memory for the frame ring");
+    {
+        std::lock_guard<std::mutex> lock(g_channelsMutex);
+        g_channels.push_back(this);
+    }
     if (g_workerStarts.load())
         StartWorker();
 }
 
+void CPlaybackChannel::HaltAll(CoreEngine &engine)
+{
+    // Held for the whole pass: a channel being destroyed waits here before it goes.
+    std::lock_guard<std::mutex> lock(g_channelsMutex);
+    for (CPlaybackChannel *channel : g_channels) {
+        if (&channel->m_engine == &engine)
+            channel->Halt();
+    }
+}
+
+void CPlaybackChannel::Halt()
+{
+    StopAndWait();
+    const int handle = m_handle.exchange(-1);
+    INetBridge *bridge = m_engine.Bridge();
+    if (handle > 0 && bridge) {
+        uint32_t sequence = m_engine.NextRequestSequence();
+        bridge->StopPlayBack(handle, &sequence);
+    }
+    m_hasPlayer.store(false);
+    if (CMPlay *player = m_slot.Take()) {
+        if (m_engine.Player())
+            player->CloseStream();
+        player->Release();
+    }
+}
+
 CPlaybackChannel::~CPlaybackChannel()
 {
+    {
+        std::lock_guard<std::mutex> lock(g_channelsMutex);
+        g_channels.erase(std::remove(g_channels.begin(), g_channels.end(), this),
+                         g_channels.end());
+    }
     StopAndWait();
     const int handle = m_handle.exchange(-1);
     if (handle > 0) {

@@ -45,6 +45,9 @@ public:
 
     // Test seam: channels made while this is false run no worker; the test calls Pump.
     static void SetWorkerStarts(bool starts);
+    // The engine is stopping: every channel of it ends its worker, its transport stream and
+    // its player port while the player still exists. Files are finished at destruction.
+    static void HaltAll(CoreEngine &engine);
 
     int PlayHandle() const override { return m_handle.load(); }
     void SetHandle(int handle) { m_handle.store(handle); }
@@ -115,6 +118,7 @@ protected:
 
 private:
     Ref<CMPlay> HeldPlayer() const { return m_slot.Held(); }
+    void Halt();
     // Player port, stream open and decode buffer of a started playback; Stop on failure.
     int StartPlayer(int window, void *sequence);
     void RaiseProgress(int result, int64_t time);

@@ -64,6 +64,12 @@ CPlaybackProcessor::CPlaybackProcessor(CoreEngine &engine)
 {
 }
 
+int CPlaybackProcessor::OnStop()
+{
+    CPlaybackChannel::HaltAll(Engine());
+    return 0;
+}
+
 int CPlaybackProcessor::HandleMessage(EngineMessage &record)
 {
     ForceTextsTerminated(record.proto);

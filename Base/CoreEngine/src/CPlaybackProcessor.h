@@ -26,6 +26,9 @@ class CPlaybackProcessor : public CEngineModule
 public:
     explicit CPlaybackProcessor(CoreEngine &engine);
 
+    // Ends every playback's worker and player port before the player goes away.
+    int OnStop() override;
+
     // Stream data (kind 7) and positions (kind 8) of the transport's playbacks and downloads.
     void OnDeviceEvent(int kind, int count, int reserved, void *data, int64_t length) override;
 
