@@ -408,8 +408,8 @@ bool CCommon::convert(DEVICENOTICE &n, Korv_Proto_t &r)
         return true;
     }
     case LOT_PlayBack_SetDisplayRegion:
+        // The rectangle echoed here was freed once the request returned.
         reply(); n.code = r.count; device(); n.value1 = r.param1; n.value2 = r.param2;
-        releaseNoticeData(r.rects);
         return true;
     case LOT_PlayBack_FileEnd:
     case LOT_PlayBack_FileEvent:

@@ -224,10 +224,10 @@ int CCommon::SetDisplayRegion(const int &first, const int &second, const int &de
         std::memcpy(copy, rect, sizeof(CUS_RECT));
     r.rects = copy;
     post(r, 1);
-    // The live module has done with a 219 rectangle when the synchronous post returns, and
-    // its reply carries none back; a 515 rectangle comes back with the playback reply.
-    if (playbackMode != 1)
-        releaseNoticeData(copy);
+    // Both modules have read the rectangle when the synchronous post returns. A 515 error
+    // reply echoes the pointer, but a successful one sends no reply at all, so the block is
+    // freed here and never through the reply.
+    releaseNoticeData(copy);
     return 0;
 }
 

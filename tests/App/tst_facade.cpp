@@ -255,8 +255,8 @@ private slots:
             e.deviceId = "1234"; e.channel = 3; e.count = 1; e.data = Data::Copy; });
         add("512 progress builds attribute", 512, [](Expect &e) {
             e.deviceId = "1234"; e.channel = 3; e.text = "two"; e.count = 1; e.data = Data::Copy; });
-        add("515 playback zoom releases block", 515, [](Expect &e) {
-            e.code = 3; e.deviceId = "1234"; e.value1 = 7; e.value2 = 9; e.data = Data::Released; });
+        add("515 playback zoom error leaves the freed block alone", 515, [](Expect &e) {
+            e.code = 3; e.deviceId = "1234"; e.value1 = 7; e.value2 = 9; });
         add("516 file end", 516, [](Expect &e) { e.value1 = 7; e.text = "three"; });
         add("517 playback snapshot", 517, [](Expect &e) {
             e.deviceId = "1234"; e.channel = 3; e.value1 = 7; e.text = "two"; });

@@ -478,7 +478,7 @@ void WrappersTest::wrapperPostsItsRecord_data()
         }, 1)));
     row("515 playback zoom",
         [](CCommon &c) { return c.SetDisplayRegion(0, 1, kOnline, kWindow, 3, &rect, 1, 0); },
-        allocates(posted(515, [](Korv_Proto_t &r) {
+        allocatesAndFrees(posted(515, [](Korv_Proto_t &r) {
             r.count = 1; r.param1 = kWindow; r.param2 = 3; device(r);
         }, 1)));
     row("219 offline device",
