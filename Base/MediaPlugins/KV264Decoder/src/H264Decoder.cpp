@@ -109,19 +109,30 @@ void H264Decoder::packPicture(KV264_OutArgs *out)
     const int height = frame->height;
     const int chromaWidth = (width + 1) / 2;
     const int chromaHeight = (height + 1) / 2;
-    const size_t lumaSize = size_t(width) * height;
-    const size_t chromaSize = size_t(chromaWidth) * chromaHeight;
 
     const uint32_t index = nextBuffer_;
     nextBuffer_ ^= 1;
-    std::vector<uint8_t> &buffer = buffers_[index];
-    buffer.resize(lumaSize + 2 * chromaSize);
-    uint8_t *y = buffer.data();
-    uint8_t *u = y + lumaSize;
-    uint8_t *v = u + chromaSize;
-    copyPlane(y, width, frame->data[0], frame->linesize[0], width, height);
-    copyPlane(u, chromaWidth, frame->data[1], frame->linesize[1], chromaWidth, chromaHeight);
-    copyPlane(v, chromaWidth, frame->data[2], frame->linesize[2], chromaWidth, chromaHeight);
+    uint8_t *y = frame->data[0];
+    uint8_t *u = frame->data[1];
+    uint8_t *v = frame->data[2];
+    // libavcodec pads its lines only where its alignment needs it; a picture whose lines are
+    // already packed is handed out where it was decoded, which saves a whole-picture copy.
+    const bool packed = frame->linesize[0] == width && frame->linesize[1] == chromaWidth
+                        && frame->linesize[2] == chromaWidth;
+    if (!packed) {
+        const size_t lumaSize = size_t(width) * height;
+        const size_t chromaSize = size_t(chromaWidth) * chromaHeight;
+        std::vector<uint8_t> &buffer = buffers_[index];
+        buffer.resize(lumaSize + 2 * chromaSize);
+        y = buffer.data();
+        u = y + lumaSize;
+        v = u + chromaSize;
+        copyPlane(y, width, frame->data[0], frame->linesize[0], width, height);
+        copyPlane(u, chromaWidth, frame->data[1], frame->linesize[1], chromaWidth,
+                  chromaHeight);
+        copyPlane(v, chromaWidth, frame->data[2], frame->linesize[2], chromaWidth,
+                  chromaHeight);
+    }
 
     ++pictureCount_;
     out->pY = y;
