@@ -21,11 +21,12 @@ constexpr int twoMiB = 2097152;
 
 QString planesMd5(const nativewindow::VideoFrame &frame)
 {
-    const uint8_t *planes[3] = {reinterpret_cast<const uint8_t *>(frame.y.constData()),
-                                reinterpret_cast<const uint8_t *>(frame.u.constData()),
-                                reinterpret_cast<const uint8_t *>(frame.v.constData())};
-    return cliptest::pictureMd5(planes, frame.width, (frame.width + 1) / 2, frame.width,
-                                frame.height);
+    QString sum;
+    frame.pixels->read([&](const nativewindow::PlaneView &view) {
+        sum = cliptest::pictureMd5(view.data, view.stride[0], view.stride[1], view.width,
+                                   view.height);
+    });
+    return sum;
 }
 
 double meanGrey(const QImage &image)

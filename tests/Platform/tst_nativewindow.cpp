@@ -83,7 +83,7 @@ void TestNativeWindow::newestFrameWins()
     });
     worker.join();
     QTRY_VERIFY(surface.paintedFrames() >= 1);
-    QCOMPARE(uint8_t(surface.currentFrame()->y.at(0)), uint8_t(49));
+    QCOMPARE(uint8_t(surface.currentFrame()->plane(0).at(0)), uint8_t(49));
     // Far fewer paints than frames: frames that were replaced were never converted.
     QVERIFY(surface.paintedFrames() < 50);
 }
@@ -191,19 +191,24 @@ void TestNativeWindow::refilledFrameLeavesCopiesAlone()
     VideoFrame frame;
     QVERIFY(frame.setPlanes(8, 4, bytes, 12, bytes, 6, bytes, 6));
     QVERIFY(frame.valid());
-    QCOMPARE(frame.y, QByteArray(32, char(7)));
+    QCOMPARE(frame.plane(0), QByteArray(32, char(7)));
 
     // A copy (a window still painting it) keeps its picture when the frame is refilled.
     const VideoFrame painted = frame;
     const QByteArray other(12 * 4, char(9));
     const auto *otherBytes = reinterpret_cast<const uint8_t *>(other.constData());
     QVERIFY(frame.setPlanes(8, 4, otherBytes, 12, otherBytes, 6, otherBytes, 6));
-    QCOMPARE(painted.y, QByteArray(32, char(7)));
-    QCOMPARE(frame.y, QByteArray(32, char(9)));
+    QCOMPARE(painted.plane(0), QByteArray(32, char(7)));
+    QCOMPARE(frame.plane(0), QByteArray(32, char(9)));
     // Unshared, the frame refills its own buffer.
-    const char *own = frame.y.constData();
+    const auto lumaOf = [](const VideoFrame &f) {
+        const uint8_t *luma = nullptr;
+        f.pixels->read([&](const PlaneView &view) { luma = view.data[0]; });
+        return luma;
+    };
+    const uint8_t *own = lumaOf(frame);
     QVERIFY(frame.setPlanes(8, 4, bytes, 12, bytes, 6, bytes, 6));
-    QCOMPARE(frame.y.constData(), own);
+    QCOMPARE(lumaOf(frame), own);
     // Planes that do not fit leave an invalid frame, not a stale picture.
     QVERIFY(!frame.setPlanes(8, 4, bytes, 4, bytes, 6, bytes, 6));
     QVERIFY(!frame.valid());
