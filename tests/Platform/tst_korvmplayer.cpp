@@ -194,6 +194,8 @@ private slots:
     void playbackFollowsTheSpeedLevel_data();
     void playbackFollowsTheSpeedLevel();
     void pauseHoldsAndStepAdvances();
+    void heldFrameKeepsItsPicture_data();
+    void heldFrameKeepsItsPicture();
     void captureWritesTheShownPicture();
     void colourAndRegionChangeWhatIsShown_data();
     void colourAndRegionChangeWhatIsShown();
@@ -448,6 +450,43 @@ void TestKorvMPlayer::pauseHoldsAndStepAdvances()
         QVERIFY(waitSettled(player, port));
         QCOMPARE(player.portStats(port).shown, uint64_t(4 + more));
     }
+}
+
+void TestKorvMPlayer::heldFrameKeepsItsPicture_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("H.264") << int(cliptest::Format::H264);
+    QTest::newRow("H.265") << int(cliptest::Format::H265);
+}
+
+void TestKorvMPlayer::heldFrameKeepsItsPicture()
+{
+    // A window shows the decoder's own planes; a frame still held when the decoder takes
+    // them back for later pictures keeps its picture.
+    QFETCH(int, format);
+    lumora::ScopedManualClock clock;
+    tqavclip::Options options = recordingOptions();
+    options.format = cliptest::Format(format);
+    const tqavclip::Stream &clip = stream(options);
+    auto surface = shownSurface(clip.width, clip.height);
+    QVERIFY(surface);
+
+    korv::KorvMPlayer player;
+    const int port = openPort(player, KORV_STREAM_PLAYBACK, surface->handle());
+    QVERIFY(port >= 0);
+    QVERIFY(feedAll(player, port, {clip.bytes()}));
+    QVERIFY(waitSettled(player, port));
+    QTRY_VERIFY(surface->currentFrame());
+    const nativewindow::FramePtr first = surface->currentFrame();
+    QCOMPARE(planesMd5(*first), clip.clip.frameMd5.at(0));
+    const int later = 6;
+    for (int shown = 2; shown <= later; ++shown) {
+        clock->advanceMs(40);
+        QVERIFY(waitSettled(player, port));
+        QCOMPARE(player.portStats(port).shown, uint64_t(shown));
+    }
+    QTRY_COMPARE(planesMd5(*surface->currentFrame()), clip.clip.frameMd5.at(later - 1));
+    QCOMPARE(planesMd5(*first), clip.clip.frameMd5.at(0));
 }
 
 void TestKorvMPlayer::captureWritesTheShownPicture()

@@ -6,12 +6,18 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
 namespace nativewindow {
 
 namespace {
+
+// The converter reads and writes whole vectors, up to this many bytes past the end of a
+// line whose width is off its 16-pixel grid; planes and pictures it works on have that much
+// room behind them.
+constexpr size_t converterSlack = 64;
 
 int chromaOf(int side)
 {
@@ -43,9 +49,11 @@ void copyPlane(uint8_t *target, const PlaneView &view, int plane)
         std::memcpy(target + size_t(row) * width, source + size_t(row) * stride, size_t(width));
 }
 
-QByteArray packedPlane(const PlaneView &view, int plane)
+// The plane as packed bytes, with slack zero bytes behind them.
+QByteArray packedPlane(const PlaneView &view, int plane, int slack = 0)
 {
-    QByteArray bytes(columnsOf(view, plane) * rowsOf(view, plane), Qt::Uninitialized);
+    const int size = columnsOf(view, plane) * rowsOf(view, plane);
+    QByteArray bytes(size + slack, '\0');
     copyPlane(reinterpret_cast<uint8_t *>(bytes.data()), view, plane);
     return bytes;
 }
@@ -142,10 +150,10 @@ bool FramePixels::copyIn(const PlaneView &planes)
 {
     const size_t luma = size_t(planes.width) * size_t(planes.height);
     const size_t chroma = size_t(chromaOf(planes.width)) * size_t(chromaOf(planes.height));
-    const size_t size = luma + 2 * chroma;
+    const size_t size = luma + 2 * chroma + converterSlack;
     m_lent = false;
     if (!m_own || m_ownSize != size) {
-        m_own.reset(new (std::nothrow) uint8_t[size]);
+        m_own.reset(new (std::nothrow) uint8_t[size]());
         m_ownSize = m_own ? size : 0;
     }
     if (!m_own) {
@@ -229,17 +237,32 @@ QByteArray VideoFrame::plane(int index) const
 
 namespace {
 
+void freeImageBuffer(void *buffer)
+{
+    std::free(buffer);
+}
+
 QImage convert(const PlaneView &view)
 {
-    QImage image(view.width, view.height, QImage::Format_RGB32);
     thread_local SwsContext *context = nullptr;
     context = sws_getCachedContext(context, view.width, view.height, AV_PIX_FMT_YUV420P,
                                    view.width, view.height, AV_PIX_FMT_BGRA, SWS_BILINEAR,
                                    nullptr, nullptr, nullptr);
-    if (!context || image.isNull())
+    if (!context)
         return QImage();
-    uint8_t *target[1] = {image.bits()};
-    const int targetStride[1] = {int(image.bytesPerLine())};
+    // Lines of a whole number of 32 pixels and slack after the last, for the converter.
+    const int stride = ((view.width + 31) & ~31) * 4;
+    void *buffer = std::calloc(1, size_t(stride) * size_t(view.height) + converterSlack);
+    if (!buffer)
+        return QImage();
+    QImage image(static_cast<uchar *>(buffer), view.width, view.height, stride,
+                 QImage::Format_RGB32, freeImageBuffer, buffer);
+    if (image.isNull()) {
+        std::free(buffer);
+        return QImage();
+    }
+    uint8_t *target[1] = {static_cast<uint8_t *>(buffer)};
+    const int targetStride[1] = {stride};
     sws_scale(context, view.data, view.stride, 0, view.height, target, targetStride);
     return image;
 }
@@ -261,7 +284,7 @@ QImage toImage(const VideoFrame &frame)
         }
         // Adjusted on copies of its own, so the lock is let go before the work.
         for (int plane = 0; plane < 3; ++plane)
-            planes[plane] = packedPlane(view, plane);
+            planes[plane] = packedPlane(view, plane, int(converterSlack));
     });
     if (!planes[0].isEmpty()) {
         adjust(planes[0], planes[1], planes[2], frame.colour);

@@ -22,6 +22,9 @@ kvdecode::HandleRegistry &registry()
 }
 
 constexpr int macroblock = 16;
+// Room behind a packed picture, as libavcodec leaves behind its own, for readers that work in
+// whole vectors and read a little past the last line.
+constexpr size_t pictureSlack = 64;
 
 void copyPlane(uint8_t *to, int toStride, const uint8_t *from, int fromStride, int width,
                int height)
@@ -123,7 +126,7 @@ void H264Decoder::packPicture(KV264_OutArgs *out)
         const size_t lumaSize = size_t(width) * height;
         const size_t chromaSize = size_t(chromaWidth) * chromaHeight;
         std::vector<uint8_t> &buffer = buffers_[index];
-        buffer.resize(lumaSize + 2 * chromaSize);
+        buffer.resize(lumaSize + 2 * chromaSize + pictureSlack);
         y = buffer.data();
         u = y + lumaSize;
         v = u + chromaSize;
