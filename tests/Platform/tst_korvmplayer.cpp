@@ -173,6 +173,15 @@ private:
             return -1;
         return port;
     }
+    // A playback port fed the whole clip and settled on its first picture; -1 when any step
+    // failed.
+    int playbackFed(korv::KorvMPlayer &player, const tqavclip::Stream &clip, int window)
+    {
+        const int port = openPort(player, KORV_STREAM_PLAYBACK, window);
+        if (port < 0 || !feedAll(player, port, {clip.bytes()}) || !waitSettled(player, port))
+            return -1;
+        return port;
+    }
     std::unique_ptr<nativewindow::VideoSurface> shownSurface(int width, int height)
     {
         auto surface = std::make_unique<nativewindow::VideoSurface>();
@@ -414,10 +423,8 @@ void TestKorvMPlayer::pauseHoldsAndStepAdvances()
     QVERIFY(surface);
 
     korv::KorvMPlayer player;
-    const int port = openPort(player, KORV_STREAM_PLAYBACK, surface->handle());
+    const int port = playbackFed(player, clip, surface->handle());
     QVERIFY(port >= 0);
-    QVERIFY(feedAll(player, port, {clip.bytes()}));
-    QVERIFY(waitSettled(player, port));
     QCOMPARE(player.portStats(port).shown, uint64_t(1));
 
     // Paused, the picture stays however much time passes.
@@ -472,10 +479,8 @@ void TestKorvMPlayer::heldFrameKeepsItsPicture()
     QVERIFY(surface);
 
     korv::KorvMPlayer player;
-    const int port = openPort(player, KORV_STREAM_PLAYBACK, surface->handle());
+    const int port = playbackFed(player, clip, surface->handle());
     QVERIFY(port >= 0);
-    QVERIFY(feedAll(player, port, {clip.bytes()}));
-    QVERIFY(waitSettled(player, port));
     QTRY_VERIFY(surface->currentFrame());
     const nativewindow::FramePtr first = surface->currentFrame();
     QCOMPARE(planesMd5(*first), clip.clip.frameMd5.at(0));
