@@ -30,9 +30,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -247,28 +249,54 @@ Run kv265Run(const AccessUnits &units)
     return run;
 }
 
+// The window, which also tells when it has been handed a number of frames, so that the
+// benchmark waits for the port without spending processor time on looking.
+class CountingSurface : public nativewindow::VideoSurface
+{
+public:
+    void presentFrame(nativewindow::FramePtr frame) override
+    {
+        nativewindow::VideoSurface::presentFrame(std::move(frame));
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_presented;
+        m_wake.notify_all();
+    }
+    void restart()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_presented = 0;
+    }
+    // False when the frames did not come within the time.
+    bool waitFor(int frames, std::chrono::seconds within)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_wake.wait_for(lock, within, [&] { return m_presented >= frames; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    int m_presented = 0;
+};
+
 // A live player port fed the clip as TQAV frames, from the first byte fed to the last
 // picture handed to the window.
-Run playerRun(const QVector<QByteArray> &blocks, int frames, int window)
+Run playerRun(const QVector<QByteArray> &blocks, int frames, CountingSurface *surface)
 {
     korv::KorvMPlayer player;
     const int port = player.GetPort(3, 0, 0, 0);
+    surface->restart();
     if (port < 0 || !player.OpenStream(port, KORV_STREAM_LIVE, 64 * 1024 * 1024, 2)
-        || !player.Play(port, window, 0))
+        || !player.Play(port, surface->handle(), 0))
         return Run();
     const Stopwatch watch;
     for (const QByteArray &block : blocks) {
         while (!player.InputData(port, block.constData(), 2, block.size()))
             std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
-    // Looked at seldom, so the port's lock is the worker's.
-    uint64_t shown = 0;
-    while ((shown = player.portStats(port).shown) < uint64_t(frames)) {
-        if (watch.seconds() > 120)
-            return Run();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return watch.stop(int(shown));
+    if (!surface->waitFor(frames, std::chrono::seconds(120)))
+        return Run();
+    return watch.stop(frames);
 }
 
 // Milliseconds of converting the shown picture and of painting the window, medians.
@@ -392,12 +420,12 @@ int main(int argc, char **argv)
     for (int loop = 0; loop < portLoops; ++loop)
         blocks << tqavclip::wrapFrames(options, units);
     const int portFrames = portLoops * units.size();
-    nativewindow::VideoSurface surface;
+    CountingSurface surface;
     surface.resize(1920, 1080);
     Paired pair;
     pair.measure(
         rounds, [&] { return kv264Run(units264, portLoops); },
-        [&] { return playerRun(blocks, portFrames, surface.handle()); });
+        [&] { return playerRun(blocks, portFrames, &surface); });
     const double ratio = pair.ratio(fpsOf);
     const double overhead = ratio > 0 ? (ratio - 1) * 100 : 100;
     const double cpuRatio = pair.ratio(cpuOf);
