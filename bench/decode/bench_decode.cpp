@@ -5,9 +5,10 @@
 // Each comparison runs its two sides in turn, round after round, so that a machine whose
 // load changes slows both alike, and which side goes first alternates, as going first or
 // second changes a side's figures; one round runs first as a warm-up and is not counted.
-// The figures are the medians of the rounds, a ratio the median of the rounds' own ratios. Beside the frames per second of the wall clock stands the
-// processor time per frame (all threads of the process, or ffmpeg's own user and system
-// time), which a busy machine disturbs less.
+// The figures are the medians of the rounds, a ratio the median of the rounds' own ratios.
+// Beside the frames per second of the wall clock stands the processor time per frame (all
+// threads of the process, or ffmpeg's own user and system time). Where the system puts a
+// thread changes its speed on a shared machine; run under taskset -c N for steadier figures.
 // Usage: bench_decode [frames [rounds [part]]]
 //   frames: length of the clips (default 120); rounds: default 7;
 //   part: all (default), decoders or port.
@@ -45,6 +46,7 @@ using AccessUnits = std::vector<std::vector<uint8_t>>;
 // The player side feeds the clip this many times over, so that starting its thread and
 // decoder weighs little beside the stream.
 constexpr int portLoops = 4;
+constexpr int liveBufferBytes = 2 * 1024 * 1024;
 
 // Wall and processor seconds of one measured run, and the pictures it gave.
 struct Run
@@ -203,6 +205,16 @@ void benchFree(uint32_t, void *memory)
 
 void benchLog(uint32_t, int, const char *, ...) {}
 
+// Runs a measurement on a thread of its own, as a port decodes on one: where the system puts
+// a new thread changes how fast it runs, and both sides take the same chance.
+template <typename Measure>
+Run onNewThread(Measure measure)
+{
+    Run run;
+    std::thread([&] { run = measure(); }).join();
+    return run;
+}
+
 Run kv264Run(const AccessUnits &units, int loops = 1)
 {
     KV264_CreateParams params = {};
@@ -258,25 +270,28 @@ public:
     {
         nativewindow::VideoSurface::presentFrame(std::move(frame));
         std::lock_guard<std::mutex> lock(m_mutex);
-        ++m_presented;
-        m_wake.notify_all();
+        // Woken once, at the last frame: a wake-up per frame would cost the port's thread.
+        if (++m_presented == m_expected)
+            m_wake.notify_all();
     }
-    void restart()
+    void expect(int frames)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_presented = 0;
+        m_expected = frames;
     }
     // False when the frames did not come within the time.
-    bool waitFor(int frames, std::chrono::seconds within)
+    bool wait(std::chrono::seconds within)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_wake.wait_for(lock, within, [&] { return m_presented >= frames; });
+        return m_wake.wait_for(lock, within, [&] { return m_presented >= m_expected; });
     }
 
 private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     int m_presented = 0;
+    int m_expected = 0;
 };
 
 // A live player port fed the clip as TQAV frames, from the first byte fed to the last
@@ -285,16 +300,18 @@ Run playerRun(const QVector<QByteArray> &blocks, int frames, CountingSurface *su
 {
     korv::KorvMPlayer player;
     const int port = player.GetPort(3, 0, 0, 0);
-    surface->restart();
-    if (port < 0 || !player.OpenStream(port, KORV_STREAM_LIVE, 64 * 1024 * 1024, 2)
+    surface->expect(frames);
+    // Opened as the engine opens live view; a full buffer is fed again a little later, as
+    // a camera's data keeps coming while the port catches up.
+    if (port < 0 || !player.OpenStream(port, KORV_STREAM_LIVE, liveBufferBytes, 2)
         || !player.Play(port, surface->handle(), 0))
         return Run();
     const Stopwatch watch;
     for (const QByteArray &block : blocks) {
         while (!player.InputData(port, block.constData(), 2, block.size()))
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    if (!surface->waitFor(frames, std::chrono::seconds(120)))
+    if (!surface->wait(std::chrono::seconds(120)))
         return Run();
     return watch.stop(frames);
 }
@@ -349,7 +366,11 @@ bool compareWithFfmpeg(const Case &c, const AccessUnits &units, const QString &c
     Paired pair;
     pair.measure(
         rounds,
-        [&] { return c.codec == kvdecode::Codec::H264 ? kv264Run(units) : kv265Run(units); },
+        [&] {
+            return onNewThread([&] {
+                return c.codec == kvdecode::Codec::H264 ? kv264Run(units) : kv265Run(units);
+            });
+        },
         [&] { return ffmpegRun(clip, frames); });
     bool whole = true;
     for (const Run &ours : pair.first)
@@ -424,7 +445,7 @@ int main(int argc, char **argv)
     surface.resize(1920, 1080);
     Paired pair;
     pair.measure(
-        rounds, [&] { return kv264Run(units264, portLoops); },
+        rounds, [&] { return onNewThread([&] { return kv264Run(units264, portLoops); }); },
         [&] { return playerRun(blocks, portFrames, &surface); });
     const double ratio = pair.ratio(fpsOf);
     const double overhead = ratio > 0 ? (ratio - 1) * 100 : 100;
