@@ -206,7 +206,8 @@ void benchFree(uint32_t, void *memory)
 void benchLog(uint32_t, int, const char *, ...) {}
 
 // Runs a measurement on a thread of its own, as a port decodes on one: where the system puts
-// a new thread changes how fast it runs, and both sides take the same chance.
+// a new thread, and the memory a new thread gets, change how fast it runs, and beside the
+// port the bare decoder takes the same chance.
 template <typename Measure>
 Run onNewThread(Measure measure)
 {
@@ -366,11 +367,7 @@ bool compareWithFfmpeg(const Case &c, const AccessUnits &units, const QString &c
     Paired pair;
     pair.measure(
         rounds,
-        [&] {
-            return onNewThread([&] {
-                return c.codec == kvdecode::Codec::H264 ? kv264Run(units) : kv265Run(units);
-            });
-        },
+        [&] { return c.codec == kvdecode::Codec::H264 ? kv264Run(units) : kv265Run(units); },
         [&] { return ffmpegRun(clip, frames); });
     bool whole = true;
     for (const Run &ours : pair.first)

@@ -118,7 +118,7 @@ std::shared_ptr<FramePixels> FramePixels::lent(const PlaneView &planes)
 
 void FramePixels::reclaim(std::shared_ptr<FramePixels> &lease)
 {
-    // Only the lender makes new holders of its lease, so a lease held by the lender alone
+    // A new holder is only ever made from one that exists, so a lease the lender alone holds
     // stays that way and goes without a copy; one held elsewhere too may still be shown.
     if (lease && lease.use_count() > 1) {
         std::unique_lock<std::shared_mutex> lock(lease->m_mutex);
