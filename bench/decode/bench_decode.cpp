@@ -2,7 +2,16 @@
 // clips in the same run: frames per second of each and their ratio. Then, on the H.264 clip,
 // the whole player port (demux, decode, hand-off to the window) beside bare KV264_DecodeAU,
 // and apart from it the cost of converting and painting one frame.
-// Usage: bench_decode [frames]   (default 120)
+// Each comparison runs its two sides in turn, round after round, so that a machine whose
+// load changes slows both alike, and which side goes first alternates, as going first or
+// second changes a side's figures; one round runs first as a warm-up and is not counted.
+// The figures are the medians of the rounds, a ratio the median of the rounds' own ratios.
+// Beside the frames per second of the wall clock stands the processor time per frame (all
+// threads of the process, or ffmpeg's own user and system time). Where the system puts a
+// thread changes its speed on a shared machine; run under taskset -c N for steadier figures.
+// Usage: bench_decode [frames [rounds [part]]]
+//   frames: length of the clips (default 120); rounds: default 7;
+//   part: all (default), decoders or port.
 
 #include "KV264Decoder.h"
 #include "KV265Decoder.h"
@@ -12,20 +21,21 @@
 #include "nativewindow/VideoSurface.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QPainter>
-
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -33,7 +43,123 @@ namespace {
 
 using AccessUnits = std::vector<std::vector<uint8_t>>;
 
-bool run(const QStringList &arguments, QByteArray *errorOutput = nullptr)
+// The player side feeds the clip this many times over, so that starting its thread and
+// decoder weighs little beside the stream.
+constexpr int portLoops = 4;
+constexpr int liveBufferBytes = 2 * 1024 * 1024;
+
+// Wall and processor seconds of one measured run, and the pictures it gave.
+struct Run
+{
+    double seconds = 0;
+    double cpuSeconds = 0;
+    int pictures = 0;
+
+    double fps() const { return seconds > 0 ? pictures / seconds : 0; }
+    double cpuMsPerFrame() const { return pictures > 0 ? cpuSeconds * 1000 / pictures : 0; }
+};
+
+double processCpuSeconds()
+{
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+class Stopwatch
+{
+public:
+    Stopwatch() : m_start(std::chrono::steady_clock::now()), m_cpuStart(processCpuSeconds()) {}
+
+    double seconds() const
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start)
+            .count();
+    }
+
+    Run stop(int pictures) const
+    {
+        Run run;
+        run.seconds = seconds();
+        run.cpuSeconds = processCpuSeconds() - m_cpuStart;
+        run.pictures = pictures;
+        return run;
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_start;
+    double m_cpuStart;
+};
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Two sides taken in turn for some rounds.
+struct Paired
+{
+    std::vector<Run> first;
+    std::vector<Run> second;
+
+    // Runs the two sides for the rounds and a warm-up before them.
+    template <typename First, typename Second>
+    void measure(int rounds, First runFirst, Second runSecond)
+    {
+        for (int round = -1; round < rounds; ++round) {
+            Run a;
+            Run b;
+            if (round % 2 == 0) {
+                a = runFirst();
+                b = runSecond();
+            } else {
+                b = runSecond();
+                a = runFirst();
+            }
+            if (round >= 0) {
+                first.push_back(a);
+                second.push_back(b);
+            }
+        }
+    }
+
+    template <typename Figure>
+    double medianOf(const std::vector<Run> &runs, Figure figure) const
+    {
+        std::vector<double> values;
+        for (const Run &run : runs)
+            values.push_back(figure(run));
+        return median(values);
+    }
+    // The median of the rounds' first / second of a figure.
+    template <typename Figure>
+    double ratio(Figure figure) const
+    {
+        std::vector<double> ratios;
+        for (size_t i = 0; i < first.size(); ++i) {
+            const double below = figure(second[i]);
+            ratios.push_back(below > 0 ? figure(first[i]) / below : 0);
+        }
+        return median(ratios);
+    }
+};
+
+double fpsOf(const Run &run)
+{
+    return run.fps();
+}
+
+double cpuOf(const Run &run)
+{
+    return run.cpuMsPerFrame();
+}
+
+bool runFfmpeg(const QStringList &arguments, QByteArray *errorOutput = nullptr)
 {
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-nostdin"} + arguments);
@@ -47,17 +173,24 @@ bool run(const QStringList &arguments, QByteArray *errorOutput = nullptr)
     return true;
 }
 
-// Frames per second of the ffmpeg program decoding the clip on one thread, from the real
-// time its -benchmark line reports.
-double ffmpegFps(const QString &clip, int frames)
+// The ffmpeg program decoding the clip on one thread, timed by its own -benchmark line.
+Run ffmpegRun(const QString &clip, int frames)
 {
+    Run run;
     QByteArray report;
-    if (!run({"-benchmark", "-threads", "1", "-i", clip, "-f", "null", "-"}, &report))
-        return 0;
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("rtime=([0-9.]+)s")).match(QString::fromLatin1(report));
-    const double seconds = match.hasMatch() ? match.captured(1).toDouble() : 0;
-    return seconds > 0 ? frames / seconds : 0;
+    if (!runFfmpeg({"-benchmark", "-threads", "1", "-i", clip, "-f", "null", "-"}, &report))
+        return run;
+    const QString text = QString::fromLatin1(report);
+    const auto figure = [&text](const char *name) {
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("%1=([0-9.]+)s").arg(QLatin1String(name)))
+                .match(text);
+        return match.hasMatch() ? match.captured(1).toDouble() : 0.0;
+    };
+    run.seconds = figure("rtime");
+    run.cpuSeconds = figure("utime") + figure("stime");
+    run.pictures = frames;
+    return run;
 }
 
 void *benchMalloc(uint32_t, uint32_t size)
@@ -72,30 +205,38 @@ void benchFree(uint32_t, void *memory)
 
 void benchLog(uint32_t, int, const char *, ...) {}
 
-double secondsSince(std::chrono::steady_clock::time_point start)
+// Runs a measurement on a thread of its own, as a port decodes on one: where the system puts
+// a new thread, and the memory a new thread gets, change how fast it runs, and beside the
+// port the bare decoder takes the same chance.
+template <typename Measure>
+Run onNewThread(Measure measure)
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    Run run;
+    std::thread([&] { run = measure(); }).join();
+    return run;
 }
 
-double kv264Fps(const AccessUnits &units, int *pictures)
+Run kv264Run(const AccessUnits &units, int loops = 1)
 {
     KV264_CreateParams params = {};
     KV264_HANDLE handle = KV264_Create(&params);
     if (!handle)
-        return 0;
-    *pictures = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (const auto &unit : units) {
-        KV264_OutArgs out = {};
-        if (KV264_DecodeAU(handle, unit.data(), uint32_t(unit.size()), 0, 0, &out, 0) == 0)
-            ++*pictures;
+        return Run();
+    int pictures = 0;
+    const Stopwatch watch;
+    for (int loop = 0; loop < loops; ++loop) {
+        for (const auto &unit : units) {
+            KV264_OutArgs out = {};
+            if (KV264_DecodeAU(handle, unit.data(), uint32_t(unit.size()), 0, 0, &out, 0) == 0)
+                ++pictures;
+        }
     }
-    const double seconds = secondsSince(start);
+    const Run run = watch.stop(pictures);
     KV264_Delete(handle);
-    return seconds > 0 ? *pictures / seconds : 0;
+    return run;
 }
 
-double kv265Fps(const AccessUnits &units, int *pictures)
+Run kv265Run(const AccessUnits &units)
 {
     KV265_CreateParams params = {};
     params.iMaxWidth = 1920;
@@ -106,59 +247,95 @@ double kv265Fps(const AccessUnits &units, int *pictures)
     params.LogFxn = benchLog;
     KV265_HANDLE handle = nullptr;
     if (KV265_Create(&handle, &params) != KV265_OK)
-        return 0;
-    *pictures = 0;
-    const auto start = std::chrono::steady_clock::now();
+        return Run();
+    int pictures = 0;
+    const Stopwatch watch;
     for (const auto &unit : units) {
         KV265_InArgs in = {unit.data(), uint32_t(unit.size()), 0, 0};
         KV265_OutArgs out = {};
         if (KV265_DecodeAU(handle, &in, &out) == KV265_OK
             && out.uiDecodeStatus == KV265_PICTURE_OUT)
-            ++*pictures;
+            ++pictures;
     }
-    const double seconds = secondsSince(start);
+    const Run run = watch.stop(pictures);
     KV265_Delete(handle);
-    return seconds > 0 ? *pictures / seconds : 0;
+    return run;
 }
 
-// Frames per second of a live player port fed the clip as TQAV frames, from the first byte
-// fed to the last picture handed to the window.
-double playerFps(const QVector<QByteArray> &blocks, int frames, int window)
+// The window, which also tells when it has been handed a number of frames, so that the
+// benchmark waits for the port without spending processor time on looking.
+class CountingSurface : public nativewindow::VideoSurface
+{
+public:
+    void presentFrame(nativewindow::FramePtr frame) override
+    {
+        nativewindow::VideoSurface::presentFrame(std::move(frame));
+        std::lock_guard<std::mutex> lock(m_mutex);
+        // Woken once, at the last frame: a wake-up per frame would cost the port's thread.
+        if (++m_presented == m_expected)
+            m_wake.notify_all();
+    }
+    void expect(int frames)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_presented = 0;
+        m_expected = frames;
+    }
+    // False when the frames did not come within the time.
+    bool wait(std::chrono::seconds within)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_wake.wait_for(lock, within, [&] { return m_presented >= m_expected; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    int m_presented = 0;
+    int m_expected = 0;
+};
+
+// A live player port fed the clip as TQAV frames, from the first byte fed to the last
+// picture handed to the window.
+Run playerRun(const QVector<QByteArray> &blocks, int frames, CountingSurface *surface)
 {
     korv::KorvMPlayer player;
     const int port = player.GetPort(3, 0, 0, 0);
-    if (port < 0 || !player.OpenStream(port, KORV_STREAM_LIVE, 64 * 1024 * 1024, 2)
-        || !player.Play(port, window, 0))
-        return 0;
-    const auto start = std::chrono::steady_clock::now();
+    surface->expect(frames);
+    // Opened as the engine opens live view; a full buffer is fed again a little later, as
+    // a camera's data keeps coming while the port catches up.
+    if (port < 0 || !player.OpenStream(port, KORV_STREAM_LIVE, liveBufferBytes, 2)
+        || !player.Play(port, surface->handle(), 0))
+        return Run();
+    const Stopwatch watch;
     for (const QByteArray &block : blocks) {
         while (!player.InputData(port, block.constData(), 2, block.size()))
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    // Looked at seldom, so the port's lock is the worker's.
-    while (player.portStats(port).shown < uint64_t(frames)) {
-        if (secondsSince(start) > 120)
-            return 0;
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
-    return frames / secondsSince(start);
+    if (!surface->wait(std::chrono::seconds(120)))
+        return Run();
+    return watch.stop(frames);
 }
 
-// Milliseconds per frame of converting the shown picture and of painting the window.
+// Milliseconds of converting the shown picture and of painting the window, medians.
 void convertAndPaint(const nativewindow::FramePtr &frame, nativewindow::VideoSurface *surface,
                      double *convertMs, double *paintMs)
 {
-    const int rounds = 20;
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < rounds; ++i)
-        nativewindow::toImage(*frame);
-    *convertMs = secondsSince(start) * 1000 / rounds;
+    const int rounds = 31;
+    std::vector<double> converting;
+    std::vector<double> rendering;
     QImage target(surface->size(), QImage::Format_RGB32);
-    start = std::chrono::steady_clock::now();
-    for (int i = 0; i < rounds; ++i)
+    for (int i = 0; i < rounds; ++i) {
+        const Stopwatch convert;
+        nativewindow::toImage(*frame);
+        converting.push_back(convert.seconds() * 1000);
+        const Stopwatch render;
         surface->render(&target);
+        rendering.push_back(render.seconds() * 1000);
+    }
+    *convertMs = median(converting);
     // Painting converts too; what is left is the drawing.
-    *paintMs = secondsSince(start) * 1000 / rounds - *convertMs;
+    *paintMs = std::max(0.0, median(rendering) - *convertMs);
 }
 
 struct Case
@@ -169,6 +346,41 @@ struct Case
     const char *extension;
 };
 
+AccessUnits makeClip(const Case &c, int frames, const QString &clip)
+{
+    const QStringList encode = QStringList{"-v", "error", "-y", "-f", "lavfi", "-i",
+                                           "testsrc2=size=1920x1080:rate=25", "-frames:v",
+                                           QString::number(frames), "-pix_fmt", "yuv420p"}
+                               + c.encoder + QStringList{"-f", c.extension, clip};
+    QFile file(clip);
+    if (!runFfmpeg(encode) || !file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    return kvdecode::splitAccessUnits(
+        c.codec, reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()));
+}
+
+// Ours beside ffmpeg; false when a goal is missed.
+bool compareWithFfmpeg(const Case &c, const AccessUnits &units, const QString &clip,
+                       int frames, int rounds)
+{
+    Paired pair;
+    pair.measure(
+        rounds,
+        [&] { return c.codec == kvdecode::Codec::H264 ? kv264Run(units) : kv265Run(units); },
+        [&] { return ffmpegRun(clip, frames); });
+    bool whole = true;
+    for (const Run &ours : pair.first)
+        whole = whole && ours.pictures == frames;
+    const double ratio = pair.ratio(fpsOf);
+    std::printf("%-6s %8d %10.1f %10.1f %7.3f %9.2f %9.2f %7.3f%s\n", c.name,
+                pair.first.back().pictures, pair.medianOf(pair.first, fpsOf),
+                pair.medianOf(pair.second, fpsOf), ratio, pair.medianOf(pair.first, cpuOf),
+                pair.medianOf(pair.second, cpuOf), 1 / pair.ratio(cpuOf),
+                ratio < 0.97 ? "  (under the 0.97 goal)" : "");
+    return whole && ratio >= 0.97;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -178,8 +390,12 @@ int main(int argc, char **argv)
     qputenv("QT_LOGGING_RULES", "*.debug=false");
     QApplication app(argc, argv);
     const int frames = argc > 1 ? std::atoi(argv[1]) : 120;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
+    const char *part = argc > 3 ? argv[3] : "all";
+    const bool decoders = !std::strcmp(part, "all") || !std::strcmp(part, "decoders");
+    const bool port = !std::strcmp(part, "all") || !std::strcmp(part, "port");
     QTemporaryDir folder;
-    if (frames <= 0 || !folder.isValid())
+    if (frames <= 0 || rounds <= 0 || (!decoders && !port) || !folder.isValid())
         return 2;
 
     const Case cases[] = {
@@ -190,60 +406,55 @@ int main(int argc, char **argv)
           "bframes=0:log-level=error"},
          "hevc"},
     };
-    std::printf("%-6s %8s %10s %10s %7s\n", "codec", "frames", "ours fps", "ffmpeg fps",
-                "ratio");
     int status = 0;
+    std::printf("%d frames of 1920x1080, medians of %d rounds\n", frames, rounds);
     AccessUnits units264;
+    if (decoders)
+        std::printf("%-6s %8s %10s %10s %7s %9s %9s %7s\n", "codec", "frames", "ours fps",
+                    "ffmpeg fps", "ratio", "ours ms", "ffmpeg ms", "ratio");
     for (const Case &c : cases) {
+        if (!decoders && c.codec != kvdecode::Codec::H264)
+            continue;
         const QString clip = folder.filePath(QStringLiteral("clip.") + c.extension);
-        const QStringList encode = QStringList{"-v", "error", "-y", "-f", "lavfi", "-i",
-                                               "testsrc2=size=1920x1080:rate=25", "-frames:v",
-                                               QString::number(frames), "-pix_fmt", "yuv420p"}
-                                   + c.encoder + QStringList{"-f", c.extension, clip};
-        if (!run(encode))
+        const AccessUnits units = makeClip(c, frames, clip);
+        if (units.empty())
             return 1;
-        QFile file(clip);
-        if (!file.open(QIODevice::ReadOnly))
-            return 1;
-        const QByteArray bytes = file.readAll();
-        const AccessUnits units = kvdecode::splitAccessUnits(
-            c.codec, reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()));
-
-        int pictures = 0;
-        const double ours = c.codec == kvdecode::Codec::H264 ? kv264Fps(units, &pictures)
-                                                             : kv265Fps(units, &pictures);
-        const double theirs = ffmpegFps(clip, frames);
-        if (pictures != frames)
+        if (decoders && !compareWithFfmpeg(c, units, clip, frames, rounds))
             status = 1;
-        std::printf("%-6s %8d %10.1f %10.1f %7.3f\n", c.name, pictures, ours, theirs,
-                    theirs > 0 ? ours / theirs : 0.0);
         if (c.codec == kvdecode::Codec::H264)
             units264 = units;
     }
+    if (!port)
+        return status;
 
-    // The player port on the same H.264 clip, best of five runs each way, taken in turns so
-    // that a busy machine slows both alike.
+    // The player port on the same H.264 clip.
     tqavclip::Options options;
     options.width = 1920;
     options.height = 1080;
     QVector<QByteArray> units;
     for (const auto &unit : units264)
         units << QByteArray(reinterpret_cast<const char *>(unit.data()), int(unit.size()));
-    QVector<QByteArray> blocks = tqavclip::wrapFrames(options, units);
-    blocks.prepend(tqavclip::streamHeader(options));
-    nativewindow::VideoSurface surface;
+    QVector<QByteArray> blocks{tqavclip::streamHeader(options)};
+    for (int loop = 0; loop < portLoops; ++loop)
+        blocks << tqavclip::wrapFrames(options, units);
+    const int portFrames = portLoops * units.size();
+    CountingSurface surface;
     surface.resize(1920, 1080);
-    double bare = 0;
-    double port = 0;
-    for (int run = 0; run < 5; ++run) {
-        int pictures = 0;
-        bare = std::max(bare, kv264Fps(units264, &pictures));
-        port = std::max(port, playerFps(blocks, int(units.size()), surface.handle()));
-    }
-    const double overhead = port > 0 ? (bare / port - 1) * 100 : 100;
-    std::printf("\n%-22s %10s %10s %9s\n", "H.264 1080p", "bare fps", "port fps", "overhead");
-    std::printf("%-22s %10.1f %10.1f %8.1f%%%s\n", "KV264_DecodeAU / port", bare, port, overhead,
-                overhead > 3 ? "  (over the 3 % limit)" : "");
+    Paired pair;
+    pair.measure(
+        rounds, [&] { return onNewThread([&] { return kv264Run(units264, portLoops); }); },
+        [&] { return playerRun(blocks, portFrames, &surface); });
+    const double ratio = pair.ratio(fpsOf);
+    const double overhead = ratio > 0 ? (ratio - 1) * 100 : 100;
+    const double cpuRatio = pair.ratio(cpuOf);
+    const double cpuOverhead = cpuRatio > 0 ? (1 / cpuRatio - 1) * 100 : 100;
+    std::printf("\n%-22s %10s %10s %9s %9s %9s %9s\n", "H.264 1080p", "bare fps", "port fps",
+                "overhead", "bare ms", "port ms", "overhead");
+    std::printf("%-22s %10.1f %10.1f %8.1f%% %9.2f %9.2f %8.1f%%%s\n",
+                qPrintable(QStringLiteral("%1 frames").arg(portFrames)),
+                pair.medianOf(pair.first, fpsOf), pair.medianOf(pair.second, fpsOf), overhead,
+                pair.medianOf(pair.first, cpuOf), pair.medianOf(pair.second, cpuOf),
+                cpuOverhead, overhead > 3 ? "  (over the 3 % limit)" : "");
     if (overhead > 3)
         status = 1;
 

@@ -43,6 +43,8 @@ private slots:
     void createLimits();
     void createRefusesNullParameters();
     void decodesOnePicturePerAccessUnit();
+    void picturesStayWholeThroughTheNextCall_data();
+    void picturesStayWholeThroughTheNextCall();
     void refusesBadArguments_data();
     void refusesBadArguments();
     void refusesPicturesAboveTheLimits();
@@ -164,6 +166,55 @@ void TestKV264Decoder::decodesOnePicturePerAccessUnit()
     }
     KV264_Delete(handle);
     QCOMPARE(sums, clip_.frameMd5);
+}
+
+void TestKV264Decoder::picturesStayWholeThroughTheNextCall_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    // libavcodec pads lines to its alignment: a width of a multiple of 128 comes out packed
+    // and is handed out where it was decoded, any other is packed by a copy.
+    QTest::newRow("lines already packed, handed out in place") << 256 << 144;
+    QTest::newRow("padded lines, packed by a copy") << 176 << 144;
+    QTest::newRow("cropped width off the macroblock grid") << 200 << 120;
+}
+
+void TestKV264Decoder::picturesStayWholeThroughTheNextCall()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    cliptest::Clip clip;
+    QString error;
+    // B-frames are no references, so nothing but the decoder's own hold keeps them whole.
+    QVERIFY2(cliptest::makeClip(cliptest::Format::H264, width, height, 12, &clip, &error,
+                                {"-bf", "2", "-x264-params", "b-pyramid=none"}),
+             qPrintable(error));
+    KV264_HANDLE handle = createDecoder();
+    QVERIFY(handle);
+    const QByteArray endOfStream = QByteArray::fromHex("000000010b");
+    QStringList sums;
+    int spoiled = 0;
+    KV264_OutArgs held = {};
+    for (int call = 0; call < clip.accessUnits.size() + 4; ++call) {
+        const QByteArray &unit =
+            call < clip.accessUnits.size() ? clip.accessUnits.at(call) : endOfStream;
+        KV264_OutArgs out = {};
+        const bool picture =
+            KV264_DecodeAU(handle, bytesOf(unit), uint32_t(unit.size()), 0, 0, &out, 0)
+            == KV264_OK;
+        // The picture of the call before is still whole once this one has returned.
+        if (held.pY && md5Of(held) != sums.last())
+            ++spoiled;
+        held = {};
+        if (picture) {
+            QCOMPARE(int(out.uiWidth), width);
+            sums << md5Of(out);
+            held = out;
+        }
+    }
+    KV264_Delete(handle);
+    QCOMPARE(sums, clip.frameMd5);
+    QCOMPARE(spoiled, 0);
 }
 
 void TestKV264Decoder::refusesBadArguments_data()

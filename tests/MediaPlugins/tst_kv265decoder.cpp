@@ -134,6 +134,8 @@ private slots:
     void unknownOutputOrderOnlyWarns();
     void decodesOnePicturePerAccessUnit_data();
     void decodesOnePicturePerAccessUnit();
+    void picturesStayWholeThroughTheNextCall_data();
+    void picturesStayWholeThroughTheNextCall();
     void decodeRefusesBadArguments();
     void threadTypeChoosesTheDecodingThread_data();
     void threadTypeChoosesTheDecodingThread();
@@ -315,6 +317,51 @@ void TestKV265Decoder::decodesOnePicturePerAccessUnit()
     }
     QCOMPARE(KV265_Delete(handle), uint32_t(KV265_OK));
     QCOMPARE(sums, clip_.frameMd5);
+}
+
+void TestKV265Decoder::picturesStayWholeThroughTheNextCall_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("packed lines") << 256 << 144;
+    QTest::newRow("padded lines") << 176 << 144;
+}
+
+void TestKV265Decoder::picturesStayWholeThroughTheNextCall()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    cliptest::Clip clip;
+    QString error;
+    // B-frames are no references, so nothing but the decoder's own hold keeps them whole.
+    QVERIFY2(cliptest::makeClip(cliptest::Format::H265, width, height, 12, &clip, &error,
+                                {"-x265-params", "bframes=2:b-pyramid=0:log-level=error"}),
+             qPrintable(error));
+    const KV265_CreateParams params = validParams();
+    KV265_HANDLE handle = nullptr;
+    QCOMPARE(KV265_Create(&handle, &params), uint32_t(KV265_OK));
+    const QByteArray endOfBitstream = QByteArray::fromHex("000000014a01");
+    QStringList sums;
+    int spoiled = 0;
+    KV265_OutArgs held = {};
+    for (int call = 0; call < clip.accessUnits.size() + 4; ++call) {
+        KV265_InArgs in = inputOf(call < clip.accessUnits.size() ? clip.accessUnits.at(call)
+                                                                 : endOfBitstream);
+        KV265_OutArgs out = {};
+        QCOMPARE(KV265_DecodeAU(handle, &in, &out), uint32_t(KV265_OK));
+        // The picture of the call before is still whole once this one has returned.
+        if (held.pucOutYUV[0] && md5Of(held) != sums.last())
+            ++spoiled;
+        held = {};
+        if (out.uiDecodeStatus == KV265_PICTURE_OUT) {
+            QCOMPARE(int(out.uiWidth), width);
+            sums << md5Of(out);
+            held = out;
+        }
+    }
+    QCOMPARE(KV265_Delete(handle), uint32_t(KV265_OK));
+    QCOMPARE(sums, clip.frameMd5);
+    QCOMPARE(spoiled, 0);
 }
 
 void TestKV265Decoder::decodeRefusesBadArguments()

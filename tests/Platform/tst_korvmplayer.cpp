@@ -21,11 +21,12 @@ constexpr int twoMiB = 2097152;
 
 QString planesMd5(const nativewindow::VideoFrame &frame)
 {
-    const uint8_t *planes[3] = {reinterpret_cast<const uint8_t *>(frame.y.constData()),
-                                reinterpret_cast<const uint8_t *>(frame.u.constData()),
-                                reinterpret_cast<const uint8_t *>(frame.v.constData())};
-    return cliptest::pictureMd5(planes, frame.width, (frame.width + 1) / 2, frame.width,
-                                frame.height);
+    QString sum;
+    frame.pixels->read([&](const nativewindow::PlaneView &view) {
+        sum = cliptest::pictureMd5(view.data, view.stride[0], view.stride[1], view.width,
+                                   view.height);
+    });
+    return sum;
 }
 
 double meanGrey(const QImage &image)
@@ -172,6 +173,15 @@ private:
             return -1;
         return port;
     }
+    // A playback port fed the whole clip and settled on its first picture; -1 when any step
+    // failed.
+    int playbackFed(korv::KorvMPlayer &player, const tqavclip::Stream &clip, int window)
+    {
+        const int port = openPort(player, KORV_STREAM_PLAYBACK, window);
+        if (port < 0 || !feedAll(player, port, {clip.bytes()}) || !waitSettled(player, port))
+            return -1;
+        return port;
+    }
     std::unique_ptr<nativewindow::VideoSurface> shownSurface(int width, int height)
     {
         auto surface = std::make_unique<nativewindow::VideoSurface>();
@@ -193,6 +203,8 @@ private slots:
     void playbackFollowsTheSpeedLevel_data();
     void playbackFollowsTheSpeedLevel();
     void pauseHoldsAndStepAdvances();
+    void heldFrameKeepsItsPicture_data();
+    void heldFrameKeepsItsPicture();
     void captureWritesTheShownPicture();
     void colourAndRegionChangeWhatIsShown_data();
     void colourAndRegionChangeWhatIsShown();
@@ -411,10 +423,8 @@ void TestKorvMPlayer::pauseHoldsAndStepAdvances()
     QVERIFY(surface);
 
     korv::KorvMPlayer player;
-    const int port = openPort(player, KORV_STREAM_PLAYBACK, surface->handle());
+    const int port = playbackFed(player, clip, surface->handle());
     QVERIFY(port >= 0);
-    QVERIFY(feedAll(player, port, {clip.bytes()}));
-    QVERIFY(waitSettled(player, port));
     QCOMPARE(player.portStats(port).shown, uint64_t(1));
 
     // Paused, the picture stays however much time passes.
@@ -447,6 +457,41 @@ void TestKorvMPlayer::pauseHoldsAndStepAdvances()
         QVERIFY(waitSettled(player, port));
         QCOMPARE(player.portStats(port).shown, uint64_t(4 + more));
     }
+}
+
+void TestKorvMPlayer::heldFrameKeepsItsPicture_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("H.264") << int(cliptest::Format::H264);
+    QTest::newRow("H.265") << int(cliptest::Format::H265);
+}
+
+void TestKorvMPlayer::heldFrameKeepsItsPicture()
+{
+    // A window shows the decoder's own planes; a frame still held when the decoder takes
+    // them back for later pictures keeps its picture.
+    QFETCH(int, format);
+    lumora::ScopedManualClock clock;
+    tqavclip::Options options = recordingOptions();
+    options.format = cliptest::Format(format);
+    const tqavclip::Stream &clip = stream(options);
+    auto surface = shownSurface(clip.width, clip.height);
+    QVERIFY(surface);
+
+    korv::KorvMPlayer player;
+    const int port = playbackFed(player, clip, surface->handle());
+    QVERIFY(port >= 0);
+    QTRY_VERIFY(surface->currentFrame());
+    const nativewindow::FramePtr first = surface->currentFrame();
+    QCOMPARE(planesMd5(*first), clip.clip.frameMd5.at(0));
+    const int later = 6;
+    for (int shown = 2; shown <= later; ++shown) {
+        clock->advanceMs(40);
+        QVERIFY(waitSettled(player, port));
+        QCOMPARE(player.portStats(port).shown, uint64_t(shown));
+    }
+    QTRY_COMPARE(planesMd5(*surface->currentFrame()), clip.clip.frameMd5.at(later - 1));
+    QCOMPARE(planesMd5(*first), clip.clip.frameMd5.at(0));
 }
 
 void TestKorvMPlayer::captureWritesTheShownPicture()

@@ -47,6 +47,9 @@ private slots:
     void badPlanesGiveNoFrame();
     void surfaceReportsItsSize();
     void refilledFrameLeavesCopiesAlone();
+    void lentPlanesAreCopiedOnlyWhenStillShown();
+    void sizesOffTheGridConvertWithinTheirBuffers_data();
+    void sizesOffTheGridConvertWithinTheirBuffers();
 };
 
 void TestNativeWindow::surfacePaintsPresentedFrame()
@@ -83,7 +86,7 @@ void TestNativeWindow::newestFrameWins()
     });
     worker.join();
     QTRY_VERIFY(surface.paintedFrames() >= 1);
-    QCOMPARE(uint8_t(surface.currentFrame()->y.at(0)), uint8_t(49));
+    QCOMPARE(uint8_t(surface.currentFrame()->plane(0).at(0)), uint8_t(49));
     // Far fewer paints than frames: frames that were replaced were never converted.
     QVERIFY(surface.paintedFrames() < 50);
 }
@@ -191,22 +194,93 @@ void TestNativeWindow::refilledFrameLeavesCopiesAlone()
     VideoFrame frame;
     QVERIFY(frame.setPlanes(8, 4, bytes, 12, bytes, 6, bytes, 6));
     QVERIFY(frame.valid());
-    QCOMPARE(frame.y, QByteArray(32, char(7)));
+    QCOMPARE(frame.plane(0), QByteArray(32, char(7)));
 
     // A copy (a window still painting it) keeps its picture when the frame is refilled.
     const VideoFrame painted = frame;
     const QByteArray other(12 * 4, char(9));
     const auto *otherBytes = reinterpret_cast<const uint8_t *>(other.constData());
     QVERIFY(frame.setPlanes(8, 4, otherBytes, 12, otherBytes, 6, otherBytes, 6));
-    QCOMPARE(painted.y, QByteArray(32, char(7)));
-    QCOMPARE(frame.y, QByteArray(32, char(9)));
+    QCOMPARE(painted.plane(0), QByteArray(32, char(7)));
+    QCOMPARE(frame.plane(0), QByteArray(32, char(9)));
     // Unshared, the frame refills its own buffer.
-    const char *own = frame.y.constData();
+    const auto lumaOf = [](const VideoFrame &f) {
+        const uint8_t *luma = nullptr;
+        f.pixels->read([&](const PlaneView &view) { luma = view.data[0]; });
+        return luma;
+    };
+    const uint8_t *own = lumaOf(frame);
     QVERIFY(frame.setPlanes(8, 4, bytes, 12, bytes, 6, bytes, 6));
-    QCOMPARE(frame.y.constData(), own);
+    QCOMPARE(lumaOf(frame), own);
     // Planes that do not fit leave an invalid frame, not a stale picture.
     QVERIFY(!frame.setPlanes(8, 4, bytes, 4, bytes, 6, bytes, 6));
     QVERIFY(!frame.valid());
+}
+
+void TestNativeWindow::lentPlanesAreCopiedOnlyWhenStillShown()
+{
+    // The lender's 8 x 4 picture with padded lines.
+    QByteArray luma(12 * 4, char(10));
+    QByteArray chroma(6 * 2, char(128));
+    PlaneView planes;
+    planes.width = 8;
+    planes.height = 4;
+    planes.data[0] = reinterpret_cast<const uint8_t *>(luma.constData());
+    planes.data[1] = planes.data[2] = reinterpret_cast<const uint8_t *>(chroma.constData());
+    planes.stride[0] = 12;
+    planes.stride[1] = planes.stride[2] = 6;
+
+    std::shared_ptr<FramePixels> lease = FramePixels::lent(planes);
+    QVERIFY(lease && lease->isLent());
+    const FramePtr shown = VideoFrame::showing(lease);
+    QVERIFY(shown->valid());
+    QCOMPARE(shown->width, 8);
+    QCOMPARE(shown->plane(0), QByteArray(32, char(10)));
+    // Taken back while a window still shows it: the frame keeps a copy of its own.
+    FramePixels::reclaim(lease);
+    QVERIFY(!lease);
+    luma.fill(char(99));
+    QVERIFY(!shown->pixels->isLent());
+    QCOMPARE(shown->plane(0), QByteArray(32, char(10)));
+    QCOMPARE(toImage(*shown).size(), QSize(8, 4));
+
+    // Taken back when nobody shows it any more: nothing is copied, the pixels just go.
+    std::shared_ptr<FramePixels> unshown = FramePixels::lent(planes);
+    const std::weak_ptr<FramePixels> watch = unshown;
+    VideoFrame::showing(unshown);
+    FramePixels::reclaim(unshown);
+    QVERIFY(watch.expired());
+
+    // Planes that do not fit are not lent.
+    planes.stride[0] = 4;
+    QVERIFY(!FramePixels::lent(planes));
+}
+
+void TestNativeWindow::sizesOffTheGridConvertWithinTheirBuffers_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("adjusted");
+    // The converter works in vectors of 16 pixels; these would have it read and write past
+    // the ends of the planes and the picture.
+    QTest::newRow("8 x 4") << 8 << 4 << false;
+    QTest::newRow("30 x 30, odd chroma") << 30 << 30 << false;
+    QTest::newRow("200 x 120") << 200 << 120 << false;
+    QTest::newRow("200 x 120, colour adjusted") << 200 << 120 << true;
+    QTest::newRow("64 x 48, on the grid") << 64 << 48 << false;
+}
+
+void TestNativeWindow::sizesOffTheGridConvertWithinTheirBuffers()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(bool, adjusted);
+    const auto frame = makeFrame(width, height, 40, 220);
+    if (adjusted)
+        frame->colour.brightness = 80;
+    const QImage image = toImage(*frame);
+    QCOMPARE(image.size(), QSize(width, height));
+    QVERIFY(grey(image.pixel(width - 1, height - 1)) - grey(image.pixel(0, height - 1)) > 100);
 }
 
 QTEST_MAIN(TestNativeWindow)

@@ -189,7 +189,7 @@ void TestPlayerDevsim::liveStreamFromTheSitePaintsTheWindow()
     }
     const std::vector<QByteArray> lumas = decodedLuma(received, codec, width, height);
     QVERIFY(lumas.size() >= 10);
-    QVERIFY2(std::find(lumas.begin(), lumas.end(), shown->y) != lumas.end(),
+    QVERIFY2(std::find(lumas.begin(), lumas.end(), shown->plane(0)) != lumas.end(),
              "the window shows a picture of the stream");
 
     // And the window's pixels are that picture.

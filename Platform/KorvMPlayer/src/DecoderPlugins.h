@@ -3,6 +3,8 @@
 #include "KV264Decoder.h"
 #include "KV265Decoder.h"
 
+#include "nativewindow/VideoFrame.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -32,7 +34,8 @@ struct DecoderLibraries
 
 enum class VideoCodec { H264 = 0, H265 = 1 };
 
-// One decoded picture: 4:2:0 planes owned by the decoder, valid until its next call.
+// One decoded picture: 4:2:0 planes owned by the decoder, whole until the call after its
+// next one, and the same planes lent to the frames that show them.
 struct DecodedPicture
 {
     int width = 0;
@@ -40,6 +43,7 @@ struct DecodedPicture
     const uint8_t *planes[3] = {};
     int strides[3] = {};
     int64_t tag = 0;
+    std::shared_ptr<nativewindow::FramePixels> pixels;
 };
 
 // One decoder of one codec through the loaded library.
@@ -58,9 +62,16 @@ public:
 
 private:
     explicit VideoDecoder(VideoCodec codec) : m_codec(codec) {}
+    bool callLibrary(const uint8_t *data, uint32_t length, int64_t tag,
+                     DecodedPicture *picture);
 
     VideoCodec m_codec;
     void *m_handle = nullptr;
+    // The pictures of the last two calls, lent to the frames that show them: the decoder
+    // keeps a picture whole through the call after the one that gave it, so a frame shown
+    // in the meantime needs no copy; the call after that takes the planes back.
+    std::shared_ptr<nativewindow::FramePixels> m_lentBefore;
+    std::shared_ptr<nativewindow::FramePixels> m_lentLast;
 };
 
 } // namespace korv

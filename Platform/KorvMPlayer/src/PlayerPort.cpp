@@ -21,7 +21,6 @@ namespace {
 constexpr int maxBufferSize = 256 * 1024 * 1024;
 constexpr int colourMax = 128;
 constexpr int captureBmp = 1;
-constexpr int keptFrames = 4;
 // A file is fed to its demux in pieces of this size, so a seek or a stop is seen soon.
 constexpr size_t fileChunk = 64 * 1024;
 constexpr int talkSampleRate = 8000;
@@ -42,49 +41,8 @@ QRect cropOf(const QRect &region, const QSize &window, int width, int height)
 
 } // namespace
 
-// Frames go back to their port's pool when the window and the port are done with them, so a
-// stream reuses a few picture buffers instead of allocating one per frame.
-class FramePool : public std::enable_shared_from_this<FramePool>
-{
-public:
-    std::shared_ptr<nativewindow::VideoFrame> acquire()
-    {
-        std::unique_ptr<nativewindow::VideoFrame> frame;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (!m_free.empty()) {
-                frame = std::move(m_free.back());
-                m_free.pop_back();
-            }
-        }
-        if (!frame)
-            frame.reset(new nativewindow::VideoFrame);
-        std::weak_ptr<FramePool> pool = shared_from_this();
-        return std::shared_ptr<nativewindow::VideoFrame>(
-            frame.release(), [pool](nativewindow::VideoFrame *released) {
-                if (auto owner = pool.lock())
-                    owner->giveBack(released);
-                else
-                    delete released;
-            });
-    }
-
-private:
-    void giveBack(nativewindow::VideoFrame *frame)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_free.size() < keptFrames)
-            m_free.emplace_back(frame);
-        else
-            delete frame;
-    }
-
-    std::mutex m_mutex;
-    std::vector<std::unique_ptr<nativewindow::VideoFrame>> m_free;
-};
-
 PlayerPort::PlayerPort(int number, int streamType)
-    : m_number(number), m_streamType(streamType), m_pool(std::make_shared<FramePool>())
+    : m_number(number), m_streamType(streamType)
 {
 }
 
@@ -634,6 +592,8 @@ void PlayerPort::run(size_t maxFrameLength)
             // Decoding starts again at the key frame before the target; the pictures before
             // the target are decoded but not shown.
             m_seekPending = false;
+            // Dropped first, so the old decoder need not copy a picture nobody will show.
+            pending = Pending();
             pipeline = std::make_unique<StreamPipeline>(maxFrameLength);
             const QByteArray &header = m_file->streamHeader();
             pipeline->feed(reinterpret_cast<const uint8_t *>(header.constData()),
@@ -641,7 +601,6 @@ void PlayerPort::run(size_t maxFrameLength)
             m_fileOffset = m_file->offsetFor(m_seekSeconds);
             m_fileEnded = false;
             hiddenBefore = m_seekSeconds;
-            pending = Pending();
             pacer.restart();
             continue;
         }
@@ -654,14 +613,10 @@ void PlayerPort::run(size_t maxFrameLength)
                 decoded = pipeline->next(&picture);
             if (decoded) {
                 hiddenBefore = INT64_MIN;
-                // The decoder's planes live only until its next call: the hand-off copies them.
-                frame = m_pool->acquire();
-                const DecodedPicture &p = picture.planes;
-                if (!frame->setPlanes(p.width, p.height, p.planes[0], p.strides[0], p.planes[1],
-                                      p.strides[1], p.planes[2], p.strides[2]))
-                    frame.reset();
-                else
-                    frame->timeMs = picture.seconds * 1000;
+                // The frame shows the decoder's planes where they are; the decoder copies
+                // them only if the frame is still held when it needs them back.
+                frame = nativewindow::VideoFrame::showing(std::move(picture.planes.pixels));
+                frame->timeMs = picture.seconds * 1000;
             }
             const StreamPipeline::Counters counters = pipeline->counters();
             lock.lock();

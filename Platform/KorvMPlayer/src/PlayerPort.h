@@ -20,8 +20,6 @@
 
 namespace korv {
 
-class FramePool;
-
 // What a port has done so far; for tests and benchmarks.
 struct PortStats
 {
@@ -118,7 +116,6 @@ private:
 
     const int m_number;
     const int m_streamType;
-    std::shared_ptr<FramePool> m_pool;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -38,6 +38,8 @@ struct KV264_CreateParams
 };
 
 // Planes are packed: the luma line is the picture width, a chroma line half of it, rounded up.
+// They belong to the decoder and stay whole through the next call on the handle; the call
+// after that, or delete, may reuse them.
 struct KV264_OutArgs
 {
     uint8_t *pY;

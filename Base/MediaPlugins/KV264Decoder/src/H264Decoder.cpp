@@ -22,6 +22,9 @@ kvdecode::HandleRegistry &registry()
 }
 
 constexpr int macroblock = 16;
+// Room behind a packed picture, as libavcodec leaves behind its own, for readers that work in
+// whole vectors and read a little past the last line.
+constexpr size_t pictureSlack = 64;
 
 void copyPlane(uint8_t *to, int toStride, const uint8_t *from, int fromStride, int width,
                int height)
@@ -109,19 +112,30 @@ void H264Decoder::packPicture(KV264_OutArgs *out)
     const int height = frame->height;
     const int chromaWidth = (width + 1) / 2;
     const int chromaHeight = (height + 1) / 2;
-    const size_t lumaSize = size_t(width) * height;
-    const size_t chromaSize = size_t(chromaWidth) * chromaHeight;
 
     const uint32_t index = nextBuffer_;
     nextBuffer_ ^= 1;
-    std::vector<uint8_t> &buffer = buffers_[index];
-    buffer.resize(lumaSize + 2 * chromaSize);
-    uint8_t *y = buffer.data();
-    uint8_t *u = y + lumaSize;
-    uint8_t *v = u + chromaSize;
-    copyPlane(y, width, frame->data[0], frame->linesize[0], width, height);
-    copyPlane(u, chromaWidth, frame->data[1], frame->linesize[1], chromaWidth, chromaHeight);
-    copyPlane(v, chromaWidth, frame->data[2], frame->linesize[2], chromaWidth, chromaHeight);
+    uint8_t *y = frame->data[0];
+    uint8_t *u = frame->data[1];
+    uint8_t *v = frame->data[2];
+    // libavcodec pads its lines only where its alignment needs it; a picture whose lines are
+    // already packed is handed out where it was decoded, which saves a whole-picture copy.
+    const bool packed = frame->linesize[0] == width && frame->linesize[1] == chromaWidth
+                        && frame->linesize[2] == chromaWidth;
+    if (!packed) {
+        const size_t lumaSize = size_t(width) * height;
+        const size_t chromaSize = size_t(chromaWidth) * chromaHeight;
+        std::vector<uint8_t> &buffer = buffers_[index];
+        buffer.resize(lumaSize + 2 * chromaSize + pictureSlack);
+        y = buffer.data();
+        u = y + lumaSize;
+        v = u + chromaSize;
+        copyPlane(y, width, frame->data[0], frame->linesize[0], width, height);
+        copyPlane(u, chromaWidth, frame->data[1], frame->linesize[1], chromaWidth,
+                  chromaHeight);
+        copyPlane(v, chromaWidth, frame->data[2], frame->linesize[2], chromaWidth,
+                  chromaHeight);
+    }
 
     ++pictureCount_;
     out->pY = y;

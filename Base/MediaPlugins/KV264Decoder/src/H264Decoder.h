@@ -7,7 +7,7 @@
 
 namespace kv264 {
 
-// The H.264 decoder behind one handle, with the packed picture it last output.
+// The H.264 decoder behind one handle, with the packed pictures it last output.
 class H264Decoder
 {
 public:
@@ -37,8 +37,9 @@ private:
 
     Limits limits_;
     kvdecode::AvDecoder av_;
-    // Two picture buffers used in turn, so the planes a caller holds stay whole until the
-    // next call has returned.
+    // Pictures whose lines libavcodec padded are packed into two buffers used in turn, so
+    // the planes a caller holds stay whole until the next call has returned, as those of a
+    // picture handed out where it was decoded do.
     std::vector<uint8_t> buffers_[2];
     uint32_t nextBuffer_ = 0;
     uint32_t pictureCount_ = 0;

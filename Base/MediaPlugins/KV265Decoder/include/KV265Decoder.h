@@ -75,7 +75,8 @@ struct KV265_OutArgs
     uint32_t uiHeight;
     uint32_t uiYStride;
     uint32_t uiUVStride;
-    // 4:2:0 planes owned by the decoder, valid until the next call on the handle or delete.
+    // 4:2:0 planes owned by the decoder. They stay whole through the next call on the
+    // handle; the call after that, or delete, may reuse them.
     uint8_t *pucOutYUV[3];
     uint32_t uiPictureCount; // pictures output so far on this handle
     uint32_t uiBitDepth;

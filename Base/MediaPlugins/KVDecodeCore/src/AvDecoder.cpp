@@ -23,6 +23,7 @@ AvDecoder::~AvDecoder()
     for (AVFrame *frame : pending_)
         av_frame_free(&frame);
     av_frame_free(&current_);
+    av_frame_free(&previous_);
     av_packet_free(&packet_);
     avcodec_free_context(&context_);
 }
@@ -39,7 +40,8 @@ bool AvDecoder::open(Codec codec, int maxWidth, int maxHeight)
     context_ = avcodec_alloc_context3(decoder);
     packet_ = av_packet_alloc();
     current_ = av_frame_alloc();
-    if (!context_ || !packet_ || !current_)
+    previous_ = av_frame_alloc();
+    if (!context_ || !packet_ || !current_ || !previous_)
         return false;
     context_->thread_count = 1;
     context_->thread_type = 0;
@@ -50,7 +52,8 @@ bool AvDecoder::open(Codec codec, int maxWidth, int maxHeight)
 
 AvDecoder::Result AvDecoder::decode(const uint8_t *data, size_t size, int64_t tag)
 {
-    av_frame_unref(current_);
+    av_frame_unref(previous_);
+    av_frame_move_ref(previous_, current_);
     bool failed = false;
     bool endOfStream = false;
     for (const NalUnit &unit : findNalUnits(data, size))

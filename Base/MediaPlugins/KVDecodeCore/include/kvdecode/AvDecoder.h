@@ -30,7 +30,9 @@ public:
     // end-of-sequence or end-of-stream unit drains the pictures still held.
     Result decode(const uint8_t *data, size_t size, int64_t tag);
 
-    // The picture of the last call that gave one; valid until the next call.
+    // The picture of this call; empty after a call that gave none. Its planes stay whole
+    // through the next call too (that call keeps it), so a caller may still read them while
+    // the next access unit decodes; the call after that lets them go.
     const AVFrame *picture() const { return current_; }
 
     // 0 I (or unknown), 1 P, 2 B.
@@ -50,6 +52,7 @@ private:
     AVCodecContext *context_ = nullptr;
     AVPacket *packet_ = nullptr;
     AVFrame *current_ = nullptr;
+    AVFrame *previous_ = nullptr;
     std::deque<AVFrame *> pending_;
 };
 
