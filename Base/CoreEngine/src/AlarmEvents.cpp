@@ -8,6 +8,7 @@
 #include "lumora/LocalTime.h"
 #include "lumora/TextUtil.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -75,6 +76,44 @@ bool ReadTimeText(const char *text, int *fields)
     return std::sscanf(text, "%04d-%02d-%02d %02d:%02d:%02d", &fields[0], &fields[1],
                        &fields[2], &fields[3], &fields[4], &fields[5])
         == 6;
+}
+
+namespace {
+
+struct HistoryCondition
+{
+    int32_t queryKind;
+    int32_t compareKind;
+    int64_t start;
+    int64_t stop;
+    char filter[32];
+    int32_t page;
+    int32_t pageSize;
+};
+static_assert(sizeof(HistoryCondition) == 64, "history condition layout");
+static_assert(offsetof(HistoryCondition, filter) == 24, "history condition layout");
+static_assert(offsetof(HistoryCondition, page) == 56, "history condition layout");
+
+constexpr uint32_t kKnownFaceType = 153;
+constexpr int32_t kServerCompareKind = 202;
+
+} // namespace
+
+void BuildHistoryCondition(int32_t kindAndType, int64_t start, int64_t stop, const char *filter,
+                           int page, int pageSize, int32_t (&words)[kHistoryConditionWords])
+{
+    static_assert(sizeof words == sizeof(HistoryCondition), "history condition words");
+    HistoryCondition condition{};
+    condition.queryKind = int32_t(uint32_t(kindAndType) & 0xffffu);
+    condition.compareKind = (uint32_t(kindAndType) >> 16) == kKnownFaceType ? kServerCompareKind
+                                                                            : 0;
+    condition.start = start;
+    condition.stop = stop;
+    // copyText keeps at most 31 characters and the NUL.
+    lumora::copyText(condition.filter, filter ? filter : "");
+    condition.page = page;
+    condition.pageSize = pageSize;
+    std::memcpy(words, &condition, sizeof words);
 }
 
 } // namespace engine

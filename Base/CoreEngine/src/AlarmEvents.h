@@ -33,6 +33,13 @@ void PostIntelAlarm(CoreEngine &engine, const IntelAlarmEvent &event);
 // them up to the event's count: the program copies `count` items from every array it gets.
 void AttachEventArrays(PendingAlarm &alarm, IntelAlarmEvent &event);
 
+// The 64-byte history condition of 805 and 806, as the sixteen int32 words the transport
+// takes: the query kind from the low half of `kindAndType`, 202 when its high half is the
+// known-face type 153, the time range, the first 31 characters of `filter`, page and size.
+constexpr int kHistoryConditionWords = 16;
+void BuildHistoryCondition(int32_t kindAndType, int64_t start, int64_t stop, const char *filter,
+                           int page, int pageSize, int32_t (&words)[kHistoryConditionWords]);
+
 // The workstation's local time now as "%04d-%02d-%02d %02d:%02d:%02d".
 QByteArray LocalTimeText();
 

@@ -504,18 +504,9 @@ int CAlarmProcessor::QueryAlarmHistory(EngineMessage &record)
     if (!channel || !buffer)
         return reply(ENGINE_ERR_NO_MEMORY, nullptr, 0);
 
-    int32_t condition[16] = {};
-    condition[0] = request.result & 0xffff;
-    condition[1] = alarmType == kFaceKnownType ? kFaceKnownKind : 0;
-    const int64_t start = request.param1;
-    const int64_t stop = request.param2;
-    std::memcpy(&condition[2], &start, sizeof start);
-    std::memcpy(&condition[4], &stop, sizeof stop);
-    char filter[32] = {};
-    std::memcpy(filter, request.text2, sizeof filter - 1);
-    std::memcpy(&condition[6], filter, sizeof filter);
-    condition[14] = kHistoryPage;
-    condition[15] = kHistoryRecords;
+    int32_t condition[kHistoryConditionWords];
+    BuildHistoryCondition(request.result, request.param1, request.param2, request.text2,
+                          kHistoryPage, kHistoryRecords, condition);
 
     uint32_t sequence = Engine().NextRequestSequence();
     int count = 0;

@@ -1,5 +1,6 @@
 #include "CFaceCompare.h"
 
+#include "AlarmEvents.h"
 #include "CAlarmChannel.h"
 #include "CAlarmProcessor.h"
 #include "CDataCenter.h"
@@ -26,24 +27,8 @@ constexpr int kIdentifyBufferSize = CFaceServerUser::IdentifyHitCapacity * sizeo
 constexpr int kBindAlarmChannel = 1;
 constexpr int kFaceKnownAlarm = 153;
 constexpr int kServerCompareKind = 202;
-constexpr int kHistoryFilterLength = 31;
 
 static_assert(kIdentifyBufferSize == 5400, "identification buffer");
-
-// The 64-byte history condition the transport takes as sixteen int32 values.
-struct HistoryCondition
-{
-    int32_t queryKind;
-    int32_t compareKind;
-    int64_t start;
-    int64_t stop;
-    char filter[32];
-    int32_t page;
-    int32_t pageSize;
-};
-static_assert(sizeof(HistoryCondition) == 64, "history condition layout");
-static_assert(offsetof(HistoryCondition, filter) == 24, "history condition layout");
-static_assert(offsetof(HistoryCondition, page) == 56, "history condition layout");
 
 void CopyText(char (&target)[256], const char (&source)[256])
 {
@@ -192,18 +177,9 @@ int CFaceCompare::QueryHistoryAlarmEx(EngineMessage &record)
     if (!first)
         return Reply(record, ENGINE_ERR_NO_MEMORY, echo);
 
-    HistoryCondition condition{};
-    condition.queryKind = int32_t(uint32_t(request.result) & 0xffffu);
-    condition.compareKind = (uint32_t(request.result) >> 16) == kFaceKnownAlarm
-                                ? kServerCompareKind : 0;
-    condition.start = request.param1;
-    condition.stop = request.param2;
-    lumora::copyText(condition.filter, sizeof condition.filter,
-                     QByteArray(request.text2).left(kHistoryFilterLength).constData());
-    condition.page = page;
-    condition.pageSize = pageSize;
-    int32_t words[CFaceServerUser::HistoryConditionWords];
-    std::memcpy(words, &condition, sizeof words);
+    int32_t words[kHistoryConditionWords];
+    BuildHistoryCondition(request.result, request.param1, request.param2, request.text2, page,
+                          pageSize, words);
 
     const int total = user->QueryHistory(int(session), words, first.get(), &sequence);
     if (total < 1)
