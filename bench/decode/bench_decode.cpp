@@ -1,7 +1,8 @@
 // Decoding speed of the two decoder libraries beside the ffmpeg program on the same 1080p
 // clips in the same run: frames per second of each and their ratio. Then, on the H.264 clip,
 // the whole player port (demux, decode, hand-off to the window) beside bare KV264_DecodeAU,
-// and apart from it the cost of converting and painting one frame.
+// each timed once its stream is under way, and apart from it the cost of converting and
+// painting one frame.
 // Each comparison runs its two sides in turn, round after round, so that a machine whose
 // load changes slows both alike, and which side goes first alternates, as going first or
 // second changes a side's figures; one round runs first as a warm-up and is not counted.
@@ -43,10 +44,14 @@ namespace {
 
 using AccessUnits = std::vector<std::vector<uint8_t>>;
 
-// The player side feeds the clip this many times over, so that starting its thread and
-// decoder weighs little beside the stream.
+// The port and the bare decoder take the clip this many times over, and the first time
+// round is not timed on either side: a stream's start (its thread, its decoder, the first
+// touch of its picture memory) is paid once per stream, not per frame, and the allocator
+// hands recycled memory to one side or the other from round to round.
 constexpr int portLoops = 4;
+constexpr int untimedLoops = 1;
 constexpr int liveBufferBytes = 2 * 1024 * 1024;
+constexpr int refeedMs = 20;
 
 // Wall and processor seconds of one measured run, and the pictures it gave.
 struct Run
@@ -216,21 +221,27 @@ Run onNewThread(Measure measure)
     return run;
 }
 
-Run kv264Run(const AccessUnits &units, int loops = 1)
+// The clip decoded loops times over, timed from the end of the untimed ones.
+Run kv264Run(const AccessUnits &units, int loops = 1, int untimed = 0)
 {
     KV264_CreateParams params = {};
     KV264_HANDLE handle = KV264_Create(&params);
     if (!handle)
         return Run();
     int pictures = 0;
-    const Stopwatch watch;
-    for (int loop = 0; loop < loops; ++loop) {
+    const auto decodeClip = [&] {
         for (const auto &unit : units) {
             KV264_OutArgs out = {};
             if (KV264_DecodeAU(handle, unit.data(), uint32_t(unit.size()), 0, 0, &out, 0) == 0)
                 ++pictures;
         }
-    }
+    };
+    for (int loop = 0; loop < untimed; ++loop)
+        decodeClip();
+    pictures = 0;
+    const Stopwatch watch;
+    for (int loop = untimed; loop < loops; ++loop)
+        decodeClip();
     const Run run = watch.stop(pictures);
     KV264_Delete(handle);
     return run;
@@ -263,7 +274,8 @@ Run kv265Run(const AccessUnits &units)
 }
 
 // The window, which also tells when it has been handed a number of frames, so that the
-// benchmark waits for the port without spending processor time on looking.
+// benchmark waits for the port without spending processor time on looking, and starts a
+// stopwatch when the untimed frames have been handed over.
 class CountingSurface : public nativewindow::VideoSurface
 {
 public:
@@ -271,15 +283,26 @@ public:
     {
         nativewindow::VideoSurface::presentFrame(std::move(frame));
         std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_presented;
+        if (m_presented == m_untimed)
+            m_watch = Stopwatch();
         // Woken once, at the last frame: a wake-up per frame would cost the port's thread.
-        if (++m_presented == m_expected)
+        if (m_presented == m_expected)
             m_wake.notify_all();
     }
-    void expect(int frames)
+    void expect(int frames, int untimed)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_presented = 0;
         m_expected = frames;
+        m_untimed = untimed;
+        m_watch = Stopwatch();
+    }
+    // The frames after the untimed ones, up to now.
+    Run timed()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_watch.stop(m_presented - m_untimed);
     }
     // False when the frames did not come within the time.
     bool wait(std::chrono::seconds within)
@@ -293,28 +316,32 @@ private:
     std::condition_variable m_wake;
     int m_presented = 0;
     int m_expected = 0;
+    int m_untimed = 0;
+    Stopwatch m_watch;
 };
 
-// A live player port fed the clip as TQAV frames, from the first byte fed to the last
-// picture handed to the window.
-Run playerRun(const QVector<QByteArray> &blocks, int frames, CountingSurface *surface)
+// A live player port fed the clip as TQAV frames, timed from the handing of the last
+// untimed picture to the window to that of the last picture.
+Run playerRun(const QVector<QByteArray> &blocks, int frames, int untimed,
+              CountingSurface *surface)
 {
     korv::KorvMPlayer player;
     const int port = player.GetPort(3, 0, 0, 0);
-    surface->expect(frames);
-    // Opened as the engine opens live view; a full buffer is fed again a little later, as
-    // a camera's data keeps coming while the port catches up.
+    surface->expect(frames, untimed);
+    // Opened as the engine opens live view. A refused block is fed again after half a frame
+    // time of a 25 fps camera: the 2 MiB buffer holds far more than the port decodes
+    // meanwhile, so it never runs dry, and the feeder does not wake more often than a
+    // camera's data would come.
     if (port < 0 || !player.OpenStream(port, KORV_STREAM_LIVE, liveBufferBytes, 2)
         || !player.Play(port, surface->handle(), 0))
         return Run();
-    const Stopwatch watch;
     for (const QByteArray &block : blocks) {
         while (!player.InputData(port, block.constData(), 2, block.size()))
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(refeedMs));
     }
     if (!surface->wait(std::chrono::seconds(120)))
         return Run();
-    return watch.stop(frames);
+    return surface->timed();
 }
 
 // Milliseconds of converting the shown picture and of painting the window, medians.
@@ -438,20 +465,26 @@ int main(int argc, char **argv)
     for (int loop = 0; loop < portLoops; ++loop)
         blocks << tqavclip::wrapFrames(options, units);
     const int portFrames = portLoops * units.size();
+    const int untimedFrames = untimedLoops * units.size();
     CountingSurface surface;
     surface.resize(1920, 1080);
     Paired pair;
     pair.measure(
-        rounds, [&] { return onNewThread([&] { return kv264Run(units264, portLoops); }); },
-        [&] { return playerRun(blocks, portFrames, &surface); });
+        rounds,
+        [&] {
+            return onNewThread([&] { return kv264Run(units264, portLoops, untimedLoops); });
+        },
+        [&] { return playerRun(blocks, portFrames, untimedFrames, &surface); });
     const double ratio = pair.ratio(fpsOf);
     const double overhead = ratio > 0 ? (ratio - 1) * 100 : 100;
     const double cpuRatio = pair.ratio(cpuOf);
     const double cpuOverhead = cpuRatio > 0 ? (1 / cpuRatio - 1) * 100 : 100;
-    std::printf("\n%-22s %10s %10s %9s %9s %9s %9s\n", "H.264 1080p", "bare fps", "port fps",
+    std::printf("\n%-24s %10s %10s %9s %9s %9s %9s\n", "H.264 1080p", "bare fps", "port fps",
                 "overhead", "bare ms", "port ms", "overhead");
-    std::printf("%-22s %10.1f %10.1f %8.1f%% %9.2f %9.2f %8.1f%%%s\n",
-                qPrintable(QStringLiteral("%1 frames").arg(portFrames)),
+    std::printf("%-24s %10.1f %10.1f %8.1f%% %9.2f %9.2f %8.1f%%%s\n",
+                qPrintable(QStringLiteral("%1 of %2 frames timed")
+                               .arg(portFrames - untimedFrames)
+                               .arg(portFrames)),
                 pair.medianOf(pair.first, fpsOf), pair.medianOf(pair.second, fpsOf), overhead,
                 pair.medianOf(pair.first, cpuOf), pair.medianOf(pair.second, cpuOf),
                 cpuOverhead, overhead > 3 ? "  (over the 3 % limit)" : "");
@@ -463,7 +496,7 @@ int main(int argc, char **argv)
         double convertMs = 0;
         double paintMs = 0;
         convertAndPaint(shown, &surface, &convertMs, &paintMs);
-        std::printf("%-22s %10.2f ms\n%-22s %10.2f ms\n", "convert one frame", convertMs,
+        std::printf("%-24s %10.2f ms\n%-24s %10.2f ms\n", "convert one frame", convertMs,
                     "paint one frame", paintMs);
     }
     return status;
