@@ -38,6 +38,25 @@ public:
             add(condition, value);
     }
 
+    // A text condition and, only beside it, a number condition (above 0, or for the second
+    // form 0 and above): a port without its address, a channel without its device.
+    void addTextWithPositive(const QString &textCondition, const QString &text,
+        const QString &numberCondition, int number)
+    {
+        if (text.isEmpty())
+            return;
+        add(textCondition, text);
+        addPositive(numberCondition, number);
+    }
+    void addTextWithNonNegative(const QString &textCondition, const QString &text,
+        const QString &numberCondition, int number)
+    {
+        if (text.isEmpty())
+            return;
+        add(textCondition, text);
+        addNonNegative(numberCondition, number);
+    }
+
     bool isEmpty() const { return m_conditions.isEmpty(); }
     // Empty, or " where a and b ...".
     QString clause() const;

@@ -6,7 +6,13 @@
 #include <QSqlDriver>
 #include <QSqlError>
 
+#include <QFile>
+
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace store {
 
@@ -108,26 +114,47 @@ int runAll(QSqlDatabase &db, const QStringList &statements, const QString &where
     return succeeded;
 }
 
-bool run(QSqlDatabase &db, const QString &sql, const QVariantList &values, const QString &where,
-    QSqlQuery *query)
+namespace {
+
+// A null where runs without a debug line.
+bool runStatement(QSqlDatabase &db, const QString &sql, const QVariantList &values,
+    const QString *where, QSqlQuery *query)
 {
     if (!isOpen(db)) {
-        logError(where, QStringLiteral("database is not prepared ok"));
+        if (where)
+            logError(*where, QStringLiteral("database is not prepared ok"));
         return false;
     }
     QSqlQuery local(db);
     QSqlQuery &statement = query ? *query : local;
+    // Only the driver's text is logged, never a bound value: some are passwords.
     if (!statement.prepare(sql)) {
-        logError(where, statement.lastError().text());
+        if (where)
+            logError(*where, statement.lastError().text());
         return false;
     }
     for (const QVariant &value : values)
         statement.addBindValue(value);
     if (!statement.exec()) {
-        logError(where, statement.lastError().text());
+        if (where)
+            logError(*where, statement.lastError().text());
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool run(QSqlDatabase &db, const QString &sql, const QVariantList &values, const QString &where,
+    QSqlQuery *query)
+{
+    return runStatement(db, sql, values, &where, query);
+}
+
+bool runQuietly(QSqlDatabase &db, const QString &sql, const QVariantList &values,
+    QSqlQuery *query)
+{
+    return runStatement(db, sql, values, nullptr, query);
 }
 
 bool hasRow(QSqlDatabase &db, const QString &sql, const QVariantList &values,
@@ -163,6 +190,27 @@ bool deleteRows(QSqlDatabase &db, const QString &table, const SqlFilter &filter,
         where);
 }
 
+void keepOwnerOnly(const QString &fileName)
+{
+    const QByteArray path = QFile::encodeName(fileName);
+    // O_EXCL: an existing file, whatever it holds, is never truncated or replaced.
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+    ::chmod(path.constData(), 0600);
+}
+
+bool openConnectionNotingDriver(QSqlDatabase &db, const QString &connectionName,
+    const QString &fileName, const QString &where)
+{
+    takeConnection(db, connectionName);
+    if (!db.isValid()) {
+        logError(where, QStringLiteral("找不到数据库驱动"));
+        return false;
+    }
+    return openConnection(db, connectionName, fileName);
+}
+
 bool isPathInside(const QString &canonicalPath, const QString &canonicalFolder)
 {
     if (canonicalPath.isEmpty() || canonicalFolder.isEmpty())
@@ -172,11 +220,17 @@ bool isPathInside(const QString &canonicalPath, const QString &canonicalFolder)
     return canonicalPath.startsWith(prefix);
 }
 
-int lastInsertedId(QSqlDatabase &db, const QString &table)
+int lastInsertedId(QSqlDatabase &db, const QString &table, const QString &where)
 {
+    if (!isOpen(db))
+        return 0;
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("select id from ") + table + QStringLiteral(" order by id desc"))
-        || !query.next())
+    if (!query.exec(QStringLiteral("select id from ") + table + QStringLiteral(" order by id desc"))) {
+        if (!where.isEmpty())
+            logError(where, query.lastError().text());
+        return 0;
+    }
+    if (!query.next())
         return 0;
     return query.value(0).toInt();
 }

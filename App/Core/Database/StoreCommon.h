@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <algorithm>
 #include <cstddef>
 #include <new>
 
@@ -56,6 +57,9 @@ int runAll(QSqlDatabase &db, const QStringList &statements, const QString &where
 // Prepares, binds in order and runs a statement; false (and logged) when closed or failed.
 bool run(QSqlDatabase &db, const QString &sql, const QVariantList &values, const QString &where,
     QSqlQuery *query = nullptr);
+// The same for operations whose failures go unreported: no debug line at all.
+bool runQuietly(QSqlDatabase &db, const QString &sql, const QVariantList &values,
+    QSqlQuery *query = nullptr);
 // True when the select returns at least one row; false when closed.
 bool hasRow(QSqlDatabase &db, const QString &sql, const QVariantList &values,
     const QString &where);
@@ -65,10 +69,19 @@ bool insert(QSqlDatabase &db, const QString &table, const QString &sql,
 // "delete from <table>" with the filter; a filter that sets nothing empties the table.
 bool deleteRows(QSqlDatabase &db, const QString &table, const SqlFilter &filter,
     const QString &where);
-// The highest id of a table, for drivers without a last-insert id.
-int lastInsertedId(QSqlDatabase &db, const QString &table);
+// The highest id of a table, for drivers without a last-insert id; 0 when empty or failed.
+// With a where, a failed statement is logged under it.
+int lastInsertedId(QSqlDatabase &db, const QString &table, const QString &where = QString());
 // Rows of a result, leaving the query before its first row.
 int countRows(QSqlQuery &query);
+
+// Keeps a store file that holds peers' passwords readable by its owner alone: a missing file
+// is made empty with mode 0600 before SQLite opens it, an existing one is tightened to 0600.
+void keepOwnerOnly(const QString &fileName);
+
+// openConnection for the stores that name a missing driver: "找不到数据库驱动".
+bool openConnectionNotingDriver(QSqlDatabase &db, const QString &connectionName,
+    const QString &fileName, const QString &where);
 
 // Whether a canonical path lies strictly below a canonical folder.
 bool isPathInside(const QString &canonicalPath, const QString &canonicalFolder);
@@ -77,31 +90,54 @@ inline int intAt(const QSqlQuery &query, int column)
 {
     return query.value(column).toInt();
 }
+inline QString stringAt(const QSqlQuery &query, int column)
+{
+    return query.value(column).toString();
+}
 template <size_t N>
 void textAt(const QSqlQuery &query, int column, char (&field)[N])
 {
     setFieldText(field, N, query.value(column).toString());
 }
+// A column text kept to at most maxBytes bytes, for stores that read less than a field holds.
+template <size_t N>
+void textAt(const QSqlQuery &query, int column, char (&field)[N], size_t maxBytes)
+{
+    static_assert(N > 0, "a text field");
+    setFieldText(field, std::min(N, maxBytes + 1), query.value(column).toString());
+}
+
+// Which problems a get writes to the debug log; some stores return silently.
+enum FetchNote {
+    NoteNothing = 0,
+    NoteBuffer = 0x1,  // "buffer is not null"
+    NoteClosed = 0x2,  // "database is not prepared ok"
+    NoteFailure = 0x4, // the driver's text of a failed select
+    NoteAll = NoteBuffer | NoteClosed | NoteFailure,
+};
 
 // The shared get: "select * from <table>", the filter, the order; rows copied into a new
 // array through fill(query, record). The out pointer must be null on entry.
 template <typename Record, typename Fill>
 int fetch(QSqlDatabase &db, const QString &table, const SqlFilter &filter, const QString &order,
-    Record **rows, int *count, const QString &where, Fill fill)
+    Record **rows, int *count, const QString &where, Fill fill, int notes = NoteAll)
 {
     if (!rows || !count)
         return 0;
     if (*rows) {
-        logError(where, QStringLiteral("buffer is not null"));
+        if (notes & NoteBuffer)
+            logError(where, QStringLiteral("buffer is not null"));
         return 0;
     }
     if (!isOpen(db)) {
-        logError(where, QStringLiteral("database is not prepared ok"));
+        if (notes & NoteClosed)
+            logError(where, QStringLiteral("database is not prepared ok"));
         return 0;
     }
     QSqlQuery query(db);
-    if (!run(db, QStringLiteral("select * from ") + table + filter.clause() + order,
-            filter.values(), where, &query))
+    const QString sql = QStringLiteral("select * from ") + table + filter.clause() + order;
+    if (!((notes & NoteFailure) ? run(db, sql, filter.values(), where, &query)
+                                : runQuietly(db, sql, filter.values(), &query)))
         return *count;
     const int total = countRows(query);
     if (total < 1) {
