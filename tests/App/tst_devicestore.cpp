@@ -1,5 +1,6 @@
 #include "Database/SqlDeviceDatabase.h"
 #include "DebugLines.h"
+#include "FileMode.h"
 #include "StoreTestSupport.h"
 
 #include <QtTest>
@@ -7,6 +8,7 @@
 #include <sys/stat.h>
 
 using storetest::DebugLines;
+using storetest::fileMode;
 using storetest::RawFile;
 
 namespace {
@@ -92,14 +94,6 @@ QStringList nodeNames(SqlDeviceDatabase *store, const NvdNodeDBInfo &filter = Nv
         names.append(rows[i].name);
     SqlDeviceDatabase::freeNvdNodes(rows, count);
     return names;
-}
-
-int fileMode(const QString &file)
-{
-    struct stat info {};
-    if (::stat(QFile::encodeName(file).constData(), &info) != 0)
-        return -1;
-    return int(info.st_mode & 0777);
 }
 
 void compareStored(const DeviceInfo &read, const DeviceInfo &written)
