@@ -120,6 +120,7 @@ void compareStored(const DeviceInfo &read, const DeviceInfo &written)
 enum Scenario {
     ModifyKeepsClassAndStyle,
     DuplicateDeviceIdKeepsRow,
+    DeleteDeviceLeavesGroupsAndNodes,
     LoadGivesRowGroupIdInRowOrder,
     AddGroupRekeysEntries,
     DeleteGroupLeavesMembersAndSubgroups,
@@ -161,6 +162,7 @@ private slots:
 private:
     void modifyKeepsClassAndStyle();
     void duplicateDeviceIdKeepsRow();
+    void deleteDeviceLeavesGroupsAndNodes();
     void loadGivesRowGroupIdInRowOrder();
     void addGroupRekeysEntries();
     void deleteGroupLeavesMembersAndSubgroups();
@@ -257,6 +259,8 @@ void TestDeviceStore::edgeCases_data()
         << ModifyKeepsClassAndStyle;
     QTest::newRow("duplicate deviceId logs the driver and keeps the row")
         << DuplicateDeviceIdKeepsRow;
+    QTest::newRow("deleteDevice leaves its group entries and decoder nodes")
+        << DeleteDeviceLeavesGroupsAndNodes;
     QTest::newRow("loaded entries carry their group row's id, per device in row order")
         << LoadGivesRowGroupIdInRowOrder;
     QTest::newRow("addGroup files foreign entries under its own id") << AddGroupRekeysEntries;
@@ -282,6 +286,7 @@ void TestDeviceStore::edgeCases()
     switch (scenario) {
     case ModifyKeepsClassAndStyle: return modifyKeepsClassAndStyle();
     case DuplicateDeviceIdKeepsRow: return duplicateDeviceIdKeepsRow();
+    case DeleteDeviceLeavesGroupsAndNodes: return deleteDeviceLeavesGroupsAndNodes();
     case LoadGivesRowGroupIdInRowOrder: return loadGivesRowGroupIdInRowOrder();
     case AddGroupRekeysEntries: return addGroupRekeysEntries();
     case DeleteGroupLeavesMembersAndSubgroups: return deleteGroupLeavesMembersAndSubgroups();
@@ -345,6 +350,20 @@ void TestDeviceStore::duplicateDeviceIdKeepsRow()
     QVERIFY(!lines.contains(QStringLiteral("do-not-log-me")));
     QCOMPARE(devices().size(), 1);
     compareStored(devices().value(5), first);
+}
+
+void TestDeviceStore::deleteDeviceLeavesGroupsAndNodes()
+{
+    m_store->addDevice(makeDevice(6, QStringLiteral("decoder"), 1));
+    m_store->addDevice(makeDevice(7, QStringLiteral("other"), 1));
+    GroupInfo group = makeGroup(1, QStringLiteral("site"));
+    group.channels[6] = {makeEntry(6, 1)};
+    m_store->addGroup(group, true);
+    m_store->addNvdNode(makeNode(QStringLiteral("10.0.0.1"), 1, 6, QStringLiteral("n")));
+    m_store->deleteDevice(6);
+    QCOMPARE(devices().keys(), QList<int>{7});
+    QCOMPARE(ways(groups().value(1).channels.value(6)), QList<int>{1});
+    QCOMPARE(nodeNames(m_store), QStringList{QStringLiteral("n")});
 }
 
 void TestDeviceStore::loadGivesRowGroupIdInRowOrder()

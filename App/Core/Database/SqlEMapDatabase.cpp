@@ -208,7 +208,7 @@ int SqlEMapDatabase::getMaps(const MapDBInfo &filter, MapDBInfo **rows, int *cou
     conditions.addText(QStringLiteral("name=?"), fieldText(filter.name));
     conditions.addNonNegative(QStringLiteral("parent=?"), filter.parentMap);
     return store::fetch(m_db, QStringLiteral("table_emap"), conditions, QString(), rows, count,
-        where("getMaps"), fillMap, store::NoteFailure);
+        where("getMaps"), fillMap, store::NoteNothing);
 }
 
 // ---- Cameras on maps
@@ -276,7 +276,7 @@ int SqlEMapDatabase::getMapDevices(int mapId, MapDevDBInfo **rows)
     conditions.addNonNegative(QStringLiteral("mapid=?"), mapId);
     int count = 0;
     return store::fetch(m_db, QStringLiteral("table_emap_device"), conditions, QString(), rows,
-        &count, where("getMapDevices"), fillCamera);
+        &count, where("getMapDevices"), fillCamera, store::NoteBuffer | store::NoteClosed);
 }
 
 QSet<int> SqlEMapDatabase::getMapIdsOfChannel(int deviceId, int channel)

@@ -180,7 +180,7 @@ int SqlWndSplitDatabase::getWndSplitDetails(const WndSplit &filter, WndSplitDeta
             cell.x2 = intAt(query, 7);
             cell.y2 = intAt(query, 8);
         },
-        store::NoteFailure);
+        store::NoteNothing);
 }
 
 int SqlWndSplitDatabase::getWndSplits(const WndSplit &filter, WndSplit **rows, int *count)
@@ -197,7 +197,7 @@ int SqlWndSplitDatabase::getWndSplits(const WndSplit &filter, WndSplit **rows, i
             split.col = intAt(query, 3);
             split.count = intAt(query, 4);
         },
-        store::NoteFailure);
+        store::NoteNothing);
     if (total < 1)
         return 0;
     for (int i = 0; i < total; ++i) {
