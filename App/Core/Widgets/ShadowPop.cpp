@@ -59,28 +59,24 @@ void ShadowPop::resizeEvent(QResizeEvent *event)
 
 void ShadowPop::paintEvent(QPaintEvent *)
 {
+    // Areas are filled to their exact corner pixels, so the shadow keeps all five pixels on
+    // every side; the plain look's outline runs along the window's edge.
     QPainter painter(this);
     const int w = width();
     const int h = height();
+    const QColor band(QStringLiteral("#EBF6FB"));
+    const QColor separator(QStringLiteral("#DAE5EA"));
     if (m_translucent) {
         drawFrameSlices(painter, m_shadowPicture, size());
-        painter.setPen(QColor(255, 255, 255, 255));
-        painter.setBrush(QColor(255, 255, 255, 255));
-        painter.drawRect(5, 5, w - 10, h - 10);
-        painter.setPen(QColor(QStringLiteral("#EBF6FB")));
-        painter.setBrush(QColor(QStringLiteral("#EBF6FB")));
-        painter.drawRect(QRect(QPoint(5, 5), QPoint(w - 6, 37)));
-        painter.setPen(QColor(QStringLiteral("#DAE5EA")));
+        painter.fillRect(QRect(5, 5, w - 10, h - 10), QColor(255, 255, 255, 255));
+        painter.fillRect(QRect(QPoint(5, 5), QPoint(w - 6, 37)), band);
+        painter.setPen(separator);
         painter.drawLine(5, 39, w - 5, 39);
         return;
     }
-    painter.setPen(Qt::white);
-    painter.setBrush(Qt::white);
-    painter.drawRect(QRect(QPoint(0, 0), QPoint(w - 1, h - 1)));
-    painter.setPen(QColor(QStringLiteral("#EBF6FB")));
-    painter.setBrush(QColor(QStringLiteral("#EBF6FB")));
-    painter.drawRect(QRect(QPoint(0, 0), QPoint(w - 1, 32)));
-    painter.setPen(QColor(QStringLiteral("#DAE5EA")));
+    painter.fillRect(rect(), Qt::white);
+    painter.fillRect(QRect(QPoint(0, 0), QPoint(w - 1, 32)), band);
+    painter.setPen(separator);
     painter.drawLine(0, 34, w - 5, 34);
     painter.setPen(QColor(170, 173, 176));
     painter.setBrush(Qt::NoBrush);
