@@ -109,6 +109,11 @@ void PushButton::paintEvent(QPaintEvent *)
     }
     if (m_textVisible) {
         painter.setPen(palette().color(QPalette::ButtonText));
-        painter.drawText(rect().translated(14, 0), m_textAlignment, text());
+        // The caption area is the button moved 14 pixels right; a right-aligned caption ends
+        // at the button's edge instead of 14 pixels beyond it.
+        QRect area = rect().translated(14, 0);
+        if (m_textAlignment & Qt::AlignRight)
+            area.setRight(rect().right());
+        painter.drawText(area, m_textAlignment, text());
     }
 }
