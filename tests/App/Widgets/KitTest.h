@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QRect>
 #include <QScreen>
 #include <QString>
@@ -90,6 +91,17 @@ inline bool regionsMatch(const QImage &image, const QVector<Region> &regions, in
         }
     }
     return true;
+}
+
+// A mouse event at a global position, as the window system delivers it; a move carries the
+// held button.
+inline void sendMouse(QWidget *widget, QEvent::Type type, const QPoint &global,
+                      Qt::MouseButton button)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
+    QMouseEvent event(type, widget->mapFromGlobal(global), global,
+                      type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
 }
 
 } // namespace kittest

@@ -12,13 +12,6 @@
 
 namespace {
 
-void sendMouse(QWidget *widget, QEvent::Type type, const QPoint &global, Qt::MouseButton button)
-{
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
-    QMouseEvent event(type, widget->mapFromGlobal(global), global,
-                      type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-}
 
 // A picture pixel as it shows over a background colour.
 QColor over(QRgb pixel, const QColor &background)
@@ -102,16 +95,16 @@ void FramedWindowsTest::pageDrag()
     const QPoint start = page.pos();
     const QPoint grip = page.mapToGlobal(QPoint(120, 80));
     const auto mouseButton = Qt::MouseButton(button);
-    sendMouse(&page, QEvent::MouseButtonPress, grip, mouseButton);
-    sendMouse(&page, QEvent::MouseMove, grip + travel / 2, mouseButton);
-    sendMouse(&page, QEvent::MouseMove, grip + travel, mouseButton);
-    sendMouse(&page, QEvent::MouseButtonRelease, grip + travel, mouseButton);
+    kittest::sendMouse(&page, QEvent::MouseButtonPress, grip, mouseButton);
+    kittest::sendMouse(&page, QEvent::MouseMove, grip + travel / 2, mouseButton);
+    kittest::sendMouse(&page, QEvent::MouseMove, grip + travel, mouseButton);
+    kittest::sendMouse(&page, QEvent::MouseButtonRelease, grip + travel, mouseButton);
     QCOMPARE(page.pos() - start, moved);
     // The grabbed point stays under the cursor.
     if (button == Qt::LeftButton)
         QCOMPARE(page.mapToGlobal(QPoint(120, 80)), grip + travel);
     // After the release a move drags nothing.
-    sendMouse(&page, QEvent::MouseMove, grip + travel + QPoint(30, 30), Qt::LeftButton);
+    kittest::sendMouse(&page, QEvent::MouseMove, grip + travel + QPoint(30, 30), Qt::LeftButton);
     QCOMPARE(page.pos() - start, moved);
 }
 

@@ -16,13 +16,6 @@ namespace {
 
 const char *const kPicture = ":/sysButton/user"; // 35 x 25: the button is 60 x 50
 
-void sendMouse(QWidget *widget, QEvent::Type type, const QPoint &local, Qt::MouseButton button)
-{
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
-    QMouseEvent event(type, local, widget->mapToGlobal(local),
-                      type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-}
 
 QImage grabOverBlack(QWidget *widget)
 {
@@ -239,11 +232,11 @@ void LiveToolsTest::dialogDrags()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     const QPoint start = dialog.pos();
-    sendMouse(&dialog, QEvent::MouseButtonPress, QPoint(100, 10), Qt::LeftButton);
-    QMouseEvent move(QEvent::MouseMove, QPoint(140, 30), dialog.mapToGlobal(QPoint(140, 30)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&dialog, &move);
-    sendMouse(&dialog, QEvent::MouseButtonRelease, QPoint(140, 30), Qt::LeftButton);
+    kittest::sendMouse(&dialog, QEvent::MouseButtonPress, dialog.mapToGlobal(QPoint(100, 10)),
+                       Qt::LeftButton);
+    const QPoint to = dialog.mapToGlobal(QPoint(140, 30));
+    kittest::sendMouse(&dialog, QEvent::MouseMove, to, Qt::LeftButton);
+    kittest::sendMouse(&dialog, QEvent::MouseButtonRelease, to, Qt::LeftButton);
     QCOMPARE(dialog.pos() - start, QPoint(40, 20));
 }
 

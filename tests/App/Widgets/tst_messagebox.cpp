@@ -73,13 +73,6 @@ QPushButton *buttonNamed(NMessageBox *box, const QString &text)
     return nullptr;
 }
 
-void sendMouse(QWidget *widget, QEvent::Type type, const QPoint &global, Qt::MouseButton button)
-{
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
-    QMouseEvent event(type, widget->mapFromGlobal(global), global,
-                      type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-}
 
 } // namespace
 
@@ -218,9 +211,9 @@ void MessageBoxTest::leftDragMovesTheBox()
             const QPoint start = box->pos();
             const QPoint grip = box->mapToGlobal(QPoint(40, 60));
             const auto mouseButton = Qt::MouseButton(button);
-            sendMouse(box, QEvent::MouseButtonPress, grip, mouseButton);
-            sendMouse(box, QEvent::MouseMove, grip + travel, mouseButton);
-            sendMouse(box, QEvent::MouseButtonRelease, grip + travel, mouseButton);
+            kittest::sendMouse(box, QEvent::MouseButtonPress, grip, mouseButton);
+            kittest::sendMouse(box, QEvent::MouseMove, grip + travel, mouseButton);
+            kittest::sendMouse(box, QEvent::MouseButtonRelease, grip + travel, mouseButton);
             s.movedBy = box->pos() - start;
             QTest::keyClick(box, Qt::Key_Escape);
         },
