@@ -65,6 +65,7 @@ private slots:
     void everyRowLoadsAtItsSize();
     void everyPictureTheKitNamesHasARow();
     void noTwoRowsDrawTheSamePixels();
+    void glyphSourcesFollowTheStyle();
     void stateVariantsDifferFromTheirBase();
     void glyphsStandOutFromTheirSurface();
     void contactSheet();
@@ -155,6 +156,27 @@ void PicturesTest::noTwoRowsDrawTheSamePixels()
         QVERIFY2(!seen.contains(key),
                  qPrintable(row.path + QStringLiteral(" draws the same as ") + seen.value(key)));
         seen.insert(key, row.path);
+    }
+}
+
+void PicturesTest::glyphSourcesFollowTheStyle()
+{
+    // On the 24-unit grid (wider glyphs keep the height), coloured by the row's state.
+    static const QRegularExpression viewBox(
+        QStringLiteral("viewBox=\"0 0 ([0-9.]+) 24\""));
+    QSet<QString> sources;
+    for (const PictureRow &row : m_manifest.rows()) {
+        if (!row.isShadow())
+            sources.insert(row.source);
+    }
+    for (const QString &source : qAsConst(sources)) {
+        QFile file(sourceDir() + QStringLiteral("/resources/pictures/svg/") + source);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(source));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY2(viewBox.match(text).hasMatch(),
+                 qPrintable(source + QStringLiteral(" is not on the 24-unit grid")));
+        QVERIFY2(text.contains(QLatin1String("currentColor")),
+                 qPrintable(source + QStringLiteral(" does not take the state colour")));
     }
 }
 

@@ -128,6 +128,9 @@ void SmallWidgetsTest::flowPlacement_data()
     QTest::newRow("wraps when an item passes the right edge")
         << 120 << QList<QSize>{card, card, card} << QList<QPoint>{{5, 5}, {59, 5}, {5, 31}} << 2
         << 56;
+    QTest::newRow("after a wrap the next item follows the wrapped one")
+        << 120 << QList<QSize>{card, card, card, card}
+        << QList<QPoint>{{5, 5}, {59, 5}, {5, 31}, {59, 31}} << 2 << 56;
     QTest::newRow("an exact fit stays on the row")
         << 114 << QList<QSize>{card, card, card} << QList<QPoint>{{5, 5}, {59, 5}, {5, 31}} << 2
         << 56;
