@@ -1,5 +1,6 @@
 #include "MyPushButton.h"
 
+#include <QDebug>
 #include <QIcon>
 
 MyPushButton::MyPushButton(QWidget *parent)
@@ -10,7 +11,10 @@ MyPushButton::MyPushButton(QWidget *parent)
 void MyPushButton::setIconName(const QString &name)
 {
     m_iconName = name;
-    setIcon(QIcon(name));
+    const QIcon icon(name);
+    if (icon.isNull())
+        qWarning().noquote() << "----MyPushButton::setIconName---- no picture" << name;
+    setIcon(icon);
 }
 
 void MyPushButton::enterEvent(QEvent *event)

@@ -1,5 +1,6 @@
 #include "ToolButton.h"
 
+#include <QDebug>
 #include <QDrag>
 #include <QLinearGradient>
 #include <QMimeData>
@@ -12,6 +13,8 @@ ToolButton::ToolButton(const QString &picture, QWidget *parent)
     , m_closeButton(new QPushButton(this))
     , m_picture(picture)
 {
+    if (m_picture.isNull())
+        qWarning().noquote() << "----ToolButton::ToolButton---- no picture" << picture;
     setAcceptDrops(true);
     setMouseTracking(true);
     QPalette text = palette();

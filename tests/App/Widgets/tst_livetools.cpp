@@ -39,6 +39,7 @@ private slots:
     void pressedGradient_data();
     void pressedGradient();
     void closeButtonAtItsPlace();
+    void missingPictureLeavesNoPicture();
     void saveEmitsTheNameAndCloses_data();
     void saveEmitsTheNameAndCloses();
     void cancelClearsAndEmitsNothing();
@@ -152,6 +153,18 @@ void LiveToolsTest::closeButtonAtItsPlace()
     QCOMPARE(closed.count(), 0); // queued
     QCoreApplication::processEvents();
     QCOMPARE(closed.count(), 1);
+}
+
+void LiveToolsTest::missingPictureLeavesNoPicture()
+{
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("ToolButton.*:/nowhere/tool"));
+    ToolButton button(QStringLiteral(":/nowhere/tool"));
+    QVERIFY(button.icon().isNull());
+    QCOMPARE(button.size(), QSize(25, 25));
+    button.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&button));
+    button.setPressed(true);
+    QVERIFY(!kittest::grab(&button).isNull());
 }
 
 void LiveToolsTest::saveEmitsTheNameAndCloses_data()
