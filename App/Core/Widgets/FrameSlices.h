@@ -1,0 +1,9 @@
+#pragma once
+
+class QPainter;
+class QPixmap;
+class QSize;
+
+// Draws the 5-pixel shadow border of the 683 x 361 frame picture around a widget of the given
+// size, as eight stretched slices (edges, then corners), leaving the centre untouched.
+void drawFrameSlices(QPainter &painter, const QPixmap &picture, const QSize &size);

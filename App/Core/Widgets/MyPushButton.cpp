@@ -1,0 +1,42 @@
+#include "MyPushButton.h"
+
+#include <QDebug>
+#include <QIcon>
+
+MyPushButton::MyPushButton(QWidget *parent)
+    : QPushButton(parent)
+{
+}
+
+void MyPushButton::setIconName(const QString &name)
+{
+    m_iconName = name;
+    const QIcon icon(name);
+    if (icon.isNull())
+        qWarning().noquote() << "----MyPushButton::setIconName---- no picture" << name;
+    setIcon(icon);
+}
+
+void MyPushButton::enterEvent(QEvent *event)
+{
+    setIcon(QIcon(QStringLiteral("%1_hover").arg(m_iconName)));
+    QPushButton::enterEvent(event);
+}
+
+void MyPushButton::leaveEvent(QEvent *event)
+{
+    setIcon(QIcon(m_iconName));
+    QPushButton::leaveEvent(event);
+}
+
+void MyPushButton::mousePressEvent(QMouseEvent *event)
+{
+    setIcon(QIcon(m_iconName));
+    QPushButton::mousePressEvent(event);
+}
+
+void MyPushButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    setIcon(QIcon(QStringLiteral("%1_hover").arg(m_iconName)));
+    QPushButton::mouseReleaseEvent(event);
+}
