@@ -23,6 +23,14 @@ elseif(NOT LUMORA_SANITIZE STREQUAL "")
     message(FATAL_ERROR "LUMORA_SANITIZE must be address, thread or empty")
 endif()
 
+# The fuzz build instruments every library, not only the fuzz entry files, so coverage of
+# the parsers guides the search and their faults show under the sanitizers.
+if(LUMORA_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+        -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 # A shared library or plug-in: hidden visibility, so only what is marked for export (the
 # extern "C" entry points and the classes of the Support library) leaves it.
 function(lumora_hidden_visibility target)

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the project with AddressSanitizer and UBSan (address) or ThreadSanitizer (thread)
 # in a build folder of its own and runs the tests there.
+#   JOBS=n   build jobs and tests run side by side (default: the processor count)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+jobs=${JOBS:-$(nproc)}
 kind=${1:-address}
 shift || true
 case "$kind" in
@@ -14,7 +16,7 @@ esac
 build_dir=build-$kind
 cmake -S . -B "$build_dir" -G Ninja -DLUMORA_SANITIZE="$kind" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build_dir" -j "$(nproc)"
+cmake --build "$build_dir" -j "$jobs"
 
 export QT_NO_GLIB=1
 export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp second_deadlock_stack=1 halt_on_error=1"
@@ -22,4 +24,4 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$build_dir"
-ctest --output-on-failure -j "$(nproc)" -LE fuzz "$@"
+ctest --output-on-failure -j "$jobs" -LE fuzz "$@"

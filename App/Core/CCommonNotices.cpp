@@ -74,7 +74,7 @@ char *copyBytes(const void *source, size_t bytes)
     return copy;
 }
 
-// Bytes of the array at +16 the drain will read later, for the ids whose array the engine
+// Bytes of the `rects` array the drain will read later, for the ids whose array the engine
 // frees on its own; 0 for the others.
 size_t blockToCopy(const Korv_Proto_t &record)
 {

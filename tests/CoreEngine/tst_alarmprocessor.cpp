@@ -85,14 +85,21 @@ private:
     {
         return m_rig->engine->Alarm()->FindOrCreateChannel(*device(), channel);
     }
-    // Sends a marker alarm through and waits until it arrives: everything raised before it
-    // has been delivered by then.
+    // Sends a marker alarm (disk full on channel 0) through and waits until that one arrives:
+    // everything raised before it has been delivered by then.
     void drain()
     {
-        const int before = m_eventLog->count(LOT_Alarm_DeviceAlarm);
-        fireEvent(deviceAlarm(kHandle, 0, 20, 1));
-        QTRY_COMPARE(m_eventLog->count(LOT_Alarm_DeviceAlarm), before + 1);
+        auto markers = [this] {
+            int found = 0;
+            for (const SeenAlarm &alarm : m_eventLog->of(LOT_Alarm_DeviceAlarm))
+                found += alarm.proto.param1 == 0 && alarm.proto.result == kMarkerType ? 1 : 0;
+            return found;
+        };
+        const int before = markers();
+        fireEvent(deviceAlarm(kHandle, 0, kMarkerType, 1));
+        QTRY_COMPARE(markers(), before + 1);
     }
+    static constexpr int kMarkerType = 20;
     QString pictureDir() const { return QDir::currentPath() + "/pictures/"; }
     QStringList picturesOnDisk() const
     {
@@ -172,8 +179,11 @@ void TestAlarmProcessor::deviceAlarmFlags()
     QFETCH(int, channels);
     for (int i = 0; i < types.size(); ++i)
         fireEvent(deviceAlarm(kHandle, 2, types[i], states[i]));
-    QTest::qWait(30 * (types.size() + 1));
-    const QList<SeenAlarm> seen = m_eventLog->of(LOT_Alarm_DeviceAlarm);
+    drain();
+    QList<SeenAlarm> seen = m_eventLog->of(LOT_Alarm_DeviceAlarm);
+    // The marker comes last, on channel 0; the rows raise theirs on channel 2.
+    QVERIFY(!seen.isEmpty());
+    QCOMPARE(seen.takeLast().proto.param1, 0);
     QCOMPARE(seen.size(), reported.size());
     for (int i = 0; i < seen.size(); ++i) {
         QCOMPARE(seen[i].proto.count, reported[i]);
@@ -182,7 +192,8 @@ void TestAlarmProcessor::deviceAlarmFlags()
         QCOMPARE(QByteArray(seen[i].proto.text2).size(), 19);
         QCOMPARE(seen[i].proto.value, intptr_t(0));
     }
-    QCOMPARE(alarmChannels(), channels);
+    // The marker's channel 0 besides the rows' own.
+    QCOMPARE(alarmChannels(), channels + 1);
 }
 
 void TestAlarmProcessor::eventCodeTable_data()

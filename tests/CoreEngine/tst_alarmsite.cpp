@@ -4,6 +4,7 @@
 #include "AlarmService.h"
 #include "AlarmTestSupport.h"
 #include "CAlarmChannel.h"
+#include "CMsgQueue.h"
 #include "RegistryTestSupport.h"
 #include "SiteFixture.h"
 
@@ -164,15 +165,24 @@ void TestAlarmSite::alarmInputIsReportedOnItsInput()
 void TestAlarmSite::fiveHundredMotionPairsOverTenChannels()
 {
     constexpr int kPairs = 500;
+    // The queues hand on one record a tick; a shorter tick keeps their order and lets a
+    // thousand alarms through in a second rather than ten.
+    struct FastTicks
+    {
+        FastTicks() { CMsgQueue::SetTickMs(1); }
+        ~FastTicks() { CMsgQueue::SetTickMs(CMsgQueue::TickMs); }
+    } fastTicks;
     for (int i = 0; i < kPairs; ++i) {
         const QByteArray channel = QByteArray::number(i % kChannels);
         QCOMPARE(command("alarm cam motion " + channel + " on"), QByteArray("OK sessions=1"));
         QCOMPARE(command("alarm cam motion " + channel + " off"), QByteArray("OK sessions=1"));
     }
-    // The output hands the program one record every 10 ms.
-    QTRY_COMPARE_WITH_TIMEOUT(m_events->count(LOT_Alarm_DeviceAlarm), 2 * kPairs, 60000);
-    QTest::qWait(100);
-    const QList<SeenAlarm> seen = m_events->of(LOT_Alarm_DeviceAlarm);
+    // An input alarm raised after them comes after them on the same path: once it is in,
+    // nothing of the motion alarms can still be on its way.
+    QCOMPARE(command("alarm cam input 0 on"), QByteArray("OK sessions=1"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_events->count(LOT_Alarm_DeviceAlarm), 2 * kPairs + 1, 60000);
+    QList<SeenAlarm> seen = m_events->of(LOT_Alarm_DeviceAlarm);
+    QCOMPARE(seen.takeLast().proto.result, 5);
     QCOMPARE(seen.size(), 2 * kPairs);
     int expectedState[kChannels];
     int perChannel[kChannels] = {};

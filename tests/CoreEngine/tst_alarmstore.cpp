@@ -464,7 +464,7 @@ private slots:
         if (file.isEmpty())
             stream = tmpfile();
         QVERIFY(stream);
-        QByteArray buffer(CStorageWriteRead::kBufferBytes, '\0');
+        QByteArray buffer(engine::kPlayerBufferBytes, '\0');
         int64_t position = 0;
         int64_t time = 0;
         int length = 0;

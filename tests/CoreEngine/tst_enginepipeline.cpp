@@ -183,9 +183,9 @@ void TestEnginePipeline::unknownIdGetsNoReply()
         QCOMPARE(fixture.engine->PostRequest(&request, 0), 0);
     }
     QCOMPARE(fixture.engine->PostRequest(&known, 0), 0);
-    // The known id queued behind them arrives, and alone.
+    // The known id queued behind them arrives, and alone: the queues keep their order, so
+    // anything the others made would have come before it.
     QTRY_COMPARE(fixture.log.size(), 1);
-    QTest::qWait(30);
     QCOMPARE(fixture.log.size(), 1);
     QCOMPARE(fixture.log.records().first().record.proto.id, 401);
 }

@@ -24,6 +24,8 @@ namespace {
 
 const char kPassword[] = "secret-pw";
 const int kWindow = 5101;
+// The value of the refused query that closes a wait for query answers.
+const intptr_t kBarrierValue = 0xBA77;
 
 // 150 one-minute recordings on channel 0, 100 s apart; one hour on channel 1.
 const char kRecorder[] =
@@ -65,27 +67,29 @@ private:
         lumora::copyText(request.text1, id);
         return request;
     }
-    // The 501 answers to one query: pages, then the end reply.
+    // The 501 answers to one query: pages, then the end reply. One handler posts them all, so
+    // once `expected` are in, a refused query posted after them is answered after anything
+    // the first could still send: its reply is the barrier that shows nothing more came.
     QList<EngineMessage> query(const Korv_Proto_t &request, int expected)
     {
         const int before = m_log->size();
         m_engine->PostRequest(&request, 0);
-        QList<EngineMessage> found;
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 15000) {
-            found.clear();
+        auto answers = [&](intptr_t value) {
+            QList<EngineMessage> found;
             const QList<Delivered> records = m_log->records();
             for (int i = before; i < records.size(); ++i) {
-                if (records[i].record.proto.id == LOT_PlayBack_QueryRecord)
+                if (records[i].record.proto.id == LOT_PlayBack_QueryRecord
+                    && records[i].record.proto.value == value)
                     found << records[i].record;
             }
-            if (found.size() >= expected)
-                break;
-            QTest::qWait(10);
-        }
-        QTest::qWait(100);
-        return found;
+            return found;
+        };
+        QTest::qWaitFor([&] { return answers(request.value).size() >= expected; }, 15000);
+        const Korv_Proto_t barrier = makeRequest(LOT_PlayBack_QueryRecord, kBarrierValue);
+        m_engine->PostRequest(&barrier, 0);
+        if (!QTest::qWaitFor([&] { return !answers(kBarrierValue).isEmpty(); }, 15000))
+            return {};
+        return answers(request.value);
     }
 
 private slots:
@@ -155,7 +159,7 @@ private slots:
     void emptyFirstPageIsAFailureWithoutEnd()
     {
         QCOMPARE(login("21", "nvr"), 0);
-        const QList<EngineMessage> replies = query(queryRequest("21", 2, m_now - 9000, m_now), 2);
+        const QList<EngineMessage> replies = query(queryRequest("21", 2, m_now - 9000, m_now), 1);
         QCOMPARE(replies.size(), 1);
         QCOMPARE(replies[0].proto.result, ENGINE_ERR_FAILED);
         QCOMPARE(replies[0].proto.param4, int64_t(0));

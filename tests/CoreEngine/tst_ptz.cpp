@@ -20,7 +20,8 @@ const char kPassword[] = "Pw-of-the-dome";
 const char kCamera[] = "51";
 const char kLocked[] = "52";
 
-// A PTZ request: the command number at +8, the channel at +12, then +28, +32 and +40.
+// A PTZ request: the command number in `result`, the channel in `count`, then `param1`,
+// `param2` and `param3`.
 Korv_Proto_t ptzRequest(int id, int command, int channel = 1, int p1 = 0, int p2 = 0,
                         int64_t p3 = 0, const char *device = kCamera)
 {
@@ -138,7 +139,7 @@ void TestPtz::everyCommandReachesTheCameraTranslated_data()
     QTest::newRow("a flag of 2 is no start") << 601 << 4 << 2 << 2 << qint64(0)
                                              << QByteArray("1,4,0,2,2,2");
 
-    // Lens: +8 direction, +28 part, +32 speed, +40 flag.
+    // Lens: `result` direction, `param1` part, `param2` speed, `param3` flag.
     QTest::newRow("zoom plus starts") << 602 << 1 << 1 << 6 << qint64(1)
                                       << QByteArray("1,9,1,0,6,1");
     QTest::newRow("zoom plus stops") << 602 << 1 << 1 << 6 << qint64(0)
@@ -155,7 +156,7 @@ void TestPtz::everyCommandReachesTheCameraTranslated_data()
     QTest::newRow("unknown lens part") << 602 << 1 << 4 << 4 << qint64(1)
                                        << QByteArray("1,0,1,0,4,1");
 
-    // Presets: the number at +28 goes as value3.
+    // Presets: the number in `param1` goes as value3.
     QTest::newRow("go to preset") << 603 << 21 << 5 << 0 << qint64(0)
                               << QByteArray("1,15,0,0,5,0");
     QTest::newRow("set preset 5") << 603 << 22 << 5 << 0 << qint64(0)
@@ -169,7 +170,7 @@ void TestPtz::everyCommandReachesTheCameraTranslated_data()
     QTest::newRow("3D zoom out") << 607 << -4 << 1200 << -800 << qint64(0)
                                  << QByteArray("1,21,0,1200,-800,-4");
 
-    // Cruises: the command at +28, the value at +8.
+    // Cruises: the command in `param1`, the value in `result`.
     QTest::newRow("cruise 31") << 608 << 3 << 31 << 0 << qint64(0) << QByteArray("1,22,0,3,0,0");
     QTest::newRow("cruise 32") << 608 << 3 << 32 << 0 << qint64(0) << QByteArray("1,23,0,3,0,0");
     QTest::newRow("cruise 33") << 608 << 3 << 33 << 0 << qint64(0) << QByteArray("1,24,0,3,0,0");
@@ -180,7 +181,7 @@ void TestPtz::everyCommandReachesTheCameraTranslated_data()
     QTest::newRow("unknown cruise command") << 608 << 3 << 38 << 0 << qint64(0)
                                             << QByteArray("1,0,0,3,0,0");
 
-    // Line scans: the flag at +28.
+    // Line scans: the flag in `param1`.
     QTest::newRow("line scan 51") << 609 << 51 << 1 << 0 << qint64(0)
                               << QByteArray("1,36,1,0,0,1");
     QTest::newRow("line scan 52") << 609 << 52 << 0 << 0 << qint64(0)
@@ -190,7 +191,7 @@ void TestPtz::everyCommandReachesTheCameraTranslated_data()
     QTest::newRow("line scan 54 is unknown") << 609 << 54 << 1 << 0 << qint64(0)
                                              << QByteArray("1,0,1,0,0,1");
 
-    // Tracks: the flag at +28, the track number at +32 as value2.
+    // Tracks: the flag in `param1`, the track number in `param2` as value2.
     QTest::newRow("track 61") << 610 << 61 << 1 << 4 << qint64(0) << QByteArray("1,32,1,4,0,1");
     QTest::newRow("track 62") << 610 << 62 << 0 << 4 << qint64(0) << QByteArray("1,35,0,4,0,0");
     QTest::newRow("track 63") << 610 << 63 << 1 << 4 << qint64(0) << QByteArray("1,33,1,4,0,1");
@@ -271,11 +272,11 @@ void TestPtz::repliesEchoTheirRequest_data()
     QTest::addColumn<int>("param2");
     QTest::addColumn<qint64>("param3");
 
-    // The request carries +8 = 61, +28 = 1, +32 = 7.
-    QTest::newRow("direction: +28 and +8") << 601 << true << 1 << 61 << qint64(0);
+    // The request carries `result` 61, `param1` 1, `param2` 7.
+    QTest::newRow("direction: param1 and result") << 601 << true << 1 << 61 << qint64(0);
     QTest::newRow("direction refused: channel and id only") << 601 << false << 0 << 0
                                                             << qint64(0);
-    QTest::newRow("line scan: +8 and +28") << 609 << true << 61 << 1 << qint64(0);
+    QTest::newRow("line scan: result and param1") << 609 << true << 61 << 1 << qint64(0);
     QTest::newRow("line scan refused") << 609 << false << 0 << 0 << qint64(0);
     QTest::newRow("track: the track number as 64 bits") << 610 << true << 61 << 1 << qint64(7);
     QTest::newRow("track refused keeps command and number") << 610 << false << 61 << 0

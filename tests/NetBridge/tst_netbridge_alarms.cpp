@@ -223,6 +223,8 @@ private slots:
     void alarmVideoDataArrivesWithTimeAndFrames();
     void unsoundRecordsAreRefused_data();
     void unsoundRecordsAreRefused();
+    void sdkTextsArriveTerminated_data();
+    void sdkTextsArriveTerminated();
     void unsoundAlarmDataIsRefused_data();
     void unsoundAlarmDataIsRefused();
     void controlCommandsRefuseBadArguments_data();
@@ -551,16 +553,16 @@ void TestNetBridgeAlarms::unsoundRecordsAreRefused()
     QFETCH(bool, withArray);
     QFETCH(bool, delivered);
     // The arrays are small: a refused count must never be read as far as it claims.
-    AlarmRectItem rects[2] = {};
-    FaceTargetInfo hit = {};
+    BRQNET_AlarmRect rects[2] = {};
+    BRQNET_TargetItem hit = {};
     uint8_t bytes[2] = {0xff, 0xd9};
-    IntelligentAlarmRecord intelligent = {};
+    BRQNET_IntelligentRecord intelligent = {};
     intelligent.rectCount = count;
     intelligent.rects = withArray ? rects : nullptr;
-    CompareAlarmRecord compare = {};
+    BRQNET_CompareRecord compare = {};
     compare.hitCount = count;
     compare.hits = withArray ? &hit : nullptr;
-    AlarmPictureRecord picture = {};
+    BRQNET_PictureRecord picture = {};
     picture.length = count;
     picture.data = withArray ? bytes : nullptr;
     void *record = messageType == 18 ? static_cast<void *>(&picture)
@@ -569,6 +571,76 @@ void TestNetBridgeAlarms::unsoundRecordsAreRefused()
     CDirectConnect::onMessage(messageType, 5, record, 0);
     QCOMPARE(countOf(g_alarms), size_t(delivered ? 1 : 0));
     QCOMPARE(logged("refusing"), !delivered);
+}
+
+void TestNetBridgeAlarms::sdkTextsArriveTerminated_data()
+{
+    QTest::addColumn<int>("messageType");
+    QTest::newRow("intelligent alarm") << 12;
+    QTest::newRow("behaviour alarm") << 13;
+    QTest::newRow("compare alarm") << 15;
+    QTest::newRow("alarm picture") << 18;
+}
+
+// The SDK's texts fill their arrays without a NUL: the engine's record holds them cut and
+// terminated, and its arrays are the transport's own copies.
+void TestNetBridgeAlarms::sdkTextsArriveTerminated()
+{
+    QFETCH(int, messageType);
+    BRQNET_TargetItem hit;
+    std::memset(&hit, 'h', sizeof hit);
+    hit.rate = 93;
+    BRQNET_IntelligentRecord intelligent;
+    std::memset(&intelligent, 'i', sizeof intelligent);
+    intelligent.rectCount = 0;
+    intelligent.rects = nullptr;
+    intelligent.faceCount = 0;
+    intelligent.faces = nullptr;
+    intelligent.hitCount = 1;
+    intelligent.hits = &hit;
+    BRQNET_BehaviourRecord behaviour;
+    std::memset(&behaviour, 'b', sizeof behaviour);
+    BRQNET_CompareRecord compare;
+    std::memset(&compare, 'c', sizeof compare);
+    compare.blockCount = 0;
+    compare.block = nullptr;
+    compare.hitCount = 1;
+    compare.hits = &hit;
+    BRQNET_PictureRecord picture;
+    std::memset(&picture, 'p', sizeof picture);
+    picture.length = 0;
+    picture.data = nullptr;
+    void *record = messageType == 18   ? static_cast<void *>(&picture)
+                   : messageType == 15 ? static_cast<void *>(&compare)
+                   : messageType == 13 ? static_cast<void *>(&behaviour)
+                                       : static_cast<void *>(&intelligent);
+    CDirectConnect::onMessage(messageType, 5, record, 0);
+    QCOMPARE(countOf(g_alarms), size_t(1));
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const SeenAlarm &seen = g_alarms.front();
+    if (messageType == 18) {
+        AlarmPictureRecord got;
+        std::memcpy(&got, seen.record.constData(), sizeof got);
+        QCOMPARE(QByteArray(got.timeText), QByteArray(sizeof got.timeText - 1, 'p'));
+        QCOMPARE(QByteArray(got.sourceText), QByteArray(sizeof got.sourceText - 1, 'p'));
+        return;
+    }
+    if (messageType == 13) {
+        BehaviourAlarmRecord got;
+        std::memcpy(&got, seen.record.constData(), sizeof got);
+        QCOMPARE(QByteArray(got.pictureName), QByteArray(sizeof got.pictureName - 1, 'b'));
+        return;
+    }
+    QCOMPARE(int(seen.hits.size()), 1);
+    QCOMPARE(seen.hits.front().nRate, 93);
+    QCOMPARE(QByteArray(seen.hits.front().szTargetPath),
+             QByteArray(sizeof seen.hits.front().szTargetPath - 1, 'h'));
+    if (messageType == 12) {
+        IntelligentAlarmRecord got;
+        std::memcpy(&got, seen.record.constData(), sizeof got);
+        QCOMPARE(QByteArray(got.timeText), QByteArray(sizeof got.timeText - 1, 'i'));
+        QCOMPARE(QByteArray(got.pictureName), QByteArray(sizeof got.pictureName - 1, 'i'));
+    }
 }
 
 void TestNetBridgeAlarms::unsoundAlarmDataIsRefused_data()
@@ -705,7 +777,8 @@ void TestNetBridgeAlarms::lanSearchNeedsADiscoveryAddress()
     QVERIFY(logged("DEVSIM_DISCOVERY names no discovery service"));
     // The stand-in itself says how many it wrote: none.
     count = 1;
-    QCOMPARE(BRQNET_GetNetDevInfo("hik", &record, &count, 1000), -1);
+    BRQNET_NetDevInfo found;
+    QCOMPARE(BRQNET_GetNetDevInfo("hik", &found, &count, 1000), -1);
     QCOMPARE(count, 0);
 }
 

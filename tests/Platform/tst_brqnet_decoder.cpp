@@ -1,6 +1,6 @@
 #include "SiteFixture.h"
 
-#include "DecoderBlocks.h"
+#include "brqnet_wire_decoder_blocks.h"
 #include "brqnet.h"
 
 #include "lumora/TextUtil.h"
@@ -87,7 +87,7 @@ void TestBrqnetDecoder::nullBlocksAndUnknownSizesSendNothing()
     QCOMPARE(BRQNET_ControlDecodePlanPlay(m_handle, 1, 100000, 0, small, 0), -1);
     QCOMPARE(BRQNET_ControlDecodePlanPlay(m_handle, 1, -1, 0, small, 0), -1);
     QCOMPARE(state(), before);
-    DecoderModeBlock mode{};
+    BRQNET_DecoderModeBlock mode{};
     QCOMPARE(BRQNET_SetDECMode(0, 0, &mode), -1);
 }
 

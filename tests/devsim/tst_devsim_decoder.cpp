@@ -1,6 +1,6 @@
 #include "SiteFixture.h"
 
-#include "DecoderBlocks.h"
+#include "brqnet_wire_decoder_blocks.h"
 #include "brqnet_wire_decoder.h"
 
 #include <QFile>
@@ -56,12 +56,12 @@ void TestDevsimDecoder::badDecoderFramesAreRefused_data()
     QTest::newRow("mode block of the wrong size") << QByteArray("dec") << int(wire::DecSetMode)
                                                   << 131 << -1 << 0 << -1;
     QTest::newRow("absurd output count") << QByteArray("dec") << int(wire::DecSetVideoOut)
-                                         << int(sizeof(NvdVideoOutCfg)) << 0 << 1000 << -1;
+                                         << int(sizeof(BRQNET_NvdVideoOutCfg)) << 0 << 1000 << -1;
     QTest::newRow("negative output count") << QByteArray("dec") << int(wire::DecSetVideoOut)
-                                           << int(sizeof(NvdVideoOutCfg)) << 0 << -5 << -1;
+                                           << int(sizeof(BRQNET_NvdVideoOutCfg)) << 0 << -5 << -1;
     QTest::newRow("absurd screen count")
-        << QByteArray("dec") << int(wire::DecSetMatrix) << int(sizeof(NvdVirtualMatrix))
-        << int(offsetof(NvdVirtualMatrix, screenCount)) << 33 << -1;
+        << QByteArray("dec") << int(wire::DecSetMatrix) << int(sizeof(BRQNET_NvdVirtualMatrix))
+        << int(offsetof(BRQNET_NvdVirtualMatrix, screenCount)) << 33 << -1;
     QTest::newRow("user block cut short") << QByteArray("dec") << int(wire::NvrCreateUser) << 24
                                           << -1 << 0 << -1;
     QTest::newRow("plan headers that are not whole") << QByteArray("dec") << int(wire::DecPlanPlay)

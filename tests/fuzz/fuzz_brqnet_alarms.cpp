@@ -7,8 +7,6 @@
 #include "brqnet_alarms.h"
 #include "brqnet_wire_alarms.h"
 
-#include "NetBridgeAlarms.h"
-
 #include <QtGlobal>
 
 #include <cstddef>
@@ -34,20 +32,20 @@ void onMessage(int type, int, void *record, intptr_t)
     case 12:
     case 16:
     case 17: {
-        const auto *alarm = static_cast<const IntelligentAlarmRecord *>(record);
+        const auto *alarm = static_cast<const BRQNET_IntelligentRecord *>(record);
         touch(alarm->rects, alarm->rectCount);
         touch(alarm->faces, alarm->faceCount);
         touch(alarm->hits, alarm->hitCount);
         break;
     }
     case 15: {
-        const auto *alarm = static_cast<const CompareAlarmRecord *>(record);
-        touch(alarm->block, alarm->blockCount > 0 ? int32_t(kCompareBlockSize) : 0);
+        const auto *alarm = static_cast<const BRQNET_CompareRecord *>(record);
+        touch(alarm->block, alarm->blockCount > 0 ? int32_t(kBRQNET_CompareBlockSize) : 0);
         touch(alarm->hits, alarm->hitCount);
         break;
     }
     case 18: {
-        const auto *picture = static_cast<const AlarmPictureRecord *>(record);
+        const auto *picture = static_cast<const BRQNET_PictureRecord *>(record);
         touch(picture->data, picture->length);
         break;
     }

@@ -4,6 +4,49 @@
 #include "CFaceServerConnect.h"
 
 #include "brqnet.h"
+#include "brqnet_decoder.h"
+
+#include "DecoderBlocks.h"
+
+// The engine's decoder blocks go to the SDK as they are, as the SDK's own blocks: both sides
+// pin their layouts, and here, the one place that sees both, their sizes must agree.
+static_assert(sizeof(DecoderModeBlock) == sizeof(BRQNET_DecoderModeBlock),
+              "decoder block of the SDK");
+static_assert(sizeof(TvWallBindSource) == sizeof(BRQNET_TvWallBindSource),
+              "decoder block of the SDK");
+static_assert(sizeof(TvWallBindDetails) == sizeof(BRQNET_TvWallBindDetails),
+              "decoder block of the SDK");
+static_assert(sizeof(SceneSource) == sizeof(BRQNET_SceneSource), "decoder block of the SDK");
+static_assert(sizeof(SceneWindow) == sizeof(BRQNET_SceneWindow), "decoder block of the SDK");
+static_assert(sizeof(DecoderScene) == sizeof(BRQNET_DecoderScene), "decoder block of the SDK");
+static_assert(sizeof(WindowSourceList) == sizeof(BRQNET_WindowSourceList),
+              "decoder block of the SDK");
+static_assert(sizeof(VirtualScreenPlanBuffer) == sizeof(BRQNET_VirtualScreenPlanBuffer),
+              "decoder block of the SDK");
+static_assert(sizeof(WindowBatchPlan) == sizeof(BRQNET_WindowBatchPlan),
+              "decoder block of the SDK");
+static_assert(sizeof(VirtualMatrixWindow) == sizeof(BRQNET_VirtualMatrixWindow),
+              "decoder block of the SDK");
+static_assert(sizeof(VirtualMatrixScreen) == sizeof(BRQNET_VirtualMatrixScreen),
+              "decoder block of the SDK");
+static_assert(sizeof(NvdVirtualMatrix) == sizeof(BRQNET_NvdVirtualMatrix),
+              "decoder block of the SDK");
+static_assert(sizeof(NvdNodeInfo) == sizeof(BRQNET_NvdNodeInfo), "decoder block of the SDK");
+static_assert(sizeof(NvdNodeAddInfo) == sizeof(BRQNET_NvdNodeAddInfo), "decoder block of the SDK");
+static_assert(sizeof(NvdNodeStateItem) == sizeof(BRQNET_NvdNodeStateItem),
+              "decoder block of the SDK");
+static_assert(sizeof(NvdNodeState) == sizeof(BRQNET_NvdNodeState), "decoder block of the SDK");
+static_assert(sizeof(NvdVideoOutEntry) == sizeof(BRQNET_NvdVideoOutEntry),
+              "decoder block of the SDK");
+static_assert(sizeof(NvdVideoOutCfg) == sizeof(BRQNET_NvdVideoOutCfg), "decoder block of the SDK");
+static_assert(sizeof(NvrConfigBlock) == sizeof(BRQNET_NvrConfigBlock), "decoder block of the SDK");
+static_assert(sizeof(NvrUserBlock) == sizeof(BRQNET_NvrUserBlock), "decoder block of the SDK");
+static_assert(kDecoderStateSize1 == kBRQNET_DecoderStateSize1, "decoder size of the SDK");
+static_assert(kDecoderStateSize2 == kBRQNET_DecoderStateSize2, "decoder size of the SDK");
+static_assert(kDecoderStateSize3 == kBRQNET_DecoderStateSize3, "decoder size of the SDK");
+static_assert(kDecoderStateSize4 == kBRQNET_DecoderStateSize4, "decoder size of the SDK");
+static_assert(kNodeSearchCapacity == kBRQNET_NodeSearchCapacity, "decoder size of the SDK");
+static_assert(kDecoderTextSize == kBRQNET_DecoderTextSize, "decoder size of the SDK");
 
 namespace netbridge {
 

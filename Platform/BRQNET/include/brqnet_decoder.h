@@ -1,9 +1,11 @@
 #pragma once
 
 // Network video decoders and sub-stations of the device network SDK. The blocks are the
-// decoder blocks of the engine's public header (DecoderBlocks.h); each function reads or
+// SDK's decoder blocks (brqnet_wire_decoder_blocks.h); each function reads or
 // fills exactly one block of the size its operation has, never more. A null block gives -1
 // without a request; an offline or silent device gives -1.
+
+#include "brqnet_wire_decoder_blocks.h"
 
 #include <cstdint>
 

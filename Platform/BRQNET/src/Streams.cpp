@@ -322,6 +322,31 @@ void timeOfSeconds(int64_t seconds, BRQNET_Time &time)
         time = {0, local.year, local.month, local.day, local.hour, local.minute, local.second};
 }
 
+int takeRecordReply(const std::vector<uint8_t> &payload, int channel, BRQNET_RecordItem *items,
+                    int capacity, int *found)
+{
+    wire::RecordQueryReply answer;
+    if (!items || capacity <= 0 || !found || !wire::decode(payload, answer))
+        return -1;
+    if (answer.result < 0)
+        return answer.result;
+    const size_t written = std::min(answer.items.size(), size_t(capacity));
+    for (size_t i = 0; i < written; ++i) {
+        const wire::RecordItem &item = answer.items[i];
+        BRQNET_RecordItem &out = items[i];
+        std::memset(&out, 0, sizeof out);
+        out.size = int32_t(sizeof out);
+        out.channel = channel;
+        out.recordType = item.recordType;
+        lumora::copyText(out.fileName, 65, item.fileName.c_str());
+        out.value = item.value;
+        timeOfSeconds(item.start, out.start);
+        timeOfSeconds(item.stop, out.stop);
+    }
+    *found = std::max(answer.found, int32_t(written));
+    return 0;
+}
+
 } // namespace brqnet
 
 using brqnet::SdkCore;
@@ -400,28 +425,10 @@ BRQNET_API int BRQNET_QueryRecordFile(int loginHandle, int channel, int stream, 
     if (cardText)
         request.card.assign(cardText, lumora::boundedLength(cardText, 64));
     wire::Frame reply;
-    wire::RecordQueryReply answer;
     if (SdkCore::instance().call(loginHandle, wire::RecordQuery, wire::encode(request), reply)
-            != 0
-        || !wire::decode(reply.payload, answer))
+        != 0)
         return -1;
-    if (answer.result < 0)
-        return answer.result;
-    const size_t written = std::min(answer.items.size(), size_t(capacity));
-    for (size_t i = 0; i < written; ++i) {
-        const wire::RecordItem &item = answer.items[i];
-        BRQNET_RecordItem &out = items[i];
-        std::memset(&out, 0, sizeof out);
-        out.size = int32_t(sizeof out);
-        out.channel = channel;
-        out.recordType = item.recordType;
-        lumora::copyText(out.fileName, 65, item.fileName.c_str());
-        out.value = item.value;
-        brqnet::timeOfSeconds(item.start, out.start);
-        brqnet::timeOfSeconds(item.stop, out.stop);
-    }
-    *found = std::max(answer.found, int32_t(written));
-    return 0;
+    return brqnet::takeRecordReply(reply.payload, channel, items, capacity, found);
 }
 
 BRQNET_API int BRQNET_StartPlayBack_V30(int loginHandle, const char *fileName, void *user, int,

@@ -63,6 +63,11 @@ private:
 
 // Local date and time to seconds since 1970, and back; false for fields that are no time.
 bool secondsOfTime(const BRQNET_Time &time, int64_t &seconds);
+// A record-search reply into the caller's records: at most `capacity` items, each of the
+// channel asked for, and every match counted into *found. The device's result, or -1 for a
+// reply that does not read.
+int takeRecordReply(const std::vector<uint8_t> &payload, int channel, BRQNET_RecordItem *items,
+                    int capacity, int *found);
 void timeOfSeconds(int64_t seconds, BRQNET_Time &time);
 
 } // namespace brqnet

@@ -1,6 +1,6 @@
 #include "DecoderService.h"
 
-#include "DecoderBlocks.h"
+#include "brqnet_wire_decoder_blocks.h"
 #include "brqnet_wire_decoder.h"
 
 #include <QJsonArray>
@@ -83,12 +83,12 @@ struct DecoderService::State
         int command = 0;
     };
 
-    DecoderModeBlock mode{};
+    BRQNET_DecoderModeBlock mode{};
     int plays = 0;
     int32_t play[4] = {};
     int configEntries = -1;
     std::vector<std::string> users;
-    std::vector<NvdNodeInfo> lan;
+    std::vector<BRQNET_NvdNodeInfo> lan;
     std::vector<Node> nodes;
     int nextNode = 1;
     std::vector<Output> outputs;
@@ -123,10 +123,10 @@ DecoderService::State &DecoderService::stateOf(const DeviceConfig &device)
     for (int i = 1; i <= count; ++i)
         slot->outputs.push_back({"OUT-" + std::to_string(i), "output " + std::to_string(i)});
     for (const QJsonValue entry : device.raw.value(QLatin1String("lanNodes")).toArray()) {
-        if (slot->lan.size() >= size_t(kNodeSearchCapacity))
+        if (slot->lan.size() >= size_t(kBRQNET_NodeSearchCapacity))
             break;
         const QJsonObject node = entry.toObject();
-        NvdNodeInfo info{};
+        BRQNET_NvdNodeInfo info{};
         putText(info.mac, sizeof info.mac, node.value("mac").toString().toStdString());
         putText(info.ip, sizeof info.ip, node.value("ip").toString().toStdString());
         info.port = node.value("port").toInt();
@@ -185,7 +185,7 @@ std::vector<uint8_t> DecoderService::request(const DeviceConfig &device, uint16_
         std::copy(v, v + 4, s.play);
         break;
     case wire::NvrSetConfig: {
-        if (in.block.size() != sizeof(NvrConfigBlock)) {
+        if (in.block.size() != sizeof(BRQNET_NvrConfigBlock)) {
             out.result = -1;
             break;
         }
@@ -197,12 +197,12 @@ std::vector<uint8_t> DecoderService::request(const DeviceConfig &device, uint16_
         break;
     }
     case wire::NvrCreateUser: {
-        if (in.block.size() != sizeof(NvrUserBlock)) {
+        if (in.block.size() != sizeof(BRQNET_NvrUserBlock)) {
             out.result = -1;
             break;
         }
         const int32_t action = intAt(in.block, 0);
-        const std::string name = textAt(in.block, offsetof(NvrUserBlock, userName), 16);
+        const std::string name = textAt(in.block, offsetof(BRQNET_NvrUserBlock, userName), 16);
         const auto it = std::find(s.users.begin(), s.users.end(), name);
         if (name.empty() || (action != 0 && action != 1))
             out.result = -1;
@@ -216,11 +216,11 @@ std::vector<uint8_t> DecoderService::request(const DeviceConfig &device, uint16_
     }
     case wire::DecSearchNode:
         out.result = int32_t(s.lan.size());
-        out.block = bytesOf(s.lan.data(), s.lan.size() * sizeof(NvdNodeInfo));
+        out.block = bytesOf(s.lan.data(), s.lan.size() * sizeof(BRQNET_NvdNodeInfo));
         break;
     case wire::DecControlNode: {
-        const std::string text = textAt(in.block, 0, kDecoderTextSize);
-        std::vector<uint8_t> back(kDecoderTextSize, 0);
+        const std::string text = textAt(in.block, 0, kBRQNET_DecoderTextSize);
+        std::vector<uint8_t> back(kBRQNET_DecoderTextSize, 0);
         auto it = std::find_if(s.nodes.begin(), s.nodes.end(), [&](const State::Node &n) {
             return n.ip == text || n.id == text;
         });
@@ -246,7 +246,7 @@ std::vector<uint8_t> DecoderService::request(const DeviceConfig &device, uint16_
         break;
     }
     case wire::DecGetNodeState: {
-        NvdNodeState state{};
+        BRQNET_NvdNodeState state{};
         state.count = int32_t(s.nodes.size());
         for (size_t i = 0; i < s.nodes.size(); ++i) {
             putText(state.items[i].nodeid, sizeof state.items[i].nodeid, s.nodes[i].id);
@@ -257,7 +257,7 @@ std::vector<uint8_t> DecoderService::request(const DeviceConfig &device, uint16_
         break;
     }
     case wire::DecGetVideoOut: {
-        auto cfg = std::make_unique<NvdVideoOutCfg>();
+        auto cfg = std::make_unique<BRQNET_NvdVideoOutCfg>();
         std::memset(cfg.get(), 0, sizeof *cfg);
         cfg->count = int32_t(s.outputs.size());
         for (size_t i = 0; i < s.outputs.size(); ++i) {
@@ -271,12 +271,12 @@ std::vector<uint8_t> DecoderService::request(const DeviceConfig &device, uint16_
     case wire::DecSetVideoOut: {
         // Names are taken for the outputs the block names by id; other ids are refused.
         const int32_t count = intAt(in.block, 0);
-        if (in.block.size() != sizeof(NvdVideoOutCfg) || count < 0 || count > 128) {
+        if (in.block.size() != sizeof(BRQNET_NvdVideoOutCfg) || count < 0 || count > 128) {
             out.result = -1;
             break;
         }
         for (int32_t i = 0; i < count; ++i) {
-            const size_t entry = offsetof(NvdVideoOutCfg, outputs) + size_t(i) * 1608;
+            const size_t entry = offsetof(BRQNET_NvdVideoOutCfg, outputs) + size_t(i) * 1608;
             const std::string id = textAt(in.block, entry + 4, 48);
             auto it = std::find_if(s.outputs.begin(), s.outputs.end(),
                                    [&](const State::Output &o) { return o.id == id; });
@@ -288,7 +288,7 @@ std::vector<uint8_t> DecoderService::request(const DeviceConfig &device, uint16_
         break;
     }
     case wire::DecShowOutName: {
-        const std::string id = textAt(in.block, 0, kDecoderTextSize);
+        const std::string id = textAt(in.block, 0, kBRQNET_DecoderTextSize);
         auto it = std::find_if(s.outputs.begin(), s.outputs.end(),
                                [&](const State::Output &o) { return o.id == id; });
         if (it == s.outputs.end())
@@ -298,8 +298,8 @@ std::vector<uint8_t> DecoderService::request(const DeviceConfig &device, uint16_
         break;
     }
     case wire::DecSetMatrix: {
-        const int32_t screens = intAt(in.block, offsetof(NvdVirtualMatrix, screenCount));
-        if (in.block.size() != sizeof(NvdVirtualMatrix) || screens < 0 || screens > 32) {
+        const int32_t screens = intAt(in.block, offsetof(BRQNET_NvdVirtualMatrix, screenCount));
+        if (in.block.size() != sizeof(BRQNET_NvdVirtualMatrix) || screens < 0 || screens > 32) {
             out.result = -1;
             break;
         }
@@ -331,11 +331,11 @@ std::vector<uint8_t> DecoderService::request(const DeviceConfig &device, uint16_
         break;
     }
     case wire::DecSetTopWindow:
-        s.top = textAt(in.block, 0, kDecoderTextSize);
+        s.top = textAt(in.block, 0, kBRQNET_DecoderTextSize);
         s.topValue = v[0];
         break;
     case wire::DecWindowPlay:
-        if (in.block.size() != sizeof(WindowSourceList)) {
+        if (in.block.size() != sizeof(BRQNET_WindowSourceList)) {
             out.result = -1;
             break;
         }
@@ -343,8 +343,8 @@ std::vector<uint8_t> DecoderService::request(const DeviceConfig &device, uint16_
             + std::to_string(intAt(in.block, 0)) + "," + shown(textAt(in.extra, 0, 256));
         break;
     case wire::DecScenePlay: {
-        const std::string screen = textAt(in.extra, 0, kDecoderTextSize);
-        if (in.block.size() != sizeof(DecoderScene)) {
+        const std::string screen = textAt(in.extra, 0, kBRQNET_DecoderTextSize);
+        if (in.block.size() != sizeof(BRQNET_DecoderScene)) {
             out.result = -1;
             break;
         }
@@ -360,7 +360,7 @@ std::vector<uint8_t> DecoderService::request(const DeviceConfig &device, uint16_
         break;
     }
     case wire::DecPlanPlay: {
-        const size_t header = offsetof(VirtualScreenPlanBuffer, scenes);
+        const size_t header = offsetof(BRQNET_VirtualScreenPlanBuffer, scenes);
         if (v[1] < 0 || in.block.size() != size_t(v[1]) * header) {
             out.result = -1;
             break;

@@ -4,8 +4,6 @@
 #include "brqnet_alarms.h"
 #include "brqnet_wire_alarms.h"
 
-#include "NetBridgeAlarms.h"
-
 #include "lumora/TextUtil.h"
 
 #include <QDebug>
@@ -26,9 +24,9 @@ void dropMalformed(int loginHandle, const wire::Frame &frame)
 // The arrays an alarm record points to, alive for the callback.
 struct AlarmItems
 {
-    std::vector<AlarmRectItem> rects;
-    std::vector<FaceDetectItem> faces;
-    std::vector<FaceTargetInfo> hits;
+    std::vector<BRQNET_AlarmRect> rects;
+    std::vector<BRQNET_FaceItem> faces;
+    std::vector<BRQNET_TargetItem> hits;
 };
 
 void fillItems(const wire::AlarmMessageEvent &message, AlarmItems &items)
@@ -38,7 +36,7 @@ void fillItems(const wire::AlarmMessageEvent &message, AlarmItems &items)
         std::memcpy(items.rects[i].values, message.rects[i].values, sizeof items.rects[i].values);
     items.faces.resize(message.faces.size());
     for (size_t i = 0; i < message.faces.size(); ++i) {
-        FaceDetectItem &face = items.faces[i];
+        BRQNET_FaceItem &face = items.faces[i];
         std::memset(&face, 0, sizeof face);
         face.channel = message.faces[i].channel;
         face.alarmKey = message.faces[i].key;
@@ -48,18 +46,18 @@ void fillItems(const wire::AlarmMessageEvent &message, AlarmItems &items)
     items.hits.resize(message.hits.size());
     for (size_t i = 0; i < message.hits.size(); ++i) {
         const wire::WireHit &from = message.hits[i];
-        FaceTargetInfo &hit = items.hits[i];
+        BRQNET_TargetItem &hit = items.hits[i];
         std::memset(&hit, 0, sizeof hit);
-        lumora::copyText(hit.szTargetId, from.targetId.c_str());
-        hit.nRate = from.rate;
-        lumora::copyText(hit.szName, from.name.c_str());
-        hit.nAge = from.age;
-        lumora::copyText(hit.szGender, from.gender.c_str());
-        lumora::copyText(hit.szBirthday, from.birthday.c_str());
-        lumora::copyText(hit.szLicence, from.licence.c_str());
-        lumora::copyText(hit.szAddress, from.address.c_str());
-        lumora::copyText(hit.szGroupName, from.groupName.c_str());
-        lumora::copyText(hit.szTargetPath, from.targetPath.c_str());
+        lumora::copyText(hit.targetId, from.targetId.c_str());
+        hit.rate = from.rate;
+        lumora::copyText(hit.name, from.name.c_str());
+        hit.age = from.age;
+        lumora::copyText(hit.gender, from.gender.c_str());
+        lumora::copyText(hit.birthday, from.birthday.c_str());
+        lumora::copyText(hit.licence, from.licence.c_str());
+        lumora::copyText(hit.address, from.address.c_str());
+        lumora::copyText(hit.groupName, from.groupName.c_str());
+        lumora::copyText(hit.targetPath, from.targetPath.c_str());
     }
 }
 
@@ -98,7 +96,7 @@ bool deliverMessage(const SdkCore::Callbacks &callbacks, int loginHandle, void *
     case BRQNET_MSG_INTELLIGENT:
     case BRQNET_MSG_FACE_CAPTURE:
     case BRQNET_MSG_INTELLIGENT2: {
-        IntelligentAlarmRecord record;
+        BRQNET_IntelligentRecord record;
         fillHead(message, record);
         lumora::copyText(record.sourceText, message.source.c_str());
         lumora::copyText(record.pictureName, message.pictureName.c_str());
@@ -116,7 +114,7 @@ bool deliverMessage(const SdkCore::Callbacks &callbacks, int loginHandle, void *
         // A behaviour alarm holds exactly one rectangle.
         if (items.rects.size() > 1 || !items.faces.empty() || !items.hits.empty())
             return false;
-        BehaviourAlarmRecord record;
+        BRQNET_BehaviourRecord record;
         fillHead(message, record);
         lumora::copyText(record.pictureName, message.pictureName.c_str());
         if (!items.rects.empty())
@@ -128,7 +126,7 @@ bool deliverMessage(const SdkCore::Callbacks &callbacks, int loginHandle, void *
         if (!items.rects.empty() || !items.faces.empty())
             return false;
         std::vector<uint8_t> block(message.block.begin(), message.block.end());
-        CompareAlarmRecord record;
+        BRQNET_CompareRecord record;
         fillHead(message, record);
         record.blockCount = block.empty() ? 0 : 1;
         record.block = firstOrNull(block);
@@ -175,11 +173,11 @@ bool deliverAlarmEvent(int loginHandle, void *userValue, const wire::Frame &fram
     case wire::AlarmPicture: {
         wire::AlarmPictureEvent picture;
         if (!wire::decode(frame.payload, picture)
-            || picture.data.size() > size_t(kMaxAlarmPictureBytes)) {
+            || picture.data.size() > size_t(kBRQNET_MaxPictureBytes)) {
             dropMalformed(loginHandle, frame);
             return true;
         }
-        AlarmPictureRecord record;
+        BRQNET_PictureRecord record;
         std::memset(&record, 0, sizeof record);
         record.channel = picture.channel;
         record.alarmKey = picture.key;

@@ -1,7 +1,6 @@
 #include "brqnet_alarms.h"
 #include "brqnet_wire_alarms.h"
 
-#include "EngineRecords.h"
 #include "Net.h"
 
 #include "lumora/TextUtil.h"
@@ -17,8 +16,6 @@
 
 namespace wire = brqnet::wire;
 namespace net = brqnet::net;
-
-static_assert(sizeof(NetDeviceInfo) == kBRQNET_NetDevInfoSize, "NetDeviceInfo layout");
 
 namespace {
 
@@ -112,12 +109,12 @@ BRQNET_ALARMS_API int BRQNET_GetNetDevInfo(const char *vendor, void *buffer, int
     }
     if (answer.result < 0)
         return -1;
-    auto *records = static_cast<NetDeviceInfo *>(buffer);
+    auto *records = static_cast<BRQNET_NetDevInfo *>(buffer);
     int written = 0;
     for (const wire::DiscoveredDevice &device : answer.devices) {
         if (written == capacity)
             break;
-        NetDeviceInfo &record = records[written++];
+        BRQNET_NetDevInfo &record = records[written++];
         std::memset(&record, 0, sizeof record);
         record.vendorKind = device.vendorKind;
         lumora::copyText(record.address, device.address.c_str());

@@ -1,6 +1,6 @@
 #include "brqnet_decoder.h"
 
-#include "DecoderBlocks.h"
+#include "brqnet_wire_decoder_blocks.h"
 #include "Decoder.h"
 #include "SdkCore.h"
 #include "brqnet_wire_decoder.h"
@@ -15,7 +15,7 @@ namespace {
 
 // Plan records whose headers one request carries at most.
 constexpr int kMaxPlanRecords = 64;
-constexpr size_t kPlanHeaderSize = offsetof(VirtualScreenPlanBuffer, scenes);
+constexpr size_t kPlanHeaderSize = offsetof(BRQNET_VirtualScreenPlanBuffer, scenes);
 
 std::vector<uint8_t> bytesOf(const void *data, size_t size)
 {
@@ -79,7 +79,7 @@ int takeDecoderReply(const std::vector<uint8_t> &payload, void *out, size_t outS
 
 BRQNET_DECODER_API int BRQNET_GetDECState(int loginHandle, int command, int a, int b, void *out)
 {
-    const size_t size = DecoderStateBlockSize(command);
+    const size_t size = BRQNET_DecoderStateBlockSize(command);
     if (!out || size == 0)
         return -1;
     // The block goes along too: sub-command 4 names its window in the first int.
@@ -92,7 +92,7 @@ BRQNET_DECODER_API int BRQNET_SetDECMode(int loginHandle, int a, void *mode)
     if (!mode)
         return -1;
     return decoderCall(loginHandle, wire::DecSetMode,
-                       withBlock(ints(a), mode, sizeof(DecoderModeBlock)));
+                       withBlock(ints(a), mode, sizeof(BRQNET_DecoderModeBlock)));
 }
 
 BRQNET_DECODER_API int BRQNET_ControlDECPlay(int loginHandle, int a, int b, int c, int d)
@@ -105,7 +105,7 @@ BRQNET_DECODER_API int BRQNET_SetNvrConfig(int loginHandle, void *config)
     if (!config)
         return -1;
     return decoderCall(loginHandle, wire::NvrSetConfig,
-                       withBlock(ints(), config, sizeof(NvrConfigBlock)));
+                       withBlock(ints(), config, sizeof(BRQNET_NvrConfigBlock)));
 }
 
 BRQNET_DECODER_API int BRQNET_CreateNvrUser(int loginHandle, void *user)
@@ -113,7 +113,7 @@ BRQNET_DECODER_API int BRQNET_CreateNvrUser(int loginHandle, void *user)
     if (!user)
         return -1;
     return decoderCall(loginHandle, wire::NvrCreateUser,
-                       withBlock(ints(), user, sizeof(NvrUserBlock)));
+                       withBlock(ints(), user, sizeof(BRQNET_NvrUserBlock)));
 }
 
 BRQNET_DECODER_API int BRQNET_SearchDecodeNode(int loginHandle, void *out, int a, int b)
@@ -121,7 +121,7 @@ BRQNET_DECODER_API int BRQNET_SearchDecodeNode(int loginHandle, void *out, int a
     if (!out)
         return -1;
     return decoderCall(loginHandle, wire::DecSearchNode, ints(a, b), out,
-                       sizeof(NvdNodeInfo) * kNodeSearchCapacity);
+                       sizeof(BRQNET_NvdNodeInfo) * kBRQNET_NodeSearchCapacity);
 }
 
 BRQNET_DECODER_API int BRQNET_ControlDecodeNode(int loginHandle, int action, int b, void *node)
@@ -129,8 +129,8 @@ BRQNET_DECODER_API int BRQNET_ControlDecodeNode(int loginHandle, int action, int
     if (!node)
         return -1;
     return decoderCall(loginHandle, wire::DecControlNode,
-                       withBlock(ints(action, b), node, kDecoderTextSize), node,
-                       kDecoderTextSize);
+                       withBlock(ints(action, b), node, kBRQNET_DecoderTextSize), node,
+                       kBRQNET_DecoderTextSize);
 }
 
 BRQNET_DECODER_API int BRQNET_GetNodeState(int loginHandle, void *out)
@@ -138,7 +138,7 @@ BRQNET_DECODER_API int BRQNET_GetNodeState(int loginHandle, void *out)
     if (!out)
         return -1;
     return decoderCall(loginHandle, wire::DecGetNodeState, ints(), out,
-                       sizeof(NvdNodeState));
+                       sizeof(BRQNET_NvdNodeState));
 }
 
 BRQNET_DECODER_API int BRQNET_GetVideoOutCfg(int loginHandle, void *out)
@@ -146,7 +146,7 @@ BRQNET_DECODER_API int BRQNET_GetVideoOutCfg(int loginHandle, void *out)
     if (!out)
         return -1;
     return decoderCall(loginHandle, wire::DecGetVideoOut, ints(), out,
-                       sizeof(NvdVideoOutCfg));
+                       sizeof(BRQNET_NvdVideoOutCfg));
 }
 
 BRQNET_DECODER_API int BRQNET_SetVideoOutCfg(int loginHandle, void *config)
@@ -154,7 +154,7 @@ BRQNET_DECODER_API int BRQNET_SetVideoOutCfg(int loginHandle, void *config)
     if (!config)
         return -1;
     return decoderCall(loginHandle, wire::DecSetVideoOut,
-                       withBlock(ints(), config, sizeof(NvdVideoOutCfg)));
+                       withBlock(ints(), config, sizeof(BRQNET_NvdVideoOutCfg)));
 }
 
 BRQNET_DECODER_API int BRQNET_VideoOutShowName(int loginHandle, void *output, uint8_t show)
@@ -162,7 +162,7 @@ BRQNET_DECODER_API int BRQNET_VideoOutShowName(int loginHandle, void *output, ui
     if (!output)
         return -1;
     return decoderCall(loginHandle, wire::DecShowOutName,
-                       withBlock(ints(show ? 1 : 0), output, kDecoderTextSize));
+                       withBlock(ints(show ? 1 : 0), output, kBRQNET_DecoderTextSize));
 }
 
 BRQNET_DECODER_API int BRQNET_SetVirtualMatrix(int loginHandle, int a, void *matrix)
@@ -170,7 +170,7 @@ BRQNET_DECODER_API int BRQNET_SetVirtualMatrix(int loginHandle, int a, void *mat
     if (!matrix)
         return -1;
     return decoderCall(loginHandle, wire::DecSetMatrix,
-                       withBlock(ints(a), matrix, sizeof(NvdVirtualMatrix)));
+                       withBlock(ints(a), matrix, sizeof(BRQNET_NvdVirtualMatrix)));
 }
 
 BRQNET_DECODER_API int BRQNET_GetVirtualMatrix(int loginHandle, int a, void *out)
@@ -178,7 +178,7 @@ BRQNET_DECODER_API int BRQNET_GetVirtualMatrix(int loginHandle, int a, void *out
     if (!out)
         return -1;
     return decoderCall(loginHandle, wire::DecGetMatrix, ints(a), out,
-                       sizeof(NvdVirtualMatrix));
+                       sizeof(BRQNET_NvdVirtualMatrix));
 }
 
 BRQNET_DECODER_API int BRQNET_OpenDecodeWindow(int loginHandle, int left, int right, int top,
@@ -198,7 +198,7 @@ BRQNET_DECODER_API int BRQNET_SetTopWindow(int loginHandle, void *window, int a)
     if (!window)
         return -1;
     return decoderCall(loginHandle, wire::DecSetTopWindow,
-                       withBlock(ints(a), window, kDecoderTextSize));
+                       withBlock(ints(a), window, kBRQNET_DecoderTextSize));
 }
 
 BRQNET_DECODER_API int BRQNET_ContorlDecodeWinPlay(int loginHandle, int a, int b, void *source,
@@ -207,8 +207,8 @@ BRQNET_DECODER_API int BRQNET_ContorlDecodeWinPlay(int loginHandle, int a, int b
     if (!source || !extra)
         return -1;
     return decoderCall(loginHandle, wire::DecWindowPlay,
-                       withBlock(ints(a, b), source, sizeof(WindowSourceList), extra,
-                                 kDecoderTextSize));
+                       withBlock(ints(a, b), source, sizeof(BRQNET_WindowSourceList), extra,
+                                 kBRQNET_DecoderTextSize));
 }
 
 BRQNET_DECODER_API int BRQNET_ControlScenePlay(int loginHandle, int a, void *scene, void *extra)
@@ -216,8 +216,9 @@ BRQNET_DECODER_API int BRQNET_ControlScenePlay(int loginHandle, int a, void *sce
     if (!scene || !extra)
         return -1;
     return decoderCall(loginHandle, wire::DecScenePlay,
-                       withBlock(ints(a), scene, sizeof(DecoderScene), extra, kDecoderTextSize),
-                       scene, sizeof(DecoderScene));
+                       withBlock(ints(a), scene, sizeof(BRQNET_DecoderScene), extra,
+                                 kBRQNET_DecoderTextSize),
+                       scene, sizeof(BRQNET_DecoderScene));
 }
 
 BRQNET_DECODER_API int BRQNET_ControlDecodePlanPlay(int loginHandle, int a, int records, int c,
@@ -230,7 +231,7 @@ BRQNET_DECODER_API int BRQNET_ControlDecodePlanPlay(int loginHandle, int a, int 
     wire::DecoderRequest request = ints(a, records, c, d);
     const auto *base = static_cast<const uint8_t *>(plan);
     for (int i = 0; i < records; ++i) {
-        const uint8_t *record = base + size_t(i) * sizeof(VirtualScreenPlanBuffer);
+        const uint8_t *record = base + size_t(i) * sizeof(BRQNET_VirtualScreenPlanBuffer);
         request.block.insert(request.block.end(), record, record + kPlanHeaderSize);
     }
     return decoderCall(loginHandle, wire::DecPlanPlay, request);

@@ -35,7 +35,6 @@ class CPlaybackChannel : public CChannel
 {
 public:
     static constexpr uint32_t kRingBytes = 8388608;
-    static constexpr int kDecodeBytes = 2097152;
     static constexpr int kPageRecords = 100;
 
     // kind: CHANNEL_KIND_PLAYBACK or CHANNEL_KIND_DOWNLOAD.

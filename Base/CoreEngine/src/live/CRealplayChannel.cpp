@@ -2,6 +2,7 @@
 
 #include "CMPlay.h"
 #include "CPTZProcessor.h"
+#include "PlayerBuffer.h"
 #include "CoreEngine.h"
 #include "EngineRecords.h"
 #include "INetBridge.h"
@@ -48,7 +49,7 @@ int CRealplayChannel::Open(int loginHandle, const RealPlayRecord &record, int wi
         return -1;
     auto *play = new CMPlay(&m_engine, VendorKind());
     play->AddRef();
-    if (play->OpenStream(window, kOpenMode, kLiveBufferBytes, kOpenFlag) != 0) {
+    if (play->OpenStream(window, kOpenMode, kPlayerBufferBytes, kOpenFlag) != 0) {
         play->Release();
         return -1;
     }

@@ -6,6 +6,7 @@
 #include "CoreEngine.h"
 #include "EngineProto.h"
 #include "INetBridge.h"
+#include "PlayerBuffer.h"
 
 #include "lumora/Clock.h"
 #include "lumora/LocalTime.h"
@@ -33,7 +34,6 @@ constexpr int32_t kIdentifiedEventCode = 153;
 constexpr int32_t kFaceKnownEventCode = 202;
 // The player stream of stored alarm video.
 constexpr int kAlarmVideoStreamMode = 1;
-constexpr int kAlarmVideoBufferBytes = 2097152;
 constexpr int kAlarmVideoStreamFlag = 2;
 
 template <class T>
@@ -650,7 +650,7 @@ int CAlarmChannel::StartAlarmVideo(const char *address, int port,
         m_playState = 1;
         m_lastPlayedTime = 0;
     }
-    if (player->OpenStream(window, kAlarmVideoStreamMode, kAlarmVideoBufferBytes,
+    if (player->OpenStream(window, kAlarmVideoStreamMode, kPlayerBufferBytes,
                            kAlarmVideoStreamFlag)
         != 0) {
         player.reset();

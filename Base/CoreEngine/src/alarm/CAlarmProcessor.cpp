@@ -4,6 +4,7 @@
 #include "CAlarmChannel.h"
 #include "CDataCenter.h"
 #include "CEncodeDevice.h"
+#include "CStorageWriteRead.h"
 #include "CoreEngine.h"
 #include "FaceServerRecords.h"
 #include "IFaceCameraFinder.h"
@@ -48,8 +49,6 @@ constexpr int kHistoryFaceServerKind = 2;
 constexpr int kFaceKnownType = 153;
 constexpr int32_t kFaceKnownKind = 202;
 
-// Alarm-video blocks the store's 2 MiB buffer can hold with its 16-byte frame head.
-constexpr intptr_t kMaxAlarmVideoBlock = 2097152 - 16;
 // Same name, same second: tries at a unique file name before the picture is given up.
 constexpr int kMaxPictureSuffix = 1000;
 
@@ -394,7 +393,7 @@ void CAlarmProcessor::OnAlarmData(intptr_t loginHandle, intptr_t, intptr_t chann
                                   intptr_t length)
 {
     const auto *time = reinterpret_cast<const char *>(timeText);
-    if (!time || channelNumber < 0 || length < 0 || length > kMaxAlarmVideoBlock
+    if (!time || channelNumber < 0 || length < 0 || length > CStorageWriteRead::kMaxBlockBytes
         || (length > 0 && !data))
         return;
     char timeCopy[64];

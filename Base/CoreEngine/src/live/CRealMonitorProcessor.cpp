@@ -54,7 +54,7 @@ bool FolderOf(const char (&text)[256], char (&folder)[256])
     return true;
 }
 
-// The reply fields every live reply echoes: channel at +12, the device id text.
+// The reply fields every live reply echoes: the channel in `count`, the device id text.
 void EchoDevice(Korv_Proto_t &reply, const Korv_Proto_t &request, int channel)
 {
     reply.count = channel;
@@ -286,7 +286,7 @@ int CRealMonitorProcessor::RegisterDraw(const EngineMessage &record)
     return reply(live->RegisterDraw(window));
 }
 
-// 218 always shows the region; 219 shows it while +12 is above 0 (digital zoom).
+// 218 always shows the region; 219 shows it while `count` is above 0 (digital zoom).
 int CRealMonitorProcessor::DisplayRegion(const EngineMessage &record)
 {
     const Korv_Proto_t &request = record.proto;

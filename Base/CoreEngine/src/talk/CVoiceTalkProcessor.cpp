@@ -14,7 +14,7 @@ namespace engine {
 
 namespace {
 
-// Every talk reply carries the channel at +12 and the device id.
+// Every talk reply carries the channel in `count` and the device id.
 std::function<void(Korv_Proto_t &)> Echo(const Korv_Proto_t &request, int channel)
 {
     return [&request, channel](Korv_Proto_t &reply) {
@@ -44,7 +44,7 @@ int CVoiceTalkProcessor::HandleMessage(EngineMessage &record)
         return -1;
     request.text1[sizeof request.text1 - 1] = '\0';
     request.text2[sizeof request.text2 - 1] = '\0';
-    // Start and stop carry the channel at +12, the recording requests at +8.
+    // Start and stop carry the channel in `count`, the recording requests in `result`.
     const bool recordRequest = id == LOT_Talk_StartRecord || id == LOT_Talk_StopRecord;
     const int channel = recordRequest ? request.result : request.count;
     const auto fill = Echo(request, channel);

@@ -168,7 +168,7 @@ int CStorageWriteRead::WriteOutLocked()
             AppendToFile(next);
     }
     m_writeUsed = 0;
-    memset(m_writeBuffer, 0, kBufferBytes);
+    memset(m_writeBuffer, 0, kPlayerBufferBytes);
     m_lastFrameTime = 0;
     return 0;
 }
@@ -191,13 +191,13 @@ int CStorageWriteRead::WriteVideoData(int flush, int64_t frameTime, const char *
             || length > kMaxBlockBytes))
         return -1;
     if (!m_writeBuffer) {
-        m_writeBuffer = static_cast<char *>(calloc(1, kBufferBytes));
+        m_writeBuffer = static_cast<char *>(calloc(1, kPlayerBufferBytes));
         if (!m_writeBuffer)
             return -1;
         m_writeUsed = 0;
         m_lastAppendWall = nowSeconds();
     }
-    if (flush == 1 || m_writeUsed + length + alarmvideo::kFrameHeaderBytes > kBufferBytes) {
+    if (flush == 1 || m_writeUsed + length + alarmvideo::kFrameHeaderBytes > kPlayerBufferBytes) {
         if (WriteOutLocked() < 0)
             return -1;
         if (flush == 1)
@@ -337,7 +337,7 @@ void CStorageWriteRead::running()
     {
         std::lock_guard<std::mutex> lock(m_readMutex);
         if (!m_readBuffer) {
-            m_readBuffer = static_cast<char *>(malloc(kBufferBytes));
+            m_readBuffer = static_cast<char *>(malloc(kPlayerBufferBytes));
             m_frameTime = 0;
             m_frameLength = 0;
             m_retry = 0;
@@ -346,7 +346,7 @@ void CStorageWriteRead::running()
             // A stop also ends a read whose frame the consumer keeps refusing.
             result = -1;
         } else if (m_retry <= 0) {
-            int capacity = kBufferBytes;
+            int capacity = kPlayerBufferBytes;
             result = ReadVideoData(m_readStart, m_readStop, &m_frameTime, m_readBuffer,
                                    &capacity);
             m_frameLength = capacity;

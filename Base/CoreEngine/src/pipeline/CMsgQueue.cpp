@@ -5,6 +5,22 @@
 
 namespace engine {
 
+namespace {
+
+std::atomic<int> g_tickMs{CMsgQueue::TickMs};
+
+} // namespace
+
+void CMsgQueue::SetTickMs(int ms)
+{
+    g_tickMs.store(ms < 0 ? 0 : ms, std::memory_order_relaxed);
+}
+
+int CMsgQueue::CurrentTickMs()
+{
+    return g_tickMs.load(std::memory_order_relaxed);
+}
+
 CMsgQueue::CMsgQueue() = default;
 
 CMsgQueue::~CMsgQueue()
@@ -72,7 +88,7 @@ void CMsgQueue::Run()
         return;
     while (!IsStopped()) {
         ProcessOne();
-        QThread::msleep(TickMs);
+        QThread::msleep(unsigned(CurrentTickMs()));
     }
     SetStopFlag();
 }

@@ -6,6 +6,7 @@
 #include "EngineProto.h"
 #include "EngineRecords.h"
 #include "INetBridge.h"
+#include "PlayerBuffer.h"
 
 #include "lumora/Clock.h"
 
@@ -168,7 +169,7 @@ int CPlaybackChannel::StartPlayer(int window, void *sequence)
     m_window.store(window);
     m_slot.Ensure(m_engine, VendorKind());
     Ref<CMPlay> player = HeldPlayer();
-    if (!player || player->OpenStream(window, kPlaybackMode, kDecodeBytes, kPlaybackFlag) != 0) {
+    if (!player || player->OpenStream(window, kPlaybackMode, kPlayerBufferBytes, kPlaybackFlag) != 0) {
         Stop(sequence);
         return -1;
     }
@@ -177,7 +178,7 @@ int CPlaybackChannel::StartPlayer(int window, void *sequence)
         std::lock_guard<std::mutex> lock(m_pumpMutex);
         m_freeDecode.store(false);
         if (!m_decode)
-            m_decode.reset(new (std::nothrow) char[kDecodeBytes]);
+            m_decode.reset(new (std::nothrow) char[kPlayerBufferBytes]);
         m_decodeLength = 0;
         haveBuffer = m_decode != nullptr;
     }
@@ -534,7 +535,7 @@ void CPlaybackChannel::Pump()
                 for (int i = 0; i < kBatchFrames; ++i) {
                     int length = 0, value1 = 0, value2 = 0, value3 = 0, fill = 0;
                     const int read =
-                        m_ring.Read(m_decode.get() + m_decodeLength, kDecodeBytes - m_decodeLength,
+                        m_ring.Read(m_decode.get() + m_decodeLength, kPlayerBufferBytes - m_decodeLength,
                                     &length, &value1, &value2, &value3, &fill);
                     if (read == 0 || read == -1)
                         break;

@@ -19,6 +19,10 @@ class CMsgQueue : public QThread
 public:
     // Pause after every tick, whether a record was handled or not.
     static constexpr int TickMs = 10;
+    // The pause every queue of the process takes from its next tick on; TickMs unless a test
+    // that pushes a great many records through shortens it.
+    static void SetTickMs(int ms);
+    static int CurrentTickMs();
 
     CMsgQueue();
     ~CMsgQueue() override;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "AlarmVideoFrames.h"
 #include "IAddRefAble.h"
+#include "PlayerBuffer.h"
 
 #include <QByteArray>
 
@@ -28,11 +30,10 @@ using AlarmVideoReadCallback = int (*)(const char *address, int port, int channe
 class CStorageWriteRead : public IAddRefAble
 {
 public:
-    static constexpr int kBufferBytes = 2097152;
     static constexpr int kPathBytes = 512;
     static constexpr int kAddressBytes = 256;
     // A block must fit the write buffer with its frame header.
-    static constexpr int kMaxBlockBytes = kBufferBytes - 16;
+    static constexpr int kMaxBlockBytes = kPlayerBufferBytes - alarmvideo::kFrameHeaderBytes;
     static constexpr int64_t kIdleWriteOutSeconds = 600;
     // A frame in the last minute of its hour also goes to the file of this much later.
     static constexpr int64_t kNextHourSeconds = 70;

@@ -21,7 +21,6 @@ class CoreEngine;
 class CRealplayChannel : public CChannel
 {
 public:
-    static constexpr int kLiveBufferBytes = 2097152;
 
     CRealplayChannel(CoreEngine &engine, int channel, const char *deviceId, int stream,
                      int vendorKind);
