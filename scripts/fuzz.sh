@@ -24,7 +24,10 @@ CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DLUMORA_FUZZ=ON \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build_dir" -j "$jobs" --target fuzz_targets
 
-export ASAN_OPTIONS="abort_on_error=1"
+# A request may ask the engine for gigabytes (a face library's capacity is the caller's int):
+# past 1 GiB the allocator answers null, so the engine's no-memory path is what gets fuzzed,
+# instead of the sanitizer's shadow filling the machine.
+export ASAN_OPTIONS="abort_on_error=1:allocator_may_return_null=1:max_allocation_size_mb=1024"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/fuzz-lsan.supp print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen TZ=UTC
