@@ -182,6 +182,15 @@ private:
             return -1;
         return port;
     }
+    // The window holds the newest frame presented to it converted at its size, so that
+    // its next paint shows that frame.
+    static bool showsNewest(const nativewindow::VideoSurface &surface)
+    {
+        QSize size;
+        const nativewindow::FramePtr converted = surface.convertedFrame(&size);
+        return converted && converted == surface.currentFrame()
+               && size == surface.devicePixels();
+    }
     std::unique_ptr<nativewindow::VideoSurface> shownSurface(int width, int height)
     {
         auto surface = std::make_unique<nativewindow::VideoSurface>();
@@ -350,6 +359,7 @@ void TestKorvMPlayer::liveStreamPaintsTheWindow()
     QVERIFY(player.GetPictureSize(port, &width, &height) != 0);
     QCOMPARE(QSize(width, height), QSize(clip.width, clip.height));
 
+    QTRY_VERIFY(showsNewest(*surface));
     const QImage grabbed = surface->grab().toImage();
     const QImage expected = nativewindow::toImage(*shown);
     const QRect region(100, 60, 120, 120);
@@ -565,6 +575,7 @@ void TestKorvMPlayer::colourAndRegionChangeWhatIsShown()
     QVERIFY(feedAll(player, port, {clip.bytes()}));
     QTRY_COMPARE(player.portStats(port).shown, uint64_t(clip.frames.size()));
     QTRY_VERIFY(surface->currentFrame());
+    QTRY_VERIFY(showsNewest(*surface));
     const QImage before = surface->grab().toImage();
 
     // Applied to the picture on screen at once, with no new frame.
@@ -577,6 +588,7 @@ void TestKorvMPlayer::colourAndRegionChangeWhatIsShown()
     QVERIFY(player.GetColor(port, &b, &c, &s, &h) != 0);
     QCOMPARE(b, std::clamp(brightness, 0, 128));
     QCOMPARE(c, 64);
+    QTRY_VERIFY(showsNewest(*surface));
     const QImage after = surface->grab().toImage();
     const double change = meanGrey(after) - meanGrey(before);
     if (greyChange != 0)

@@ -9,10 +9,17 @@ namespace nativewindow {
 
 namespace {
 
+struct Entry
+{
+    FrameSink *sink = nullptr;
+    QSize window;
+    QSize device;
+};
+
 struct Registry
 {
     std::mutex mutex;
-    QHash<int, FrameSink *> sinks;
+    QHash<int, Entry> sinks;
     std::map<std::pair<int, const void *>, Overlay> overlays;
 };
 
@@ -26,24 +33,33 @@ Registry &registry()
 
 FrameSink::~FrameSink() = default;
 
-QSize FrameSink::sinkSize() const
+namespace {
+
+QSize orEmpty(const QSize &size)
 {
-    return QSize();
+    return size.isEmpty() ? QSize() : size;
 }
+
+Entry entryOf(int handle)
+{
+    return registry().sinks.value(handle, Entry());
+}
+
+} // namespace
 
 void WindowRegistry::registerSink(int handle, FrameSink *sink)
 {
     if (handle == 0 || !sink)
         return;
     std::lock_guard<std::mutex> lock(registry().mutex);
-    registry().sinks.insert(handle, sink);
+    registry().sinks.insert(handle, Entry{sink, QSize(), QSize()});
 }
 
 void WindowRegistry::unregisterSink(int handle, FrameSink *sink)
 {
     std::lock_guard<std::mutex> lock(registry().mutex);
     auto it = registry().sinks.find(handle);
-    if (it != registry().sinks.end() && it.value() == sink)
+    if (it != registry().sinks.end() && it.value().sink == sink)
         registry().sinks.erase(it);
 }
 
@@ -58,18 +74,34 @@ bool WindowRegistry::present(int handle, FramePtr frame)
     // The sink is called under the lock, so it cannot be unregistered and deleted meanwhile;
     // presentFrame only stores the frame and returns.
     std::lock_guard<std::mutex> lock(registry().mutex);
-    FrameSink *sink = registry().sinks.value(handle, nullptr);
+    FrameSink *sink = entryOf(handle).sink;
     if (!sink || !frame)
         return false;
     sink->presentFrame(std::move(frame));
     return true;
 }
 
+void WindowRegistry::setSinkSize(int handle, FrameSink *sink, const QSize &window,
+                                 const QSize &device)
+{
+    std::lock_guard<std::mutex> lock(registry().mutex);
+    auto it = registry().sinks.find(handle);
+    if (it == registry().sinks.end() || it.value().sink != sink)
+        return;
+    it.value().window = orEmpty(window);
+    it.value().device = orEmpty(device);
+}
+
 QSize WindowRegistry::sinkSize(int handle)
 {
     std::lock_guard<std::mutex> lock(registry().mutex);
-    FrameSink *sink = registry().sinks.value(handle, nullptr);
-    return sink ? sink->sinkSize() : QSize();
+    return entryOf(handle).window;
+}
+
+QSize WindowRegistry::sinkDeviceSize(int handle)
+{
+    std::lock_guard<std::mutex> lock(registry().mutex);
+    return entryOf(handle).device;
 }
 
 void WindowRegistry::setOverlay(int handle, const void *owner, Overlay overlay)
