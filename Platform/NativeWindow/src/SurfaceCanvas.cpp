@@ -64,7 +64,7 @@ FramePtr SurfaceCanvas::convertedFrame(QSize *size) const
     std::lock_guard<std::mutex> lock(m_mutex);
     if (size)
         *size = m_ready ? m_ready->pixels.size() : QSize();
-    return m_ready ? m_ready->frame : FramePtr();
+    return m_ready ? m_ready->frame.lock() : FramePtr();
 }
 
 SurfaceCounters SurfaceCanvas::counters() const

@@ -17,7 +17,8 @@ namespace nativewindow {
 struct CanvasPicture
 {
     ScaledPicture pixels;
-    FramePtr frame;
+    // Not held: a decoder copies the planes it lent when a frame still holds them.
+    std::weak_ptr<const VideoFrame> frame;
     uint64_t serial = 0; // the place of the frame among those presented
 };
 

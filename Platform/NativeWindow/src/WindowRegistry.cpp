@@ -2,8 +2,10 @@
 
 #include <QHash>
 
+#include <atomic>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 
 namespace nativewindow {
 
@@ -16,9 +18,12 @@ struct Entry
     QSize device;
 };
 
+// Frames are presented and overlays painted under the shared lock, so that the players'
+// threads and the GUI thread never wait for each other; entries change under the unique one.
 struct Registry
 {
-    std::mutex mutex;
+    std::shared_mutex mutex;
+    std::atomic<int> overlayCount{0};
     QHash<int, Entry> sinks;
     std::map<std::pair<int, const void *>, Overlay> overlays;
 };
@@ -51,13 +56,13 @@ void WindowRegistry::registerSink(int handle, FrameSink *sink)
 {
     if (handle == 0 || !sink)
         return;
-    std::lock_guard<std::mutex> lock(registry().mutex);
+    std::unique_lock<std::shared_mutex> lock(registry().mutex);
     registry().sinks.insert(handle, Entry{sink, QSize(), QSize()});
 }
 
 void WindowRegistry::unregisterSink(int handle, FrameSink *sink)
 {
-    std::lock_guard<std::mutex> lock(registry().mutex);
+    std::unique_lock<std::shared_mutex> lock(registry().mutex);
     auto it = registry().sinks.find(handle);
     if (it != registry().sinks.end() && it.value().sink == sink)
         registry().sinks.erase(it);
@@ -65,15 +70,16 @@ void WindowRegistry::unregisterSink(int handle, FrameSink *sink)
 
 bool WindowRegistry::hasSink(int handle)
 {
-    std::lock_guard<std::mutex> lock(registry().mutex);
+    std::shared_lock<std::shared_mutex> lock(registry().mutex);
     return registry().sinks.contains(handle);
 }
 
 bool WindowRegistry::present(int handle, FramePtr frame)
 {
     // The sink is called under the lock, so it cannot be unregistered and deleted meanwhile;
-    // presentFrame only stores the frame and returns.
-    std::lock_guard<std::mutex> lock(registry().mutex);
+    // presentFrame only stores the frame and returns. Sinks of other windows are called at
+    // the same time.
+    std::shared_lock<std::shared_mutex> lock(registry().mutex);
     FrameSink *sink = entryOf(handle).sink;
     if (!sink || !frame)
         return false;
@@ -84,7 +90,7 @@ bool WindowRegistry::present(int handle, FramePtr frame)
 void WindowRegistry::setSinkSize(int handle, FrameSink *sink, const QSize &window,
                                  const QSize &device)
 {
-    std::lock_guard<std::mutex> lock(registry().mutex);
+    std::unique_lock<std::shared_mutex> lock(registry().mutex);
     auto it = registry().sinks.find(handle);
     if (it == registry().sinks.end() || it.value().sink != sink)
         return;
@@ -94,33 +100,38 @@ void WindowRegistry::setSinkSize(int handle, FrameSink *sink, const QSize &windo
 
 QSize WindowRegistry::sinkSize(int handle)
 {
-    std::lock_guard<std::mutex> lock(registry().mutex);
+    std::shared_lock<std::shared_mutex> lock(registry().mutex);
     return entryOf(handle).window;
 }
 
 QSize WindowRegistry::sinkDeviceSize(int handle)
 {
-    std::lock_guard<std::mutex> lock(registry().mutex);
+    std::shared_lock<std::shared_mutex> lock(registry().mutex);
     return entryOf(handle).device;
 }
 
 void WindowRegistry::setOverlay(int handle, const void *owner, Overlay overlay)
 {
-    std::lock_guard<std::mutex> lock(registry().mutex);
+    std::unique_lock<std::shared_mutex> lock(registry().mutex);
     registry().overlays[{handle, owner}] = std::move(overlay);
+    registry().overlayCount = int(registry().overlays.size());
 }
 
 void WindowRegistry::clearOverlay(int handle, const void *owner)
 {
-    std::lock_guard<std::mutex> lock(registry().mutex);
+    std::unique_lock<std::shared_mutex> lock(registry().mutex);
     registry().overlays.erase({handle, owner});
+    registry().overlayCount = int(registry().overlays.size());
 }
 
 void WindowRegistry::paintOverlays(int handle, QPainter &painter, const QRect &target)
 {
+    // Most windows have no overlay: they paint without the lock.
+    if (registry().overlayCount.load() == 0)
+        return;
     std::vector<Overlay> overlays;
     {
-        std::lock_guard<std::mutex> lock(registry().mutex);
+        std::shared_lock<std::shared_mutex> lock(registry().mutex);
         for (auto it = registry().overlays.lower_bound({handle, nullptr});
              it != registry().overlays.end() && it->first.first == handle; ++it)
             overlays.push_back(it->second);
