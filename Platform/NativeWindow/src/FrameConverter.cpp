@@ -39,6 +39,15 @@ PlaneView regionOf(const PlaneView &view, const QRect &part)
     return region;
 }
 
+// A picture scaled to a window takes the two-tap filter: the bilinear one widens with a
+// reduction, and for a grid tile costs about half as much as decoding the picture, the
+// two-tap one half that. At its own size a picture (a capture) converts as it always did.
+int flagsFor(const PlaneView &source, const QSize &size)
+{
+    const bool scaled = size.width() != source.width || size.height() != source.height;
+    return scaled ? SWS_FAST_BILINEAR : SWS_BILINEAR;
+}
+
 uint8_t clampByte(double value)
 {
     return uint8_t(std::clamp(std::lround(value), 0L, 255L));
@@ -161,8 +170,8 @@ bool FrameConverter::convert(const VideoFrame &frame, const QSize &size, ScaledP
     const auto scale = [&](const PlaneView &source) {
         m_context = sws_getCachedContext(m_context, source.width, source.height,
                                          AV_PIX_FMT_YUV420P, size.width(), size.height(),
-                                         AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
-                                         nullptr);
+                                         AV_PIX_FMT_BGRA, flagsFor(source, size), nullptr,
+                                         nullptr, nullptr);
         if (!m_context || !into.reserve(size))
             return false;
         uint8_t *target[4] = {into.bits(), nullptr, nullptr, nullptr};
