@@ -163,15 +163,12 @@ bool runFfmpeg(const QStringList &arguments, QByteArray *errorOutput = nullptr)
     return true;
 }
 
-// The ffmpeg program decoding the clip loops times over on one thread, timed by its own
-// -benchmark line.
-Run ffmpegRun(const QString &clip, int frames, int loops = 1)
+// The ffmpeg program decoding the clip on one thread, timed by its own -benchmark line.
+Run ffmpegRun(const QString &clip, int frames)
 {
     Run run;
     QByteArray report;
-    if (!runFfmpeg({"-benchmark", "-threads", "1", "-stream_loop", QString::number(loops - 1),
-                    "-i", clip, "-f", "null", "-"},
-                   &report))
+    if (!runFfmpeg({"-benchmark", "-threads", "1", "-i", clip, "-f", "null", "-"}, &report))
         return run;
     const QString text = QString::fromLatin1(report);
     const auto figure = [&text](const char *name) {
@@ -182,7 +179,7 @@ Run ffmpegRun(const QString &clip, int frames, int loops = 1)
     };
     run.seconds = figure("rtime");
     run.cpuSeconds = figure("utime") + figure("stime");
-    run.pictures = frames * loops;
+    run.pictures = frames;
     return run;
 }
 
@@ -485,11 +482,21 @@ int main(int argc, char **argv)
     window.resize(1920, 1080);
     window.show();
     app.processEvents();
-    const QString clip264 = folder.filePath(QStringLiteral("clip.h264"));
+    // ffmpeg decodes the clip as many times over, from one file: the raw stream starts each
+    // time with a key frame and its parameter sets, so the copies follow each other.
+    const QString looped = folder.filePath(QStringLiteral("looped.h264"));
+    QFile clipFile(folder.filePath(QStringLiteral("clip.h264")));
+    QFile loopedFile(looped);
+    if (!clipFile.open(QIODevice::ReadOnly) || !loopedFile.open(QIODevice::WriteOnly))
+        return 1;
+    const QByteArray clipBytes = clipFile.readAll();
+    for (int loop = 0; loop < portLoops; ++loop)
+        loopedFile.write(clipBytes);
+    loopedFile.close();
     Paired whole;
     whole.measure(
         rounds, [&] { return playerRun(blocks, portFrames, untimedFrames, &window); },
-        [&] { return ffmpegRun(clip264, int(units264.size()), portLoops); });
+        [&] { return ffmpegRun(looped, portFrames); });
     const nativewindow::FramePtr shown = window.currentFrame();
     if (shown) {
         double convertMs = 0;
