@@ -3,6 +3,7 @@
 #include "ConversionPool.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace nativewindow {
 
@@ -112,6 +113,8 @@ void SurfaceCanvas::convertNext()
     const auto unused = std::find_if(m_spare.begin(), m_spare.end(),
                                      [](const auto &spare) { return spare.use_count() == 1; });
     if (unused != m_spare.end()) {
+        // The painter's reads of the pixels come before its release of the picture.
+        std::atomic_thread_fence(std::memory_order_acquire);
         picture = std::move(*unused);
         m_spare.erase(unused);
     } else {
