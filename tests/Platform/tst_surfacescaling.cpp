@@ -272,6 +272,12 @@ void TestSurfaceScaling::badSizesAndFramesPaintNoPicture()
         QTRY_VERIFY(holdsAtSize(surface, good, window));
         QCOMPARE(surface.counters().refused, uint64_t(1));
     }
+    // A window that grows past what the converter takes drops the picture it had.
+    if (window.width() <= maxConvertedSide) {
+        surface.resize(maxConvertedSide + 1, 4);
+        QTRY_COMPARE(surface.counters().refused, uint64_t(2));
+        QTRY_VERIFY(!surface.convertedFrame());
+    }
     // Sizes that are empty or negative convert nothing and tell the registry no size.
 
     for (const QSize &bad : {QSize(0, 0), QSize(-4, 10), QSize(10, -1), QSize(0, 48)}) {

@@ -135,6 +135,14 @@ void SurfaceCanvas::convertNext()
         ++m_refused;
         m_refusedSerial = serial;
         m_refusedSize = size;
+        // The window paints no frame rather than an older one at another size.
+        if (size == m_size && m_ready) {
+            if (m_spare.size() < spareLimit)
+                m_spare.push_back(std::move(m_ready));
+            m_ready.reset();
+            if (m_repaint)
+                m_repaint();
+        }
     }
     // The picture replaced, or one of a size the window no longer has.
     if (picture && m_spare.size() < spareLimit)
