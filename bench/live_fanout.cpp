@@ -1,120 +1,63 @@
-// bench_live_fanout [SECONDS]: 16 live streams of 640x360 and 4 of 1920x1080 from an
-// in-process devsim through the SDK stand-in and the transport. Prints the frames per second
-// each stream delivered and the process CPU per stream (devsim, stand-in and transport
-// together, as they share the process).
-//
-// Then live view through the engine into offscreen windows, each case in a process of its
-// own so that its peak resident memory is its own: 1, 4 and 16 windows of one 640x360
-// stream, and 16 different 640x360 streams. Prints the frames each window painted, the CPU
-// per displayed stream beside bare libavcodec decoding of the same clip in this run, and the
-// peak resident memory above the process's start per open stream and per player port.
+// bench_live_fanout [SECONDS]: live view of many distinct streams through the whole engine
+// into offscreen windows of grid-tile size that paint: 64 streams of 640x360 into tiles of
+// 200x112, and 16 streams of 1920x1080 into tiles of 400x225, each stream a channel of its
+// own, all at 25 fps, served by devsim running as a process of its own (its processor time
+// is left out).
+// Each case runs in a process of its own, so that its memory is its own. Prints per window
+// the frames presented, painted and superseded a second; the time from the live request to
+// the first painted frame; the resident memory per open port; and the case's processor time
+// beside bare libavcodec decoding (one thread) of the same clip for as many frames, measured
+// in this run. The ratios come last.
+// Goals: no window under 25 painted frames a second, and at most 1.2x bare decoding.
 
-#include "INetBridge.h"
-#include "NetBridgeEvents.h"
-#include "Site.h"
+#include "BenchSupport.h"
 
 #include "CoreEngine.h"
 #include "EngineProto.h"
 #include "lumora/TextUtil.h"
 #include "nativewindow/VideoSurface.h"
-#include "tqstream2/frame_reader.h"
 
 #include <QApplication>
-#include <QCoreApplication>
-#include <QDir>
-#include <QEventLoop>
-#include <QFile>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
-#include <QTimer>
+#include <QWidget>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/frame.h>
-}
-
-#include <atomic>
-#include <chrono>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <sys/resource.h>
-#include <thread>
 #include <vector>
 
 namespace {
 
-constexpr int kSmall = 16;
-constexpr int kLarge = 4;
-constexpr int kMaxHandle = 4096;
+constexpr double kGoalFps = 25;
+constexpr double kGoalRatio = 1.2;
 
-std::atomic<int64_t> g_frames[kMaxHandle];
-std::atomic<int64_t> g_bytes[kMaxHandle];
-
-void onEvent(int kind, int, int, void *data, int64_t, void *)
+struct Case
 {
-    if (kind != DEVICE_EVENT_REAL_DATA)
-        return;
-    StreamDataEvent event;
-    std::memcpy(&event, data, sizeof event);
-    if (event.playHandle <= 0 || event.playHandle >= kMaxHandle || event.subKind != 2)
-        return;
-    ++g_frames[event.playHandle];
-    g_bytes[event.playHandle] += event.dataLength;
-}
-void onAlarm(int, int, void *, int, void *) {}
-void onAlarmData(intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, void *) {}
+    const char *name;
+    const char *device;
+    const char *clip;
+    int channels;
+    int width, height;
+    int tileWidth, tileHeight;
+};
 
-double cpuSeconds()
-{
-    rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
+const Case kCases[] = {
+    {"64 x 640x360", "small", "h264:640x360:25", 64, 640, 360, 200, 112},
+    {"16 x 1920x1080", "large", "h264:1920x1080:25", 16, 1920, 1080, 400, 225},
+};
 
 QByteArray device(const char *name, int channels, int width, int height)
 {
     return QByteArray("{\"name\":\"") + name + "\",\"vendor\":\"tq\",\"user\":\"admin\","
            "\"password\":\"bench\",\"channels\":" + QByteArray::number(channels)
-           + ",\"maxConnections\":64,\"streams\":[{\"channel\":-1,\"stream\":0,\"codec\":"
-             "\"h264\",\"width\":" + QByteArray::number(width) + ",\"height\":"
-           + QByteArray::number(height) + ",\"fps\":25}]}";
-}
-
-int logIn(INetBridge *bridge, int port)
-{
-    DeviceLoginInfo login;
-    std::memset(&login, 0, sizeof login);
-    lumora::copyText(login.address, "127.0.0.1");
-    login.port = port;
-    lumora::copyText(login.userName, "admin");
-    lumora::copyText(login.password, "bench");
-    login.vendorKind = 1;
-    return bridge->AddDevice(&login, nullptr);
-}
-
-// Live view through the engine.
-
-long statusKib(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(std::strlen(field))).trimmed().split(' ').value(0).toLong();
-    }
-    return 0;
-}
-
-// Runs the event loop (the windows paint on it) without spinning.
-void runEvents(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+           + ",\"maxConnections\":" + QByteArray::number(channels + 16)
+           + ",\"streams\":[{\"channel\":-1,\"stream\":0,\"codec\":\"h264\",\"width\":"
+           + QByteArray::number(width) + ",\"height\":" + QByteArray::number(height)
+           + ",\"fps\":25}]}";
 }
 
 void ignoreReply(const EngineMessage *, void *) {}
@@ -135,26 +78,21 @@ Korv_Proto_t liveRequest(int id, int channel, int window)
     return r;
 }
 
-// One case in this process: `streams` channels with `windows` windows each. Prints one line
-// "RESULT ..." for the parent.
+// One case in this process. Prints "WINDOW presented painted superseded" per window (frames
+// in the measured time) and one "RESULT ..." line for the parent.
 int engineCase(int argc, char **argv)
 {
+    if (argc < 7)
+        return 2;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "*.debug=false");
     QApplication app(argc, argv);
-    const int windows = std::atoi(argv[2]);
-    const int streams = argc > 3 ? std::atoi(argv[3]) : 1;
-    const int seconds = argc > 4 ? std::max(1, std::atoi(argv[4])) : 10;
-    const QByteArray recordFolder = argc > 5 ? QByteArray(argv[5]) : QByteArray();
-    devsim::SiteConfig config;
-    QString error;
-    devsim::Site site;
-    if (!devsim::parseSiteConfig("{\"devices\":[" + device("small", kSmall, 640, 360) + "]}",
-                                 config, error)
-        || !site.start(config, error)) {
-        std::fprintf(stderr, "bench_live_fanout: %s\n", qPrintable(error));
-        return 1;
-    }
+    const int port = std::atoi(argv[2]);
+    const int channels = std::atoi(argv[3]);
+    const int tileWidth = std::atoi(argv[4]);
+    const int tileHeight = std::atoi(argv[5]);
+    const int seconds = std::max(1, std::atoi(argv[6]));
     engine::CoreEngine core;
     if (core.Init(&ignoreReply, nullptr) != 0)
         return 1;
@@ -162,9 +100,9 @@ int engineCase(int argc, char **argv)
     std::memset(&login, 0, sizeof login);
     login.id = LOT_Device_Login;
     login.result = 1;
-    login.count = site.devicePort("small");
-    login.param1 = 1;  // vendor "tq"
-    login.param2 = 1;  // encoder
+    login.count = port;
+    login.param1 = 1; // vendor "tq"
+    login.param2 = 1; // encoder
     lumora::copyText(login.text1, "127.0.0.1");
     std::memcpy(login.text2, "admin\0bench", 12);
     lumora::copyText(login.text3, "1");
@@ -175,270 +113,192 @@ int engineCase(int argc, char **argv)
         std::fprintf(stderr, "bench_live_fanout: engine login failed\n");
         return 1;
     }
-    const long baseKib = statusKib("VmRSS:");
-    std::vector<std::unique_ptr<nativewindow::VideoSurface>> surfaces;
-    for (int channel = 0; channel < streams; ++channel) {
-        for (int w = 0; w < windows; ++w) {
-            auto surface = std::make_unique<nativewindow::VideoSurface>();
-            surface->resize(640, 360);
-            surface->show();
-            postSync(core, liveRequest(LOT_Real_StartPlay, channel, surface->handle()));
-            surfaces.push_back(std::move(surface));
-        }
+
+    // The tiles of one grid, as the live view lays them out.
+    const int columns = int(std::ceil(std::sqrt(double(channels))));
+    QWidget grid;
+    const std::vector<nativewindow::VideoSurface *> surfaces =
+        bench::videoGrid(grid, channels, columns, QSize(tileWidth, tileHeight));
+    grid.show();
+    bench::runEvents(500);
+    const long baseKib = bench::statusKib("VmRSS:");
+
+    std::vector<double> firstMs(size_t(channels), -1);
+    QElapsedTimer requested;
+    requested.start();
+    int firstPainted = 0;
+    for (int i = 0; i < channels; ++i) {
+        nativewindow::VideoSurface *surface = surfaces[size_t(i)];
+        QObject::connect(surface, &nativewindow::VideoSurface::framePainted, surface, [&, i] {
+            if (firstMs[size_t(i)] < 0 && surfaces[size_t(i)]->paintedFrames() > 0) {
+                firstMs[size_t(i)] = double(requested.nsecsElapsed()) / 1e6;
+                ++firstPainted;
+            }
+        });
     }
-    runEvents(1500);
-    if (!recordFolder.isEmpty()) {
-        Korv_Proto_t record = liveRequest(LOT_Real_StartRecord, 0, 0);
-        record.result = 0;
-        lumora::copyText(record.text2, recordFolder.constData());
-        postSync(core, record);
-        runEvents(4000);
-        record.id = LOT_Real_StopRecord;
-        postSync(core, record);
+    // Posted without waiting, as the live view does, so the windows paint meanwhile.
+    std::vector<double> requestMs(static_cast<size_t>(channels));
+    for (int i = 0; i < channels; ++i) {
+        Korv_Proto_t start = liveRequest(LOT_Real_StartPlay, i, surfaces[size_t(i)]->handle());
+        requestMs[size_t(i)] = double(requested.nsecsElapsed()) / 1e6;
+        core.PostRequest(&start, 0);
     }
-    std::vector<int> painted0;
-    for (const auto &surface : surfaces)
-        painted0.push_back(surface->paintedFrames());
-    const double cpu0 = cpuSeconds();
-    const auto wall0 = std::chrono::steady_clock::now();
-    runEvents(seconds * 1000);
-    const double wall =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
-    const double cpu = cpuSeconds() - cpu0;
-    double fps = 0, minFps = 1e9;
-    for (size_t i = 0; i < surfaces.size(); ++i) {
-        const double rate = (surfaces[i]->paintedFrames() - painted0[i]) / wall;
-        fps += rate;
-        minFps = std::min(minFps, rate);
+    for (int waited = 0; firstPainted < channels && waited < 30000; waited += 100)
+        bench::runEvents(100);
+    // Past the start-up, then measure.
+    bench::runEvents(2000);
+
+    const bench::WindowsRun run = bench::runWindows(surfaces, seconds);
+    const long runningKib = bench::statusKib("VmRSS:");
+    uint64_t presented = 0;
+    for (const nativewindow::SurfaceCounters &window : run.windows) {
+        std::printf("WINDOW %llu %llu %llu\n", static_cast<unsigned long long>(window.presented),
+                    static_cast<unsigned long long>(window.painted),
+                    static_cast<unsigned long long>(window.superseded));
+        presented += window.presented;
     }
-    const long peakKib = statusKib("VmHWM:");
-    std::printf("RESULT fps=%.2f min=%.2f cpu=%.4f base=%ld peak=%ld\n",
-                fps / double(surfaces.size()), minFps, cpu / wall, baseKib, peakKib);
+    std::vector<double> started;
+    for (size_t i = 0; i < firstMs.size(); ++i)
+        if (firstMs[i] >= 0)
+            started.push_back(firstMs[i] - requestMs[i]);
+    std::printf("RESULT wall=%.4f cpu=%.4f presented=%llu first_median=%.1f first_max=%.1f "
+                "first_count=%d kib_per_port=%.1f\n",
+                run.wallSeconds, run.cpuSeconds, static_cast<unsigned long long>(presented),
+                bench::median(started),
+                started.empty() ? 0.0 : *std::max_element(started.begin(), started.end()),
+                int(started.size()), double(runningKib - baseKib) / channels);
     std::fflush(stdout);
-    for (int channel = 0, i = 0; channel < streams; ++channel)
-        for (int w = 0; w < windows; ++w, ++i)
-            postSync(core, liveRequest(LOT_Real_StopPlay, channel, surfaces[size_t(i)]->handle()));
+    for (int i = 0; i < channels; ++i)
+        postSync(core, liveRequest(LOT_Real_StopPlay, i, surfaces[size_t(i)]->handle()));
     core.Uninit();
-    site.stop();
     return 0;
 }
 
-// Access units of the H.264 clip that a live recording holds.
-std::vector<std::vector<uint8_t>> accessUnitsOf(const QString &davPath)
+struct Window
 {
-    std::vector<std::vector<uint8_t>> units;
-    QFile file(davPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return units;
-    const QByteArray bytes = file.readAll();
-    tqstream2::frame_reader reader;
-    reader.Feed(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()));
-    tqstream2::ParsedFrame frame;
-    tqstream2::frame_reader::Item item;
-    while ((item = reader.Next(&frame)) != tqstream2::frame_reader::Item::None
-           && item != tqstream2::frame_reader::Item::Error) {
-        if (item != tqstream2::frame_reader::Item::Frame || frame.payloadLength == 0)
-            continue;
-        std::vector<uint8_t> unit(frame.payload, frame.payload + frame.payloadLength);
-        unit.resize(unit.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
-        units.push_back(std::move(unit));
-    }
-    return units;
-}
-
-double threadCpuSeconds()
-{
-    rusage usage;
-    getrusage(RUSAGE_THREAD, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// CPU seconds per frame of libavcodec alone, on one thread, over the clip looped.
-double bareDecodeSecondsPerFrame(const std::vector<std::vector<uint8_t>> &units)
-{
-    const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-    AVCodecContext *context = codec ? avcodec_alloc_context3(codec) : nullptr;
-    if (!context)
-        return 0;
-    context->thread_count = 1;
-    if (avcodec_open2(context, codec, nullptr) < 0) {
-        avcodec_free_context(&context);
-        return 0;
-    }
-    AVPacket *packet = av_packet_alloc();
-    AVFrame *picture = av_frame_alloc();
-    int64_t frames = 0;
-    const double cpu0 = threadCpuSeconds();
-    double spent = 0;
-    while (spent < 3.0) {
-        for (const auto &unit : units) {
-            packet->data = const_cast<uint8_t *>(unit.data());
-            packet->size = int(unit.size() - AV_INPUT_BUFFER_PADDING_SIZE);
-            if (avcodec_send_packet(context, packet) < 0)
-                continue;
-            while (avcodec_receive_frame(context, picture) == 0)
-                ++frames;
-        }
-        spent = threadCpuSeconds() - cpu0;
-    }
-    av_frame_free(&picture);
-    av_packet_free(&packet);
-    avcodec_free_context(&context);
-    return frames > 0 ? spent / double(frames) : 0;
-}
+    double presented = 0, painted = 0, superseded = 0; // a second
+};
 
 struct CaseResult
 {
-    double fps = 0, minFps = 0, cpu = 0;
-    long baseKib = 0, peakKib = 0;
+    std::vector<Window> windows;
+    double wall = 0, cpu = 0;
+    double presented = 0;
+    double firstMedianMs = 0, firstMaxMs = 0;
+    int firstCount = 0;
+    double kibPerPort = 0;
 };
 
-bool runCase(const char *self, int windows, int streams, int seconds, const QString &folder,
-             CaseResult *result)
+bool runCase(const char *self, const Case &c, int port, int seconds, CaseResult *result)
 {
     QProcess child;
-    QStringList arguments{"--engine-case", QString::number(windows), QString::number(streams),
-                          QString::number(seconds)};
-    if (!folder.isEmpty())
-        arguments << folder;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QString::fromLocal8Bit(self), arguments);
+    child.start(QString::fromLocal8Bit(self),
+                {"--case", QString::number(port), QString::number(c.channels),
+                 QString::number(c.tileWidth), QString::number(c.tileHeight),
+                 QString::number(seconds)});
     if (!child.waitForFinished(-1) || child.exitCode() != 0)
         return false;
+    const QString output = QString::fromLatin1(child.readAllStandardOutput());
     const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("RESULT fps=([0-9.]+) min=([0-9.]+) cpu=([0-9.]+) "
-                                          "base=([0-9]+) peak=([0-9]+)"))
-            .match(QString::fromLatin1(child.readAllStandardOutput()));
+        QRegularExpression(QStringLiteral(
+                               "RESULT wall=([0-9.]+) cpu=([0-9.]+) presented=([0-9]+) "
+                               "first_median=([0-9.]+) first_max=([0-9.]+) first_count=([0-9]+) "
+                               "kib_per_port=(-?[0-9.]+)"))
+            .match(output);
     if (!match.hasMatch())
         return false;
-    result->fps = match.captured(1).toDouble();
-    result->minFps = match.captured(2).toDouble();
-    result->cpu = match.captured(3).toDouble();
-    result->baseKib = match.captured(4).toLong();
-    result->peakKib = match.captured(5).toLong();
-    return true;
-}
-
-int engineCases(const char *self, int seconds)
-{
-    QTemporaryDir folder;
-    struct Case { int windows, streams; const char *name; };
-    const Case cases[] = {{1, 1, "1 window of one stream"},
-                          {4, 1, "4 windows of one stream"},
-                          {16, 1, "16 windows of one stream"},
-                          {1, 16, "16 streams, one window each"}};
-    std::printf("engine live view, 640x360 H.264 at 25 fps into offscreen windows:\n");
-    double bare = 0;
-    for (const Case &c : cases) {
-        CaseResult r;
-        const bool first = &c == &cases[0];
-        if (!runCase(self, c.windows, c.streams, seconds, first ? folder.path() : QString(),
-                     &r)) {
-            std::fprintf(stderr, "bench_live_fanout: case \"%s\" failed\n", c.name);
-            return 1;
-        }
-        if (first) {
-            const QStringList files = QDir(folder.path()).entryList({"*.dav"}, QDir::Files);
-            const auto units =
-                accessUnitsOf(files.isEmpty() ? QString() : folder.filePath(files.first()));
-            bare = bareDecodeSecondsPerFrame(units);
-            std::printf("bare libavcodec, same clip (%d frames recorded through the engine): "
-                        "%.2f%% of a core per 25 fps stream\n",
-                        int(units.size()), bare * 25 * 100);
-        }
-        const int displayed = c.windows * c.streams;
-        const double peakMib = double(r.peakKib - r.baseKib) / 1024.0;
-        std::printf("%-28s fps/window avg=%.2f min=%.2f cpu total=%.1f%% per displayed "
-                    "stream=%.2f%% (bare decode %.2f%%) peak RSS above start=%.1f MiB, per "
-                    "open stream=%.1f MiB, per player port=%.1f MiB\n",
-                    c.name, r.fps, r.minFps, 100.0 * r.cpu, 100.0 * r.cpu / displayed,
-                    bare * 25 * 100, peakMib, peakMib / c.streams, peakMib / displayed);
+    result->wall = match.captured(1).toDouble();
+    result->cpu = match.captured(2).toDouble();
+    result->presented = match.captured(3).toDouble();
+    result->firstMedianMs = match.captured(4).toDouble();
+    result->firstMaxMs = match.captured(5).toDouble();
+    result->firstCount = match.captured(6).toInt();
+    result->kibPerPort = match.captured(7).toDouble();
+    QRegularExpressionMatchIterator windows =
+        QRegularExpression(QStringLiteral("WINDOW ([0-9]+) ([0-9]+) ([0-9]+)")).globalMatch(output);
+    while (windows.hasNext()) {
+        const QRegularExpressionMatch w = windows.next();
+        result->windows.push_back({w.captured(1).toDouble() / result->wall,
+                                   w.captured(2).toDouble() / result->wall,
+                                   w.captured(3).toDouble() / result->wall});
     }
-    std::printf("(cpu includes the in-process devsim serving the streams; one core = 100%%)\n");
-    return 0;
+    return int(result->windows.size()) == c.channels;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc > 2 && std::strcmp(argv[1], "--engine-case") == 0)
+    if (argc > 1 && std::strcmp(argv[1], "--case") == 0)
         return engineCase(argc, argv);
     QCoreApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
-    devsim::SiteConfig config;
+    QByteArray site = "{\"devices\":[";
+    QStringList clips;
+    for (const Case &c : kCases) {
+        site += device(c.device, c.channels, c.width, c.height) + (&c == kCases ? "," : "");
+        clips << QString::fromLatin1(c.clip);
+    }
+    site += "]}";
+    bench::DevsimProcess devsim;
     QString error;
-    if (!devsim::parseSiteConfig("{\"devices\":[" + device("small", kSmall, 640, 360) + ","
-                                     + device("large", kLarge, 1920, 1080) + "]}",
-                                 config, error)) {
+    if (!devsim.start(site, clips, &error)) {
         std::fprintf(stderr, "bench_live_fanout: %s\n", qPrintable(error));
         return 1;
     }
-    devsim::Site site;
-    if (!site.start(config, error)) {
-        std::fprintf(stderr, "bench_live_fanout: %s\n", qPrintable(error));
-        return 1;
-    }
-    INetBridge *bridge = CreateNetBridge();
-    bridge->Init(onEvent, onAlarm, onAlarm, onAlarmData, nullptr);
-    const int small = logIn(bridge, site.devicePort("small"));
-    const int large = logIn(bridge, site.devicePort("large"));
-    if (small <= 0 || large <= 0) {
-        std::fprintf(stderr, "bench_live_fanout: login failed (%d, %d)\n", small, large);
-        return 1;
-    }
-    std::vector<int> handles[2];
-    for (int group = 0; group < 2; ++group) {
-        for (int channel = 0; channel < (group ? kLarge : kSmall); ++channel) {
-            RealPlayRecord record;
-            std::memset(&record, 0, sizeof record);
-            record.channel = channel;
-            // The first start of a size makes its clip, once, into the cache folder.
-            const int handle = bridge->StartRealPlay(group ? large : small, record, nullptr);
-            if (handle <= 0 || handle >= kMaxHandle) {
-                std::fprintf(stderr, "bench_live_fanout: stream %d/%d refused\n", group, channel);
-                return 1;
-            }
-            handles[group].push_back(handle);
+    std::printf("live view through the engine into painting offscreen grid tiles, H.264 at "
+                "25 fps, %d s measured per case; devsim in a process of its own\n",
+                seconds);
+    struct Ratio
+    {
+        const char *name;
+        double ratio;
+        double minPainted;
+    };
+    std::vector<Ratio> ratios;
+    int status = 0;
+    for (const Case &c : kCases) {
+        CaseResult r;
+        if (!runCase(argv[0], c, devsim.devicePort(QString::fromLatin1(c.device)), seconds, &r)) {
+            std::fprintf(stderr, "bench_live_fanout: case \"%s\" failed\n", c.name);
+            return 1;
         }
-    }
-    // Past the start-up, then measure.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    int64_t frames0[kMaxHandle] = {}, bytes0[kMaxHandle] = {};
-    for (int i = 0; i < kMaxHandle; ++i) {
-        frames0[i] = g_frames[i];
-        bytes0[i] = g_bytes[i];
-    }
-    const double cpu0 = cpuSeconds();
-    const auto wall0 = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    const double wall =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
-    const double cpu = cpuSeconds() - cpu0;
-    const char *names[2] = {"640x360", "1920x1080"};
-    int streams = 0;
-    for (int group = 0; group < 2; ++group) {
-        double fps = 0, minFps = 1e9, megabits = 0;
-        for (int handle : handles[group]) {
-            const double rate = double(g_frames[handle] - frames0[handle]) / wall;
-            fps += rate;
-            minFps = std::min(minFps, rate);
-            megabits += double(g_bytes[handle] - bytes0[handle]) * 8 / 1e6 / wall;
+        // The bare side right after its case, on the same clip, for as many frames.
+        const double barePerFrame =
+            bench::bareDecodeSecondsPerFrame(bench::devsimClipPath(QString::fromLatin1(c.clip)),
+                                             3.0);
+        std::printf("\n%s streams into %dx%d tiles: frames a second per window "
+                    "(presented / painted / superseded)\n",
+                    c.name, c.tileWidth, c.tileHeight);
+        double minPainted = 1e9, sumPainted = 0;
+        for (size_t i = 0; i < r.windows.size(); ++i) {
+            const Window &w = r.windows[i];
+            std::printf("  %2zu: %5.1f %5.1f %4.1f%s", i + 1, w.presented, w.painted,
+                        w.superseded, i % 4 == 3 || i + 1 == r.windows.size() ? "\n" : "  |");
+            minPainted = std::min(minPainted, w.painted);
+            sumPainted += w.painted;
         }
-        const int count = int(handles[group].size());
-        streams += count;
-        std::printf("%-9s streams=%2d fps/stream avg=%.2f min=%.2f Mbit/s/stream=%.2f\n",
-                    names[group], count, fps / count, minFps, megabits / count);
+        const double bareCpu = barePerFrame * r.presented;
+        const double ratio = bareCpu > 0 ? r.cpu / bareCpu : 0;
+        std::printf("  painted fps per window avg=%.2f min=%.2f; first painted frame after the "
+                    "live request: median %.0f ms, slowest %.0f ms (%d of %d windows)\n",
+                    sumPainted / double(r.windows.size()), minPainted, r.firstMedianMs,
+                    r.firstMaxMs, r.firstCount, c.channels);
+        std::printf("  resident memory per open port=%.1f MiB\n", r.kibPerPort / 1024.0);
+        std::printf("  process cpu=%.1f%% of a core for %.0f frames presented; bare libavcodec "
+                    "%.2f ms a frame, %.1f%% of a core for as many\n",
+                    100.0 * r.cpu / r.wall, r.presented, barePerFrame * 1000,
+                    100.0 * bareCpu / r.wall);
+        ratios.push_back({c.name, ratio, minPainted});
+        // Counting to one frame of the measured time.
+        if (minPainted < kGoalFps - 1.0 / seconds || ratio > kGoalRatio)
+            status = 1;
     }
-    std::printf("cpu total=%.1f%% per stream=%.2f%% (one core = 100%%, %d s)\n",
-                100.0 * cpu / wall, 100.0 * cpu / wall / streams, seconds);
-    for (const auto &group : handles) {
-        for (int handle : group)
-            bridge->StopRealPlay(handle, nullptr);
-    }
-    bridge->Uninit();
-    DestroyNetBridge(bridge);
-    site.stop();
-    return engineCases(argv[0], seconds);
+    std::printf("\n");
+    for (const Ratio &r : ratios)
+        std::printf("%-15s slowest window %.2f painted fps (goal: none under %.0f), cpu %.2fx "
+                    "bare decoding (goal: at most %.1fx)\n",
+                    r.name, r.minPainted, kGoalFps, r.ratio, kGoalRatio);
+    return status;
 }

@@ -1,8 +1,9 @@
 // Decoding speed of the two decoder libraries beside the ffmpeg program on the same 1080p
 // clips in the same run: frames per second of each and their ratio. Then, on the H.264 clip,
-// the whole player port (demux, decode, hand-off to the window) beside bare KV264_DecodeAU,
-// each timed once its stream is under way, and apart from it the cost of converting and
-// painting one frame.
+// the whole player port (demux, decode, hand-off to a window) beside bare KV264_DecodeAU,
+// each timed once its stream is under way; the cost of converting and painting one frame;
+// and last the whole port with the conversion to a shown 1920x1080 window beside
+// `ffmpeg -threads 1` decoding the same clip as many times.
 // Each comparison runs its two sides in turn, round after round, so that a machine whose
 // load changes slows both alike, and which side goes first alternates, as going first or
 // second changes a side's figures; one round runs first as a warm-up and is not counted.
@@ -14,6 +15,7 @@
 //   frames: length of the clips (default 120); rounds: default 7;
 //   part: all (default), decoders or port.
 
+#include "BenchSupport.h"
 #include "KV264Decoder.h"
 #include "KV265Decoder.h"
 #include "KorvMPlayer.h"
@@ -64,18 +66,10 @@ struct Run
     double cpuMsPerFrame() const { return pictures > 0 ? cpuSeconds * 1000 / pictures : 0; }
 };
 
-double processCpuSeconds()
-{
-    rusage usage = {};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 class Stopwatch
 {
 public:
-    Stopwatch() : m_start(std::chrono::steady_clock::now()), m_cpuStart(processCpuSeconds()) {}
+    Stopwatch() : m_start(std::chrono::steady_clock::now()), m_cpuStart(bench::processCpuSeconds()) {}
 
     double seconds() const
     {
@@ -87,7 +81,7 @@ public:
     {
         Run run;
         run.seconds = seconds();
-        run.cpuSeconds = processCpuSeconds() - m_cpuStart;
+        run.cpuSeconds = bench::processCpuSeconds() - m_cpuStart;
         run.pictures = pictures;
         return run;
     }
@@ -96,15 +90,6 @@ private:
     std::chrono::steady_clock::time_point m_start;
     double m_cpuStart;
 };
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 // Two sides taken in turn for some rounds.
 struct Paired
@@ -139,7 +124,7 @@ struct Paired
         std::vector<double> values;
         for (const Run &run : runs)
             values.push_back(figure(run));
-        return median(values);
+        return bench::median(values);
     }
     // The median of the rounds' first / second of a figure.
     template <typename Figure>
@@ -150,7 +135,7 @@ struct Paired
             const double below = figure(second[i]);
             ratios.push_back(below > 0 ? figure(first[i]) / below : 0);
         }
-        return median(ratios);
+        return bench::median(ratios);
     }
 };
 
@@ -344,7 +329,8 @@ Run playerRun(const QVector<QByteArray> &blocks, int frames, int untimed,
     return surface->timed();
 }
 
-// Milliseconds of converting the shown picture and of painting the window, medians.
+// Milliseconds of converting the shown picture to the window's size and of painting the
+// window (which draws the picture converted beforehand), medians.
 void convertAndPaint(const nativewindow::FramePtr &frame, nativewindow::VideoSurface *surface,
                      double *convertMs, double *paintMs)
 {
@@ -354,15 +340,14 @@ void convertAndPaint(const nativewindow::FramePtr &frame, nativewindow::VideoSur
     QImage target(surface->size(), QImage::Format_RGB32);
     for (int i = 0; i < rounds; ++i) {
         const Stopwatch convert;
-        nativewindow::toImage(*frame);
+        nativewindow::toImage(*frame, surface->devicePixels());
         converting.push_back(convert.seconds() * 1000);
         const Stopwatch render;
         surface->render(&target);
         rendering.push_back(render.seconds() * 1000);
     }
-    *convertMs = median(converting);
-    // Painting converts too; what is left is the drawing.
-    *paintMs = std::max(0.0, median(rendering) - *convertMs);
+    *convertMs = bench::median(converting);
+    *paintMs = bench::median(rendering);
 }
 
 struct Case
@@ -466,6 +451,7 @@ int main(int argc, char **argv)
         blocks << tqavclip::wrapFrames(options, units);
     const int portFrames = portLoops * units.size();
     const int untimedFrames = untimedLoops * units.size();
+    // Hidden, the window converts nothing: this pair weighs the port's own work.
     CountingSurface surface;
     surface.resize(1920, 1080);
     Paired pair;
@@ -491,13 +477,48 @@ int main(int argc, char **argv)
     if (overhead > 3)
         status = 1;
 
-    const nativewindow::FramePtr shown = surface.currentFrame();
+    // Shown, the window has every frame converted to its 1920x1080, off the port's thread.
+    CountingSurface window;
+    window.resize(1920, 1080);
+    window.show();
+    app.processEvents();
+    // ffmpeg decodes the clip as many times over, from one file: the raw stream starts each
+    // time with a key frame and its parameter sets, so the copies follow each other.
+    const QString looped = folder.filePath(QStringLiteral("looped.h264"));
+    QFile clipFile(folder.filePath(QStringLiteral("clip.h264")));
+    QFile loopedFile(looped);
+    if (!clipFile.open(QIODevice::ReadOnly) || !loopedFile.open(QIODevice::WriteOnly))
+        return 1;
+    const QByteArray clipBytes = clipFile.readAll();
+    for (int loop = 0; loop < portLoops; ++loop)
+        loopedFile.write(clipBytes);
+    loopedFile.close();
+    Paired whole;
+    whole.measure(
+        rounds, [&] { return playerRun(blocks, portFrames, untimedFrames, &window); },
+        [&] { return ffmpegRun(looped, portFrames); });
+    const nativewindow::FramePtr shown = window.currentFrame();
     if (shown) {
         double convertMs = 0;
         double paintMs = 0;
-        convertAndPaint(shown, &surface, &convertMs, &paintMs);
-        std::printf("%-24s %10.2f ms\n%-24s %10.2f ms\n", "convert one frame", convertMs,
-                    "paint one frame", paintMs);
+        convertAndPaint(shown, &window, &convertMs, &paintMs);
+        std::printf("%-24s %10.2f ms\n%-24s %10.2f ms\n", "convert one frame to 1080p",
+                    convertMs, "paint one 1080p frame", paintMs);
     }
+    const double wholeRatio = whole.ratio(fpsOf);
+    const double wholeCpuRatio = whole.ratio(cpuOf);
+    std::printf("\n%-24s %10s %10s %9s %9s %9s %9s\n", "whole port, 1080p window", "port fps",
+                "ffmpeg fps", "ratio", "port ms", "ffmpeg ms", "ratio");
+    // Both ratios are the port's figure over ffmpeg's.
+    std::printf("%-24s %10.1f %10.1f %9.3f %9.2f %9.2f %9.3f\n",
+                qPrintable(QStringLiteral("%1 of %2 frames timed")
+                               .arg(portFrames - untimedFrames)
+                               .arg(portFrames)),
+                whole.medianOf(whole.first, fpsOf), whole.medianOf(whole.second, fpsOf),
+                wholeRatio, whole.medianOf(whole.first, cpuOf),
+                whole.medianOf(whole.second, cpuOf), wholeCpuRatio);
+    std::printf("whole port beside ffmpeg -threads 1: %.3fx its frames a second, %.3fx its "
+                "processor time a frame\n",
+                wholeRatio, wholeCpuRatio);
     return status;
 }

@@ -1,40 +1,40 @@
-// bench_playback [SECONDS]: 16 simultaneous playbacks by time from an in-process devsim
-// recorder (640x360, 25 fps) through the whole engine: the transport, the playback channels
-// with their frame rings and workers, and the player stand-in. Prints the pictures shown per
-// second in each window at normal speed and at the fastest level, the process CPU per
-// playback, and the peak resident memory per playback (the 8 MiB ring sets its floor).
+// bench_playback [SECONDS]: 16 simultaneous playbacks by time from a devsim recorder
+// (640x360, 25 fps; devsim runs as a process of its own and its processor time is left
+// out) through the whole engine: the transport, the playback channels with their frame
+// rings and workers, and the player stand-in, into 16 offscreen windows of 400x225 that
+// paint. At normal speed and at the fastest level, prints the frames shown and painted per
+// window beside the frames expected, the process's processor time beside bare libavcodec
+// decoding (one thread) of the same clip for as many frames, measured in this run, and the
+// resident memory per playback. The ratios come last; goal: at most 1.3x bare decoding.
+
+#include "BenchSupport.h"
 
 #include "CoreEngine.h"
 #include "EngineProto.h"
 #include "EngineRecords.h"
-#include "Site.h"
 
 #include "lumora/Clock.h"
 #include "lumora/TextUtil.h"
-#include "nativewindow/WindowRegistry.h"
+#include "nativewindow/VideoSurface.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QWidget>
 
+#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <sys/resource.h>
-#include <thread>
 #include <vector>
 
 namespace {
 
 constexpr int kPlaybacks = 16;
-constexpr int kFirstWindow = 9001;
-
-// Counts what the player presents to one window.
-class CountingSink final : public nativewindow::FrameSink
-{
-public:
-    void presentFrame(nativewindow::FramePtr) override { ++frames; }
-    std::atomic<int64_t> frames{0};
-};
+constexpr int kColumns = 4;
+constexpr int kTileWidth = 400;
+constexpr int kTileHeight = 225;
+constexpr double kGoalRatio = 1.3;
+const char kClip[] = "h264:640x360:25";
 
 std::atomic<int> g_started{0};
 std::atomic<int> g_failed{0};
@@ -45,73 +45,72 @@ void onMessage(const EngineMessage *record, void *)
         ++(record->proto.result == ENGINE_OK ? g_started : g_failed);
 }
 
-double cpuSeconds()
-{
-    rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-long peakKiB()
-{
-    rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 struct Phase
 {
-    double avg = 0, min = 1e9, cpu = 0;
+    double shownAvg = 0, shownMin = 1e9, paintedAvg = 0, paintedMin = 1e9;
+    double presented = 0; // frames shown, all windows
+    double cpu = 0, wall = 0;
 };
 
-Phase measure(std::vector<CountingSink> &sinks, int seconds)
+Phase measure(const std::vector<nativewindow::VideoSurface *> &surfaces, int seconds)
 {
-    std::vector<int64_t> before;
-    for (CountingSink &sink : sinks)
-        before.push_back(sink.frames);
-    const double cpu0 = cpuSeconds();
-    const auto wall0 = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    const double wall =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    const bench::WindowsRun run = bench::runWindows(surfaces, seconds);
     Phase phase;
-    phase.cpu = (cpuSeconds() - cpu0) / wall;
-    for (size_t i = 0; i < sinks.size(); ++i) {
-        const double rate = double(sinks[i].frames - before[i]) / wall;
-        phase.avg += rate / double(sinks.size());
-        phase.min = std::min(phase.min, rate);
+    phase.wall = run.wallSeconds;
+    phase.cpu = run.cpuSeconds;
+    for (const nativewindow::SurfaceCounters &window : run.windows) {
+        const double shown = double(window.presented) / phase.wall;
+        const double painted = double(window.painted) / phase.wall;
+        phase.presented += double(window.presented);
+        phase.shownAvg += shown / double(run.windows.size());
+        phase.paintedAvg += painted / double(run.windows.size());
+        phase.shownMin = std::min(phase.shownMin, shown);
+        phase.paintedMin = std::min(phase.paintedMin, painted);
     }
     return phase;
+}
+
+void printPhase(const char *name, double expected, const Phase &phase, double barePerFrame)
+{
+    const double bare = barePerFrame * phase.presented;
+    std::printf("%-8s %3.0f/s expected: shown/s per window avg=%.1f min=%.1f, painted/s avg=%.1f "
+                "min=%.1f; cpu=%.1f%% of a core, bare libavcodec for as many frames %.1f%%\n",
+                name, expected, phase.shownAvg, phase.shownMin, phase.paintedAvg,
+                phase.paintedMin, 100.0 * phase.cpu / phase.wall, 100.0 * bare / phase.wall);
+}
+
+double ratioOf(const Phase &phase, double barePerFrame)
+{
+    const double bare = barePerFrame * phase.presented;
+    return bare > 0 ? phase.cpu / bare : 0;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "*.debug=false");
+    QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     const int64_t now = lumora::clock().wallSeconds();
-    devsim::SiteConfig config;
-    QString error;
     const QByteArray site =
         "{\"devices\":[{\"name\":\"nvr\",\"vendor\":\"tq\",\"user\":\"admin\","
         "\"password\":\"bench\",\"channels\":" + QByteArray::number(kPlaybacks)
         + ",\"maxConnections\":64,\"streams\":[{\"channel\":-1,\"stream\":0,\"codec\":"
           "\"h264\",\"width\":640,\"height\":360,\"fps\":25}],\"recordings\":[{\"channel\":-1,"
           "\"start\":-7200,\"duration\":7000}]}]}";
-    if (!devsim::parseSiteConfig(site, config, error)) {
+    bench::DevsimProcess devsim;
+    QString error;
+    if (!devsim.start(site, {QString::fromLatin1(kClip)}, &error)) {
         std::fprintf(stderr, "bench_playback: %s\n", qPrintable(error));
         return 1;
     }
-    devsim::Site simulated;
-    if (!simulated.start(config, error)) {
-        std::fprintf(stderr, "bench_playback: %s\n", qPrintable(error));
-        return 1;
-    }
-    std::vector<CountingSink> sinks(kPlaybacks);
-    for (int i = 0; i < kPlaybacks; ++i)
-        nativewindow::WindowRegistry::registerSink(kFirstWindow + i, &sinks[size_t(i)]);
+    QWidget grid;
+    const std::vector<nativewindow::VideoSurface *> surfaces =
+        bench::videoGrid(grid, kPlaybacks, kColumns, QSize(kTileWidth, kTileHeight));
+    grid.show();
 
     engine::CoreEngine engine;
     if (engine.Init(&onMessage, nullptr) != 0) {
@@ -122,7 +121,7 @@ int main(int argc, char **argv)
     std::memset(&login, 0, sizeof login);
     login.id = LOT_Device_Login;
     login.result = 1;
-    login.count = simulated.devicePort("nvr");
+    login.count = devsim.devicePort(QStringLiteral("nvr"));
     login.param1 = VENDOR_TQ;
     login.param2 = 1;
     lumora::copyText(login.text1, "127.0.0.1");
@@ -130,14 +129,14 @@ int main(int argc, char **argv)
     lumora::copyText(login.text3, "1");
     engine.PostRequest(&login, 1);
 
-    const long baseKiB = peakKiB();
-    const double cpu0 = cpuSeconds();
+    bench::runEvents(500);
+    const long baseKib = bench::statusKib("VmRSS:");
     for (int i = 0; i < kPlaybacks; ++i) {
         Korv_Proto_t start;
         std::memset(&start, 0, sizeof start);
         start.id = LOT_PlayBack_StartByTime;
         start.result = i;
-        start.param1 = kFirstWindow + i;
+        start.param1 = surfaces[size_t(i)]->handle();
         lumora::copyText(start.text1, "1");
         RecordAttribute record;
         std::memset(&record, 0, sizeof record);
@@ -147,35 +146,24 @@ int main(int argc, char **argv)
         std::memcpy(start.text3, &record, sizeof record);
         engine.PostRequest(&start, 0);
     }
-    for (int i = 0; i < 3000 && g_started + g_failed < kPlaybacks; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 300 && g_started + g_failed < kPlaybacks; ++i)
+        bench::runEvents(100);
     if (g_started != kPlaybacks) {
         std::fprintf(stderr, "bench_playback: %d of %d playbacks started\n", g_started.load(),
                      kPlaybacks);
         return 1;
     }
-    const double startCpu = cpuSeconds() - cpu0;
-    // Past the start-up (the first start makes the clip once), then measure.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    const Phase normal = measure(sinks, seconds);
-    for (int i = 0; i < kPlaybacks; ++i) {
+    // Past the start-up, then measure.
+    bench::runEvents(2000);
+    const Phase normal = measure(surfaces, seconds);
+    for (const auto *surface : surfaces) {
         for (int level = 0; level < 4; ++level)
-            engine.PlaybackFast(kFirstWindow + i);
+            engine.PlaybackFast(surface->handle());
     }
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const Phase fastest = measure(sinks, seconds);
-    const double perPlaybackMiB = double(peakKiB() - baseKiB) / 1024.0 / kPlaybacks;
-
-    std::printf("playbacks=%d 640x360 h264, %d s per phase, start-up cpu=%.2f s\n", kPlaybacks,
-                seconds, startCpu);
-    std::printf("normal  (25/s asked):  shown/s per window avg=%.1f min=%.1f  cpu per "
-                "playback=%.2f%%\n",
-                normal.avg, normal.min, 100.0 * normal.cpu / kPlaybacks);
-    std::printf("fastest (125/s asked): shown/s per window avg=%.1f min=%.1f  cpu per "
-                "playback=%.2f%%\n",
-                fastest.avg, fastest.min, 100.0 * fastest.cpu / kPlaybacks);
-    std::printf("peak resident memory per playback=%.1f MiB (whole process peak %.1f MiB)\n",
-                perPlaybackMiB, double(peakKiB()) / 1024.0);
+    bench::runEvents(1000);
+    const Phase fastest = measure(surfaces, seconds);
+    const double perPlaybackMiB =
+        double(bench::statusKib("VmRSS:") - baseKib) / 1024.0 / kPlaybacks;
 
     for (int i = 0; i < kPlaybacks; ++i) {
         Korv_Proto_t close;
@@ -185,10 +173,21 @@ int main(int argc, char **argv)
         lumora::copyText(close.text1, "1");
         engine.PostRequest(&close, 1);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    bench::runEvents(500);
     engine.Uninit();
-    for (int i = 0; i < kPlaybacks; ++i)
-        nativewindow::WindowRegistry::unregisterSink(kFirstWindow + i, &sinks[size_t(i)]);
-    simulated.stop();
-    return 0;
+
+    // The bare side after the playbacks, on the same clip.
+    const double barePerFrame =
+        bench::bareDecodeSecondsPerFrame(bench::devsimClipPath(QString::fromLatin1(kClip)), 3.0);
+    std::printf("%d playbacks of 640x360 H.264 into painting %dx%d windows, %d s per phase; "
+                "devsim in a process of its own; bare libavcodec %.2f ms a frame\n",
+                kPlaybacks, kTileWidth, kTileHeight, seconds, barePerFrame * 1000);
+    printPhase("normal", 25, normal, barePerFrame);
+    printPhase("fastest", 125, fastest, barePerFrame);
+    std::printf("resident memory per playback=%.1f MiB\n", perPlaybackMiB);
+    const double normalRatio = ratioOf(normal, barePerFrame);
+    const double fastestRatio = ratioOf(fastest, barePerFrame);
+    std::printf("cpu beside bare decoding: normal %.2fx, fastest %.2fx (goal: at most %.1fx)\n",
+                normalRatio, fastestRatio, kGoalRatio);
+    return normalRatio <= kGoalRatio && fastestRatio <= kGoalRatio ? 0 : 1;
 }

@@ -1,4 +1,5 @@
 #include "KorvMPlayer.h"
+#include "PlaybackPacer.h"
 #include "TqavClip.h"
 
 #include "lumora/Clock.h"
@@ -182,6 +183,15 @@ private:
             return -1;
         return port;
     }
+    // The window holds the newest frame presented to it converted at its size, so that
+    // its next paint shows that frame.
+    static bool showsNewest(const nativewindow::VideoSurface &surface)
+    {
+        QSize size;
+        const nativewindow::FramePtr converted = surface.convertedFrame(&size);
+        return converted && converted == surface.currentFrame()
+               && size == surface.devicePixels();
+    }
     std::unique_ptr<nativewindow::VideoSurface> shownSurface(int width, int height)
     {
         auto surface = std::make_unique<nativewindow::VideoSurface>();
@@ -202,6 +212,8 @@ private slots:
     void liveStreamPaintsTheWindow();
     void playbackFollowsTheSpeedLevel_data();
     void playbackFollowsTheSpeedLevel();
+    void pacerWaitEndsAtTheDueMillisecond_data();
+    void pacerWaitEndsAtTheDueMillisecond();
     void pauseHoldsAndStepAdvances();
     void heldFrameKeepsItsPicture_data();
     void heldFrameKeepsItsPicture();
@@ -350,6 +362,7 @@ void TestKorvMPlayer::liveStreamPaintsTheWindow()
     QVERIFY(player.GetPictureSize(port, &width, &height) != 0);
     QCOMPARE(QSize(width, height), QSize(clip.width, clip.height));
 
+    QTRY_VERIFY(showsNewest(*surface));
     const QImage grabbed = surface->grab().toImage();
     const QImage expected = nativewindow::toImage(*shown);
     const QRect region(100, 60, 120, 120);
@@ -411,6 +424,41 @@ void TestKorvMPlayer::playbackFollowsTheSpeedLevel()
     QCOMPARE(player.portStats(port).shown, uint64_t(intervals + 1));
     // The time on screen is the stamp of the picture on screen.
     QCOMPARE(player.GetPlayedTimeEx(port), options.firstSeconds + intervals);
+}
+
+void TestKorvMPlayer::pacerWaitEndsAtTheDueMillisecond_data()
+{
+    QTest::addColumn<bool>("resumed");      // scheduled by a resume, else by a shown picture
+    QTest::addColumn<double>("framesPerSecond");
+    QTest::addColumn<qint64>("nowMs");      // when the wait starts, after scheduling at 1000
+    QTest::addColumn<qint64>("waitMs");
+    // The port sleeps this long on the machine's clock; a millisecond short shows the
+    // picture late by a loop, one over shows it a millisecond late.
+    QTest::newRow("25 fps, at once") << false << 25.0 << qint64(1000) << qint64(40);
+    QTest::newRow("25 fps, halfway") << false << 25.0 << qint64(1021) << qint64(19);
+    QTest::newRow("3 fps, fraction rounds up") << false << 3.0 << qint64(1000) << qint64(334);
+    QTest::newRow("3 fps, last millisecond") << false << 3.0 << qint64(1333) << qint64(1);
+    QTest::newRow("3 fps, due") << false << 3.0 << qint64(1334) << qint64(0);
+    QTest::newRow("125 fps") << false << 125.0 << qint64(1000) << qint64(8);
+    QTest::newRow("6 fps after a resume") << true << 6.0 << qint64(1100) << qint64(67);
+}
+
+void TestKorvMPlayer::pacerWaitEndsAtTheDueMillisecond()
+{
+    QFETCH(bool, resumed);
+    QFETCH(double, framesPerSecond);
+    QFETCH(qint64, nowMs);
+    QFETCH(qint64, waitMs);
+    korv::PlaybackPacer pacer;
+    QCOMPARE(pacer.msUntilDue(nowMs), int64_t(0)); // the first picture goes at once
+    if (resumed)
+        pacer.resume(1000, framesPerSecond);
+    else
+        pacer.shown(1000, framesPerSecond);
+    QCOMPARE(pacer.msUntilDue(nowMs), int64_t(waitMs));
+    QVERIFY(pacer.due(nowMs + waitMs));
+    if (waitMs > 0)
+        QVERIFY(!pacer.due(nowMs + waitMs - 1));
 }
 
 void TestKorvMPlayer::pauseHoldsAndStepAdvances()
@@ -565,6 +613,7 @@ void TestKorvMPlayer::colourAndRegionChangeWhatIsShown()
     QVERIFY(feedAll(player, port, {clip.bytes()}));
     QTRY_COMPARE(player.portStats(port).shown, uint64_t(clip.frames.size()));
     QTRY_VERIFY(surface->currentFrame());
+    QTRY_VERIFY(showsNewest(*surface));
     const QImage before = surface->grab().toImage();
 
     // Applied to the picture on screen at once, with no new frame.
@@ -577,6 +626,7 @@ void TestKorvMPlayer::colourAndRegionChangeWhatIsShown()
     QVERIFY(player.GetColor(port, &b, &c, &s, &h) != 0);
     QCOMPARE(b, std::clamp(brightness, 0, 128));
     QCOMPARE(c, 64);
+    QTRY_VERIFY(showsNewest(*surface));
     const QImage after = surface->grab().toImage();
     const double change = meanGrey(after) - meanGrey(before);
     if (greyChange != 0)

@@ -192,7 +192,8 @@ void TestPlayerDevsim::liveStreamFromTheSitePaintsTheWindow()
     QVERIFY2(std::find(lumas.begin(), lumas.end(), shown->plane(0)) != lumas.end(),
              "the window shows a picture of the stream");
 
-    // And the window's pixels are that picture.
+    // And the window's pixels are that picture, once it is converted for the window.
+    QTRY_VERIFY(surface.convertedFrame() == shown);
     const QImage grabbed = surface.grab().toImage();
     const QImage expected = nativewindow::toImage(*shown);
     const QRect region(width / 4, height / 4, width / 2, height / 2);

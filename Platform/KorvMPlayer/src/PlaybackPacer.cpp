@@ -1,5 +1,7 @@
 #include "PlaybackPacer.h"
 
+#include <cmath>
+
 namespace korv {
 
 namespace {
@@ -22,6 +24,13 @@ double frameRateOfLevel(int level, int clipRate)
     if (level == 0 || level < SlowestLevel || level > FastestLevel)
         return clipRate > 0 ? clipRate : defaultRate;
     return levelRates[level - SlowestLevel];
+}
+
+int64_t PlaybackPacer::msUntilDue(int64_t nowMs) const
+{
+    if (due(nowMs))
+        return 0;
+    return int64_t(std::ceil(m_dueMs - double(nowMs)));
 }
 
 void PlaybackPacer::resume(int64_t nowMs, double framesPerSecond)

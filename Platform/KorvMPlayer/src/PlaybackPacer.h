@@ -23,6 +23,9 @@ public:
     // followed at once by a single step shows one picture, not two.
     void resume(int64_t nowMs, double framesPerSecond);
     bool due(int64_t nowMs) const { return !m_started || nowMs >= m_dueMs; }
+    // Whole milliseconds from nowMs to the first millisecond at which due() holds; 0 when
+    // it holds now.
+    int64_t msUntilDue(int64_t nowMs) const;
     // A picture went on screen at nowMs; schedules the next one.
     void shown(int64_t nowMs, double framesPerSecond);
 

@@ -680,10 +680,13 @@ void PlayerPort::run(size_t maxFrameLength)
             pending = Pending();
             continue;
         }
-        // The shared clock decides when the next picture is due; a test's clock moves
-        // without waking anyone, so the wait is short.
+        // The shared clock decides when the next picture is due. The machine's clock gets
+        // there by itself, so the wait lasts until then (or a call); a test's clock moves
+        // without waking anyone, so under it the port looks again every millisecond.
         markIdle(now);
-        m_wake.wait_for(lock, std::chrono::milliseconds(1));
+        const bool systemClock = dynamic_cast<const lumora::SystemClock *>(&lumora::clock());
+        const int64_t wait = systemClock ? std::max<int64_t>(1, pacer.msUntilDue(now)) : 1;
+        m_wake.wait_for(lock, std::chrono::milliseconds(wait));
     }
 }
 

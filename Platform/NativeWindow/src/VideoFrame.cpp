@@ -1,23 +1,13 @@
 #include "nativewindow/VideoFrame.h"
 
-extern "C" {
-#include <libswscale/swscale.h>
-}
+#include "FrameConverter.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
 namespace nativewindow {
 
 namespace {
-
-// The converter reads and writes whole vectors, up to this many bytes past the end of a
-// line whose width is off its 16-pixel grid; planes and pictures it works on have that much
-// room behind them.
-constexpr size_t converterSlack = 64;
 
 int chromaOf(int side)
 {
@@ -49,44 +39,13 @@ void copyPlane(uint8_t *target, const PlaneView &view, int plane)
         std::memcpy(target + size_t(row) * width, source + size_t(row) * stride, size_t(width));
 }
 
-// The plane as packed bytes, with slack zero bytes behind them.
-QByteArray packedPlane(const PlaneView &view, int plane, int slack = 0)
+// The plane as packed bytes.
+QByteArray packedPlane(const PlaneView &view, int plane)
 {
     const int size = columnsOf(view, plane) * rowsOf(view, plane);
-    QByteArray bytes(size + slack, '\0');
+    QByteArray bytes(size, '\0');
     copyPlane(reinterpret_cast<uint8_t *>(bytes.data()), view, plane);
     return bytes;
-}
-
-uint8_t clampByte(double value)
-{
-    return uint8_t(std::clamp(std::lround(value), 0L, 255L));
-}
-
-// Brightness and contrast on luma, saturation and hue on chroma, each neutral at 64.
-void adjust(QByteArray &y, QByteArray &u, QByteArray &v, const ColourAdjust &colour)
-{
-    const double contrast = colour.contrast / 64.0;
-    const double brightness = (colour.brightness - 64) * 2.0;
-    if (colour.contrast != 64 || colour.brightness != 64) {
-        uint8_t lookup[256];
-        for (int i = 0; i < 256; ++i)
-            lookup[i] = clampByte((i - 128) * contrast + 128 + brightness);
-        for (char &c : y)
-            c = char(lookup[uint8_t(c)]);
-    }
-    if (colour.saturation != 64 || colour.hue != 64) {
-        const double saturation = colour.saturation / 64.0;
-        const double angle = (colour.hue - 64) / 64.0 * M_PI;
-        const double cosine = std::cos(angle) * saturation;
-        const double sine = std::sin(angle) * saturation;
-        for (int i = 0; i < u.size(); ++i) {
-            const double cu = uint8_t(u[i]) - 128.0;
-            const double cv = uint8_t(v[i]) - 128.0;
-            u[i] = char(clampByte(cu * cosine - cv * sine + 128));
-            v[i] = char(clampByte(cu * sine + cv * cosine + 128));
-        }
-    }
 }
 
 } // namespace
@@ -235,75 +194,18 @@ QByteArray VideoFrame::plane(int index) const
     return bytes;
 }
 
-namespace {
-
-void freeImageBuffer(void *buffer)
+QImage toImage(const VideoFrame &frame, const QSize &size)
 {
-    std::free(buffer);
+    thread_local FrameConverter converter;
+    ScaledPicture picture;
+    if (!converter.convert(frame, size, picture))
+        return QImage();
+    return picture.takeImage();
 }
-
-QImage convert(const PlaneView &view)
-{
-    thread_local SwsContext *context = nullptr;
-    context = sws_getCachedContext(context, view.width, view.height, AV_PIX_FMT_YUV420P,
-                                   view.width, view.height, AV_PIX_FMT_BGRA, SWS_BILINEAR,
-                                   nullptr, nullptr, nullptr);
-    if (!context)
-        return QImage();
-    // Lines of a whole number of 32 pixels and slack after the last, for the converter.
-    const int stride = ((view.width + 31) & ~31) * 4;
-    void *buffer = std::calloc(1, size_t(stride) * size_t(view.height) + converterSlack);
-    if (!buffer)
-        return QImage();
-    QImage image(static_cast<uchar *>(buffer), view.width, view.height, stride,
-                 QImage::Format_RGB32, freeImageBuffer, buffer);
-    if (image.isNull()) {
-        std::free(buffer);
-        return QImage();
-    }
-    uint8_t *target[1] = {static_cast<uint8_t *>(buffer)};
-    const int targetStride[1] = {stride};
-    sws_scale(context, view.data, view.stride, 0, view.height, target, targetStride);
-    return image;
-}
-
-} // namespace
 
 QImage toImage(const VideoFrame &frame)
 {
-    if (!frame.pixels || frame.width <= 0 || frame.height <= 0)
-        return QImage();
-    QImage image;
-    QByteArray planes[3];
-    frame.pixels->read([&](const PlaneView &view) {
-        if (!view.data[0] || view.width != frame.width || view.height != frame.height)
-            return;
-        if (frame.colour.neutral()) {
-            image = convert(view);
-            return;
-        }
-        // Adjusted on copies of its own, so the lock is let go before the work.
-        for (int plane = 0; plane < 3; ++plane)
-            planes[plane] = packedPlane(view, plane, int(converterSlack));
-    });
-    if (!planes[0].isEmpty()) {
-        adjust(planes[0], planes[1], planes[2], frame.colour);
-        PlaneView adjusted;
-        adjusted.width = frame.width;
-        adjusted.height = frame.height;
-        for (int plane = 0; plane < 3; ++plane) {
-            adjusted.data[plane] = reinterpret_cast<const uint8_t *>(planes[plane].constData());
-            adjusted.stride[plane] = plane == 0 ? frame.width : chromaOf(frame.width);
-        }
-        image = convert(adjusted);
-    }
-    if (image.isNull())
-        return QImage();
-
-    const QRect crop = frame.crop.intersected(image.rect());
-    if (!frame.crop.isEmpty() && !crop.isEmpty() && crop != image.rect())
-        return image.copy(crop);
-    return image;
+    return toImage(frame, shownPart(frame).size());
 }
 
 } // namespace nativewindow

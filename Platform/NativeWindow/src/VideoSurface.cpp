@@ -1,8 +1,9 @@
 #include "nativewindow/VideoSurface.h"
 
+#include "SurfaceCanvas.h"
+
 #include <QEvent>
 #include <QPaintEvent>
-#include <QResizeEvent>
 #include <QPainter>
 
 namespace nativewindow {
@@ -11,14 +12,19 @@ VideoSurface::VideoSurface(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_NativeWindow);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_width = width();
-    m_height = height();
+    // One queued paint at a time: pictures converted meanwhile replace each other.
+    m_canvas = std::make_shared<SurfaceCanvas>([this] {
+        if (!m_updatePending.exchange(true))
+            QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
+    });
     registerHandle();
+    publishSize();
 }
 
 VideoSurface::~VideoSurface()
 {
     WindowRegistry::unregisterSink(m_handle, this);
+    m_canvas->detach();
 }
 
 void VideoSurface::registerHandle()
@@ -30,8 +36,21 @@ void VideoSurface::registerHandle()
     WindowRegistry::unregisterSink(old, this);
     m_handle = handle;
     WindowRegistry::registerSink(handle, this);
+    WindowRegistry::setSinkSize(handle, this, size(), devicePixels());
     if (old != 0)
         emit handleChanged(old, handle);
+}
+
+QSize VideoSurface::devicePixels() const
+{
+    return size() * devicePixelRatioF();
+}
+
+void VideoSurface::publishSize()
+{
+    const QSize device = devicePixels();
+    WindowRegistry::setSinkSize(m_handle, this, size(), device);
+    m_canvas->resize(isVisible() ? device : QSize());
 }
 
 bool VideoSurface::event(QEvent *event)
@@ -43,48 +62,70 @@ bool VideoSurface::event(QEvent *event)
 
 void VideoSurface::resizeEvent(QResizeEvent *event)
 {
-    m_width = event->size().width();
-    m_height = event->size().height();
     QWidget::resizeEvent(event);
+    publishSize();
 }
 
-QSize VideoSurface::sinkSize() const
+void VideoSurface::showEvent(QShowEvent *event)
 {
-    return QSize(m_width.load(), m_height.load());
+    QWidget::showEvent(event);
+    publishSize();
+}
+
+void VideoSurface::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_canvas->resize(QSize());
 }
 
 void VideoSurface::presentFrame(FramePtr frame)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_frame = std::move(frame);
-    }
-    // One queued repaint at a time: frames that arrive meanwhile replace each other.
-    if (!m_updatePending.exchange(true))
-        QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
+    m_canvas->present(std::move(frame));
 }
 
 FramePtr VideoSurface::currentFrame() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_frame;
+    return m_canvas->newestFrame();
+}
+
+FramePtr VideoSurface::convertedFrame(QSize *size) const
+{
+    return m_canvas->convertedFrame(size);
+}
+
+int VideoSurface::paintedFrames() const
+{
+    return int(m_canvas->counters().painted);
+}
+
+SurfaceCounters VideoSurface::counters() const
+{
+    return m_canvas->counters();
 }
 
 void VideoSurface::paintEvent(QPaintEvent *)
 {
     m_updatePending = false;
-    const FramePtr frame = currentFrame();
+    const QSize device = devicePixels();
+    // A new device pixel ratio changes the size without a resize.
+    if (isVisible())
+        m_canvas->resize(device);
+    const std::shared_ptr<const CanvasPicture> picture = m_canvas->take(device);
     QPainter painter(this);
     const QRect target = rect();
-    // Conversion happens here, so frames that are never painted are never converted.
-    const QImage image = frame ? toImage(*frame) : QImage();
-    if (image.isNull())
+    if (!picture) {
         painter.fillRect(target, Qt::black);
-    else
-        painter.drawImage(target, image);
+    } else {
+        QImage image = picture->pixels.image();
+        image.setDevicePixelRatio(devicePixelRatioF());
+        if (picture->pixels.size() == device)
+            painter.drawImage(QPoint(0, 0), image);
+        else
+            // Just resized: the picture of the size before stands in until the picture of
+            // the new size is converted, which was asked for with the resize.
+            painter.drawImage(target, image);
+    }
     WindowRegistry::paintOverlays(m_handle, painter, target);
-    if (frame)
-        ++m_painted;
     emit framePainted();
 }
 

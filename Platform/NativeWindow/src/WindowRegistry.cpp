@@ -2,17 +2,29 @@
 
 #include <QHash>
 
+#include <atomic>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 
 namespace nativewindow {
 
 namespace {
 
+struct Entry
+{
+    FrameSink *sink = nullptr;
+    QSize window;
+    QSize device;
+};
+
+// Frames are presented and overlays painted under the shared lock, so that the players'
+// threads and the GUI thread never wait for each other; entries change under the unique one.
 struct Registry
 {
-    std::mutex mutex;
-    QHash<int, FrameSink *> sinks;
+    std::shared_mutex mutex;
+    std::atomic<int> overlayCount{0};
+    QHash<int, Entry> sinks;
     std::map<std::pair<int, const void *>, Overlay> overlays;
 };
 
@@ -26,69 +38,100 @@ Registry &registry()
 
 FrameSink::~FrameSink() = default;
 
-QSize FrameSink::sinkSize() const
+namespace {
+
+QSize orEmpty(const QSize &size)
 {
-    return QSize();
+    return size.isEmpty() ? QSize() : size;
 }
+
+Entry entryOf(int handle)
+{
+    return registry().sinks.value(handle, Entry());
+}
+
+} // namespace
 
 void WindowRegistry::registerSink(int handle, FrameSink *sink)
 {
     if (handle == 0 || !sink)
         return;
-    std::lock_guard<std::mutex> lock(registry().mutex);
-    registry().sinks.insert(handle, sink);
+    std::unique_lock<std::shared_mutex> lock(registry().mutex);
+    registry().sinks.insert(handle, Entry{sink, QSize(), QSize()});
 }
 
 void WindowRegistry::unregisterSink(int handle, FrameSink *sink)
 {
-    std::lock_guard<std::mutex> lock(registry().mutex);
+    std::unique_lock<std::shared_mutex> lock(registry().mutex);
     auto it = registry().sinks.find(handle);
-    if (it != registry().sinks.end() && it.value() == sink)
+    if (it != registry().sinks.end() && it.value().sink == sink)
         registry().sinks.erase(it);
 }
 
 bool WindowRegistry::hasSink(int handle)
 {
-    std::lock_guard<std::mutex> lock(registry().mutex);
+    std::shared_lock<std::shared_mutex> lock(registry().mutex);
     return registry().sinks.contains(handle);
 }
 
 bool WindowRegistry::present(int handle, FramePtr frame)
 {
     // The sink is called under the lock, so it cannot be unregistered and deleted meanwhile;
-    // presentFrame only stores the frame and returns.
-    std::lock_guard<std::mutex> lock(registry().mutex);
-    FrameSink *sink = registry().sinks.value(handle, nullptr);
+    // presentFrame only stores the frame and returns. Sinks of other windows are called at
+    // the same time.
+    std::shared_lock<std::shared_mutex> lock(registry().mutex);
+    FrameSink *sink = entryOf(handle).sink;
     if (!sink || !frame)
         return false;
     sink->presentFrame(std::move(frame));
     return true;
 }
 
+void WindowRegistry::setSinkSize(int handle, FrameSink *sink, const QSize &window,
+                                 const QSize &device)
+{
+    std::unique_lock<std::shared_mutex> lock(registry().mutex);
+    auto it = registry().sinks.find(handle);
+    if (it == registry().sinks.end() || it.value().sink != sink)
+        return;
+    it.value().window = orEmpty(window);
+    it.value().device = orEmpty(device);
+}
+
 QSize WindowRegistry::sinkSize(int handle)
 {
-    std::lock_guard<std::mutex> lock(registry().mutex);
-    FrameSink *sink = registry().sinks.value(handle, nullptr);
-    return sink ? sink->sinkSize() : QSize();
+    std::shared_lock<std::shared_mutex> lock(registry().mutex);
+    return entryOf(handle).window;
+}
+
+QSize WindowRegistry::sinkDeviceSize(int handle)
+{
+    std::shared_lock<std::shared_mutex> lock(registry().mutex);
+    return entryOf(handle).device;
 }
 
 void WindowRegistry::setOverlay(int handle, const void *owner, Overlay overlay)
 {
-    std::lock_guard<std::mutex> lock(registry().mutex);
+    std::unique_lock<std::shared_mutex> lock(registry().mutex);
     registry().overlays[{handle, owner}] = std::move(overlay);
+    registry().overlayCount = int(registry().overlays.size());
 }
 
 void WindowRegistry::clearOverlay(int handle, const void *owner)
 {
-    std::lock_guard<std::mutex> lock(registry().mutex);
+    std::unique_lock<std::shared_mutex> lock(registry().mutex);
     registry().overlays.erase({handle, owner});
+    registry().overlayCount = int(registry().overlays.size());
 }
 
 void WindowRegistry::paintOverlays(int handle, QPainter &painter, const QRect &target)
 {
+    // Most windows have no overlay: they paint without the lock.
+    if (registry().overlayCount.load() == 0)
+        return;
     std::vector<Overlay> overlays;
     {
-        std::lock_guard<std::mutex> lock(registry().mutex);
+        std::shared_lock<std::shared_mutex> lock(registry().mutex);
         for (auto it = registry().overlays.lower_bound({handle, nullptr});
              it != registry().overlays.end() && it->first.first == handle; ++it)
             overlays.push_back(it->second);

@@ -108,7 +108,14 @@ struct NATIVEWINDOW_EXPORT VideoFrame
 
 using FramePtr = std::shared_ptr<const VideoFrame>;
 
-// The picture as shown: colour applied, cropped, as RGB32. Null for an invalid frame.
+// Pictures and windows with a side longer than this are not converted.
+constexpr int maxConvertedSide = 8192;
+
+// The picture as shown: colour applied, cropped, as RGB32 at the size of the shown part.
+// Null for an invalid frame.
 NATIVEWINDOW_EXPORT QImage toImage(const VideoFrame &frame);
+// The same scaled straight to a size, as a window of that many device pixels shows it. Null
+// for an invalid frame or a size that is empty or out of range.
+NATIVEWINDOW_EXPORT QImage toImage(const VideoFrame &frame, const QSize &size);
 
 } // namespace nativewindow

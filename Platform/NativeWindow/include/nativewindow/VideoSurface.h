@@ -6,12 +6,27 @@
 #include <QWidget>
 
 #include <atomic>
-#include <mutex>
+#include <cstdint>
+#include <memory>
 
 namespace nativewindow {
 
-// A native widget that shows the frames presented to its window handle. It keeps one handle
-// for its life; if the platform gives it a new id it registers under that and says so.
+class SurfaceCanvas;
+
+// What a window has done with the frames presented to it.
+struct SurfaceCounters
+{
+    uint64_t presented = 0;  // frames handed to the window
+    uint64_t converted = 0;  // pictures converted for it
+    uint64_t refused = 0;    // frames the converter refused at the window's size
+    uint64_t painted = 0;    // frames painted at the window's size
+    uint64_t superseded = 0; // frames that a newer one replaced before they were painted
+};
+
+// A native widget that shows the frames presented to its window handle. The newest frame is
+// converted to the widget's size in device pixels off the GUI thread; the widget paints the
+// converted picture and the overlays over it. It keeps one handle for its life; if the
+// platform gives it a new id it registers under that and says so.
 class NATIVEWINDOW_EXPORT VideoSurface : public QWidget, public FrameSink
 {
     Q_OBJECT
@@ -22,10 +37,14 @@ public:
 
     int handle() const { return m_handle; }
     void presentFrame(FramePtr frame) override;
-    QSize sinkSize() const override;
     // The newest frame presented, painted or not.
     FramePtr currentFrame() const;
-    int paintedFrames() const { return m_painted.load(); }
+    // The frame of the newest picture converted for the window, and the picture's size.
+    FramePtr convertedFrame(QSize *size = nullptr) const;
+    // The widget's size in device pixels.
+    QSize devicePixels() const;
+    int paintedFrames() const;
+    SurfaceCounters counters() const;
 
 signals:
     void handleChanged(int oldHandle, int newHandle);
@@ -35,18 +54,17 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void registerHandle();
+    // Tells the registry and the canvas the size; a hidden widget has none to convert to.
+    void publishSize();
 
     int m_handle = 0;
-    mutable std::mutex m_mutex;
-    FramePtr m_frame;
+    std::shared_ptr<SurfaceCanvas> m_canvas;
     std::atomic<bool> m_updatePending{false};
-    std::atomic<int> m_painted{0};
-    // Read by players on their own threads.
-    std::atomic<int> m_width{0};
-    std::atomic<int> m_height{0};
 };
 
 } // namespace nativewindow

@@ -20,8 +20,6 @@ public:
     virtual ~FrameSink();
     // Any thread; must return at once.
     virtual void presentFrame(FramePtr frame) = 0;
-    // The size the frames are shown at, in window pixels; empty when unknown. Any thread.
-    virtual QSize sinkSize() const;
 };
 
 // Painted over the frame, on the GUI thread, with the painter on the window.
@@ -37,8 +35,15 @@ public:
 
     // Hands the frame to the window's sink; false when no window has this handle.
     static bool present(int handle, FramePtr frame);
-    // The window's size in pixels; empty when no window has this handle.
+    // The window tells its size in window pixels and in device pixels, and again when it
+    // changes; only for the sink registered under the handle. Negative sizes count as empty.
+    static void setSinkSize(int handle, FrameSink *sink, const QSize &window,
+                            const QSize &device);
+    // The window's size in window pixels (display regions are given in them) and in device
+    // pixels (frames are converted to them); any thread. Empty when no window has this
+    // handle or it has told no size.
     static QSize sinkSize(int handle);
+    static QSize sinkDeviceSize(int handle);
 
     // One overlay per (window, owner): a player port sets its draw hook here.
     static void setOverlay(int handle, const void *owner, Overlay overlay);

@@ -1,0 +1,155 @@
+#include "SurfaceCanvas.h"
+
+#include "ConversionPool.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace nativewindow {
+
+namespace {
+
+// Pictures kept for reuse beside the one shown: one may still be painting while the next
+// conversion writes another.
+constexpr size_t spareLimit = 2;
+
+} // namespace
+
+SurfaceCanvas::SurfaceCanvas(Repaint repaint) : m_repaint(std::move(repaint)) {}
+
+void SurfaceCanvas::detach()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_repaint = nullptr;
+}
+
+void SurfaceCanvas::present(FramePtr frame)
+{
+    if (!frame)
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_newest = std::move(frame);
+    ++m_serial;
+    schedule();
+}
+
+void SurfaceCanvas::resize(const QSize &devicePixels)
+{
+    const QSize size = devicePixels.isEmpty() ? QSize() : devicePixels;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (size == m_size)
+        return;
+    m_size = size;
+    schedule();
+}
+
+FramePtr SurfaceCanvas::newestFrame() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_newest;
+}
+
+std::shared_ptr<const CanvasPicture> SurfaceCanvas::take(const QSize &paintedSize)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_ready && m_ready->pixels.size() == paintedSize && m_ready->serial > m_paintedSerial) {
+        ++m_painted;
+        m_superseded += m_ready->serial - m_paintedSerial - 1;
+        m_paintedSerial = m_ready->serial;
+    }
+    return m_ready;
+}
+
+FramePtr SurfaceCanvas::convertedFrame(QSize *size) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (size)
+        *size = m_ready ? m_ready->pixels.size() : QSize();
+    return m_ready ? m_ready->frame.lock() : FramePtr();
+}
+
+SurfaceCounters SurfaceCanvas::counters() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    SurfaceCounters counters;
+    counters.presented = m_serial;
+    counters.converted = m_converted;
+    counters.refused = m_refused;
+    counters.painted = m_painted;
+    counters.superseded = m_superseded;
+    return counters;
+}
+
+bool SurfaceCanvas::needsConversion() const
+{
+    if (!m_newest || m_size.isEmpty())
+        return false;
+    if (m_ready && m_ready->serial == m_serial && m_ready->pixels.size() == m_size)
+        return false;
+    return !(m_refusedSerial == m_serial && m_refusedSize == m_size);
+}
+
+void SurfaceCanvas::schedule()
+{
+    if (m_queued || !needsConversion())
+        return;
+    m_queued = true;
+    ConversionPool::instance().enqueue(shared_from_this());
+}
+
+void SurfaceCanvas::convertNext()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!needsConversion()) {
+        m_queued = false;
+        return;
+    }
+    const FramePtr frame = m_newest;
+    const uint64_t serial = m_serial;
+    const QSize size = m_size;
+    std::shared_ptr<CanvasPicture> picture;
+    // A spare that nobody paints any more is written over; the GUI thread lets go of a
+    // picture when its paint ends.
+    const auto unused = std::find_if(m_spare.begin(), m_spare.end(),
+                                     [](const auto &spare) { return spare.use_count() == 1; });
+    if (unused != m_spare.end()) {
+        // The painter's reads of the pixels come before its release of the picture.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        picture = std::move(*unused);
+        m_spare.erase(unused);
+    } else {
+        picture = std::make_shared<CanvasPicture>();
+    }
+    lock.unlock();
+    const bool converted = m_converter.convert(*frame, size, picture->pixels);
+    lock.lock();
+    if (converted)
+        ++m_converted;
+    if (converted && size == m_size) {
+        picture->frame = frame;
+        picture->serial = serial;
+        std::swap(picture, m_ready);
+        if (m_repaint)
+            m_repaint();
+    } else if (!converted) {
+        ++m_refused;
+        m_refusedSerial = serial;
+        m_refusedSize = size;
+        // The window paints no frame rather than an older one at another size.
+        if (size == m_size && m_ready) {
+            if (m_spare.size() < spareLimit)
+                m_spare.push_back(std::move(m_ready));
+            m_ready.reset();
+            if (m_repaint)
+                m_repaint();
+        }
+    }
+    // The picture replaced, or one of a size the window no longer has.
+    if (picture && m_spare.size() < spareLimit)
+        m_spare.push_back(std::move(picture));
+    m_queued = false;
+    // A newer frame or size came meanwhile: back in the queue, behind the other windows.
+    schedule();
+}
+
+} // namespace nativewindow

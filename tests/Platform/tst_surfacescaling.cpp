@@ -1,0 +1,321 @@
+#include "KorvMPlayer.h"
+#include "TqavClip.h"
+#include "nativewindow/VideoSurface.h"
+#include "nativewindow/WindowRegistry.h"
+
+#include <QtTest>
+
+#include <cstring>
+#include <memory>
+#include <thread>
+
+using namespace nativewindow;
+
+namespace {
+
+// A picture whose left half is dark and right half bright, with a diagonal band and coloured
+// chroma, so that a wrong scale, crop or orientation shows; shade tells pictures apart.
+std::shared_ptr<VideoFrame> makeFrame(int width, int height, int shade)
+{
+    QByteArray y(width * height, '\0');
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column) {
+            const bool band = std::abs(column * height / width - row) < height / 8 + 1;
+            const int base = column < width / 2 ? 30 : 200;
+            y[row * width + column] = char(band ? 128 : std::clamp(base + shade, 0, 255));
+        }
+    const int chromaWidth = (width + 1) / 2;
+    const int chromaHeight = (height + 1) / 2;
+    QByteArray u(chromaWidth * chromaHeight, '\0');
+    QByteArray v(chromaWidth * chromaHeight, '\0');
+    for (int i = 0; i < u.size(); ++i) {
+        u[i] = char(96 + (i % chromaWidth) * 64 / chromaWidth);
+        v[i] = char(160 - (i / chromaWidth) * 64 / chromaHeight);
+    }
+    return VideoFrame::fromPlanes(width, height, reinterpret_cast<const uint8_t *>(y.data()),
+                                  width, reinterpret_cast<const uint8_t *>(u.data()),
+                                  chromaWidth, reinterpret_cast<const uint8_t *>(v.data()),
+                                  chromaWidth);
+}
+
+double meanGrey(const QImage &image, const QRect &area)
+{
+    double sum = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            sum += qGray(image.pixel(x, y));
+    return sum / (double(area.width()) * area.height());
+}
+
+// The window holds the frame converted at its size.
+bool holdsAtSize(const VideoSurface &surface, const FramePtr &frame, const QSize &size)
+{
+    QSize converted;
+    return surface.convertedFrame(&converted) == frame && converted == size;
+}
+
+QImage grabbed(VideoSurface &surface)
+{
+    return surface.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QSize sizeOf(const QString &text)
+{
+    const QStringList sides = text.split('x');
+    return QSize(sides.value(0).toInt(), sides.value(1).toInt());
+}
+
+} // namespace
+
+class TestSurfaceScaling : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void resizedSurfacePaintsAtItsSize_data();
+    void resizedSurfacePaintsAtItsSize();
+    void resizeRepaintsTheHeldFrame();
+    void regionAndColourApplyAtTheWindowSize();
+    void sizeChangesDuringConversions();
+    void badSizesAndFramesPaintNoPicture_data();
+    void badSizesAndFramesPaintNoPicture();
+    void captureKeepsTheDecodedSize();
+};
+
+void TestSurfaceScaling::resizedSurfacePaintsAtItsSize_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QStringList>("sizes"); // the window's size before each frame
+    QTest::newRow("grid tile, large, small")
+        << QSize(640, 360) << QStringList{"200x112", "1280x720", "40x22"};
+    QTest::newRow("zero between two sizes")
+        << QSize(320, 240) << QStringList{"160x120", "0x0", "333x201"};
+    QTest::newRow("sides off the converter's grid")
+        << QSize(198, 110) << QStringList{"17x9", "1x1", "401x227"};
+    QTest::newRow("the picture's own size") << QSize(320, 180) << QStringList{"320x180"};
+}
+
+void TestSurfaceScaling::resizedSurfacePaintsAtItsSize()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QStringList, sizes);
+    VideoSurface surface;
+    surface.resize(sizeOf(sizes.first()));
+    surface.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&surface));
+    // A window without video paints no frame.
+    QCOMPARE(grabbed(surface).pixel(0, 0), qRgb(0, 0, 0));
+
+    for (int step = 0; step < sizes.size(); ++step) {
+        const QSize size = sizeOf(sizes.at(step));
+        surface.resize(size);
+        const uint64_t converted = surface.counters().converted;
+        const FramePtr frame = makeFrame(picture.width(), picture.height(), step * 7);
+        QVERIFY(WindowRegistry::present(surface.handle(), frame));
+        QCOMPARE(surface.currentFrame(), frame);
+        if (size.isEmpty()) {
+            // Nothing to paint on: the frame waits, unconverted, for a size; given one, it
+            // is converted once, for that size.
+            surface.resize(picture);
+            QTRY_VERIFY(holdsAtSize(surface, frame, surface.devicePixels()));
+            QCOMPARE(surface.counters().converted, converted + 1);
+            continue;
+        }
+        QTRY_VERIFY(holdsAtSize(surface, frame, surface.devicePixels()));
+        const QImage shown = grabbed(surface);
+        QCOMPARE(shown.size(), size);
+        // Exactly the decoded picture scaled by the converter to the window's size.
+        QCOMPARE(shown, toImage(*frame, size).convertToFormat(QImage::Format_RGB32));
+        if (size.width() >= 8) {
+            const int quarter = size.width() / 4;
+            const QRect left(0, 0, quarter, 1), right(size.width() - quarter, 0, quarter, 1);
+            QVERIFY(meanGrey(shown, right) - meanGrey(shown, left) > 80);
+        }
+    }
+    const SurfaceCounters counters = surface.counters();
+    QCOMPARE(counters.presented, uint64_t(sizes.size()));
+    QVERIFY(counters.painted >= uint64_t(sizes.size() - sizes.count("0x0")));
+}
+
+void TestSurfaceScaling::resizeRepaintsTheHeldFrame()
+{
+    // A paused picture follows the window's size with no new frame.
+    VideoSurface surface;
+    surface.resize(120, 90);
+    surface.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&surface));
+    const FramePtr frame = makeFrame(352, 288, 0);
+    WindowRegistry::present(surface.handle(), frame);
+    QTRY_VERIFY(holdsAtSize(surface, frame, QSize(120, 90)));
+    for (const QSize &size : {QSize(300, 250), QSize(64, 64)}) {
+        surface.resize(size);
+        QTRY_VERIFY(holdsAtSize(surface, frame, size));
+        QCOMPARE(grabbed(surface), toImage(*frame, size).convertToFormat(QImage::Format_RGB32));
+    }
+    // Hidden, the window converts nothing; shown again, it converts for its size.
+    surface.hide();
+    const uint64_t converted = surface.counters().converted;
+    const FramePtr hidden = makeFrame(352, 288, 20);
+    WindowRegistry::present(surface.handle(), hidden);
+    surface.show();
+    QTRY_VERIFY(holdsAtSize(surface, hidden, QSize(64, 64)));
+    QCOMPARE(surface.counters().converted, converted + 1);
+}
+
+void TestSurfaceScaling::regionAndColourApplyAtTheWindowSize()
+{
+    VideoSurface surface;
+    surface.resize(200, 112);
+    surface.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&surface));
+    auto frame = makeFrame(640, 360, 0);
+    frame->crop = QRect(320, 0, 320, 180); // the bright half's top
+    frame->colour.brightness = 100;
+    WindowRegistry::present(surface.handle(), frame);
+    QTRY_VERIFY(holdsAtSize(surface, frame, QSize(200, 112)));
+    const QImage shown = grabbed(surface);
+    QCOMPARE(shown, toImage(*frame, QSize(200, 112)).convertToFormat(QImage::Format_RGB32));
+    // The window's left shows the bright half, brighter than as decoded.
+    const QImage plain = toImage(*makeFrame(640, 360, 0));
+    QVERIFY(meanGrey(shown, QRect(10, 5, 40, 10)) > meanGrey(plain, QRect(600, 10, 30, 10)) + 30);
+    // Capture and the tests' reference still see the shown part at the picture's scale.
+    QCOMPARE(toImage(*frame).size(), QSize(320, 180));
+}
+
+void TestSurfaceScaling::sizeChangesDuringConversions()
+{
+    VideoSurface surface;
+    surface.resize(400, 225);
+    surface.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&surface));
+    std::vector<FramePtr> frames;
+    for (int i = 0; i < 4; ++i)
+        frames.push_back(makeFrame(1920, 1080, i * 10));
+    std::atomic<bool> stop{false};
+    const int handle = surface.handle();
+    std::thread presenter([&] {
+        for (int i = 0; !stop; ++i) {
+            WindowRegistry::present(handle, frames[size_t(i) % frames.size()]);
+            std::this_thread::yield();
+        }
+    });
+    const QSize sizes[] = {QSize(400, 225), QSize(7, 5), QSize(0, 0), QSize(1280, 720),
+                           QSize(200, 112), QSize(33, 801)};
+    for (int round = 0; round < 30; ++round) {
+        surface.resize(sizes[round % 6]);
+        QCoreApplication::processEvents();
+        grabbed(surface);
+    }
+    stop = true;
+    presenter.join();
+    const FramePtr last = surface.currentFrame();
+    QTRY_VERIFY(holdsAtSize(surface, last, surface.devicePixels()));
+    QCOMPARE(grabbed(surface), toImage(*last, surface.size()).convertToFormat(QImage::Format_RGB32));
+    const SurfaceCounters counters = surface.counters();
+    // Frames replaced before a conversion took them were never converted.
+    QVERIFY(counters.converted < counters.presented);
+    QCOMPARE(counters.refused, uint64_t(0));
+}
+
+void TestSurfaceScaling::badSizesAndFramesPaintNoPicture_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("picture wider than the converter takes")
+        << QSize(maxConvertedSide + 2, 2) << QSize(64, 48);
+    QTest::newRow("picture taller than the converter takes")
+        << QSize(2, maxConvertedSide + 2) << QSize(64, 48);
+    QTest::newRow("window wider than the converter takes")
+        << QSize(64, 48) << QSize(maxConvertedSide + 1, 4);
+}
+
+void TestSurfaceScaling::badSizesAndFramesPaintNoPicture()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QSize, window);
+    // Lent planes: the converter must not even look at a picture it does not take.
+    QByteArray luma(picture.width() * picture.height(), char(200));
+    QByteArray chroma(((picture.width() + 1) / 2) * ((picture.height() + 1) / 2), char(128));
+    PlaneView planes;
+    planes.width = picture.width();
+    planes.height = picture.height();
+    planes.data[0] = reinterpret_cast<const uint8_t *>(luma.constData());
+    planes.data[1] = planes.data[2] = reinterpret_cast<const uint8_t *>(chroma.constData());
+    planes.stride[0] = picture.width();
+    planes.stride[1] = planes.stride[2] = (picture.width() + 1) / 2;
+    const FramePtr frame = VideoFrame::showing(FramePixels::lent(planes));
+    QVERIFY(frame->valid());
+
+    VideoSurface surface;
+    surface.resize(window);
+    surface.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&surface));
+    WindowRegistry::present(surface.handle(), frame);
+    QTRY_COMPARE(surface.counters().refused, uint64_t(1));
+    QCOMPARE(surface.counters().converted, uint64_t(0));
+    QVERIFY(!surface.convertedFrame());
+    // A window whose only frame was refused paints no frame, and paints do not ask for the
+    // frame again.
+    if (window.width() <= 4096)
+        QCOMPARE(grabbed(surface).pixel(window.width() / 2, window.height() / 2),
+                 qRgb(0, 0, 0));
+    surface.update();
+    QCoreApplication::processEvents();
+    if (picture.width() > maxConvertedSide || picture.height() > maxConvertedSide)
+        QVERIFY(toImage(*frame).isNull());
+    QVERIFY(toImage(*frame, window).isNull());
+
+    const auto good = makeFrame(64, 48, 0);
+    if (window.width() <= maxConvertedSide) {
+        // The next frame is taken as usual; the refused one was not tried again meanwhile.
+        WindowRegistry::present(surface.handle(), good);
+        QTRY_VERIFY(holdsAtSize(surface, good, window));
+        QCOMPARE(surface.counters().refused, uint64_t(1));
+    }
+    // A window that grows past what the converter takes drops the picture it had.
+    if (window.width() <= maxConvertedSide) {
+        surface.resize(maxConvertedSide + 1, 4);
+        QTRY_COMPARE(surface.counters().refused, uint64_t(2));
+        QTRY_VERIFY(!surface.convertedFrame());
+    }
+    // Sizes that are empty or negative convert nothing and tell the registry no size.
+
+    for (const QSize &bad : {QSize(0, 0), QSize(-4, 10), QSize(10, -1), QSize(0, 48)}) {
+        QVERIFY(toImage(*good, bad).isNull());
+        WindowRegistry::setSinkSize(surface.handle(), &surface, bad, bad);
+        QCOMPARE(WindowRegistry::sinkSize(surface.handle()), QSize());
+        QCOMPARE(WindowRegistry::sinkDeviceSize(surface.handle()), QSize());
+    }
+}
+
+void TestSurfaceScaling::captureKeepsTheDecodedSize()
+{
+    tqavclip::Options options;
+    tqavclip::Stream clip;
+    QString error;
+    QVERIFY2(tqavclip::makeStream(options, &clip, &error), qPrintable(error));
+    VideoSurface surface;
+    surface.resize(200, 112);
+    surface.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&surface));
+    korv::KorvMPlayer player;
+    const int port = player.GetPort(3, 0, 0, 0);
+    QVERIFY(player.OpenStream(port, KORV_STREAM_LIVE, 2 * 1024 * 1024, 2) != 0);
+    QVERIFY(player.Play(port, surface.handle(), 0) != 0);
+    const QByteArray bytes = clip.bytes();
+    QVERIFY(player.InputData(port, bytes.constData(), 2, bytes.size()) != 0);
+    QTRY_COMPARE(player.portStats(port).shown, uint64_t(clip.frames.size()));
+    const FramePtr last = surface.currentFrame();
+    QTRY_VERIFY(holdsAtSize(surface, last, QSize(200, 112)));
+    QCOMPARE(grabbed(surface).size(), QSize(200, 112));
+
+    QVERIFY(player.Capture(port, "shot.bmp", KORV_CAPTURE_BMP) != 0);
+    const QImage shot("shot.bmp", "BMP");
+    QCOMPARE(shot.size(), QSize(clip.width, clip.height));
+    QCOMPARE(shot.convertToFormat(QImage::Format_RGB32),
+             toImage(*last).convertToFormat(QImage::Format_RGB32));
+    QVERIFY(player.FreePort(port) != 0);
+}
+
+QTEST_MAIN(TestSurfaceScaling)
+#include "tst_surfacescaling.moc"
