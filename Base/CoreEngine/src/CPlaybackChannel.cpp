@@ -363,8 +363,7 @@ int CPlaybackChannel::StartSave(int minutes, const char *directory)
 
 int CPlaybackChannel::StopSave()
 {
-    m_save.Stop();
-    return 0;
+    return m_save.Stop();
 }
 
 bool CPlaybackChannel::IsSaving() const
@@ -412,10 +411,10 @@ int CPlaybackChannel::StopDownload(void *sequence)
     Stop(sequence);
     m_downloading.store(0);
     m_lastDownloadPosition.store(0);
-    m_download.Stop();
+    const int finished = m_download.Stop();
     std::lock_guard<std::mutex> lock(m_pathMutex);
     m_downloadPath.clear();
-    return 0;
+    return finished;
 }
 
 bool CPlaybackChannel::TakeDownloadPosition(int position)

@@ -429,7 +429,7 @@ int CPlaybackProcessor::StopRecord(EngineMessage &record)
     Ref<CPlaybackChannel> playback(FindPlaybackByWindow(request.param1));
     if (!playback)
         return reply(ENGINE_ERR_NOT_FOUND);
-    return reply(playback->StopSave());
+    return reply(playback->StopSave() == 0 ? ENGINE_OK : ENGINE_ERR_FAILED);
 }
 
 // 510: one file of a time range; its progress comes as 512.
@@ -498,9 +498,11 @@ int CPlaybackProcessor::StopDownload(EngineMessage &record)
     if (!download || download->StartTime() != attribute.startTime
         || download->StopTime() != attribute.stopTime)
         return reply(ENGINE_ERR_INVALID_PARAM);
+    const bool downloading = download->IsDownloading();
     const int result = download->StopDownload(&sequence);
     device->DownloadChannels().Remove(download.get());
-    return reply(result);
+    // A file that was not written whole is no saved download.
+    return reply(result != 0 && downloading ? ENGINE_ERR_FAILED : result);
 }
 
 // 514, 515: no reply on success.

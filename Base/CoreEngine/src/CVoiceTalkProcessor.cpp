@@ -66,8 +66,7 @@ int CVoiceTalkProcessor::HandleMessage(EngineMessage &record)
         return Reply(record, talk->StartRecord(request.param2, request.text2), fill);
     if (!talk->IsTalking())
         return Reply(record, ENGINE_ERR_NOT_ACTIVE, fill);
-    talk->StopRecord();
-    return Reply(record, 0, fill);
+    return Reply(record, talk->StopRecord() == 0 ? 0 : ENGINE_ERR_FAILED, fill);
 }
 
 int CVoiceTalkProcessor::StartTalk(EngineMessage &record, CDevice &device)
