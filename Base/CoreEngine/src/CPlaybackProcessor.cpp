@@ -466,10 +466,13 @@ int CPlaybackProcessor::StartDownload(EngineMessage &record)
         return reply(ENGINE_ERR_NO_MEMORY, "");
     made->AddRef();
     Ref<CPlaybackChannel> download(made);
+    // The stream's first blocks may come before the channel is listed under its handle.
+    StreamOpenGate::Opening opening(Engine().StreamGate());
     if (download->StartDownload(device->LoginResult(), request.text2, &attribute, &sequence)
         != 0)
         return reply(ENGINE_ERR_FAILED, "");
     device->DownloadChannels().Append(made);
+    opening.Claim(StreamOpenGate::Playback, download->PlayHandle());
     const QByteArray path = download->DownloadPath();
     return reply(ENGINE_OK, path.constData());
 }

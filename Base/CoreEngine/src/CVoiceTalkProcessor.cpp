@@ -92,11 +92,14 @@ int CVoiceTalkProcessor::StartTalk(EngineMessage &record, CDevice &device)
     made->AddRef();
     Ref<CVoiceTalkChannel> talk(made);
     int sequence = 0;
+    // The device's first audio may come before the channel is listed under its handle.
+    StreamOpenGate::Opening opening(Engine().StreamGate());
     const int result =
         talk->Start(device.LoginResult(), channel, encoding, fields.vendorKind, &sequence);
     if (result == 0) {
         Engine().SetVolume(request.text1, channel, 0, 100);
         device.TalkChannels().Append(talk.get());
+        opening.Claim(StreamOpenGate::Talk, talk->TalkHandle());
     }
     return Reply(record, result, fill);
 }
