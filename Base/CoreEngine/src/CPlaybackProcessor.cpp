@@ -621,6 +621,13 @@ void CPlaybackProcessor::OnDeviceEvent(int kind, int, int, void *data, int64_t)
     std::memcpy(&event, data, sizeof event);
     if (Ref<CPlaybackChannel> download{
             AsPlayback(center->FindDownloadChannelByPlayHandle(event.playHandle))}) {
+        // A broken-off download is no complete one: no more reports come, and its file is
+        // finished by the stop as far as it got.
+        if (event.position == STREAM_POSITION_BROKEN) {
+            qWarning("----CPlaybackProcessor---- the download of %s channel %d broke off",
+                     download->DeviceId(), download->Channel());
+            return;
+        }
         if (!download->TakeDownloadPosition(event.position))
             return;
         if (!Ref<CDevice>(center->FindDeviceById(download->DeviceId())))
@@ -639,7 +646,11 @@ void CPlaybackProcessor::OnDeviceEvent(int kind, int, int, void *data, int64_t)
     }
     Ref<CPlaybackChannel> playback(
         AsPlayback(center->FindPlaybackOrDownloadChannelByPlayHandle(event.playHandle)));
-    if (playback && event.position == 100)
+    if (playback && event.position == STREAM_POSITION_BROKEN)
+        qWarning("----CPlaybackProcessor---- the playback of window %d broke off",
+                 playback->PlayerWindow());
+    // A playback that broke off ends as one that reached its end: once what came is shown.
+    if (playback && (event.position == 100 || event.position == STREAM_POSITION_BROKEN))
         playback->MarkEnd();
 }
 
