@@ -5,7 +5,6 @@
 // the live picture resumed after, the resident memory and the open descriptors; both should
 // stay flat.
 
-#include "EngineFixture.h"
 #include "RegistryTestSupport.h"
 #include "SiteFixture.h"
 
@@ -19,6 +18,8 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <mutex>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -46,6 +47,33 @@ bool waitFor(Done done, int timeoutMs)
     return QTest::qWaitFor(done, timeoutMs);
 }
 
+// The login states the engine reports, and nothing else, so the soak's own bookkeeping does
+// not grow with the run.
+struct LoginStates
+{
+    std::mutex mutex;
+    std::vector<int> states;
+
+    static void callback(const EngineMessage *record, void *user)
+    {
+        if (record->proto.id != LOT_Device_Login || record->proto.value != 0)
+            return;
+        auto *self = static_cast<LoginStates *>(user);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->states.push_back(record->proto.result);
+    }
+    std::vector<int> since(size_t skip)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::vector<int>(states.begin() + std::min(skip, states.size()), states.end());
+    }
+    size_t size()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return states.size();
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -65,9 +93,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "devsim: %s\n", qPrintable(site.error));
         return 1;
     }
-    DeliveryLog log;
+    LoginStates log;
     engine::CoreEngine core;
-    if (core.Init(&DeliveryLog::callback, &log) != 0)
+    if (core.Init(&LoginStates::callback, &log) != 0)
         return 1;
     const Korv_Proto_t login =
         loginRequest(LOT_Device_Login, "5", site.port("cam"), "admin", "secret-pw");
@@ -92,20 +120,12 @@ int main(int argc, char **argv)
     QElapsedTimer total;
     total.start();
     for (int round = 1; round <= restarts; ++round) {
-        const int skip = log.size();
+        const size_t skip = log.size();
         site.command("restart cam 100");
-        const auto states = [&] {
-            QList<int> found;
-            const QList<Delivered> all = log.records();
-            for (int i = skip; i < all.size(); ++i)
-                if (all[i].record.proto.id == LOT_Device_Login && all[i].record.proto.value == 0)
-                    found << all[i].record.proto.result;
-            return found;
-        };
         const bool back = waitFor(
             [&] {
-                const QList<int> seen = states();
-                return seen.size() >= 2 && seen.first() < 0 && seen.last() == 0;
+                const std::vector<int> seen = log.since(skip);
+                return seen.size() >= 2 && seen.front() < 0 && seen.back() == 0;
             },
             10000);
         const int64_t backSecond = lumora::clock().wallSeconds();

@@ -312,6 +312,7 @@ int StreamTable::open(int loginHandle, const wire::StreamOpenRequest &request,
 
 void StreamTable::reopenLost()
 {
+    pruneRetired(false);
     std::vector<std::shared_ptr<StreamEntry>> lost;
     const int64_t now = lumora::clock().monotonicMs();
     {
