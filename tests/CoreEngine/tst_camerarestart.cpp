@@ -157,16 +157,19 @@ private slots:
         const int skip = m_log.size();
         EngineMessage reply{};
         if (download) {
-            QCOMPARE(post(downloadRequest(LOT_PlayBack_StartDownload, kDevice, 2,
-                                          QFile::encodeName(dir.path()).constData(), range),
-                          &reply),
-                     ENGINE_OK);
-            QTRY_VERIFY(!recordsOf(m_log, LOT_PlayBack_DownloadProgress).isEmpty());
+            // Restarted as soon as the download runs: the device sends an hour in moments.
+            const Korv_Proto_t start =
+                downloadRequest(LOT_PlayBack_StartDownload, kDevice, 2,
+                                QFile::encodeName(dir.path()).constData(), range);
+            m_engine->PostRequest(&start, 1);
+            QVERIFY(restart());
+            QVERIFY(waitFor(m_log, LOT_PlayBack_StartDownload, skip, &reply));
+            QCOMPARE(reply.proto.result, ENGINE_OK);
         } else {
             QCOMPARE(post(startRequest(kDevice, 2, window, range)), ENGINE_OK);
             QTRY_VERIFY(!recordsOf(m_log, LOT_PlayBack_Progress).isEmpty());
+            QVERIFY(restart());
         }
-        QVERIFY(restart());
         QTest::qWait(300);
         const auto since = [&](int id) {
             QList<EngineMessage> found;

@@ -70,6 +70,8 @@ struct StreamEntry
     std::shared_ptr<StreamLink> link;
     int64_t nextReopenMs = 0;
     bool brokenReported = false;
+    // A playback that reported its end is complete: losing it later breaks nothing off.
+    bool complete = false;
 
     explicit StreamEntry(const wire::StreamOpenRequest &what) : kind(what.kind), request(what) {}
 
@@ -119,7 +121,8 @@ void reportBroken(StreamEntry &entry)
 {
     {
         std::lock_guard<std::mutex> lock(entry.mutex);
-        if (entry.brokenReported || entry.state != StreamEntry::Ended || !isPlayback(entry.kind))
+        if (entry.brokenReported || entry.complete || entry.state != StreamEntry::Ended
+            || !isPlayback(entry.kind))
             return;
         entry.brokenReported = true;
     }
@@ -164,6 +167,10 @@ void deliver(StreamEntry &entry, StreamLink &link, const wire::Frame &frame)
         return;
     }
     case StreamItem::Position:
+        if (item.position >= 100) {
+            std::lock_guard<std::mutex> lock(entry.mutex);
+            entry.complete = true;
+        }
         sendPosition(entry, item.position);
         return;
     case StreamItem::Talk: {
