@@ -198,16 +198,27 @@ void TestAlarmVideo::storedRangePlaysIntoTheWindow()
     QCOMPARE(pause, 1);
     QVERIFY(m_player->calls().contains("15 7 0"));
 
+    // The range read to its end is told once as the playback's end, 507 with 100.
+    const auto progressOf = [&](int result) {
+        QList<EngineMessage> found;
+        for (const EngineMessage &m : recordsOf(m_rig->log, LOT_PlayBack_Progress))
+            if (m.proto.result == result)
+                found << m;
+        return found;
+    };
+    QTRY_COMPARE(progressOf(100).size(), 1);
+    QCOMPARE(progressOf(100).first().proto.param1, kWindow);
     // The time on screen goes out as 507 once it moves forward.
     m_player->playedTime = secondsOf(8, 30, 16);
-    QTRY_COMPARE(recordsOf(m_rig->log, LOT_PlayBack_Progress).size(), 1);
+    QTRY_COMPARE(progressOf(1).size(), 1);
     QTest::qWait(20);
-    QCOMPARE(recordsOf(m_rig->log, LOT_PlayBack_Progress).size(), 1);
-    const EngineMessage progress = recordsOf(m_rig->log, LOT_PlayBack_Progress).first();
+    QCOMPARE(progressOf(1).size(), 1);
+    const EngineMessage progress = progressOf(1).first();
     QCOMPARE(progress.proto.result, 1);
     QCOMPARE(progress.proto.param1, kWindow);
     QCOMPARE(progress.proto.param2, int32_t(secondsOf(8, 30, 16)));
     QCOMPARE(progress.source, int(ENGINE_MODULE_PLAYBACK));
+    QCOMPARE(progressOf(100).size(), 1);
 
     QCOMPARE(post(playRequest(LOT_Alarm_StopAlarmRecord, 0, kWindow)), 0);
     QCOMPARE(recordsOf(m_rig->log, LOT_Alarm_StopAlarmRecord).last().proto.result, ENGINE_OK);

@@ -741,7 +741,8 @@ void TestKorvMPlayer::badInputIsDropped_data()
     QTest::newRow("bad header checksum") << "checksum" << -1;
     QTest::newRow("garbage between frames") << "garbage" << -1;
     QTest::newRow("frame longer than the buffer") << "huge" << -1;
-    QTest::newRow("no stream header") << "noheader" << 0;
+    // Without a header the key frame names the codec.
+    QTest::newRow("no stream header") << "noheader" << -1;
 }
 
 void TestKorvMPlayer::badInputIsDropped()
@@ -784,7 +785,7 @@ void TestKorvMPlayer::badInputIsDropped()
     const PortStats stats = player.portStats(port);
     QCOMPARE(stats.decoded, uint64_t(decoded < 0 ? count : decoded));
     if (damage == "noheader")
-        QCOMPARE(stats.dropped, uint64_t(count));
+        QCOMPARE(stats.dropped, uint64_t(0));
     else
         QVERIFY(stats.damaged > 0);
 }

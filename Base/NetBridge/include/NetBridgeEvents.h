@@ -46,6 +46,10 @@ static_assert(offsetof(StreamDataEvent, data) == 8, "StreamDataEvent layout");
 static_assert(offsetof(StreamDataEvent, dataLength) == 16, "StreamDataEvent layout");
 
 // Kind 8: playback or download position, 0-100; no pointer, so 16 bytes as ever.
+// A playback or download whose device connection was lost before its end reports this
+// position once; nothing of it follows.
+enum { STREAM_POSITION_BROKEN = -1 };
+
 struct StreamPositionEvent
 {
     int32_t playHandle;

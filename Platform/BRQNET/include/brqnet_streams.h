@@ -76,7 +76,10 @@ static_assert(offsetof(BRQNET_StreamDataRecord, data) == 16, "BRQNET_StreamDataR
 static_assert(offsetof(BRQNET_StreamDataRecord, dataLength) == 24,
               "BRQNET_StreamDataRecord layout");
 
-// Playback position of type 4: 0-100, 100 once at the end.
+// Playback position of type 4: 0-100, 100 once at the end; BRQNET_POSITION_BROKEN once when
+// the stream's connection to the device was lost before its end (nothing follows it).
+enum { BRQNET_POSITION_BROKEN = -1 };
+
 struct BRQNET_PositionRecord
 {
     int32_t size;          // 12

@@ -331,6 +331,13 @@ void SdkCore::deliverDue()
 
 void SdkCore::retryLost()
 {
+    retryLostSessions();
+    // Streams follow their device back.
+    StreamTable::instance().reopenLost();
+}
+
+void SdkCore::retryLostSessions()
+{
     std::vector<std::shared_ptr<DeviceSession>> due;
     {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -90,6 +90,7 @@ private:
     // workers of their own, so a re-login waiting out its time-out delays no login state.
     void runEvery(void (SdkCore::*step)());
     void retryLost();
+    void retryLostSessions();
     void deliverDue();
 
     struct StatusNotice

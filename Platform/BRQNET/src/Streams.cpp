@@ -4,6 +4,7 @@
 #include "SdkCore.h"
 #include "StreamReader.h"
 
+#include "lumora/Clock.h"
 #include "lumora/LocalTime.h"
 #include "lumora/TextUtil.h"
 
@@ -16,32 +17,68 @@
 
 namespace brqnet {
 
+// One connection of a stream. Its events wait until the stream takes the connection (the
+// start call has its handle, or a reopen is done), so no callback names an unknown handle;
+// a connection the stream gave up delivers nothing more.
+struct StreamLink
+{
+    std::weak_ptr<StreamEntry> entry;
+    StreamReader reader;
+    std::mutex mutex;
+    std::condition_variable released;
+    enum State { Waiting, Taken, Dropped } state = Waiting;
+
+    explicit StreamLink(int streamKind) : reader(streamKind) {}
+
+    bool waitTaken()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        released.wait(lock, [this] { return state != Waiting; });
+        return state == Taken;
+    }
+    // Taken only from Waiting: a link dropped meanwhile stays dropped. True when it took.
+    bool settle(State to)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (to == Taken && state != Waiting)
+            return false;
+        state = to;
+        released.notify_all();
+        return true;
+    }
+    bool taken()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return state == Taken;
+    }
+};
+
 struct StreamEntry
 {
     int handle = 0;
     int kind = 0;
+    int loginHandle = 0;
+    wire::StreamOpenRequest request;
     StreamTable::Callbacks callbacks;
-    std::shared_ptr<Connection> connection;
-    StreamReader reader;
-    // Events wait until the start call has its handle, so no callback names an unknown one.
+
+    // Open: the link delivers. Lost: live and talk wait for the device to be back and are
+    // opened again under this handle; a playback ends. Ended: nothing more comes.
+    enum State { Open, Lost, Ended };
     std::mutex mutex;
-    std::condition_variable released;
-    bool started = false;
-    bool stopped = false;
+    State state = Open;
+    std::shared_ptr<Connection> connection;
+    std::shared_ptr<StreamLink> link;
+    int64_t nextReopenMs = 0;
+    bool brokenReported = false;
+    // A playback that reported its end is complete: losing it later breaks nothing off.
+    bool complete = false;
 
-    explicit StreamEntry(int streamKind) : kind(streamKind), reader(streamKind) {}
+    explicit StreamEntry(const wire::StreamOpenRequest &what) : kind(what.kind), request(what) {}
 
-    bool waitStarted()
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        released.wait(lock, [this] { return started || stopped; });
-        return !stopped;
-    }
-    void release(bool stop)
+    std::shared_ptr<Connection> currentConnection()
     {
         std::lock_guard<std::mutex> lock(mutex);
-        (stop ? stopped : started) = true;
-        released.notify_all();
+        return connection;
     }
 };
 
@@ -63,12 +100,44 @@ const char *kindName(int kind)
     }
 }
 
-// Runs on the stream connection's reader thread.
-void deliver(StreamEntry &entry, const wire::Frame &frame)
+bool isPlayback(int kind)
 {
-    if (!entry.waitStarted())
+    return kind == wire::StreamPlaybackFile || kind == wire::StreamPlaybackTime;
+}
+
+void sendPosition(const StreamEntry &entry, int position)
+{
+    BRQNET_DataCallback callback =
+        entry.callbacks.onPosition ? entry.callbacks.onPosition : entry.callbacks.onData;
+    if (!callback)
         return;
-    const StreamItem item = entry.reader.read(frame);
+    BRQNET_PositionRecord record = {int32_t(sizeof(BRQNET_PositionRecord)), entry.handle,
+                                    position};
+    callback(BRQNET_DATA_POSITION, &record, entry.callbacks.user);
+}
+
+// A playback that ended without its end says so once.
+void reportBroken(StreamEntry &entry)
+{
+    {
+        std::lock_guard<std::mutex> lock(entry.mutex);
+        if (entry.brokenReported || entry.complete || entry.state != StreamEntry::Ended
+            || !isPlayback(entry.kind))
+            return;
+        entry.brokenReported = true;
+    }
+    qWarning().noquote() << "----StreamTable----" << kindName(entry.kind) << "stream"
+                         << entry.handle << "of login" << entry.loginHandle
+                         << "broke off: its connection was lost";
+    sendPosition(entry, BRQNET_POSITION_BROKEN);
+}
+
+// Runs on the stream connection's reader thread.
+void deliver(StreamEntry &entry, StreamLink &link, const wire::Frame &frame)
+{
+    if (!link.waitTaken())
+        return;
+    const StreamItem item = link.reader.read(frame);
     switch (item.kind) {
     case StreamItem::None:
         return;
@@ -76,7 +145,11 @@ void deliver(StreamEntry &entry, const wire::Frame &frame)
         qWarning().noquote() << "----StreamTable----" << kindName(entry.kind) << "stream"
                              << entry.handle << "ends:" << item.error.c_str();
         // Nothing more of this stream reaches a callback; the connection closes on Stop.
-        entry.release(true);
+        {
+            std::lock_guard<std::mutex> lock(entry.mutex);
+            entry.state = StreamEntry::Ended;
+        }
+        link.settle(StreamLink::Dropped);
         return;
     case StreamItem::Data: {
         if (!entry.callbacks.onData)
@@ -93,16 +166,13 @@ void deliver(StreamEntry &entry, const wire::Frame &frame)
                                &record, entry.callbacks.user);
         return;
     }
-    case StreamItem::Position: {
-        BRQNET_DataCallback callback =
-            entry.callbacks.onPosition ? entry.callbacks.onPosition : entry.callbacks.onData;
-        if (!callback)
-            return;
-        BRQNET_PositionRecord record = {int32_t(sizeof(BRQNET_PositionRecord)), entry.handle,
-                                        item.position};
-        callback(BRQNET_DATA_POSITION, &record, entry.callbacks.user);
+    case StreamItem::Position:
+        if (item.position >= 100) {
+            std::lock_guard<std::mutex> lock(entry.mutex);
+            entry.complete = true;
+        }
+        sendPosition(entry, item.position);
         return;
-    }
     case StreamItem::Talk: {
         const SdkCore::Callbacks callbacks = SdkCore::instance().callbacks();
         if (!callbacks.onStatus)
@@ -119,9 +189,82 @@ void deliver(StreamEntry &entry, const wire::Frame &frame)
     }
 }
 
-bool isPlayback(int kind)
+// The stream's connection is gone without a Stop, on the reader thread of that connection.
+void lose(StreamEntry &entry, StreamLink &link)
 {
-    return kind == wire::StreamPlaybackFile || kind == wire::StreamPlaybackTime;
+    bool broken = false;
+    {
+        std::lock_guard<std::mutex> lock(entry.mutex);
+        if (entry.link.get() != &link || entry.state != StreamEntry::Open)
+            return;
+        if (isPlayback(entry.kind)) {
+            // A playback cannot go on where it was: it ends, and says so once.
+            entry.state = StreamEntry::Ended;
+            broken = true;
+        } else {
+            // Not at once: a device that keeps closing the stream is not hammered. A device
+            // that restarts is logged back in after the same pause.
+            entry.state = StreamEntry::Lost;
+            entry.nextReopenMs = lumora::clock().monotonicMs() + SdkCore::reloginIntervalMs();
+        }
+    }
+    if (broken) {
+        // Before the stream took this link, its start reports it.
+        if (link.taken())
+            reportBroken(entry);
+    } else {
+        qDebug().noquote() << "----StreamTable----" << kindName(entry.kind) << "stream"
+                           << entry.handle << "lost its connection; it opens again once its "
+                           << "device is back";
+    }
+    link.settle(StreamLink::Dropped);
+}
+
+// A connection logged in to the device with the stream opened on it, its events held until
+// the stream takes the link; null when the device is away or refuses.
+std::shared_ptr<Connection> connectStream(const std::shared_ptr<StreamEntry> &entry,
+                                          const DeviceSession &session,
+                                          const std::shared_ptr<StreamLink> &link)
+{
+    const int timeoutMs = SdkCore::loginTimeoutMs();
+    std::weak_ptr<StreamLink> weakLink = link;
+    std::weak_ptr<StreamEntry> weakEntry = entry;
+    std::shared_ptr<Connection> connection = Connection::open(
+        session.host, session.port, timeoutMs,
+        [weakEntry, weakLink](const wire::Frame &frame) {
+            auto held = weakEntry.lock();
+            auto heldLink = weakLink.lock();
+            if (held && heldLink)
+                deliver(*held, *heldLink, frame);
+        },
+        [weakEntry, weakLink] {
+            auto held = weakEntry.lock();
+            auto heldLink = weakLink.lock();
+            if (held && heldLink)
+                lose(*held, *heldLink);
+        });
+    if (!connection)
+        return nullptr;
+    wire::LoginRequest login;
+    login.vendor = session.vendor;
+    login.user = session.user;
+    login.password = session.password;
+    wire::Frame reply;
+    wire::LoginReply answer;
+    int32_t result = -1;
+    if (!connection->call(wire::Login, wire::encode(login), reply, timeoutMs)
+        || !wire::decode(reply.payload, answer) || answer.result != wire::LoginOk
+        || !connection->call(wire::StreamOpen, wire::encode(entry->request), reply,
+                             SdkCore::requestTimeoutMs())
+        || !wire::decodeResult(reply.payload, result) || result < 0) {
+        qDebug().noquote() << "----StreamTable::open----" << kindName(entry->kind)
+                           << "stream of login" << session.loginHandle << "channel"
+                           << entry->request.channel << "refused:" << result;
+        link->settle(StreamLink::Dropped);
+        connection->close();
+        return nullptr;
+    }
+    return connection;
 }
 
 } // namespace
@@ -140,57 +283,92 @@ int StreamTable::open(int loginHandle, const wire::StreamOpenRequest &request,
         SdkCore::instance().onlineSession(loginHandle);
     if (!session)
         return -1;
-    auto entry = std::make_shared<StreamEntry>(request.kind);
+    auto entry = std::make_shared<StreamEntry>(request);
     entry->callbacks = callbacks;
+    entry->loginHandle = loginHandle;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         entry->handle = m_nextHandle++;
         if (m_nextHandle <= 0)
             m_nextHandle = 1;
     }
-    const int timeoutMs = SdkCore::loginTimeoutMs();
-    std::weak_ptr<StreamEntry> weak = entry;
-    std::shared_ptr<Connection> connection = Connection::open(
-        session->host, session->port, timeoutMs,
-        [weak](const wire::Frame &frame) {
-            if (auto held = weak.lock())
-                deliver(*held, frame);
-        },
-        [weak] {
-            if (auto held = weak.lock()) {
-                qDebug().noquote() << "----StreamTable----" << kindName(held->kind) << "stream"
-                                   << held->handle << "lost its connection";
-                held->release(true);
-            }
-        });
+    auto link = std::make_shared<StreamLink>(request.kind);
+    link->entry = entry;
+    const std::shared_ptr<Connection> connection = connectStream(entry, *session, link);
     if (!connection)
         return -1;
-    wire::LoginRequest login;
-    login.vendor = session->vendor;
-    login.user = session->user;
-    login.password = session->password;
-    wire::Frame reply;
-    wire::LoginReply answer;
-    int32_t result = -1;
-    if (!connection->call(wire::Login, wire::encode(login), reply, timeoutMs)
-        || !wire::decode(reply.payload, answer) || answer.result != wire::LoginOk
-        || !connection->call(wire::StreamOpen, wire::encode(request), reply,
-                             SdkCore::requestTimeoutMs())
-        || !wire::decodeResult(reply.payload, result) || result < 0) {
-        qDebug().noquote() << "----StreamTable::open----" << kindName(request.kind)
-                           << "stream of login" << loginHandle << "channel" << request.channel
-                           << "refused:" << result;
-        entry->release(true);
-        connection->close();
-        return -1;
+    {
+        std::lock_guard<std::mutex> lock(entry->mutex);
+        entry->connection = connection;
+        entry->link = link;
+        // A drop before the stream was listed went unheard: it is lost from the start.
+        if (!connection->alive()) {
+            entry->state = isPlayback(entry->kind) ? StreamEntry::Ended : StreamEntry::Lost;
+            entry->nextReopenMs = lumora::clock().monotonicMs() + SdkCore::reloginIntervalMs();
+        }
     }
-    entry->connection = connection;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_streams[entry->handle] = entry;
     }
-    entry->release(false);
+    link->settle(StreamLink::Taken);
+    // A playback that died before its first block ends as one that died later.
+    reportBroken(*entry);
     return entry->handle;
+}
+
+void StreamTable::reopenLost()
+{
+    pruneRetired(false);
+    std::vector<std::shared_ptr<StreamEntry>> lost;
+    const int64_t now = lumora::clock().monotonicMs();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const auto &stream : m_streams) {
+            std::lock_guard<std::mutex> entryLock(stream.second->mutex);
+            if (stream.second->state == StreamEntry::Lost && stream.second->nextReopenMs <= now)
+                lost.push_back(stream.second);
+        }
+    }
+    for (const std::shared_ptr<StreamEntry> &entry : lost) {
+        // Only once the SDK has the device back: a re-login comes first.
+        const std::shared_ptr<DeviceSession> session =
+            SdkCore::instance().onlineSession(entry->loginHandle);
+        if (!session)
+            continue;
+        auto link = std::make_shared<StreamLink>(entry->kind);
+        link->entry = entry;
+        const std::shared_ptr<Connection> connection = connectStream(entry, *session, link);
+        std::shared_ptr<Connection> old;
+        bool taken = false;
+        {
+            std::lock_guard<std::mutex> lock(entry->mutex);
+            if (!connection) {
+                entry->nextReopenMs =
+                    lumora::clock().monotonicMs() + SdkCore::reloginIntervalMs();
+            } else if (entry->state == StreamEntry::Lost) {
+                old = entry->connection;
+                entry->connection = connection;
+                entry->link = link;
+                entry->state = connection->alive() ? StreamEntry::Open : StreamEntry::Lost;
+                taken = true;
+            }
+        }
+        if (!connection)
+            continue;
+        if (!taken) {
+            // Stopped meanwhile.
+            link->settle(StreamLink::Dropped);
+            retire(connection);
+            continue;
+        }
+        qDebug().noquote() << "----StreamTable----" << kindName(entry->kind) << "stream"
+                           << entry->handle << "of login" << entry->loginHandle
+                           << "is open again";
+        link->settle(StreamLink::Taken);
+        if (old)
+            retire(old);
+    }
 }
 
 std::shared_ptr<StreamEntry> StreamTable::find(int handle) const
@@ -211,9 +389,24 @@ int StreamTable::close(int handle, bool talk)
         entry = found->second;
         m_streams.erase(found);
     }
-    entry->release(true);
-    retire(entry->connection);
+    stopEntry(entry);
     return 0;
+}
+
+void StreamTable::stopEntry(const std::shared_ptr<StreamEntry> &entry)
+{
+    std::shared_ptr<Connection> connection;
+    std::shared_ptr<StreamLink> link;
+    {
+        std::lock_guard<std::mutex> lock(entry->mutex);
+        entry->state = StreamEntry::Ended;
+        connection = entry->connection;
+        link = entry->link;
+    }
+    if (link)
+        link->settle(StreamLink::Dropped);
+    if (connection)
+        retire(connection);
 }
 
 void StreamTable::retire(const std::shared_ptr<Connection> &connection)
@@ -248,10 +441,8 @@ void StreamTable::closeAll()
         std::lock_guard<std::mutex> lock(m_mutex);
         streams.swap(m_streams);
     }
-    for (auto &stream : streams) {
-        stream.second->release(true);
-        retire(stream.second->connection);
-    }
+    for (auto &stream : streams)
+        stopEntry(stream.second);
     // Readers that were stopped from their own callback get a moment to return.
     for (int round = 0; round < 100; ++round) {
         pruneRetired(true);
@@ -270,9 +461,10 @@ int StreamTable::request(int handle, uint16_t type, const std::vector<uint8_t> &
     const std::shared_ptr<StreamEntry> entry = find(handle);
     if (!entry || isPlayback(entry->kind) != playback)
         return -1;
+    const std::shared_ptr<Connection> connection = entry->currentConnection();
     wire::Frame reply;
     int32_t result = -1;
-    if (!entry->connection->call(type, payload, reply, SdkCore::requestTimeoutMs())
+    if (!connection || !connection->call(type, payload, reply, SdkCore::requestTimeoutMs())
         || !wire::decodeResult(reply.payload, result))
         return -1;
     return result;
@@ -299,8 +491,11 @@ int StreamTable::sendTalk(int handle, const void *data, int length)
     const std::shared_ptr<StreamEntry> entry = find(handle);
     if (!entry || entry->kind != wire::StreamTalk)
         return -1;
+    const std::shared_ptr<Connection> connection = entry->currentConnection();
+    if (!connection)
+        return -1;
     const auto *bytes = static_cast<const uint8_t *>(data);
-    return entry->connection->post(wire::TalkData,
+    return connection->post(wire::TalkData,
                                    std::vector<uint8_t>(bytes, bytes + length),
                                    SdkCore::requestTimeoutMs())
                ? 0

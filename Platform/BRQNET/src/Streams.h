@@ -14,7 +14,9 @@ class Connection;
 struct StreamEntry;
 
 // The open streams of the SDK by handle. Each stream has a connection of its own to the
-// device, whose reader thread calls the stream's callbacks.
+// device, whose reader thread calls the stream's callbacks. A live or talk stream whose
+// connection is lost is opened again under its handle once its device is back, the stream
+// header first; a playback whose connection is lost ends with BRQNET_POSITION_BROKEN.
 class StreamTable
 {
 public:
@@ -37,6 +39,9 @@ public:
     int sendTalk(int handle, const void *data, int length);
     // Stops every stream; their callbacks are not called any more once this returns.
     void closeAll();
+    // Opens again the lost live and talk streams of logins that are online again; on the
+    // SDK's re-login worker.
+    void reopenLost();
 
 private:
     StreamTable() = default;
@@ -50,6 +55,7 @@ private:
     // wait here and are freed later from another thread.
     void retire(const std::shared_ptr<Connection> &connection);
     void pruneRetired(bool all);
+    void stopEntry(const std::shared_ptr<StreamEntry> &entry);
 
     std::map<int, std::shared_ptr<StreamEntry>> m_streams;
     int m_nextHandle = 1;

@@ -53,12 +53,11 @@ bool DavFile::load(const QString &path, QString *error)
         *error = QStringLiteral("could not be read whole");
         return false;
     }
-    if (!isStreamHeaderAt(bytes, 0)) {
-        *error = QStringLiteral("does not begin with a stream header");
-        return false;
-    }
+    // Only the first file of a recording begins with the stream header: later segments begin
+    // with frames, perhaps with the tail of one cut by the split.
+    const bool headed = isStreamHeaderAt(bytes, 0);
     parseTrailer(&bytes);
-    m_header = bytes.left(int(tqstream2::StreamHeaderLength));
+    m_header = headed ? bytes.left(int(tqstream2::StreamHeaderLength)) : QByteArray();
     dropRepeatedHeaders(bytes);
     return index(error);
 }
@@ -66,7 +65,7 @@ bool DavFile::load(const QString &path, QString *error)
 void DavFile::parseTrailer(QByteArray *bytes)
 {
     m_vendorKind = -1;
-    if (bytes->size() < int(tqstream2::StreamHeaderLength) + trailerLength)
+    if (bytes->size() < trailerLength + 1)
         return;
     const QByteArray trailer = bytes->right(trailerLength);
     if (!trailer.startsWith(trailerText))

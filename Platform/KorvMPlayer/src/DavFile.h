@@ -9,7 +9,8 @@
 
 namespace korv {
 
-// A ".dav" recording read whole: the stream header, the TQAV frames with the repeated stream
+// A ".dav" recording read whole: the stream header (none in a later segment of a split
+// recording, whose codec comes from its key frames), the TQAV frames with the repeated stream
 // headers taken out (the engine saves one before blocks, also between a frame's pieces), and
 // the "manufactory:" trailer taken off. Indexed by the frames' time stamps for seeking.
 class DavFile

@@ -73,11 +73,14 @@ bool StreamPipeline::next(Picture *picture)
         if (!isVideo(frame.frameType))
             continue;
         ++m_counters.frames;
-        if (!m_reader.HasStreamHeader()) {
+        // Without a stream header (a later segment of a recording, stored alarm video) the
+        // codec is the one the last key frame named; frames before the first key frame have
+        // none and cannot be decoded.
+        if (!m_reader.HasStreamHeader() && frame.mediaKind < 0) {
             ++m_counters.dropped;
             if (m_dropLog.shouldLog())
-                qDebug("----StreamPipeline::next---- frame %u before any stream header dropped",
-                       frame.sequence);
+                qDebug("----StreamPipeline::next---- frame %u before the first key frame "
+                       "skipped", frame.sequence);
             continue;
         }
         const int mediaKind =

@@ -38,7 +38,7 @@ public:
         uint64_t frames = 0;      // video frames demuxed
         uint64_t pictures = 0;    // pictures decoded
         uint64_t damaged = 0;     // damaged or garbage runs skipped
-        uint64_t dropped = 0;     // frames dropped: no stream header, unknown codec, no decoder
+        uint64_t dropped = 0;     // frames dropped: no codec known yet, unknown codec, no decoder
     };
 
     // A frame announcing more than maxFrameLength bytes is taken as damage.

@@ -222,7 +222,7 @@ public:
 };
 
 std::string buildAlarmData(std::istringstream &in, const DeviceConfig &device,
-                           std::vector<AlarmFrame> &frames)
+                           std::vector<AlarmFrame> &frames, const AlarmService::VideoSource &video)
 {
     std::string channelText, countText;
     in >> channelText >> countText;
@@ -236,10 +236,23 @@ std::string buildAlarmData(std::istringstream &in, const DeviceConfig &device,
     static const uint8_t accessUnit[] = {0x00, 0x00, 0x00, 0x01, 0x67, 0x42, 0x00, 0x1e,
                                          0x00, 0x00, 0x00, 0x01, 0x68, 0xce, 0x38, 0x80,
                                          0x00, 0x00, 0x00, 0x01, 0x65, 0x88, 0x84, 0x00};
-    FrameCollector collector;
-    tqstream2::stream_build builder(0, &collector, 1, uint8_t(channel));
     const std::string time = timeText();
     const int64_t seconds = lumora::clock().wallSeconds();
+    const std::vector<std::vector<uint8_t>> camera =
+        video ? video(channel, count, seconds) : std::vector<std::vector<uint8_t>>();
+    if (!camera.empty()) {
+        for (size_t i = 0; i < camera.size(); ++i) {
+            wire::AlarmDataEvent event;
+            event.channel = channel;
+            event.time = time;
+            event.flush = i + 1 == camera.size() ? 1 : 0;
+            event.data = camera[i];
+            frames.push_back({wire::AlarmData, wire::encode(event)});
+        }
+        return std::string();
+    }
+    FrameCollector collector;
+    tqstream2::stream_build builder(0, &collector, 1, uint8_t(channel));
     for (int i = 0; i < count; ++i) {
         tqstream2::FrameInfo frame;
         frame.frameType = i == 0 ? tqstream2::FRAME_KEY : tqstream2::FRAME_OTHER;
@@ -271,7 +284,7 @@ bool AlarmService::takes(const std::string &verb)
 }
 
 std::string AlarmService::build(const std::string &line, const DeviceConfig &device,
-                                std::vector<AlarmFrame> &frames)
+                                std::vector<AlarmFrame> &frames, const VideoSource &video)
 {
     std::istringstream in(line);
     std::string verb, name;
@@ -283,7 +296,7 @@ std::string AlarmService::build(const std::string &line, const DeviceConfig &dev
     if (verb == "picture")
         return buildPicture(in, device, frames);
     if (verb == "alarmdata")
-        return buildAlarmData(in, device, frames);
+        return buildAlarmData(in, device, frames, video);
     return "unknown command " + verb;
 }
 

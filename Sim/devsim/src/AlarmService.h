@@ -3,6 +3,7 @@
 #include "SiteConfig.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,15 +27,21 @@ struct AlarmFrame
 //   picture NAME CHANNEL KEY [pre] [bytes=N]
 //                                  the JPEG picture of an alarm (pre: a pre-alarm picture)
 //   alarmdata NAME CHANNEL [FRAMES]
-//                                  FRAMES TQAV frames of alarm video, the last one flushing
+//                                  FRAMES TQAV frames of alarm video, the last one flushing:
+//                                  the channel's camera picture when it has a stream
 // Each answers "OK sessions=N" (the clients that heard it) or "ERR reason".
 class AlarmService
 {
 public:
     static bool takes(const std::string &verb);
+    // TQAV frames of `count` pictures of a channel's camera, all stamped `seconds`; none when
+    // the channel has no stream.
+    using VideoSource = std::function<std::vector<std::vector<uint8_t>>(int channel, int count,
+                                                                        int64_t seconds)>;
     // The frames of one command for a device; "" on success, else the reason.
     static std::string build(const std::string &line, const DeviceConfig &device,
-                             std::vector<AlarmFrame> &frames);
+                             std::vector<AlarmFrame> &frames,
+                             const VideoSource &video = VideoSource());
     // A JPEG picture of exactly `bytes` bytes (at least basePictureSize()); the key is written
     // into it, so pictures of different alarms differ.
     static std::vector<uint8_t> picture(size_t bytes, int32_t key);

@@ -716,7 +716,13 @@ std::string Site::alarmCommandLocked(const std::string &line, const std::string 
     if (!device)
         return name.empty() ? "ERR the command needs a device name" : "ERR no device " + name;
     std::vector<AlarmFrame> frames;
-    const std::string error = AlarmService::build(line, device->config, frames);
+    const std::string deviceName = device->config.name;
+    StreamService *streams = m_streams.get();
+    const std::string error = AlarmService::build(
+        line, device->config, frames, [&](int channel, int count, int64_t seconds) {
+            return streams ? streams->cameraFrames(deviceName, channel, count, seconds)
+                           : std::vector<std::vector<uint8_t>>();
+        });
     if (!error.empty())
         return "ERR " + error;
     int sessions = 0;

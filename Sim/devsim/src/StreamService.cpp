@@ -58,6 +58,31 @@ public:
     int OnAudioFrame(const tqstream2::FrameInfo &, intptr_t) override { return -1; }
 };
 
+// One picture of a clip as a StreamData payload: the data kind byte, then the TQAV frame.
+// Empty when the builder refuses it.
+std::vector<uint8_t> clipFrame(const Clip &clip, size_t unit, int channel, uint32_t sequence,
+                               int64_t seconds, uint32_t microseconds)
+{
+    FrameCollector collector;
+    tqstream2::stream_build builder(0, &collector, 1, uint8_t(channel));
+    tqstream2::FrameInfo info;
+    info.mediaKind = clip.spec.codec == VideoCodec::H264 ? tqstream2::MEDIA_H264
+                                                         : tqstream2::MEDIA_H265;
+    info.frameType = clip.key[unit] ? tqstream2::FRAME_KEY : tqstream2::FRAME_OTHER;
+    info.frameRate = uint8_t(clip.spec.fps);
+    info.width = uint16_t(clip.spec.width);
+    info.height = uint16_t(clip.spec.height);
+    info.sequence = sequence;
+    info.seconds = seconds;
+    info.microseconds = microseconds;
+    info.pieceCount = 1;
+    info.pieces[0] = clip.units[unit].data();
+    info.lengths[0] = uint32_t(clip.units[unit].size());
+    if (builder.Build(info) < 0)
+        return {};
+    return collector.bytes;
+}
+
 std::string safeText(const std::string &text)
 {
     std::string out = text;
@@ -165,24 +190,10 @@ void StreamService::Session::appendHeader()
 
 void StreamService::Session::appendVideo(size_t unit, int64_t seconds, uint32_t microseconds)
 {
-    FrameCollector collector;
-    tqstream2::stream_build builder(0, &collector, 1, uint8_t(channel));
-    tqstream2::FrameInfo info;
-    info.mediaKind = clip->spec.codec == VideoCodec::H264 ? tqstream2::MEDIA_H264
-                                                          : tqstream2::MEDIA_H265;
-    info.frameType = clip->key[unit] ? tqstream2::FRAME_KEY : tqstream2::FRAME_OTHER;
-    info.frameRate = uint8_t(clip->spec.fps);
-    info.width = uint16_t(clip->spec.width);
-    info.height = uint16_t(clip->spec.height);
-    info.sequence = sequence++;
-    info.seconds = seconds;
-    info.microseconds = microseconds;
-    info.pieceCount = 1;
-    info.pieces[0] = clip->units[unit].data();
-    info.lengths[0] = uint32_t(clip->units[unit].size());
-    if (builder.Build(info) < 0)
-        return;
-    appendFrame(out, wire::StreamData, wire::FlagEvent, 0, collector.bytes);
+    const std::vector<uint8_t> bytes =
+        clipFrame(*clip, unit, channel, sequence++, seconds, microseconds);
+    if (!bytes.empty())
+        appendFrame(out, wire::StreamData, wire::FlagEvent, 0, bytes);
 }
 
 bool StreamService::Session::flush()
@@ -639,6 +650,31 @@ StreamService::Outcome StreamService::request(const std::string &deviceName, int
     running->thread = std::thread(&Session::run, running);
     outcome.tookSocket = true;
     return outcome;
+}
+
+std::vector<std::vector<uint8_t>> StreamService::cameraFrames(const std::string &deviceName,
+                                                              int channel, int count,
+                                                              int64_t seconds)
+{
+    std::vector<std::vector<uint8_t>> frames;
+    const std::shared_ptr<DeviceState> device = find(deviceName);
+    const ClipSpec *spec = device ? device->streams.profile(channel, 0) : nullptr;
+    if (!spec)
+        return frames;
+    QString error;
+    const std::shared_ptr<const Clip> clip = m_clips.clip(*spec, error);
+    if (!clip)
+        return frames;
+    for (int i = 0; i < count; ++i) {
+        const std::vector<uint8_t> bytes =
+            clipFrame(*clip, size_t(i) % clip->size(), channel, uint32_t(i), seconds,
+                      uint32_t(i * 1000000 / std::max(1, clip->spec.fps)));
+        if (bytes.empty())
+            return {};
+        // Alarm video has no data kind byte in front.
+        frames.emplace_back(bytes.begin() + 1, bytes.end());
+    }
+    return frames;
 }
 
 void StreamService::dropDevice(const std::string &device)

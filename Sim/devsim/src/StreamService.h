@@ -54,6 +54,10 @@ public:
                     const brqnet::wire::Frame &frame);
 
     std::string command(const std::string &verb, const std::string &device);
+    // `count` pictures of a channel's main stream from its first key frame, as TQAV frames
+    // all stamped `seconds`: what a camera records around an alarm. None without a stream.
+    std::vector<std::vector<uint8_t>> cameraFrames(const std::string &device, int channel,
+                                                   int count, int64_t seconds);
     // Ends the device's streams, as a dropped or restarted device does.
     void dropDevice(const std::string &device);
 

@@ -81,9 +81,17 @@ int FakeNetBridge::callCount(const QString &name) const
 
 int FakeNetBridge::logCall(const char *name, const QVariantList &args)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_calls.append({QString::fromLatin1(name), args});
-    return m_results.value(QString::fromLatin1(name), 0);
+    int result;
+    std::function<void(const QString &, int)> before;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_calls.append({QString::fromLatin1(name), args});
+        result = m_results.value(QString::fromLatin1(name), 0);
+        before = beforeReturn;
+    }
+    if (before)
+        before(QString::fromLatin1(name), result);
+    return result;
 }
 
 int FakeNetBridge::Init(DeviceEventCallback onEvent_, DeviceAlarmCallback onAlarm_,

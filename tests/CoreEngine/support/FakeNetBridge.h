@@ -49,6 +49,9 @@ public:
     DeviceAlarmCallback onAlarm2 = nullptr;
     AlarmDataCallback onAlarmData = nullptr;
     void *user = nullptr;
+    // Runs inside every call, just before it answers, with the call's name and answer: a
+    // device SDK may call back with a new handle's events before its start call returns.
+    std::function<void(const QString &name, int result)> beforeReturn;
     // Fills the LAN search's buffer and answers in place of the set result.
     std::function<int(int vendorKind, NetDeviceInfo *buffer, int *count)> onGetNetDevInfo;
     // Fill the device description, the compare-log page and the recognition hit, and answer

@@ -587,6 +587,24 @@ void CAlarmChannel::ReportPlayedTime()
     m_engine.SendReply(event);
 }
 
+// The store has read the range to its end (the end mark): the window's owner hears it as
+// a playback's end, once, unless the video was stopped meanwhile.
+void CAlarmChannel::RaiseAlarmVideoEnd()
+{
+    int window = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_playMutex);
+        if (m_playState == 0 || !m_player)
+            return;
+        window = m_window;
+    }
+    EngineMessage event{};
+    CoreEngine::MakeReply(event, LOT_PlayBack_Progress, 0, 100, ENGINE_MODULE_APPLICATION,
+                          ENGINE_MODULE_PLAYBACK, 0);
+    event.proto.param1 = window;
+    m_engine.SendReply(event);
+}
+
 int CAlarmChannel::PlayState() const
 {
     std::lock_guard<std::mutex> lock(m_playMutex);
@@ -718,8 +736,10 @@ int CAlarmChannel::PauseAlarmVideo(int *pause)
 
 int CAlarmChannel::InputAlarmVideoData(int64_t, const char *data, int length)
 {
-    if (!data || length <= 0)
+    if (!data || length <= 0) {
+        RaiseAlarmVideoEnd();
         return 0;
+    }
     Ref<CMPlay> player(TakePlayer());
     if (!player)
         return 0;

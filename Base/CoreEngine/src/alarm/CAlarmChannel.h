@@ -140,6 +140,7 @@ private:
     void TimeOutOnePending(int64_t now);
     void FreeOneHandled(int64_t now);
     void IdentifyOne(int64_t now);
+    void RaiseAlarmVideoEnd();
     void ReportPlayedTime();
     // The channel's store, made on first use, with a reference for the caller.
     CStorageWriteRead *TakeStore();

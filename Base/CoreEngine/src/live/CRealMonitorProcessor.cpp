@@ -237,8 +237,8 @@ int CRealMonitorProcessor::Record(const EngineMessage &record)
     if (!start) {
         if (!live->IsRecording())
             return reply(ENGINE_ERR_NOT_ACTIVE);
-        live->StopRecord();
-        return reply(ENGINE_OK);
+        // A file that was not written whole is no saved recording.
+        return reply(live->StopRecord() == 0 ? ENGINE_OK : ENGINE_ERR_FAILED);
     }
     char folder[sizeof request.text2];
     if (!FolderOf(request.text2, folder))

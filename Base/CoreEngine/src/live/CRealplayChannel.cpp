@@ -64,11 +64,13 @@ int CRealplayChannel::Open(int loginHandle, const RealPlayRecord &record, int wi
     }
     INetBridge *bridge = m_engine.Bridge();
     int sequence = 0;
+    StreamOpenGate::Opening opening(m_engine.StreamGate());
     const int handle = bridge ? bridge->StartRealPlay(loginHandle, record, &sequence) : -1;
     if (handle > 0) {
-        m_playHandle.store(handle);
         m_flux.SetPeriod(kStreamFluxPeriod);
         AddWindow(window);
+        m_playHandle.store(handle);
+        opening.Claim(StreamOpenGate::Live, handle);
         return 0;
     }
     {

@@ -1,6 +1,7 @@
 #include "CoreEngine.h"
 
 #include "CAlarmProcessor.h"
+#include "CChannel.h"
 #include "CDataCenter.h"
 #include "CDecodeControl.h"
 #include "CFaceCompare.h"
@@ -12,6 +13,7 @@
 
 #include "IKorvMPlayer.h"
 #include "INetBridge.h"
+#include "NetBridgeEvents.h"
 #include "lumora/Clock.h"
 #include "lumora/TextUtil.h"
 
@@ -74,6 +76,23 @@ CoreEngine::CoreEngine()
       m_output(*this),
       m_receiver(*this)
 {
+    m_streamGate.SetHandlers(
+        [this](StreamOpenGate::Family family, int handle) {
+            Ref<CChannel> channel;
+            switch (family) {
+            case StreamOpenGate::Live:
+                channel.reset(m_dataCenter->FindLiveChannelByPlayHandle(handle));
+                break;
+            case StreamOpenGate::Playback:
+                channel.reset(m_dataCenter->FindPlaybackOrDownloadChannelByPlayHandle(handle));
+                break;
+            case StreamOpenGate::Talk:
+                channel.reset(m_dataCenter->FindTalkChannelByHandle(handle));
+                break;
+            }
+            return channel.get() != nullptr;
+        },
+        [this](const StreamOpenGate::Event &event) { DeliverKeptEvent(event); });
 }
 
 CoreEngine::~CoreEngine()
@@ -335,13 +354,35 @@ void CoreEngine::OnDeviceEvent(int kind, int count, int reserved, void *data, in
                                void *user)
 {
     auto *engine = static_cast<CoreEngine *>(user);
-    if (!engine)
+    if (!engine || engine->m_streamGate.KeepDeviceEvent(kind, data, length))
         return;
-    engine->m_dataCenter->OnDeviceEvent(kind, count, reserved, data, length);
-    engine->m_realMonitor->OnDeviceEvent(kind, count, reserved, data, length);
-    engine->m_playback->OnDeviceEvent(kind, count, reserved, data, length);
-    engine->m_voiceTalk->OnDeviceEvent(kind, count, reserved, data, length);
-    engine->m_alarm->OnDeviceEvent(kind, count, reserved, data, length);
+    engine->DispatchDeviceEvent(kind, count, reserved, data, length);
+}
+
+void CoreEngine::DispatchDeviceEvent(int kind, int count, int reserved, void *data,
+                                     int64_t length)
+{
+    m_dataCenter->OnDeviceEvent(kind, count, reserved, data, length);
+    m_realMonitor->OnDeviceEvent(kind, count, reserved, data, length);
+    m_playback->OnDeviceEvent(kind, count, reserved, data, length);
+    m_voiceTalk->OnDeviceEvent(kind, count, reserved, data, length);
+    m_alarm->OnDeviceEvent(kind, count, reserved, data, length);
+}
+
+// An event kept while its stream's start was under way, as the transport delivered it.
+void CoreEngine::DeliverKeptEvent(const StreamOpenGate::Event &event)
+{
+    const auto *bytes = reinterpret_cast<const uint8_t *>(event.data.constData());
+    if (event.kind == DEVICE_EVENT_PLAYBACK_POS) {
+        StreamPositionEvent position{event.handle, event.value, 0, 0};
+        DispatchDeviceEvent(event.kind, 1, 0, &position, event.length);
+    } else if (event.kind == DEVICE_EVENT_TALK_DATA) {
+        TalkDataEvent talk{event.handle, 0, bytes, int32_t(event.data.size()), 0};
+        DispatchDeviceEvent(event.kind, 1, 0, &talk, event.length);
+    } else {
+        StreamDataEvent data{event.handle, event.value, bytes, int32_t(event.data.size()), 0};
+        DispatchDeviceEvent(event.kind, 1, 0, &data, event.length);
+    }
 }
 
 void CoreEngine::OnDeviceAlarm(int code, int loginHandle, void *record, int size, void *user)

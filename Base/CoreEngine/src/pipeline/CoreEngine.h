@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StreamOpenGate.h"
 #include "CMsgQueue.h"
 #include "EngineProto.h"
 #include "ICoreEngine.h"
@@ -150,6 +151,8 @@ public:
     // The face module unless a test set another.
     IFaceCameraFinder *FaceCameraFinder() const;
     CDecodeControl *DecodeControl() const { return m_decodeControl; }
+    // Stream events of handles that a start call has not returned yet.
+    StreamOpenGate &StreamGate() { return m_streamGate; }
     // The module object of a number, whether or not it is in the module table.
     CEngineModule *Module(int number) const;
 
@@ -198,6 +201,8 @@ private:
 
     int RouteMessage(EngineMessage &record);
     int DeliverToApplication(EngineMessage &record);
+    void DispatchDeviceEvent(int kind, int count, int reserved, void *data, int64_t length);
+    void DeliverKeptEvent(const StreamOpenGate::Event &event);
     void ForgetApplicationCallback();
     void ClearSoundOwner();
 
@@ -255,6 +260,8 @@ private:
 
     std::mutex m_sequenceMutex;
     uint32_t m_sequence = 0;
+
+    StreamOpenGate m_streamGate;
 
     Output m_output;
     Receiver m_receiver;

@@ -21,6 +21,12 @@ bool CBufferEx::Allocate(uint32_t capacity)
     return true;
 }
 
+bool CBufferEx::IsEmpty() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_readPosition >= m_writePosition;
+}
+
 bool CBufferEx::Reset()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

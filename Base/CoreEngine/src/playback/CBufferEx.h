@@ -40,6 +40,9 @@ public:
     uint32_t Capacity() const;
     uint64_t Used() const;
 
+    // True when no frame waits; the fill figure reads 0 already below one percent.
+    bool IsEmpty() const;
+
 private:
     int FillLocked() const;
     void CopyIn(uint64_t position, const char *data, uint64_t length);

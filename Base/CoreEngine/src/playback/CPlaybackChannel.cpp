@@ -163,13 +163,15 @@ void CPlaybackChannel::FreePages()
         delete[] page;
 }
 
-int CPlaybackChannel::StartPlayer(int window, void *sequence)
+int CPlaybackChannel::StartPlayer(int handle, int window, void *sequence,
+                                  StreamOpenGate::Opening &opening)
 {
     m_flux.SetPeriod(3);
     m_window.store(window);
     m_slot.Ensure(m_engine, VendorKind());
     Ref<CMPlay> player = HeldPlayer();
     if (!player || player->OpenStream(window, kPlaybackMode, kPlayerBufferBytes, kPlaybackFlag) != 0) {
+        m_handle.store(handle);
         Stop(sequence);
         return -1;
     }
@@ -183,10 +185,15 @@ int CPlaybackChannel::StartPlayer(int window, void *sequence)
         haveBuffer = m_decode != nullptr;
     }
     if (!haveBuffer) {
+        m_handle.store(handle);
         Stop(sequence);
         return -1;
     }
     m_hasPlayer.store(true);
+    // The handle goes to the channel only now that the ring takes blocks: what the stream
+    // sent meanwhile was kept and comes in first.
+    m_engine.Playback()->BindHandle(*this, handle);
+    opening.Claim(StreamOpenGate::Playback, handle);
     return 0;
 }
 
@@ -208,6 +215,7 @@ int CPlaybackChannel::StartByTime(int loginHandle, int window, const RecordAttri
     Stop(sequence);
     m_startTime.store(record->startTime);
     m_stopTime.store(record->stopTime);
+    StreamOpenGate::Opening opening(m_engine.StreamGate());
     const int handle =
         bridge->StartPlayBackByTime(loginHandle, Channel(), Stream(), *record, sequence);
     if (handle <= 0) {
@@ -215,8 +223,7 @@ int CPlaybackChannel::StartByTime(int loginHandle, int window, const RecordAttri
         m_stopTime.store(0);
         return handle < 0 ? handle : -1;
     }
-    m_engine.Playback()->BindHandle(*this, handle);
-    return StartPlayer(window, sequence);
+    return StartPlayer(handle, window, sequence, opening);
 }
 
 int CPlaybackChannel::StartByFile(int loginHandle, int window, const RecordAttribute *record,
@@ -226,11 +233,11 @@ int CPlaybackChannel::StartByFile(int loginHandle, int window, const RecordAttri
     if (!record || !bridge)
         return -1;
     Stop(sequence);
+    StreamOpenGate::Opening opening(m_engine.StreamGate());
     const int handle = bridge->StartPlayBack(loginHandle, *record, sequence);
     if (handle <= 0)
         return -1;
-    m_engine.Playback()->BindHandle(*this, handle);
-    return StartPlayer(window, sequence);
+    return StartPlayer(handle, window, sequence, opening);
 }
 
 int CPlaybackChannel::Stop(void *sequence)
@@ -364,8 +371,7 @@ int CPlaybackChannel::StartSave(int minutes, const char *directory)
 
 int CPlaybackChannel::StopSave()
 {
-    m_save.Stop();
-    return 0;
+    return m_save.Stop();
 }
 
 bool CPlaybackChannel::IsSaving() const
@@ -413,10 +419,10 @@ int CPlaybackChannel::StopDownload(void *sequence)
     Stop(sequence);
     m_downloading.store(0);
     m_lastDownloadPosition.store(0);
-    m_download.Stop();
+    const int finished = m_download.Stop();
     std::lock_guard<std::mutex> lock(m_pathMutex);
     m_downloadPath.clear();
-    return 0;
+    return finished;
 }
 
 bool CPlaybackChannel::TakeDownloadPosition(int position)
@@ -562,7 +568,9 @@ void CPlaybackChannel::Pump()
                 RaiseProgress(1, shown);
             }
             const int fill = m_ringFill.load();
-            if (m_endMark.load() >= 100 && fill <= 0 && m_decodeLength == 0) {
+            // Below one percent the fill reads 0 while frames still wait: the end comes once
+            // the last of them has gone to the player.
+            if (m_endMark.load() >= 100 && fill <= 0 && m_decodeLength == 0 && m_ring.IsEmpty()) {
                 m_endMark.store(0);
                 RaiseProgress(100, 0);
             }

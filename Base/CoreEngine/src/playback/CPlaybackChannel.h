@@ -5,6 +5,7 @@
 #include "CFluxCalc.h"
 #include "CPlayerSlot.h"
 #include "CRecordFile.h"
+#include "StreamOpenGate.h"
 
 #include <QByteArray>
 #include <QList>
@@ -118,8 +119,9 @@ protected:
 private:
     Ref<CMPlay> HeldPlayer() const { return m_slot.Held(); }
     void Halt();
-    // Player port, stream open and decode buffer of a started playback; Stop on failure.
-    int StartPlayer(int window, void *sequence);
+    // Player port, stream open and decode buffer of a started playback, then the handle;
+    // Stop on failure.
+    int StartPlayer(int handle, int window, void *sequence, StreamOpenGate::Opening &opening);
     void RaiseProgress(int result, int64_t time);
     void FreePages();
 

@@ -429,7 +429,7 @@ int CPlaybackProcessor::StopRecord(EngineMessage &record)
     Ref<CPlaybackChannel> playback(FindPlaybackByWindow(request.param1));
     if (!playback)
         return reply(ENGINE_ERR_NOT_FOUND);
-    return reply(playback->StopSave());
+    return reply(playback->StopSave() == 0 ? ENGINE_OK : ENGINE_ERR_FAILED);
 }
 
 // 510: one file of a time range; its progress comes as 512.
@@ -466,10 +466,13 @@ int CPlaybackProcessor::StartDownload(EngineMessage &record)
         return reply(ENGINE_ERR_NO_MEMORY, "");
     made->AddRef();
     Ref<CPlaybackChannel> download(made);
+    // The stream's first blocks may come before the channel is listed under its handle.
+    StreamOpenGate::Opening opening(Engine().StreamGate());
     if (download->StartDownload(device->LoginResult(), request.text2, &attribute, &sequence)
         != 0)
         return reply(ENGINE_ERR_FAILED, "");
     device->DownloadChannels().Append(made);
+    opening.Claim(StreamOpenGate::Playback, download->PlayHandle());
     const QByteArray path = download->DownloadPath();
     return reply(ENGINE_OK, path.constData());
 }
@@ -498,9 +501,11 @@ int CPlaybackProcessor::StopDownload(EngineMessage &record)
     if (!download || download->StartTime() != attribute.startTime
         || download->StopTime() != attribute.stopTime)
         return reply(ENGINE_ERR_INVALID_PARAM);
+    const bool downloading = download->IsDownloading();
     const int result = download->StopDownload(&sequence);
     device->DownloadChannels().Remove(download.get());
-    return reply(result);
+    // A file that was not written whole is no saved download.
+    return reply(result != 0 && downloading ? ENGINE_ERR_FAILED : result);
 }
 
 // 514, 515: no reply on success.
@@ -616,6 +621,13 @@ void CPlaybackProcessor::OnDeviceEvent(int kind, int, int, void *data, int64_t)
     std::memcpy(&event, data, sizeof event);
     if (Ref<CPlaybackChannel> download{
             AsPlayback(center->FindDownloadChannelByPlayHandle(event.playHandle))}) {
+        // A broken-off download is no complete one: no more reports come, and its file is
+        // finished by the stop as far as it got.
+        if (event.position == STREAM_POSITION_BROKEN) {
+            qWarning("----CPlaybackProcessor---- the download of %s channel %d broke off",
+                     download->DeviceId(), download->Channel());
+            return;
+        }
         if (!download->TakeDownloadPosition(event.position))
             return;
         if (!Ref<CDevice>(center->FindDeviceById(download->DeviceId())))
@@ -634,7 +646,11 @@ void CPlaybackProcessor::OnDeviceEvent(int kind, int, int, void *data, int64_t)
     }
     Ref<CPlaybackChannel> playback(
         AsPlayback(center->FindPlaybackOrDownloadChannelByPlayHandle(event.playHandle)));
-    if (playback && event.position == 100)
+    if (playback && event.position == STREAM_POSITION_BROKEN)
+        qWarning("----CPlaybackProcessor---- the playback of window %d broke off",
+                 playback->PlayerWindow());
+    // A playback that broke off ends as one that reached its end: once what came is shown.
+    if (playback && (event.position == 100 || event.position == STREAM_POSITION_BROKEN))
         playback->MarkEnd();
 }
 

@@ -6,6 +6,7 @@
 
 #include <QtGlobal>
 
+#include <cerrno>
 #include <cstring>
 
 namespace engine {
@@ -97,6 +98,7 @@ int CRecordFile::Begin(const char *folder, const char *deviceId, int channel,
     m_intervalMinutes = intervalMinutes;
     m_startSeconds = lumora::clock().wallSeconds();
     m_headerPending = m_kind != Talk;
+    m_recordingFailed = false;
     QByteArray base;
     if (intervalMinutes > 0) {
         base = BaseName(m_deviceId, m_channel, m_startSeconds);
@@ -127,6 +129,7 @@ bool CRecordFile::OpenLocked(const QByteArray &base, const char *mode)
     m_path = QByteArray(m_folder) + '/' + base;
     if (m_kind == Talk)
         m_path += ".dav";
+    m_fileFailed = false;
     m_file = std::fopen(m_path.constData(), mode);
     if (!m_file) {
         qDebug("----CRecordFile---- cannot open %s", m_path.constData());
@@ -137,29 +140,52 @@ bool CRecordFile::OpenLocked(const QByteArray &base, const char *mode)
 }
 
 // Trailer, close and final name of the open file; no block follows the trailer.
-void CRecordFile::CloseLocked()
+bool CRecordFile::CloseLocked()
 {
     if (!m_file)
-        return;
+        return true;
     const QByteArray trailer = Trailer(m_vendorKind);
-    std::fwrite(trailer.constData(), 1, size_t(trailer.size()), m_file);
-    std::fclose(m_file);
+    bool written = !m_fileFailed
+                   && std::fwrite(trailer.constData(), 1, size_t(trailer.size()), m_file)
+                          == size_t(trailer.size());
+    // Buffered bytes reach the disk here: a full disk shows in the flush or the close.
+    written = std::fflush(m_file) == 0 && written;
+    written = std::fclose(m_file) == 0 && written;
     m_file = nullptr;
-    if (m_kind != Talk) {
-        const QByteArray finalPath = m_path + ".dav";
-        if (std::rename(m_path.constData(), finalPath.constData()) != 0)
-            qDebug("----CRecordFile---- cannot rename %s", m_path.constData());
+    const QByteArray finalPath = m_kind == Talk ? m_path : m_path + ".dav";
+    bool named = true;
+    if (!written) {
+        qWarning("----CRecordFile---- %s was not written whole; it is no recording",
+                 m_path.constData());
+        // A talk file is written under its final name: it gives that name up.
+        if (m_kind == Talk) {
+            QByteArray kept = m_path;
+            kept.chop(4);
+            if (std::rename(m_path.constData(), kept.constData()) != 0)
+                std::remove(m_path.constData());
+        }
+    } else if (m_kind != Talk && std::rename(m_path.constData(), finalPath.constData()) != 0) {
+        qWarning("----CRecordFile---- cannot rename %s: %s", m_path.constData(),
+                 std::strerror(errno));
+        named = false;
     }
     m_path.clear();
+    m_fileFailed = false;
+    if (!written || !named)
+        m_recordingFailed = true;
+    return written && named;
 }
 
-void CRecordFile::FinishLocked()
+bool CRecordFile::FinishLocked()
 {
     CloseLocked();
+    const bool whole = !m_recordingFailed;
+    m_recordingFailed = false;
     m_recording = false;
     m_headerPending = false;
     m_startSeconds = 0;
     m_folder[0] = m_baseName[0] = m_deviceId[0] = '\0';
+    return whole;
 }
 
 int CRecordFile::Write(const char *data, int length)
@@ -167,14 +193,23 @@ int CRecordFile::Write(const char *data, int length)
     if (!data || length <= 0)
         return -1;
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_recording || !m_file)
+    if (!m_recording || !m_file || m_fileFailed)
         return -1;
+    bool written = true;
     if (m_headerPending) {
         m_headerPending = false;
         if (!m_header.isEmpty())
-            std::fwrite(m_header.constData(), 1, size_t(m_header.size()), m_file);
+            written = std::fwrite(m_header.constData(), 1, size_t(m_header.size()), m_file)
+                      == size_t(m_header.size());
     }
-    return std::fwrite(data, 1, size_t(length), m_file) == size_t(length) ? 0 : -1;
+    written = written && std::fwrite(data, 1, size_t(length), m_file) == size_t(length);
+    if (!written) {
+        m_fileFailed = true;
+        qWarning("----CRecordFile---- cannot write %s: %s", m_path.constData(),
+                 std::strerror(errno));
+        return -1;
+    }
+    return 0;
 }
 
 int CRecordFile::Stop()
@@ -182,8 +217,7 @@ int CRecordFile::Stop()
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_recording)
         return 0;
-    FinishLocked();
-    return 0;
+    return FinishLocked() ? 0 : -1;
 }
 
 void CRecordFile::CheckSplit()
@@ -196,8 +230,10 @@ void CRecordFile::CheckSplit()
         return;
     CloseLocked();
     m_startSeconds = now;
-    // The next file has no stream header; a file that does not open drops the blocks.
-    OpenLocked(BaseName(m_deviceId, m_channel, m_startSeconds), "a+b");
+    // The next file has no stream header; a file that does not open drops the blocks, and
+    // the recording's stop says so.
+    if (!OpenLocked(BaseName(m_deviceId, m_channel, m_startSeconds), "a+b"))
+        m_recordingFailed = true;
 }
 
 void CRecordFile::SetStreamHeader(const char *data, int length)

@@ -34,8 +34,11 @@ public:
     int StartDownload(const char *folder, const char *deviceId, int channel,
                       int64_t fromSeconds, int64_t toSeconds);
     // Appends one data block; the first block after the start carries the stream header.
+    // After a failed write the file takes nothing more: it would only hold a gap.
     int Write(const char *data, int length);
-    // Trailer, close, final name. A no-op while nothing is recorded.
+    // Trailer, close, final name. A no-op while nothing is recorded. -1 when a file of this
+    // recording could not be written whole; such a file keeps the name it was written under
+    // (a talk file loses its ".dav"), so no half-written file passes for a recording.
     int Stop();
     // The worker's step: splits the file once the interval has passed.
     void CheckSplit();
@@ -60,8 +63,9 @@ private:
     int Begin(const char *folder, const char *deviceId, int channel, int intervalMinutes,
               int64_t fromSeconds, int64_t toSeconds);
     bool OpenLocked(const QByteArray &base, const char *mode);
-    void CloseLocked();
-    void FinishLocked();
+    // False when the file, its trailer or its close failed, or it kept no final name.
+    bool CloseLocked();
+    bool FinishLocked();
 
     const Kind m_kind;
     const int m_vendorKind;
@@ -70,6 +74,9 @@ private:
     FILE *m_file = nullptr;
     bool m_recording = false;
     bool m_headerPending = false;
+    // The open file lost a write; a file of this recording failed (reported at Stop).
+    bool m_fileFailed = false;
+    bool m_recordingFailed = false;
     QByteArray m_header;
     char m_folder[kFolderChars + 1] = {};
     char m_baseName[kBaseChars + 1] = {};

@@ -66,8 +66,7 @@ int CVoiceTalkProcessor::HandleMessage(EngineMessage &record)
         return Reply(record, talk->StartRecord(request.param2, request.text2), fill);
     if (!talk->IsTalking())
         return Reply(record, ENGINE_ERR_NOT_ACTIVE, fill);
-    talk->StopRecord();
-    return Reply(record, 0, fill);
+    return Reply(record, talk->StopRecord() == 0 ? 0 : ENGINE_ERR_FAILED, fill);
 }
 
 int CVoiceTalkProcessor::StartTalk(EngineMessage &record, CDevice &device)
@@ -93,11 +92,14 @@ int CVoiceTalkProcessor::StartTalk(EngineMessage &record, CDevice &device)
     made->AddRef();
     Ref<CVoiceTalkChannel> talk(made);
     int sequence = 0;
+    // The device's first audio may come before the channel is listed under its handle.
+    StreamOpenGate::Opening opening(Engine().StreamGate());
     const int result =
         talk->Start(device.LoginResult(), channel, encoding, fields.vendorKind, &sequence);
     if (result == 0) {
         Engine().SetVolume(request.text1, channel, 0, 100);
         device.TalkChannels().Append(talk.get());
+        opening.Claim(StreamOpenGate::Talk, talk->TalkHandle());
     }
     return Reply(record, result, fill);
 }
