@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 
+#include <atomic>
+
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -139,7 +141,8 @@ public:
 
     bool IsStarted() const;
     INetBridge *Bridge() const { return m_bridge; }
-    IKorvMPlayer *Player() const { return m_player; }
+    // Null once Uninit has begun to take the player away.
+    IKorvMPlayer *Player() const { return m_player.load(); }
     CDataCenter *DataCenter() const { return m_dataCenter; }
     CRealMonitorProcessor *RealMonitor() const { return m_realMonitor; }
     CPlaybackProcessor *Playback() const { return m_playback; }
@@ -197,6 +200,9 @@ private:
     };
 
     int RouteMessage(EngineMessage &record);
+    // The undo of Init's steps: `started` when the object's own initialisation succeeded.
+    void ReleaseTransport(bool started);
+    void ReleasePlayer(bool started);
     int DeliverToApplication(EngineMessage &record);
     void ForgetApplicationCallback();
     void ClearSoundOwner();
@@ -219,7 +225,8 @@ private:
     TransportFactory m_transportFactory;
     PlayerFactory m_playerFactory;
     INetBridge *m_bridge = nullptr;
-    IKorvMPlayer *m_player = nullptr;
+    // Read by channel and player-port threads while Uninit takes it away.
+    std::atomic<IKorvMPlayer *> m_player{nullptr};
 
     CDataCenter *m_dataCenter;
     CRealMonitorProcessor *m_realMonitor;
