@@ -47,13 +47,6 @@ struct StreamEntry
 
 namespace {
 
-int64_t steadyMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 const char *kindName(int kind)
 {
     switch (kind) {
@@ -128,14 +121,12 @@ bool isPlayback(int kind)
 
 StreamTable &StreamTable::instance()
 {
-    static StreamTable table;
-    return table;
+    return SdkCore::instance().streams();
 }
 
 int StreamTable::open(int loginHandle, const wire::StreamOpenRequest &request,
                       const Callbacks &callbacks)
 {
-    pruneRetired(false);
     const std::shared_ptr<DeviceSession> session =
         SdkCore::instance().onlineSession(loginHandle);
     if (!session)
@@ -212,33 +203,9 @@ int StreamTable::close(int handle, bool talk)
         m_streams.erase(found);
     }
     entry->release(true);
-    retire(entry->connection);
+    // From the stream's own callback this returns without waiting for its reader.
+    entry->connection->close();
     return 0;
-}
-
-void StreamTable::retire(const std::shared_ptr<Connection> &connection)
-{
-    connection->close();
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_retired.push_back({connection, steadyMs()});
-}
-
-void StreamTable::pruneRetired(bool all)
-{
-    std::vector<Retired> freed;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const int64_t now = steadyMs();
-        for (auto it = m_retired.begin(); it != m_retired.end();) {
-            // A reader thread still running its last call keeps the connection a while.
-            if (!it->connection->alive() && (all || now - it->sinceMs > 1000)) {
-                freed.push_back(std::move(*it));
-                it = m_retired.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
 }
 
 void StreamTable::closeAll()
@@ -250,17 +217,7 @@ void StreamTable::closeAll()
     }
     for (auto &stream : streams) {
         stream.second->release(true);
-        retire(stream.second->connection);
-    }
-    // Readers that were stopped from their own callback get a moment to return.
-    for (int round = 0; round < 100; ++round) {
-        pruneRetired(true);
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_retired.empty())
-                break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        stream.second->connection->close();
     }
 }
 

@@ -39,26 +39,15 @@ public:
     void closeAll();
 
 private:
+    friend class SdkCore; // the one owner
     StreamTable() = default;
     std::shared_ptr<StreamEntry> find(int handle) const;
     // A request on the stream's connection answered by its result; -1 when unanswered.
     int request(int handle, uint16_t type, const std::vector<uint8_t> &payload, bool playback);
 
     mutable std::mutex m_mutex;
-    // Closes a stream's connection. A stream stopped from its own callback is closed on its
-    // reader thread, which must not free the connection it still runs in: such connections
-    // wait here and are freed later from another thread.
-    void retire(const std::shared_ptr<Connection> &connection);
-    void pruneRetired(bool all);
-
     std::map<int, std::shared_ptr<StreamEntry>> m_streams;
     int m_nextHandle = 1;
-    struct Retired
-    {
-        std::shared_ptr<Connection> connection;
-        int64_t sinceMs;
-    };
-    std::vector<Retired> m_retired;
 };
 
 // Local date and time to seconds since 1970, and back; false for fields that are no time.
