@@ -445,7 +445,7 @@ void CFaceServerConnect::raiseFaceAlarm(int session, int kind, const QString &de
         face.faceId = compare->faceId;
         const FaceLoginKey key = api()->key(session);
         if (!face.faceId.isEmpty() && api()->http().getFaceInfo(key, face) == 0)
-            api()->http().downloadFile(face.url, path, QString::fromUtf8(pictureDir()));
+            api()->http().downloadFile(key, face.url, path, QString::fromUtf8(pictureDir()));
     }
     const int deviceNumber = deviceId.toInt();
     alarm->deviceNumber = deviceNumber;
@@ -471,16 +471,17 @@ void CFaceServerConnect::raiseFaceAlarm(int session, int kind, const QString &de
     }
     if (!m_staleTimer->isActive())
         m_staleTimer->start();
-    fetchPicture(url, alarmId);
+    fetchPicture(session, url, alarmId);
 }
 
-void CFaceServerConnect::fetchPicture(const QString &url, int alarmId)
+void CFaceServerConnect::fetchPicture(int session, const QString &url, int alarmId)
 {
     const QUrl target(url, QUrl::TolerantMode);
-    const QString scheme = target.scheme();
-    // Only the server's own kind of address is fetched: never a local file.
-    if (!target.isValid() || target.host().isEmpty()
-        || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    // Only the pushing server itself is asked for the picture: never a local file, never a
+    // host or port a push names.
+    if (!HttpProcess::isOnServer(target, api()->key(session))) {
+        qDebug().noquote() << "----CFaceServerConnect----capture picture refused, not on the"
+                           << "face server:" << target.toDisplayString();
         deliverPictures({alarmId}, QByteArray());
         return;
     }

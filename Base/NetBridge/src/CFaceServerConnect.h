@@ -141,12 +141,13 @@ private:
     bool validSession(int session) const;
     void raiseFaceAlarm(int session, int kind, const QString &devName, const QString &deviceId,
                         const QString &url, const QDateTime &time, const ComparePush *compare);
-    void fetchPicture(const QString &url, int alarmId);
+    void fetchPicture(int session, const QString &url, int alarmId);
     void pictureFinished(QNetworkReply *reply);
     void deliverPictures(const QList<int> &alarmIds, const QByteArray &body);
     // Fills a hit's picture path from a face and starts its download; `keepExisting` skips it
     // when the file is already there.
-    void fetchFacePicture(const FaceImageInfo &face, FaceTargetInfo *hit, bool keepExisting);
+    void fetchFacePicture(int session, const FaceImageInfo &face, FaceTargetInfo *hit,
+                          bool keepExisting);
     int recognize(int session, const QByteArray &picture, const char *groupId,
                   const char *deviceId, int threshold, FaceTargetInfo *hit, bool fromFile);
 
