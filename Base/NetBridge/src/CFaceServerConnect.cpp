@@ -2,6 +2,7 @@
 
 #include "NetBridgeEvents.h"
 #include "face/FaceServiceApi.h"
+#include "face/QFaceWebSocket.h"
 
 #include "lumora/Clock.h"
 #include "lumora/TextUtil.h"
@@ -125,6 +126,8 @@ void CFaceServerConnect::finishLoop()
         faceApi->deleteSockets();
     delete m_staleTimer;
     m_staleTimer = nullptr;
+    delete m_returnTimer;
+    m_returnTimer = nullptr;
     delete m_pictureManager;
     m_pictureManager = nullptr;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -186,6 +189,127 @@ void CFaceServerConnect::dropStaleAlarms()
     }
     if (m_alarmCache.isEmpty() && m_staleTimer)
         m_staleTimer->stop();
+}
+
+bool CFaceServerConnect::pushReturnPending(int session) const
+{
+    return session >= 0 && session < kSessions && m_returnWanted[session].load();
+}
+
+void CFaceServerConnect::pushReturnTick()
+{
+    runOnLoop([this] {
+        tryReturns();
+        return 0;
+    });
+}
+
+void CFaceServerConnect::scheduleReturn(int session, int64_t intervalMs)
+{
+    PushReturn &pending = m_returns[session];
+    pending.intervalMs = intervalMs;
+    pending.dueMs = lumora::clock().monotonicMs() + intervalMs;
+    m_returnWanted[session] = true;
+    armReturnTimer();
+}
+
+void CFaceServerConnect::tryReturns()
+{
+    for (int session = 0; session < kSessions; ++session) {
+        PushReturn &pending = m_returns[session];
+        if (!m_returnWanted[session] || pending.opening
+            || pending.dueMs > lumora::clock().monotonicMs())
+            continue;
+        FaceServiceApi *faceApi = api();
+        if (!faceApi || faceApi->relogin(session) != session) {
+            const int64_t interval = qMin(pending.intervalMs * 2, kReturnLongestMs);
+            qDebug().noquote() << "----CFaceServerConnect----face server of push session"
+                               << session << "does not answer; next try in" << interval / 1000
+                               << "s";
+            if (m_returnWanted[session])
+                scheduleReturn(session, interval);
+            continue;
+        }
+        // Stopped or started anew by the operator while the login ran.
+        if (!m_returnWanted[session])
+            continue;
+        m_loginState[session] = 2;
+        m_pushState[session] = 2;
+        faceApi->openPush(session);
+        QFaceWebSocket *socket = faceApi->socket(session);
+        if (!socket) {
+            returnFailed(session);
+            continue;
+        }
+        pending.opening = true;
+        pending.opened = QObject::connect(socket, &QWebSocket::connected, m_loopContext,
+                                          [this, session] { returnOpened(session); });
+        pending.failed = QObject::connect(
+            socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error),
+            m_loopContext, [this, session](QAbstractSocket::SocketError) {
+                if (m_returns[session].opening)
+                    returnFailed(session);
+            });
+    }
+    armReturnTimer();
+}
+
+void CFaceServerConnect::endReturnWatch(int session)
+{
+    PushReturn &pending = m_returns[session];
+    QObject::disconnect(pending.opened);
+    QObject::disconnect(pending.failed);
+    pending.opening = false;
+}
+
+void CFaceServerConnect::returnOpened(int session)
+{
+    endReturnWatch(session);
+    m_returnWanted[session] = false;
+    const FaceLoginKey login = api()->key(session);
+    qInfo().noquote() << QStringLiteral("----CFaceServerConnect----face server %1:%2 answers again: "
+                                        "push socket of session %3 reopened")
+                             .arg(login.host)
+                             .arg(login.port)
+                             .arg(session);
+    armReturnTimer();
+}
+
+void CFaceServerConnect::returnFailed(int session)
+{
+    const int64_t interval = qMin(m_returns[session].intervalMs * 2, kReturnLongestMs);
+    endReturnWatch(session);
+    m_pushState[session] = 0;
+    m_loginState[session] = 0;
+    api()->closePush(session);
+    qDebug().noquote() << "----CFaceServerConnect----push socket of session" << session
+                       << "did not open; next try in" << interval / 1000 << "s";
+    if (m_returnWanted[session])
+        scheduleReturn(session, interval);
+}
+
+void CFaceServerConnect::armReturnTimer()
+{
+    int64_t next = -1;
+    for (int session = 0; session < kSessions; ++session) {
+        if (m_returnWanted[session] && !m_returns[session].opening
+            && (next < 0 || m_returns[session].dueMs < next))
+            next = m_returns[session].dueMs;
+    }
+    if (next < 0) {
+        if (m_returnTimer)
+            m_returnTimer->stop();
+        return;
+    }
+    if (!m_returnTimer) {
+        m_returnTimer = new QTimer;
+        m_returnTimer->setSingleShot(true);
+        QObject::connect(m_returnTimer, &QTimer::timeout, m_returnTimer,
+                         [this] { tryReturns(); });
+    }
+    const int64_t wait = qBound<int64_t>(0, next - lumora::clock().monotonicMs(),
+                                         kReturnLongestMs);
+    m_returnTimer->start(int(wait));
 }
 
 int CFaceServerConnect::runOnLoop(const std::function<int()> &task)
@@ -314,6 +438,7 @@ int CFaceServerConnect::StartFacePush(int session)
     // Asked before any login, the request waits for one (the API object comes with it).
     if (session < 0 || session >= kSessions)
         return -1;
+    m_returnWanted[session] = false;
     m_pushState[session] = 1;
     if (onLoopThread())
         openAskedPushes();
@@ -343,6 +468,7 @@ int CFaceServerConnect::LogoutFaceServer(int session)
 {
     if (session < 0 || session >= kSessions)
         return -1;
+    m_returnWanted[session] = false;
     m_pushState[session] = 0;
     m_loginState[session] = 0;
     if (!api())
@@ -358,6 +484,11 @@ void CFaceServerConnect::OnCapturePush(const CapturePush &push)
     if (!api() || push.session < 0 || push.session >= kSessions)
         return;
     if (push.lost) {
+        // A socket that a return had reopened and that never came up is the return's failure.
+        if (m_returns[push.session].opening) {
+            returnFailed(push.session);
+            return;
+        }
         if (m_pushState[push.session] < 2)
             return;
         m_pushState[push.session] = 0;
@@ -377,6 +508,9 @@ void CFaceServerConnect::OnCapturePush(const CapturePush &push)
             copyUtf8(event.text, api()->key(push.session).userId);
             onEvent(DEVICE_EVENT_ALARM, 1, 0, &event, sizeof(event), user);
         }
+        qDebug().noquote() << "----CFaceServerConnect----push socket of session" << push.session
+                           << "lost; it comes back by itself";
+        scheduleReturn(push.session, kReturnFirstMs);
         return;
     }
     if (m_pushState[push.session] != 2)

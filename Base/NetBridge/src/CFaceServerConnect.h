@@ -38,6 +38,11 @@ public:
     // StartFacePush gives up once more than this has passed on the seconds clock.
     static constexpr int64_t kPushWaitSeconds = 5;
     static constexpr int64_t kAlarmCacheSeconds = 60;
+    // A lost push socket comes back by itself: the connection logs in again and reopens it,
+    // first this long after the loss, then after intervals that double up to the longest, on
+    // the shared monotonic clock, until it is open again or the push is stopped or started anew.
+    static constexpr int64_t kReturnFirstMs = 1000;
+    static constexpr int64_t kReturnLongestMs = 60000;
 
     static CFaceServerConnect *instance();
     static void release();
@@ -107,6 +112,10 @@ public:
     void pushWaitTick();
     // How many calls wait on the thread now.
     int waitingCalls();
+    // Makes every return that is due try now and waits for the tries (their timer does so by
+    // itself); for tests that moved a manual clock.
+    void pushReturnTick();
+    bool pushReturnPending(int session) const;
 
     static constexpr int kPictureLimit = 16 * 1024 * 1024;
     static constexpr int kRecognizeLimit = 3145728;
@@ -119,6 +128,15 @@ private:
         FaceAlarmRecord record{};
         FaceDetectItem face{};
         FaceTargetInfo hit{};
+    };
+    // A lost push on its way back; on the loop thread.
+    struct PushReturn
+    {
+        int64_t dueMs = 0;
+        int64_t intervalMs = 0;
+        bool opening = false;
+        QMetaObject::Connection opened;
+        QMetaObject::Connection failed;
     };
     struct PendingPicture
     {
@@ -138,6 +156,13 @@ private:
     // Drops alarms that waited too long for their picture; the timer runs while any waits.
     void dropStaleAlarms();
     void finishLoop();
+    // The return of lost pushes, on the loop thread.
+    void scheduleReturn(int session, int64_t intervalMs);
+    void tryReturns();
+    void returnOpened(int session);
+    void returnFailed(int session);
+    void endReturnWatch(int session);
+    void armReturnTimer();
     bool validSession(int session) const;
     void raiseFaceAlarm(int session, int kind, const QString &devName, const QString &deviceId,
                         const QString &url, const QDateTime &time, const ComparePush *compare);
@@ -178,6 +203,9 @@ private:
 
     std::array<std::atomic<int>, kSessions> m_loginState{};
     std::array<std::atomic<int>, kSessions> m_pushState{};
+    std::array<std::atomic<bool>, kSessions> m_returnWanted{};
+    std::array<PushReturn, kSessions> m_returns;
+    QTimer *m_returnTimer = nullptr; // the loop thread's
 
     // Guards the stop of the thread and the waits on it.
     std::mutex m_loopMutex;
