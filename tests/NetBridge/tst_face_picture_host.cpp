@@ -6,7 +6,7 @@
 #include "CFaceServerConnect.h"
 #include "NetBridgeAlarms.h"
 
-#include "FaceServerThread.h"
+#include "FaceConnectTestSupport.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,16 +22,6 @@ using facesim::FaceServer;
 
 namespace {
 
-const char kConfig[] = R"({
-    "users": [
-        {"user_id": "7", "username": "guard", "password": "guard-pass", "role": "admin",
-         "api_key": "k7", "api_secret": "s7"}
-    ],
-    "persons": [
-        {"person_id": "101", "person_name": "Alice", "faces": [{"face_id": "1001", "seed": 11}]}
-    ]
-})";
-
 struct Pictures
 {
     std::mutex mutex;
@@ -44,7 +34,6 @@ struct Pictures
     }
 };
 
-void onEvent(int, int, int, void *, int64_t, void *) {}
 void onAlarm(int code, int, void *record, int, void *user)
 {
     if (code != DEVICE_ALARM_FACE_PUSH_PICTURE)
@@ -56,7 +45,6 @@ void onAlarm(int code, int, void *record, int, void *user)
     pictures->bytes.append(QByteArray(reinterpret_cast<const char *>(picture.data),
                                       picture.length));
 }
-void onAlarmData(intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, void *) {}
 
 QString captureText(const QString &url)
 {
@@ -67,14 +55,9 @@ QString captureText(const QString &url)
 
 facesim::FaceServerThread *startServer(QString *error)
 {
-    auto *server = new facesim::FaceServerThread;
-    const QJsonObject config = QJsonDocument::fromJson(kConfig).object();
-    if (!server->call([&](FaceServer &s) {
-            return s.loadConfig(config, QString(), error) && s.start(0, error);
-        })) {
-        delete server;
+    facesim::FaceServerThread *server = facetest::startGuardServer(error);
+    if (!server)
         return nullptr;
-    }
     // Each serves the same picture, so a fetch from either would deliver it.
     CannedReply picture;
     picture.body = "PICTURE";
@@ -103,10 +86,7 @@ private:
             n += entry.path == path;
         return n;
     }
-    static quint16 portOf(facesim::FaceServerThread *server)
-    {
-        return server->call([](FaceServer &s) { return s.port(); });
-    }
+    static quint16 portOf(facesim::FaceServerThread *server) { return server->port(); }
     void logIn()
     {
         QCOMPARE(m_face->LoginFaceServer("127.0.0.1", portOf(m_own), "guard", "guard-pass"), 0);
@@ -123,7 +103,9 @@ private slots:
         m_pictures = new Pictures;
         m_folder = new QTemporaryDir;
         m_face = CFaceServerConnect::instance();
-        QCOMPARE(m_face->setCallbacks(onEvent, onAlarm, onAlarm, onAlarmData, m_pictures), 0);
+        QCOMPARE(m_face->setCallbacks(facetest::ignoreEvent, onAlarm, onAlarm,
+                                      facetest::ignoreAlarmData, m_pictures),
+                 0);
         QCOMPARE(m_face->setPictureDir(m_folder->path().toUtf8().constData()), 0);
     }
     void cleanup()

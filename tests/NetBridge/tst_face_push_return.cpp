@@ -6,7 +6,7 @@
 #include "NetBridgeAlarms.h"
 #include "NetBridgeEvents.h"
 
-#include "FaceServerThread.h"
+#include "FaceConnectTestSupport.h"
 
 #include "lumora/Clock.h"
 
@@ -22,13 +22,6 @@ using facesim::CannedReply;
 using facesim::FaceServer;
 
 namespace {
-
-const char kConfig[] = R"({
-    "users": [
-        {"user_id": "7", "username": "guard", "password": "guard-pass", "role": "admin",
-         "api_key": "k7", "api_secret": "s7"}
-    ]
-})";
 
 struct Seen
 {
@@ -64,7 +57,6 @@ void onAlarm(int code, int, void *, int, void *user)
     std::lock_guard<std::mutex> lock(seen->mutex);
     seen->alarms += code == DEVICE_ALARM_FACE_PUSH ? 1 : 0;
 }
-void onAlarmData(intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, void *) {}
 
 const QString kLoginPath = QStringLiteral("api/v2/user/login");
 
@@ -128,16 +120,15 @@ private:
 private slots:
     void init()
     {
-        m_server = new facesim::FaceServerThread;
         QString error;
-        const QJsonObject config = QJsonDocument::fromJson(kConfig).object();
-        QVERIFY(m_server->call([&](FaceServer &s) {
-            return s.loadConfig(config, QString(), &error) && s.start(0, &error);
-        }));
-        m_port = m_server->call([](FaceServer &s) { return s.port(); });
+        m_server = facetest::startGuardServer(&error);
+        QVERIFY2(m_server, qPrintable(error));
+        m_port = m_server->port();
         m_seen = new Seen;
         m_face = CFaceServerConnect::instance();
-        QCOMPARE(m_face->setCallbacks(onEvent, onAlarm, onAlarm, onAlarmData, m_seen), 0);
+        QCOMPARE(m_face->setCallbacks(onEvent, onAlarm, onAlarm, facetest::ignoreAlarmData,
+                                      m_seen),
+                 0);
     }
     void cleanup()
     {

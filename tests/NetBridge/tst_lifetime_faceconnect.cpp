@@ -3,7 +3,7 @@
 
 #include "CFaceServerConnect.h"
 
-#include "FaceServerThread.h"
+#include "FaceConnectTestSupport.h"
 
 #include "lumora/Clock.h"
 
@@ -19,20 +19,6 @@ using facesim::CannedReply;
 using facesim::FaceServer;
 
 namespace {
-
-const char kConfig[] = R"({
-    "users": [
-        {"user_id": "7", "username": "guard", "password": "guard-pass", "role": "admin",
-         "api_key": "k7", "api_secret": "s7"}
-    ],
-    "persons": [
-        {"person_id": "101", "person_name": "Alice", "faces": [{"face_id": "1001", "seed": 11}]}
-    ]
-})";
-
-void onEvent(int, int, int, void *, int64_t, void *) {}
-void onAlarm(int, int, void *, int, void *) {}
-void onAlarmData(intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, void *) {}
 
 // A bound for waits that must end; reaching it is the failure, never a measurement.
 constexpr std::chrono::seconds kHangBound(20);
@@ -80,15 +66,14 @@ private:
 private slots:
     void init()
     {
-        m_server = new facesim::FaceServerThread;
         QString error;
-        const QJsonObject config = QJsonDocument::fromJson(kConfig).object();
-        QVERIFY(m_server->call([&](FaceServer &s) {
-            return s.loadConfig(config, QString(), &error) && s.start(0, &error);
-        }));
-        m_port = m_server->call([](FaceServer &s) { return s.port(); });
+        m_server = facetest::startGuardServer(&error);
+        QVERIFY2(m_server, qPrintable(error));
+        m_port = m_server->port();
         m_face = CFaceServerConnect::instance();
-        QCOMPARE(m_face->setCallbacks(onEvent, onAlarm, onAlarm, onAlarmData, nullptr), 0);
+        QCOMPARE(m_face->setCallbacks(facetest::ignoreEvent, facetest::ignoreAlarm,
+                                      facetest::ignoreAlarm, facetest::ignoreAlarmData, nullptr),
+                 0);
     }
     void cleanup()
     {
