@@ -1,5 +1,8 @@
 #include "FaceServerThread.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace facesim {
 
 FaceServerThread::FaceServerThread()
@@ -24,6 +27,19 @@ bool FaceServerThread::start(const QString &configPath, QString *error)
     QString failure;
     const bool started = call([&](FaceServer &server) {
         return server.loadConfigFile(configPath, &failure) && server.start(&failure);
+    });
+    m_port = started ? call([](FaceServer &server) { return server.port(); }) : 0;
+    if (!started && error)
+        *error = failure;
+    return started;
+}
+
+bool FaceServerThread::startWith(const QByteArray &configJson, QString *error)
+{
+    QString failure;
+    const QJsonObject config = QJsonDocument::fromJson(configJson).object();
+    const bool started = call([&](FaceServer &server) {
+        return server.loadConfig(config, QString(), &failure) && server.start(0, &failure);
     });
     m_port = started ? call([](FaceServer &server) { return server.port(); }) : 0;
     if (!started && error)

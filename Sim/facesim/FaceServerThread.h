@@ -22,6 +22,8 @@ public:
 
     // Loads the config and listens (port 0: a free port, or the config's).
     bool start(const QString &configPath, QString *error);
+    // The same from a config given as JSON text, on a free port.
+    bool startWith(const QByteArray &configJson, QString *error);
     quint16 port() const { return m_port; }
 
     // Runs f(FaceServer &) on the server's thread and returns its result.

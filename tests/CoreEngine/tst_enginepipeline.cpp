@@ -36,7 +36,7 @@ class TestEnginePipeline : public QObject
 
 private slots:
     void postRefusedOutsideStartedState();
-    void playerInitFailureStillReleasesOnUninit();
+    void playerInitFailureReleasesAtOnce();
     void transportCreateFailure();
     void everyModuleSeesRecordWithComputedTarget_data();
     void everyModuleSeesRecordWithComputedTarget();
@@ -73,15 +73,16 @@ void TestEnginePipeline::postRefusedOutsideStartedState()
     QCOMPARE(fixture.log.size(), 1);
 }
 
-void TestEnginePipeline::playerInitFailureStillReleasesOnUninit()
+void TestEnginePipeline::playerInitFailureReleasesAtOnce()
 {
     qputenv("LUMORA_KORV_FAIL_INIT", "1");
     EngineFixture fixture;
     QCOMPARE(fixture.init(), -1);
     qunsetenv("LUMORA_KORV_FAIL_INIT");
-    QVERIFY(fixture.engine->Player());
-    QVERIFY(fixture.bridge());
-    QCOMPARE(fixture.bridge()->callNames(), QStringList{"Init"});
+    // The refused start already took the transport and the player away again.
+    QVERIFY(!fixture.engine->Player());
+    QVERIFY(!fixture.bridge());
+    QCOMPARE(FakeNetBridge::destroyed(), 1);
 
     const Korv_Proto_t request = makeRequest(403);
     QCOMPARE(fixture.engine->PostRequest(&request, 0), -1);

@@ -299,7 +299,8 @@ void FaceHttpTest::noExchangeFromTheClientThread()
             [&](const QString &, bool) { result = resourceTotal(http, key); },
             Qt::DirectConnection);
     server.queue(FakeFaceServer::json("PICTURE"));
-    QCOMPARE(http.downloadFile(QStringLiteral("http://127.0.0.1:%1/p.jpg").arg(server.port()),
+    const FaceLoginKey own{QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("1")};
+    QCOMPARE(http.downloadFile(own, QStringLiteral("http://127.0.0.1:%1/p.jpg").arg(server.port()),
                                folder.filePath(QStringLiteral("p.jpg")), folder.path()),
              0);
     QTRY_COMPARE(result.load(), -1);
@@ -425,6 +426,13 @@ void FaceHttpTest::downloads_data()
         << "/pic/f1.jpg" << "../f1.jpg" << FakeFaceServer::json("EVIL") << -1 << good;
     QTest::newRow("the folder itself is refused")
         << "/pic/f1.jpg" << "." << FakeFaceServer::json("EVIL") << -1 << good;
+    // Pictures come from the server of the login only; "%1" is the other server's port.
+    QTest::newRow("another port of the server's host is refused")
+        << "http://127.0.0.1:%1/pic/f1.jpg" << "f1.jpg" << FakeFaceServer::json("EVIL") << -1
+        << good;
+    QTest::newRow("another name of the server's host is refused")
+        << "http://localhost:%2/pic/f1.jpg" << "f1.jpg" << FakeFaceServer::json("EVIL") << -1
+        << good;
 }
 
 void FaceHttpTest::downloads()
@@ -448,22 +456,28 @@ void FaceHttpTest::downloads()
     }
 
     FakeFaceServer server;
+    FakeFaceServer other;
     HttpProcess http;
+    const FaceLoginKey own{QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("1")};
     QStringList finished;
     connect(&http, &HttpProcess::downloadFinished, this,
             [&finished](const QString &file, bool) { finished.append(file); },
             Qt::QueuedConnection);
     server.queue(reply);
-    const QString url = urlPath.startsWith(QLatin1Char('/'))
-        ? QStringLiteral("http://127.0.0.1:%1%2").arg(server.port()).arg(urlPath)
-        : urlPath;
-    QCOMPARE(http.downloadFile(url, path, folder), started);
+    other.queue(reply);
+    QString url = urlPath;
+    if (urlPath.startsWith(QLatin1Char('/')))
+        url = QStringLiteral("http://127.0.0.1:%1%2").arg(server.port()).arg(urlPath);
+    url.replace(QLatin1String("%1"), QString::number(other.port()))
+        .replace(QLatin1String("%2"), QString::number(server.port()));
+    QCOMPARE(http.downloadFile(own, url, path, folder), started);
     if (started == 0) {
         QTRY_COMPARE(finished.size(), 1);
         QCOMPARE(server.requests().value(0).target, urlPath.toUtf8());
     } else {
         QTest::qWait(50);
         QCOMPARE(server.requests().size(), 0);
+        QCOMPARE(other.requests().size(), 0);
     }
     for (const QString &file : files) {
         QFile result(file);

@@ -1069,7 +1069,7 @@ void FaceHttpFacesimTest::picturesComeFromTheServer()
     face.faceId = QStringLiteral("1003");
     QCOMPARE(rig.http.getFaceInfo(rig.key, face), 0);
     const QString facePath = folder + QStringLiteral("/1003.jpg");
-    QCOMPARE(rig.http.downloadFile(face.url, facePath, folder), 0);
+    QCOMPARE(rig.http.downloadFile(rig.key, face.url, facePath, folder), 0);
     QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(finished[0], qMakePair(facePath, true));
     QCOMPARE(content(facePath), store.face(QStringLiteral("1003"))->jpeg);
@@ -1080,7 +1080,7 @@ void FaceHttpFacesimTest::picturesComeFromTheServer()
              0);
     QCOMPARE(logs.size(), 1);
     const QString capturePath = folder + QStringLiteral("/1_0.jpg");
-    QCOMPARE(rig.http.downloadFile(logs[0].url, capturePath, folder), 0);
+    QCOMPARE(rig.http.downloadFile(rig.key, logs[0].url, capturePath, folder), 0);
     QTRY_COMPARE(finished.size(), 2);
     QCOMPARE(finished[1], qMakePair(capturePath, true));
     QString captureId = logs[0].url.section(QLatin1Char('/'), -1);
@@ -1088,7 +1088,7 @@ void FaceHttpFacesimTest::picturesComeFromTheServer()
     QCOMPARE(content(capturePath), store.captures.value(captureId));
 
     // A picture the server does not hold: its error page never replaces the file.
-    QCOMPARE(rig.http.downloadFile(face.url + QStringLiteral("x"), facePath, folder), 0);
+    QCOMPARE(rig.http.downloadFile(rig.key, face.url + QStringLiteral("x"), facePath, folder), 0);
     QTRY_COMPARE(finished.size(), 3);
     QCOMPARE(finished[2], qMakePair(facePath, false));
     QCOMPARE(rig.log().last().path, QStringLiteral("pictures/1003.jpgx"));

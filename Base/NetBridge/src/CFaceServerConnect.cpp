@@ -2,6 +2,7 @@
 
 #include "NetBridgeEvents.h"
 #include "face/FaceServiceApi.h"
+#include "face/QFaceWebSocket.h"
 
 #include "lumora/Clock.h"
 #include "lumora/TextUtil.h"
@@ -13,10 +14,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QThread>
+#include <QTimer>
 
 #include <cstring>
-#include <future>
-#include <thread>
 
 namespace netbridge {
 
@@ -56,50 +56,125 @@ void CFaceServerConnect::release()
 
 CFaceServerConnect::CFaceServerConnect()
 {
-    m_thread = QThread::create([this] { runLoop(); });
+    // The thread only runs its event loop: with no face server it sleeps until called.
+    m_thread = new QThread;
+    m_thread->setObjectName(QStringLiteral("FaceConnect"));
+    m_loopContext = new QObject;
+    m_loopContext->moveToThread(m_thread);
     m_thread->start();
 }
 
 CFaceServerConnect::~CFaceServerConnect()
 {
-    m_stop = true;
-    m_thread->wait();
-    delete m_thread;
+    stopThread();
     delete m_api.exchange(nullptr);
     std::lock_guard<std::mutex> lock(m_cacheMutex);
     m_alarmCache.clear();
 }
 
-void CFaceServerConnect::runLoop()
+void CFaceServerConnect::stopThread()
 {
-    // The sockets and the picture fetches live here, so their traffic is served by this loop.
-    // The picture manager is made with the first fetch: a transport that never reaches a face
-    // server starts none of the network layer's machinery.
-    while (!m_stop) {
-        dropStaleAlarms();
-        for (int session = 0; session < kSessions; ++session) {
-            int asked = 1;
-            if (m_loginState[session] == 2
-                && m_pushState[session].compare_exchange_strong(asked, 2) && api())
-                api()->openPush(session);
+    {
+        std::lock_guard<std::mutex> lock(m_loopMutex);
+        if (m_loopStopped)
+            return;
+        m_loopStopped = true;
+        // Every call queued before this one still runs; the sockets go last, on their thread.
+        // Without an application object Qt delivers no queued call: the loop is only ended.
+        if (QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(
+                m_loopContext,
+                [this] {
+                    finishLoop();
+                    m_thread->quit();
+                },
+                Qt::QueuedConnection);
+        } else {
+            m_thread->quit();
         }
-        runTasks();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    runTasks();
+    m_loopChanged.notify_all();
+    if (onLoopThread()) {
+        // Nothing waits for the thread it runs on: the thread ends after this call returns.
+        qWarning().noquote() << "----CFaceServerConnect----stopped on its own thread";
+        return;
+    }
+    m_thread->wait();
+    if (!m_loopFinished)
+        finishLoop(); // the thread has ended: what it owned is this thread's to free now
+    delete m_loopContext;
+    m_loopContext = nullptr;
+    delete m_thread;
+    m_thread = nullptr;
+    // Callers woken by the stop leave before the members they wait on go.
+    std::unique_lock<std::mutex> lock(m_loopMutex);
+    m_loopChanged.wait(lock, [this] { return m_loopWaiters == 0; });
+}
+
+void CFaceServerConnect::finishLoop()
+{
+    m_loopFinished = true;
+    QHash<QString, PendingPicture> pending;
     {
         std::lock_guard<std::mutex> lock(m_pendingMutex);
-        for (PendingPicture &pending : m_pendingPictures)
-            pending.reply->abort();
-        m_pendingPictures.clear();
+        pending.swap(m_pendingPictures);
     }
+    // Taken out first: an aborted reply finds no alarm to deliver to.
+    for (PendingPicture &picture : pending)
+        picture.reply->abort();
     if (FaceServiceApi *faceApi = api())
         faceApi->deleteSockets();
+    delete m_staleTimer;
+    m_staleTimer = nullptr;
+    delete m_returnTimer;
+    m_returnTimer = nullptr;
     delete m_pictureManager;
     m_pictureManager = nullptr;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool CFaceServerConnect::onLoopThread() const
+{
+    return QThread::currentThread() == m_thread;
+}
+
+bool CFaceServerConnect::post(std::function<void()> task)
+{
+    std::lock_guard<std::mutex> lock(m_loopMutex);
+    // Qt delivers queued calls only in a process with an application object.
+    if (m_loopStopped || !QCoreApplication::instance())
+        return false;
+    QMetaObject::invokeMethod(m_loopContext, std::move(task), Qt::QueuedConnection);
+    return true;
+}
+
+void CFaceServerConnect::wakeWaiters()
+{
+    // Taken once, so a waiter that just read the state is already waiting when told.
+    { std::lock_guard<std::mutex> lock(m_loopMutex); }
+    m_loopChanged.notify_all();
+}
+
+int CFaceServerConnect::waitingCalls()
+{
+    std::lock_guard<std::mutex> lock(m_loopMutex);
+    return m_loopWaiters;
+}
+
+void CFaceServerConnect::pushWaitTick()
+{
+    wakeWaiters();
+}
+
+void CFaceServerConnect::openAskedPushes()
+{
+    for (int session = 0; session < kSessions; ++session) {
+        int asked = 1;
+        if (m_loginState[session] == 2
+            && m_pushState[session].compare_exchange_strong(asked, 2) && api())
+            api()->openPush(session);
+    }
+    wakeWaiters();
 }
 
 void CFaceServerConnect::dropStaleAlarms()
@@ -112,30 +187,163 @@ void CFaceServerConnect::dropStaleAlarms()
         else
             ++it;
     }
+    if (m_alarmCache.isEmpty() && m_staleTimer)
+        m_staleTimer->stop();
 }
 
-void CFaceServerConnect::runTasks()
+bool CFaceServerConnect::pushReturnPending(int session) const
 {
-    std::deque<std::function<void()>> tasks;
-    {
-        std::lock_guard<std::mutex> lock(m_taskMutex);
-        tasks.swap(m_tasks);
+    return session >= 0 && session < kSessions && m_returnWanted[session].load();
+}
+
+void CFaceServerConnect::pushReturnTick()
+{
+    runOnLoop([this] {
+        tryReturns();
+        return 0;
+    });
+}
+
+void CFaceServerConnect::scheduleReturn(int session, int64_t intervalMs)
+{
+    PushReturn &pending = m_returns[session];
+    pending.intervalMs = intervalMs;
+    pending.dueMs = lumora::clock().monotonicMs() + intervalMs;
+    m_returnWanted[session] = true;
+    armReturnTimer();
+}
+
+void CFaceServerConnect::tryReturns()
+{
+    for (int session = 0; session < kSessions; ++session) {
+        PushReturn &pending = m_returns[session];
+        if (!m_returnWanted[session] || pending.opening
+            || pending.dueMs > lumora::clock().monotonicMs())
+            continue;
+        FaceServiceApi *faceApi = api();
+        if (!faceApi || faceApi->relogin(session) != session) {
+            const int64_t interval = qMin(pending.intervalMs * 2, kReturnLongestMs);
+            qDebug().noquote() << "----CFaceServerConnect----face server of push session"
+                               << session << "does not answer; next try in" << interval / 1000
+                               << "s";
+            if (m_returnWanted[session])
+                scheduleReturn(session, interval);
+            continue;
+        }
+        // Stopped or started anew by the operator while the login ran.
+        if (!m_returnWanted[session])
+            continue;
+        m_loginState[session] = 2;
+        m_pushState[session] = 2;
+        faceApi->openPush(session);
+        QFaceWebSocket *socket = faceApi->socket(session);
+        if (!socket) {
+            returnFailed(session);
+            continue;
+        }
+        pending.opening = true;
+        pending.opened = QObject::connect(socket, &QWebSocket::connected, m_loopContext,
+                                          [this, session] { returnOpened(session); });
+        pending.failed = QObject::connect(
+            socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error),
+            m_loopContext, [this, session](QAbstractSocket::SocketError) {
+                if (m_returns[session].opening)
+                    returnFailed(session);
+            });
     }
-    for (auto &task : tasks)
-        task();
+    armReturnTimer();
+}
+
+void CFaceServerConnect::endReturnWatch(int session)
+{
+    PushReturn &pending = m_returns[session];
+    QObject::disconnect(pending.opened);
+    QObject::disconnect(pending.failed);
+    pending.opening = false;
+}
+
+void CFaceServerConnect::returnOpened(int session)
+{
+    endReturnWatch(session);
+    m_returnWanted[session] = false;
+    const FaceLoginKey login = api()->key(session);
+    qInfo().noquote() << QStringLiteral("----CFaceServerConnect----face server %1:%2 answers again: "
+                                        "push socket of session %3 reopened")
+                             .arg(login.host)
+                             .arg(login.port)
+                             .arg(session);
+    armReturnTimer();
+}
+
+void CFaceServerConnect::returnFailed(int session)
+{
+    const int64_t interval = qMin(m_returns[session].intervalMs * 2, kReturnLongestMs);
+    endReturnWatch(session);
+    m_pushState[session] = 0;
+    m_loginState[session] = 0;
+    api()->closePush(session);
+    qDebug().noquote() << "----CFaceServerConnect----push socket of session" << session
+                       << "did not open; next try in" << interval / 1000 << "s";
+    if (m_returnWanted[session])
+        scheduleReturn(session, interval);
+}
+
+void CFaceServerConnect::armReturnTimer()
+{
+    int64_t next = -1;
+    for (int session = 0; session < kSessions; ++session) {
+        if (m_returnWanted[session] && !m_returns[session].opening
+            && (next < 0 || m_returns[session].dueMs < next))
+            next = m_returns[session].dueMs;
+    }
+    if (next < 0) {
+        if (m_returnTimer)
+            m_returnTimer->stop();
+        return;
+    }
+    if (!m_returnTimer) {
+        m_returnTimer = new QTimer;
+        m_returnTimer->setSingleShot(true);
+        QObject::connect(m_returnTimer, &QTimer::timeout, m_returnTimer,
+                         [this] { tryReturns(); });
+    }
+    const int64_t wait = qBound<int64_t>(0, next - lumora::clock().monotonicMs(),
+                                         kReturnLongestMs);
+    m_returnTimer->start(int(wait));
 }
 
 int CFaceServerConnect::runOnLoop(const std::function<int()> &task)
 {
-    if (QThread::currentThread() == m_thread)
+    if (onLoopThread())
         return task();
-    auto promise = std::make_shared<std::promise<int>>();
-    std::future<int> result = promise->get_future();
+    struct Answer
     {
-        std::lock_guard<std::mutex> lock(m_taskMutex);
-        m_tasks.push_back([task, promise] { promise->set_value(task()); });
-    }
-    return result.get();
+        bool done = false;
+        int result = -1;
+    };
+    auto answer = std::make_shared<Answer>();
+    std::unique_lock<std::mutex> lock(m_loopMutex);
+    if (m_loopStopped || !QCoreApplication::instance())
+        return -1;
+    QMetaObject::invokeMethod(
+        m_loopContext,
+        [this, task, answer] {
+            const int result = task();
+            {
+                std::lock_guard<std::mutex> answered(m_loopMutex);
+                answer->result = result;
+                answer->done = true;
+            }
+            m_loopChanged.notify_all();
+        },
+        Qt::QueuedConnection);
+    ++m_loopWaiters;
+    m_loopChanged.wait(lock, [&] { return answer->done || m_loopStopped; });
+    const int result = answer->done ? answer->result : -1;
+    --m_loopWaiters;
+    lock.unlock();
+    m_loopChanged.notify_all();
+    return result;
 }
 
 int CFaceServerConnect::setCallbacks(DeviceEventCallback onEvent, DeviceAlarmCallback onAlarm,
@@ -220,6 +428,8 @@ int CFaceServerConnect::LoginFaceServer(const char *address, int port, const cha
     if (session < 0)
         return -1;
     m_loginState[session] = 2;
+    // A push asked for before this login opens now.
+    post([this] { openAskedPushes(); });
     return session;
 }
 
@@ -228,20 +438,37 @@ int CFaceServerConnect::StartFacePush(int session)
     // Asked before any login, the request waits for one (the API object comes with it).
     if (session < 0 || session >= kSessions)
         return -1;
+    m_returnWanted[session] = false;
     m_pushState[session] = 1;
-    const int64_t started = lumora::clock().monotonicMs();
-    while (m_pushState[session] == 1) {
-        if (lumora::clock().monotonicMs() - started > kPushWaitMs)
-            return -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (onLoopThread())
+        openAskedPushes();
+    else if (!post([this] { openAskedPushes(); }))
+        return -1;
+    const int64_t started = lumora::clock().wallSeconds();
+    std::unique_lock<std::mutex> lock(m_loopMutex);
+    ++m_loopWaiters;
+    int result = -1;
+    for (;;) {
+        if (m_pushState[session] != 1) {
+            result = 0;
+            break;
+        }
+        if (m_loopStopped || lumora::clock().wallSeconds() - started > kPushWaitSeconds)
+            break;
+        // Woken by the thread, by the stop or by a tick; else the clock is read once a second.
+        m_loopChanged.wait_for(lock, std::chrono::seconds(1));
     }
-    return 0;
+    --m_loopWaiters;
+    lock.unlock();
+    m_loopChanged.notify_all();
+    return result;
 }
 
 int CFaceServerConnect::LogoutFaceServer(int session)
 {
     if (session < 0 || session >= kSessions)
         return -1;
+    m_returnWanted[session] = false;
     m_pushState[session] = 0;
     m_loginState[session] = 0;
     if (!api())
@@ -257,6 +484,11 @@ void CFaceServerConnect::OnCapturePush(const CapturePush &push)
     if (!api() || push.session < 0 || push.session >= kSessions)
         return;
     if (push.lost) {
+        // A socket that a return had reopened and that never came up is the return's failure.
+        if (m_returns[push.session].opening) {
+            returnFailed(push.session);
+            return;
+        }
         if (m_pushState[push.session] < 2)
             return;
         m_pushState[push.session] = 0;
@@ -276,6 +508,9 @@ void CFaceServerConnect::OnCapturePush(const CapturePush &push)
             copyUtf8(event.text, api()->key(push.session).userId);
             onEvent(DEVICE_EVENT_ALARM, 1, 0, &event, sizeof(event), user);
         }
+        qDebug().noquote() << "----CFaceServerConnect----push socket of session" << push.session
+                           << "lost; it comes back by itself";
+        scheduleReturn(push.session, kReturnFirstMs);
         return;
     }
     if (m_pushState[push.session] != 2)
@@ -344,7 +579,7 @@ void CFaceServerConnect::raiseFaceAlarm(int session, int kind, const QString &de
         face.faceId = compare->faceId;
         const FaceLoginKey key = api()->key(session);
         if (!face.faceId.isEmpty() && api()->http().getFaceInfo(key, face) == 0)
-            api()->http().downloadFile(face.url, path, QString::fromUtf8(pictureDir()));
+            api()->http().downloadFile(key, face.url, path, QString::fromUtf8(pictureDir()));
     }
     const int deviceNumber = deviceId.toInt();
     alarm->deviceNumber = deviceNumber;
@@ -362,16 +597,25 @@ void CFaceServerConnect::raiseFaceAlarm(int session, int kind, const QString &de
         alarm->insertedAt = lumora::clock().wallSeconds();
         m_alarmCache.insert(alarmId, alarm);
     }
-    fetchPicture(url, alarmId);
+    if (!m_staleTimer) {
+        m_staleTimer = new QTimer;
+        m_staleTimer->setInterval(1000);
+        QObject::connect(m_staleTimer, &QTimer::timeout, m_staleTimer,
+                         [this] { dropStaleAlarms(); });
+    }
+    if (!m_staleTimer->isActive())
+        m_staleTimer->start();
+    fetchPicture(session, url, alarmId);
 }
 
-void CFaceServerConnect::fetchPicture(const QString &url, int alarmId)
+void CFaceServerConnect::fetchPicture(int session, const QString &url, int alarmId)
 {
     const QUrl target(url, QUrl::TolerantMode);
-    const QString scheme = target.scheme();
-    // Only the server's own kind of address is fetched: never a local file.
-    if (!target.isValid() || target.host().isEmpty()
-        || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    // Only the pushing server itself is asked for the picture: never a local file, never a
+    // host or port a push names.
+    if (!HttpProcess::isOnServer(target, api()->key(session))) {
+        qDebug().noquote() << "----CFaceServerConnect----capture picture refused, not on the"
+                           << "face server:" << target.toDisplayString();
         deliverPictures({alarmId}, QByteArray());
         return;
     }

@@ -11,7 +11,7 @@
 
 #include <array>
 #include <atomic>
-#include <deque>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -19,6 +19,7 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 class QThread;
+class QTimer;
 
 namespace netbridge {
 
@@ -26,16 +27,22 @@ class FaceServiceApi;
 struct FaceImageInfo;
 
 // The transport's face side: logins, requests and push channels of the face servers. Its
-// loop thread owns the push sockets and the picture fetches; operations run on their callers'
-// threads and block for their exchanges.
+// thread runs an event loop that owns the push sockets and the picture fetches; work reaches it
+// as queued calls. Operations run on their callers' threads and block for their exchanges.
 class CFaceServerConnect : public QObject, public IPush
 {
     Q_OBJECT
 
 public:
     static constexpr int kSessions = 256;
-    static constexpr int64_t kPushWaitMs = 5000;
+    // StartFacePush gives up once more than this has passed on the seconds clock.
+    static constexpr int64_t kPushWaitSeconds = 5;
     static constexpr int64_t kAlarmCacheSeconds = 60;
+    // A lost push socket comes back by itself: the connection logs in again and reopens it,
+    // first this long after the loss, then after intervals that double up to the longest, on
+    // the shared monotonic clock, until it is open again or the push is stopped or started anew.
+    static constexpr int64_t kReturnFirstMs = 1000;
+    static constexpr int64_t kReturnLongestMs = 60000;
 
     static CFaceServerConnect *instance();
     static void release();
@@ -97,6 +104,19 @@ public:
     int cachedAlarmCount() const;
     int pendingPictureCount() const;
 
+    // Ends the thread: calls waiting on it return -1 at once and later ones fail at once.
+    // The destructor does this first.
+    void stopThread();
+    // Makes every StartFacePush wait read the shared clock now (they do so once a second by
+    // themselves), so a test that moved a manual clock needs not wait for them.
+    void pushWaitTick();
+    // How many calls wait on the thread now.
+    int waitingCalls();
+    // Makes every return that is due try now and waits for the tries (their timer does so by
+    // itself); for tests that moved a manual clock.
+    void pushReturnTick();
+    bool pushReturnPending(int session) const;
+
     static constexpr int kPictureLimit = 16 * 1024 * 1024;
     static constexpr int kRecognizeLimit = 3145728;
 
@@ -109,6 +129,15 @@ private:
         FaceDetectItem face{};
         FaceTargetInfo hit{};
     };
+    // A lost push on its way back; on the loop thread.
+    struct PushReturn
+    {
+        int64_t dueMs = 0;
+        int64_t intervalMs = 0;
+        bool opening = false;
+        QMetaObject::Connection opened;
+        QMetaObject::Connection failed;
+    };
     struct PendingPicture
     {
         QNetworkReply *reply = nullptr;
@@ -116,19 +145,34 @@ private:
     };
 
     CFaceServerConnect();
-    void runLoop();
-    void dropStaleAlarms();
-    void runTasks();
+    bool onLoopThread() const;
+    // Queues a call on the thread; false once the thread is stopping.
+    bool post(std::function<void()> task);
+    // Runs a call on the thread and waits for its answer; -1 when the thread stops first.
     int runOnLoop(const std::function<int()> &task);
+    // Opens the push sockets asked for whose session is logged in; on the thread.
+    void openAskedPushes();
+    void wakeWaiters();
+    // Drops alarms that waited too long for their picture; the timer runs while any waits.
+    void dropStaleAlarms();
+    void finishLoop();
+    // The return of lost pushes, on the loop thread.
+    void scheduleReturn(int session, int64_t intervalMs);
+    void tryReturns();
+    void returnOpened(int session);
+    void returnFailed(int session);
+    void endReturnWatch(int session);
+    void armReturnTimer();
     bool validSession(int session) const;
     void raiseFaceAlarm(int session, int kind, const QString &devName, const QString &deviceId,
                         const QString &url, const QDateTime &time, const ComparePush *compare);
-    void fetchPicture(const QString &url, int alarmId);
+    void fetchPicture(int session, const QString &url, int alarmId);
     void pictureFinished(QNetworkReply *reply);
     void deliverPictures(const QList<int> &alarmIds, const QByteArray &body);
     // Fills a hit's picture path from a face and starts its download; `keepExisting` skips it
     // when the file is already there.
-    void fetchFacePicture(const FaceImageInfo &face, FaceTargetInfo *hit, bool keepExisting);
+    void fetchFacePicture(int session, const FaceImageInfo &face, FaceTargetInfo *hit,
+                          bool keepExisting);
     int recognize(int session, const QByteArray &picture, const char *groupId,
                   const char *deviceId, int threshold, FaceTargetInfo *hit, bool fromFile);
 
@@ -148,7 +192,9 @@ private:
     std::mutex m_apiMutex;
     std::atomic<FaceServiceApi *> m_api{nullptr}; // owned; made by the first login
     QNetworkAccessManager *m_pictureManager = nullptr; // the loop thread's
+    QTimer *m_staleTimer = nullptr;                    // the loop thread's
     QThread *m_thread = nullptr;
+    QObject *m_loopContext = nullptr; // lives on m_thread; queued calls go through it
 
     mutable std::mutex m_pendingMutex;
     QHash<QString, PendingPicture> m_pendingPictures;
@@ -157,9 +203,16 @@ private:
 
     std::array<std::atomic<int>, kSessions> m_loginState{};
     std::array<std::atomic<int>, kSessions> m_pushState{};
+    std::array<std::atomic<bool>, kSessions> m_returnWanted{};
+    std::array<PushReturn, kSessions> m_returns;
+    QTimer *m_returnTimer = nullptr; // the loop thread's
 
-    std::mutex m_taskMutex;
-    std::deque<std::function<void()>> m_tasks;
+    // Guards the stop of the thread and the waits on it.
+    std::mutex m_loopMutex;
+    std::condition_variable m_loopChanged;
+    bool m_loopStopped = false;
+    bool m_loopFinished = false; // finishLoop ran
+    int m_loopWaiters = 0;
 };
 
 } // namespace netbridge

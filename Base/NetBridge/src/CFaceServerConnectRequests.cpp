@@ -382,15 +382,15 @@ int CFaceServerConnect::GetFaceById(int session, const char *faceId, FaceServer_
     return 0;
 }
 
-void CFaceServerConnect::fetchFacePicture(const FaceImageInfo &face, FaceTargetInfo *hit,
-                                          bool keepExisting)
+void CFaceServerConnect::fetchFacePicture(int session, const FaceImageInfo &face,
+                                          FaceTargetInfo *hit, bool keepExisting)
 {
     const QString dir = QString::fromUtf8(pictureDir());
     const QString path = facePicturePath(dir, face.faceId, face.url);
     copyUtf8(hit->szTargetPath, path);
     if (keepExisting && QFileInfo::exists(path))
         return;
-    api()->http().downloadFile(face.url, path, dir);
+    api()->http().downloadFile(api()->key(session), face.url, path, dir);
 }
 
 int CFaceServerConnect::SaveFacePicture(int session, const char *faceId, FaceTargetInfo *hit)
@@ -403,7 +403,7 @@ int CFaceServerConnect::SaveFacePicture(int session, const char *faceId, FaceTar
     if (face.faceId.isEmpty() || api()->http().getFaceInfo(key, face) != 0)
         return 0;
     face.faceId = QString::fromUtf8(faceId);
-    fetchFacePicture(face, hit, false);
+    fetchFacePicture(session, face, hit, false);
     FacePersonInfo person;
     person.personId = face.personId;
     if (!person.personId.isEmpty() && api()->http().getPersonInfo(key, person) == 0) {
@@ -433,7 +433,7 @@ int CFaceServerConnect::recognize(int session, const QByteArray &picture, const 
     face.faceId = result.faceId;
     if (!face.faceId.isEmpty() && api()->http().getFaceInfo(key, face) == 0) {
         face.faceId = result.faceId;
-        fetchFacePicture(face, hit, fromFile);
+        fetchFacePicture(session, face, hit, fromFile);
     }
     copyUtf8(hit->szLicence, result.recognitionId);
     copyUtf8(hit->szTargetId, result.faceId);
@@ -514,7 +514,7 @@ int CFaceServerConnect::QueryHistoryAlarm(int session, int64_t start, int64_t st
         QueryAlamrResult &result = results[i];
         const QString capture = folder + QStringLiteral("%1_%2.jpg").arg(page).arg(i);
         copyUtf8(result.capture_path, capture);
-        http.downloadFile(log.url, capture, dir);
+        http.downloadFile(key, log.url, capture, dir);
         FaceTargetInfo &target = result.targets[0];
         copyUtf8(target.szTargetId, log.faceId);
         target.nRate = rateOf(log.score);
@@ -524,7 +524,7 @@ int CFaceServerConnect::QueryHistoryAlarm(int session, int64_t start, int64_t st
         face.faceId = log.faceId;
         if (!face.faceId.isEmpty() && http.getFaceInfo(key, face) == 0) {
             face.faceId = log.faceId;
-            fetchFacePicture(face, &target, true);
+            fetchFacePicture(session, face, &target, true);
         }
         copyUtf8(result.device_id, log.deviceId);
         result.alarm_kind = 202;

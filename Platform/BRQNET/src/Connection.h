@@ -16,6 +16,8 @@ namespace brqnet {
 // One TCP connection to a device: a reader thread splits the stream into frames, hands replies
 // to the request waiting for their id and events to the event handler. A peer that closes or
 // sends bytes that are no frame is dropped; the lost handler then runs on the reader thread.
+// The reader shares the socket, the handlers and the waiting requests with the connection and
+// keeps them while it runs, so the connection may be closed and freed from its own handlers.
 class Connection
 {
 public:
@@ -30,37 +32,25 @@ public:
     // Sends a request and waits up to timeoutMs for its reply. False on time-out or loss.
     bool call(uint16_t type, const std::vector<uint8_t> &payload, wire::Frame &reply,
               int timeoutMs);
-    // Closes without the lost handler; never called on the reader thread.
+    // Closes without the lost handler; no handler runs once it returns. On the reader thread
+    // (from a handler) it does not wait for the reader, which ends when the handler returns.
     void close();
     // Sends an event frame that has no reply. False when the connection is gone.
     bool post(uint16_t type, const std::vector<uint8_t> &payload, int timeoutMs);
-    bool alive() const { return m_alive.load(); }
+    bool alive() const;
     const std::string &peer() const { return m_peer; }
 
 private:
-    Connection(int fd, std::string peer, EventHandler onEvent, LostHandler onLost);
-    void readLoop();
-    void fail(const char *why);
+    struct Link;
 
-    struct Pending
-    {
-        bool done = false;
-        wire::Frame reply;
-    };
+    explicit Connection(std::shared_ptr<Link> link, std::string peer);
+    static void readLoop(const std::shared_ptr<Link> &link);
 
-    int m_fd;
+    std::shared_ptr<Link> m_link;
     std::string m_peer;
-    EventHandler m_onEvent;
-    LostHandler m_onLost;
     std::thread m_reader;
-    std::atomic<bool> m_alive{true};
-    std::atomic<bool> m_closing{false};
+    bool m_readerDetached = false;
     std::mutex m_closeMutex;
-    std::mutex m_sendMutex;
-    std::mutex m_mutex;
-    std::condition_variable m_replied;
-    std::map<uint32_t, std::shared_ptr<Pending>> m_pending;
-    uint32_t m_nextId = 1;
 };
 
 } // namespace brqnet

@@ -11,6 +11,7 @@
 #include <QDebug>
 
 #include <chrono>
+#include <cstdlib>
 
 namespace brqnet {
 
@@ -37,13 +38,17 @@ constexpr int kSupervisorTickMs = 20;
 
 SdkCore &SdkCore::instance()
 {
-    static SdkCore core;
-    return core;
+    static SdkCore *const core = [] {
+        auto *made = new SdkCore;
+        std::atexit(&SdkCore::cleanUpAtExit);
+        return made;
+    }();
+    return *core;
 }
 
-SdkCore::~SdkCore()
+void SdkCore::cleanUpAtExit()
 {
-    cleanUp();
+    instance().cleanUp();
 }
 
 int SdkCore::loginTimeoutMs()
@@ -93,7 +98,7 @@ int SdkCore::setStatusCallback(BRQNET_StatusCallback onStatus, intptr_t user)
 
 void SdkCore::cleanUp()
 {
-    StreamTable::instance().closeAll();
+    m_streams.closeAll();
     std::map<int, std::shared_ptr<DeviceSession>> sessions;
     std::thread deliverer;
     std::thread retrier;

@@ -2,6 +2,7 @@
 
 #include "brqnet.h"
 #include "brqnet_wire.h"
+#include "Streams.h"
 
 #include <condition_variable>
 #include <map>
@@ -35,11 +36,15 @@ struct DeviceSession
 };
 
 // The SDK's process-wide state: the callbacks the transport registered, the logged-in devices,
-// and the two workers that deliver login states and log lost devices back in.
+// the open streams, and the two workers that deliver login states and log lost devices back in.
+// Made on first use and never freed: a static destructor of any library may still call the SDK
+// at exit and finds it cleaned up, whatever the order of destruction. The clean-up itself runs
+// at exit.
 class SdkCore
 {
 public:
     static SdkCore &instance();
+    StreamTable &streams() { return m_streams; }
 
     int init(const int32_t *config, BRQNET_MessageCallback onMessage,
              BRQNET_MessageCallback onMessage2, BRQNET_AlarmDataCallback onAlarmData);
@@ -80,7 +85,8 @@ public:
 
 private:
     SdkCore() = default;
-    ~SdkCore();
+    ~SdkCore() = delete;
+    static void cleanUpAtExit();
 
     // A login over a new connection: 0, or a negative login code.
     int logIn(DeviceSession &session, std::shared_ptr<Connection> &connection);
@@ -112,6 +118,7 @@ private:
     std::vector<StatusNotice> m_notices;
     std::thread m_deliverer;
     std::thread m_retrier;
+    StreamTable m_streams;
 };
 
 } // namespace brqnet

@@ -84,13 +84,6 @@ struct StreamEntry
 
 namespace {
 
-int64_t steadyMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 const char *kindName(int kind)
 {
     switch (kind) {
@@ -271,14 +264,12 @@ std::shared_ptr<Connection> connectStream(const std::shared_ptr<StreamEntry> &en
 
 StreamTable &StreamTable::instance()
 {
-    static StreamTable table;
-    return table;
+    return SdkCore::instance().streams();
 }
 
 int StreamTable::open(int loginHandle, const wire::StreamOpenRequest &request,
                       const Callbacks &callbacks)
 {
-    pruneRetired(false);
     const std::shared_ptr<DeviceSession> session =
         SdkCore::instance().onlineSession(loginHandle);
     if (!session)

@@ -44,6 +44,7 @@ public:
     void reopenLost();
 
 private:
+    friend class SdkCore; // the one owner
     StreamTable() = default;
     std::shared_ptr<StreamEntry> find(int handle) const;
     // A request on the stream's connection answered by its result; -1 when unanswered.

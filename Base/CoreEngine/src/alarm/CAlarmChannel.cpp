@@ -555,6 +555,22 @@ void CAlarmChannel::IdentifyOne(int64_t seconds)
     m_handled.append(entry);
 }
 
+void CAlarmChannel::StopAndWait()
+{
+    StopWorker();
+    CStorageWriteRead *store = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_storeMutex);
+        if (m_store) {
+            store = m_store;
+            store->AddRef();
+        }
+    }
+    Ref<CStorageWriteRead> held(store);
+    if (held)
+        held->StopAndWait();
+}
+
 CMPlay *CAlarmChannel::TakePlayer() const
 {
     std::lock_guard<std::mutex> lock(m_playMutex);

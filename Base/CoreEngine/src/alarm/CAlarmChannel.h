@@ -135,6 +135,8 @@ public:
 
     // One pass of the worker; the thread calls it every millisecond.
     void running() override;
+    // Also ends the store's thread, which hands read frames to the player port.
+    void StopAndWait() override;
 
 private:
     void TimeOutOnePending(int64_t now);

@@ -100,6 +100,24 @@ public:
         return nullptr;
     }
 
+    // Calls `visit` for each object outside the lock, each held by a reference for the call,
+    // so a visitor may wait for a worker that takes the same lock.
+    template <class Visit>
+    void ForEach(Visit visit) const
+    {
+        QList<T *> items;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            items = m_items;
+            for (T *object : items)
+                object->AddRef();
+        }
+        for (T *object : items) {
+            visit(*object);
+            object->Release();
+        }
+    }
+
     bool IsEmpty() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);

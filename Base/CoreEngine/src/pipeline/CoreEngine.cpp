@@ -118,21 +118,33 @@ CoreEngine::~CoreEngine()
 
 int CoreEngine::Init(EngineMessageCallback callback, void *user)
 {
+    // A step that fails undoes the ones before it, in reverse, so a refused start leaves
+    // nothing running or allocated.
     m_transportFactory.init();
     m_bridge = m_transportFactory.create();
-    if (!m_bridge)
+    if (!m_bridge) {
+        m_transportFactory.uninit();
         return -1;
+    }
     if (m_bridge->Init(&CoreEngine::OnDeviceEvent, &CoreEngine::OnDeviceAlarm,
                        &CoreEngine::OnDeviceAlarm, &CoreEngine::OnAlarmData, this)
-        < 0)
+        < 0) {
+        ReleaseTransport(false);
         return -1;
+    }
 
     m_playerFactory.init();
     m_player = m_playerFactory.create();
-    if (!m_player)
+    if (!m_player) {
+        m_playerFactory.uninit();
+        ReleaseTransport(true);
         return -1;
-    if (m_player->Initialize() == 0)
+    }
+    if (m_player.load()->Initialize() == 0) {
+        ReleasePlayer(false);
+        ReleaseTransport(true);
         return -1;
+    }
 
     m_output.StartThread();
     m_receiver.StartThread();
@@ -189,19 +201,32 @@ int CoreEngine::Uninit()
         std::lock_guard<std::mutex> lock(m_moduleMutex);
         m_modules.clear();
     }
-    if (m_bridge) {
-        m_bridge->Uninit();
-        m_transportFactory.destroy(m_bridge);
-        m_transportFactory.uninit();
-        m_bridge = nullptr;
-    }
-    if (m_player) {
-        m_player->Shutdown();
-        m_playerFactory.destroy(m_player);
-        m_playerFactory.uninit();
-        m_player = nullptr;
-    }
+    // Channel threads ask the transport and feed, pause and read the player: none may
+    // outlive either.
+    m_dataCenter->StopChannelWorkers();
+    if (m_bridge)
+        ReleaseTransport(true);
+    if (m_player)
+        ReleasePlayer(true);
     return 0;
+}
+
+void CoreEngine::ReleaseTransport(bool started)
+{
+    if (started)
+        m_bridge->Uninit();
+    m_transportFactory.destroy(m_bridge);
+    m_transportFactory.uninit();
+    m_bridge = nullptr;
+}
+
+void CoreEngine::ReleasePlayer(bool started)
+{
+    IKorvMPlayer *player = m_player.exchange(nullptr);
+    if (started)
+        player->Shutdown();
+    m_playerFactory.destroy(player);
+    m_playerFactory.uninit();
 }
 
 void CoreEngine::ForgetApplicationCallback()

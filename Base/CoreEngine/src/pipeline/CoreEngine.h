@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 
+#include <atomic>
+
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -140,7 +142,8 @@ public:
 
     bool IsStarted() const;
     INetBridge *Bridge() const { return m_bridge; }
-    IKorvMPlayer *Player() const { return m_player; }
+    // Null once Uninit has begun to take the player away.
+    IKorvMPlayer *Player() const { return m_player.load(); }
     CDataCenter *DataCenter() const { return m_dataCenter; }
     CRealMonitorProcessor *RealMonitor() const { return m_realMonitor; }
     CPlaybackProcessor *Playback() const { return m_playback; }
@@ -200,6 +203,9 @@ private:
     };
 
     int RouteMessage(EngineMessage &record);
+    // The undo of Init's steps: `started` when the object's own initialisation succeeded.
+    void ReleaseTransport(bool started);
+    void ReleasePlayer(bool started);
     int DeliverToApplication(EngineMessage &record);
     void DispatchDeviceEvent(int kind, int count, int reserved, void *data, int64_t length);
     void DeliverKeptEvent(const StreamOpenGate::Event &event);
@@ -224,7 +230,8 @@ private:
     TransportFactory m_transportFactory;
     PlayerFactory m_playerFactory;
     INetBridge *m_bridge = nullptr;
-    IKorvMPlayer *m_player = nullptr;
+    // Read by channel and player-port threads while Uninit takes it away.
+    std::atomic<IKorvMPlayer *> m_player{nullptr};
 
     CDataCenter *m_dataCenter;
     CRealMonitorProcessor *m_realMonitor;

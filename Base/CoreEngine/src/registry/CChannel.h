@@ -51,7 +51,8 @@ public:
     virtual int AlarmVideoKey() const { return 0; }
     virtual bool IsRecording() const { return false; }
 
-    void StopAndWait() { StopWorker(); }
+    // Ends the channel's background work for good; a channel with helper threads ends them too.
+    virtual void StopAndWait() { StopWorker(); }
 
     // The face library (64 bytes) of a face server that an alarm channel's capture pictures are
     // identified against. Set by the face module, read on the alarm channel's thread.

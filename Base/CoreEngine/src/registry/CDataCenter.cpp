@@ -628,6 +628,18 @@ CChannel *CDataCenter::FindAlarmVideoChannelByKey(int key) const
                    : nullptr;
 }
 
+void CDataCenter::StopChannelWorkers()
+{
+    const auto stop = [](CChannel &channel) { channel.StopAndWait(); };
+    m_devices.ForEach([&stop](CDevice &device) {
+        for (ChannelListOf list : {&CDevice::LiveChannels, &CDevice::TalkChannels,
+                                   &CDevice::PlaybackChannels, &CDevice::DownloadChannels,
+                                   &CDevice::AlarmChannels})
+            (device.*list)().ForEach(stop);
+    });
+    m_localFiles.ForEach(stop);
+}
+
 void CDataCenter::AddLocalFileChannel(CChannel *channel)
 {
     if (channel)

@@ -57,6 +57,10 @@ public:
     CChannel *FindTalkChannelByHandle(int talkHandle) const;
     CChannel *FindAlarmVideoChannelByKey(int key) const;
 
+    // Ends the background work of every channel of every device and of every local file, so
+    // that the engine can take the transport and the player away.
+    void StopChannelWorkers();
+
     void AddLocalFileChannel(CChannel *channel);
     bool RemoveLocalFileChannel(CChannel *channel);
     CChannel *FindLocalFileChannelByWindow(int window) const;

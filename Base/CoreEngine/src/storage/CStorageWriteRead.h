@@ -59,6 +59,8 @@ public:
     // -1 without a root, a time, a buffer or an existing root; 1 in minute 59, else 0.
     int MakeFilePath(int64_t frameTime, char *path);
     void running() override;
+    // Ends the store's thread for good: no read callback runs once this returns.
+    void StopAndWait() { StopWorker(); }
 
     void SetDeviceInfo(const char *address, int port, int channel);
     void SetRootDir(const char *root);

@@ -27,13 +27,27 @@ int FaceServiceApi::login(const QString &host, int port, const QString &username
         Slot &slot = m_slots[i];
         if (slot.key.host == host && slot.key.port == port && slot.username == username) {
             slot.key = key;
+            slot.password = password;
             return i;
         }
     }
     if (m_sessionCount >= kSessions)
         return -1;
-    m_slots[m_sessionCount] = Slot{key, username};
+    m_slots[m_sessionCount] = Slot{key, username, password};
     return m_sessionCount++;
+}
+
+int FaceServiceApi::relogin(int session)
+{
+    Slot slot;
+    {
+        std::lock_guard<std::mutex> lock(m_tableMutex);
+        if (session < 0 || session >= m_sessionCount)
+            return -1;
+        slot = m_slots[session];
+    }
+    return login(slot.key.host, slot.key.port, slot.username, slot.password) == session ? session
+                                                                                         : -1;
 }
 
 int FaceServiceApi::findSession(const QString &host, int port, const QString &username) const
@@ -94,6 +108,11 @@ int FaceServiceApi::closePush(int session)
     disconnect(socket, nullptr, this, nullptr);
     m_socketWired[session] = false;
     return 0;
+}
+
+QFaceWebSocket *FaceServiceApi::socket(int session) const
+{
+    return session >= 0 && session < kSessions ? m_sockets[session] : nullptr;
 }
 
 void FaceServiceApi::deleteSockets()

@@ -30,6 +30,9 @@ public:
     // Logs a user in; the slot that already holds (host, port, user name) is taken again,
     // else the next free one. The session index, or -1.
     int login(const QString &host, int port, const QString &username, const QString &password);
+    // Logs the user of a session in again, with what the session was logged in with; the
+    // session index, or -1.
+    int relogin(int session);
     // The slot that holds (host, port, user name), or -1.
     int findSession(const QString &host, int port, const QString &username) const;
     // The login key of a session; empty for an index outside 0-255 or an unused slot.
@@ -39,6 +42,8 @@ public:
     void addListener(IPush *listener);
     int openPush(int session);
     int closePush(int session);
+    // The push socket of a session, or null; on the sockets' thread.
+    QFaceWebSocket *socket(int session) const;
     // Deletes the sockets; called on their thread before the API object goes.
     void deleteSockets();
 
@@ -51,6 +56,7 @@ private:
     {
         FaceLoginKey key;
         QString username;
+        QString password; // kept for logging in again by itself; never logged
     };
 
     HttpProcess m_http;

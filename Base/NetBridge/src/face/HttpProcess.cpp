@@ -207,14 +207,30 @@ void HttpProcess::runWatchdog()
     }
 }
 
-int HttpProcess::downloadFile(const QString &url, const QString &path,
-                              const QString &pictureDir)
+bool HttpProcess::isOnServer(const QUrl &url, const FaceLoginKey &server)
+{
+    const QString scheme = url.scheme();
+    if (!url.isValid() || server.host.isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return false;
+    const int defaultPort = scheme == QLatin1String("https") ? 443 : 80;
+    return url.host().compare(server.host, Qt::CaseInsensitive) == 0
+        && url.port(defaultPort) == server.port;
+}
+
+int HttpProcess::downloadFile(const FaceLoginKey &server, const QString &url,
+                              const QString &path, const QString &pictureDir)
 {
     const QUrl target(url, QUrl::TolerantMode);
     const QString scheme = target.scheme();
     if (!target.isValid() || target.host().isEmpty()
         || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         qDebug().noquote() << "----HttpProcess::downloadFile----not an http URL";
+        return -1;
+    }
+    if (!isOnServer(target, server)) {
+        qDebug().noquote() << "----HttpProcess::downloadFile----refused, not on the face server"
+                           << target.host() + QLatin1Char(':') + QString::number(target.port());
         return -1;
     }
     if (!isInsideFolder(path, pictureDir)) {

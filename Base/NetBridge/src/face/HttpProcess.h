@@ -61,9 +61,14 @@ public:
     // The exchange of a logged-in user: -1 at once for an unknown login, else the parse result.
     int exchange(const FaceLoginKey &key, CMessage &message, int mode = Get);
 
-    // Starts a fetch of an http or https URL into a file under the picture folder; the file
-    // changes only when the whole body arrived. 0 when started, -1 when refused.
-    int downloadFile(const QString &url, const QString &path, const QString &pictureDir);
+    // Starts a fetch of an http or https URL on the host and port of the server's login into a
+    // file under the picture folder; the file changes only when the whole body arrived. 0 when
+    // started, -1 when refused (with a log line, and no request).
+    int downloadFile(const FaceLoginKey &server, const QString &url, const QString &path,
+                     const QString &pictureDir);
+    // True for an http or https address on the host and port of the server's login: the only
+    // place pictures are fetched from.
+    static bool isOnServer(const QUrl &url, const FaceLoginKey &server);
 
     // Ends an exchange that has waited more than 10 s since it was sent.
     void watchdogTick();
