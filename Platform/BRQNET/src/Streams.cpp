@@ -84,6 +84,13 @@ struct StreamEntry
 
 namespace {
 
+int64_t steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 const char *kindName(int kind)
 {
     switch (kind) {
