@@ -3,9 +3,12 @@
 
 #include "CCommon.h"
 #include "DEVICENOTICE.h"
+#include "GlobalDataCenter.h"
 #include "Managers/MessageCenter.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QTextStream>
 
@@ -46,6 +49,9 @@ void quietMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // The sound lookup opens config.ini in the working folder: keep it out of the caller's.
+    QTemporaryDir scratch;
+    QDir::setCurrent(scratch.path());
     // The per-notice debug line goes nowhere, as in a run without the log handler.
     qInstallMessageHandler(quietMessages);
     Subscriber subscribers[] = {Subscriber(2), Subscriber(1), Subscriber(4), Subscriber(0),
@@ -87,5 +93,6 @@ int main(int argc, char **argv)
                 bareBest / 1e6, bareTotal / 1e6 / kRounds);
     MessageCenter::destroyInstance();
     CCommon::destroyInstance();
+    GlobalDataCenter::destroyInstance();
     return 0;
 }
