@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTimer>
 
 #include <atomic>
 #include <cstring>
@@ -22,6 +23,9 @@ namespace {
 CCommon *g_instance = nullptr;
 CCommon::EngineFactory g_factory;
 
+constexpr int kMaxUserNameChars = 32;
+constexpr int kMaxUserNameBytes = 32;
+constexpr int kMaxVerifierBytes = 64;
 constexpr int kDealDisposed = 1001;
 constexpr int kDealIgnored = 1002;
 constexpr int64_t kBytesPerGiB = 1073741824LL;
@@ -39,6 +43,10 @@ CCommon::CCommon()
     qRegisterMetaType<EventDBInfo>("EventDBInfo");
 
     m_noticeTimer = new CustomTimer(this);
+    // No parent: the facade deletes it itself, under the preview mutex's rules.
+    m_planViewTimer = new QTimer;
+    m_previewView.id = -1;
+    m_previewView.planviewId = -1;
     connect(m_noticeTimer, &CustomTimer::TimeOut, this, &CCommon::onNoticeTimer);
     connect(this, &CCommon::signalSynchroTime, this, &CCommon::DevVerifyTime);
 
@@ -65,6 +73,8 @@ CCommon::~CCommon()
     if (g_factory.uninit && g_factory.create)
         g_factory.uninit();
     releaseQueues();
+    delete m_planViewTimer;
+    m_planViewTimer = nullptr;
 }
 
 CCommon *CCommon::instance()
@@ -144,25 +154,30 @@ void CCommon::NotifyEventChanged(const EventDBInfo *event, bool levelRaised)
 
 bool CCommon::SetCurrentUser(const QString &name, const QByteArray &storedHash, int rights)
 {
-    const QByteArray utf8 = name.toUtf8();
-    if (utf8.isEmpty() || utf8.size() >= int(sizeof m_userName)
-        || storedHash.size() >= int(sizeof m_userPassword))
+    if (name.isEmpty() || name.size() > kMaxUserNameChars
+        || name.toUtf8().size() > kMaxUserNameBytes || storedHash.size() > kMaxVerifierBytes)
         return false;
-    lumora::copyText(m_userName, utf8.constData());
-    lumora::copyText(m_userPassword, storedHash.constData());
+    m_userName = name;
+    m_userVerifier = storedHash;
     m_userRights = rights;
     return true;
 }
 
 QString CCommon::GetCurrentUserName() const
 {
-    return QString::fromUtf8(m_userName, int(lumora::boundedLength(m_userName,
-                                                                   sizeof m_userName)));
+    return m_userName;
+}
+
+bool CCommon::GetCurrentUser(QString &name, QByteArray &verifier) const
+{
+    name = m_userName;
+    verifier = m_userVerifier;
+    return true;
 }
 
 void CCommon::UpdateUserRight(const QString &name, int rights)
 {
-    if (name == GetCurrentUserName())
+    if (!m_userName.isEmpty() && name == m_userName)
         m_userRights = rights;
 }
 
@@ -201,6 +216,14 @@ void CCommon::TakePendingNotices(QList<DEVICENOTICE *> &out)
 {
     std::lock_guard<std::mutex> lock(m_pendingMutex);
     out.swap(m_pendingNotices);
+}
+
+void CCommon::AppendPendingNotice(DEVICENOTICE *notice)
+{
+    if (!notice)
+        return;
+    std::lock_guard<std::mutex> lock(m_pendingMutex);
+    m_pendingNotices.append(notice);
 }
 
 int CCommon::RecentNoticeCount() const

@@ -6,6 +6,9 @@
 #include "Records/DeviceInfo.h"
 #include "Records/LoginVantorDeviceInfo.h"
 #include "Records/PLAYDATA.h"
+#include "Records/ChannelBindDBInfo.h"
+#include "Records/PlanViewDBInfo.h"
+#include "Records/PresetPointDBInfo.h"
 
 #include "EngineProto.h"
 #include "EngineRecords.h"
@@ -14,6 +17,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <mutex>
@@ -21,6 +25,19 @@
 class CustomTimer;
 class DEVICENOTICE;
 class ICoreEngine;
+class QFont;
+class QTimer;
+class QWidget;
+
+// Moves the widget to the middle of the screen that holds the mouse cursor.
+void centerOnCursorScreen(QWidget *widget);
+// The regular files of a folder whose base name starts with `prefix`: pictures (bmp, jpg,
+// png) for kind 2, recordings (dav) otherwise; suffixes in any letter case.
+QStringList listMediaFiles(const QString &folder, const QString &prefix, int kind);
+// 0 bmp, 1 jpg, 2 png, 3 anything else, judged by the file's first bytes.
+int pictureFileType(const QString &path);
+// The text elided at its right end once it is as wide as `maxWidth` or wider.
+QString elideText(const QFont &font, const QString &text, int maxWidth);
 
 // The program's switchboard and the one owner of the logic engine. It binds the engine, turns
 // every reply and event into a DEVICENOTICE on the GUI thread (alarms through the
@@ -54,12 +71,92 @@ public:
     ICoreEngine *engine() const { return m_engine; }
 
     // The logged-in user, kept once the login window has verified it. False when the name is
-    // empty or does not fit 32 bytes, or the stored hash does not fit 64.
+    // empty, longer than 32 characters or 32 UTF-8 bytes, or the verifier is longer than 64
+    // bytes. The user store hands out no hash, so the verifier is normally empty.
     bool SetCurrentUser(const QString &name, const QByteArray &storedHash, int rights);
     QString GetCurrentUserName() const;
+    bool GetCurrentUser(QString &name, QByteArray &verifier) const;
     int GetUserRight() const { return m_userRights; }
     // A saved user's new rights apply at once when it is the logged-in user.
     void UpdateUserRight(const QString &name, int rights);
+
+    // Plan-view cache.
+    bool LoadPlanViews();
+    void AddPlanView(const PlanViewDBInfo &view);
+    void DeletePlanView(int planviewId);
+    void ModifyPlanView(int planviewId, const PlanViewDBInfo &view);
+    void GetPlanView(int planviewId, PlanViewDBInfo &view);
+    bool FindPlanViewByName(const QString &name, PlanViewDBInfo &view);
+    void GetPlanViews(QList<PlanViewDBInfo> &views);
+    int MaxPlanViewId();
+    bool HasPlanViewWithWindowCount(int windowCount);
+    QString GetPlanViewName(int planviewId) const;
+    int GetPlanViewWindowCount(int planviewId) const;
+
+    // Binding cache.
+    bool LoadPlanViewBinds();
+    void GetPlanViewBinds(int planViewId, QList<ChannelBindDBInfo> &binds) const;
+    bool LoadPlanViewBindMap(int planViewId, QMap<int, QList<ChannelBindDBInfo>> &map);
+
+    // The plan views of the live pages, by page number 1 to 4.
+    bool IsPageBindingEmpty(int page);
+    int SetPageWindowBindFlag(int page, int windowIndex, int value);
+    int IsPlanViewChannelPlaying(int page, int windowIndex, int value)
+    {
+        return SetPageWindowBindFlag(page, windowIndex, value);
+    }
+    void RemoveDeviceBindings(int deviceId);
+    // For tests and the plan-view playing: page index 0 to 3.
+    void AppendPageBindingForTest(int pageIndex, const ChannelBindDBInfo &bind);
+    QMap<int, QList<ChannelBindDBInfo>> PageBindings(int pageIndex);
+    int RunningPlanView(int pageIndex);
+
+    // The live monitor pages (index 0 to 3) and the plan-view editor's preview monitor,
+    // handed over when they are built.
+    void SetMonitorPage(int pageIndex, QWidget *page);
+    QWidget *GetMonitorPage(int pageIndex) const;
+    void SetPreviewMonitor(QWidget *monitor) { m_previewMonitor = monitor; }
+    QWidget *GetPreviewMonitor() const { return m_previewMonitor; }
+
+    // The preview of the plan view being edited.
+    void ReloadPlanViewBinds(int planViewId, int reload);
+    void AddPreviewBinding(int windowIndex, const ChannelBindDBInfo &bind);
+    void ClearPlanViewBinds(int windowIndex);
+    void ResetPreview();
+    void RemovePreviewDevice(int deviceId);
+    void SetPreviewWindowStream(int windowIndex, int stream);
+    void SetPreviewWindowDwell(int windowIndex, int seconds);
+    void GetPreviewBindings(QMap<int, QList<ChannelBindDBInfo>> &map) const;
+    QMap<int, int64_t> GetPreviewSwitchTimes() const { return m_previewSwitchTimes; }
+    int GetPreviewId() const { return m_previewId; }
+    PlanViewDBInfo GetPreviewPlanView() const { return m_previewView; }
+    void SetPlanViewPreviewState(int state) { m_previewCheckState = state; }
+    int GetPlanViewPreviewState() const { return m_previewCheckState; }
+    // The preview's one-second tour timer.
+    void StartPlanViewTimer();
+    void StopPlanViewTimer();
+    bool IsPlanViewTimerActive() const;
+
+    // Preset points; GUI thread.
+    bool LoadPresetPoints();
+    void AddPresetPoint(const PresetPointDBInfo &preset);
+    void DeletePresetPoint(int presetPointId);
+    void GetPresetPoint(PresetPointDBInfo &preset, int presetPointId) const;
+    void GetPresetPoints(QList<PresetPointDBInfo> &presets, int myDevice, int waynum) const;
+    int MaxPresetPointId() const;
+    bool PresetPointNameExists(const QString &name, int presetPointId) const;
+
+    // Live pages 1 to 4: other pages read 1 and are not set.
+    void SetSplitCount(int page, int count);
+    int GetSplitCount(int page) const;
+    void SetLivePanelMode(int mode) { m_livePanelMode = mode; }
+    int GetLivePanelMode() const { return m_livePanelMode; }
+    void SetPlanViewConfigOpen(bool open) { m_planViewConfigOpen = open; }
+    bool IsPlanViewConfigOpen() const { return m_planViewConfigOpen; }
+    void SetPlanEventConfigOpen(bool open) { m_planEventConfigOpen = open; }
+    bool IsPlanEventConfigOpen() const { return m_planEventConfigOpen; }
+    // Nothing sets it: the visitor page's gate output stays off while it is 0.
+    int GetGateDeviceId() const { return m_gateDeviceId; }
 
     // The engine's callback; runs on the engine's output thread (or a synchronous poster's).
     static void onLogicMessage(const EngineMessage *message, void *user);
@@ -78,6 +175,9 @@ public:
 
     // Swaps the alarm notices that passed the gate into `out`; `out`'s holder releases them.
     void TakePendingNotices(QList<DEVICENOTICE *> &out);
+    // For tests: parks a notice as if it had passed the gate; the list takes over the
+    // caller's reference.
+    void AppendPendingNotice(DEVICENOTICE *notice);
     void SetAlarmDispatchPaused(bool paused) { m_alarmDispatchPaused = paused; }
     bool IsAlarmDispatchPaused() const { return m_alarmDispatchPaused; }
     // Set while a device search runs; every 414 reply clears it.
@@ -314,9 +414,37 @@ private:
     bool m_deviceSearchRunning = false;
     QList<DEVICENOTICE *> m_recentNotices;
     mutable std::mutex m_recentMutex;
-    char m_userName[32] = {};
-    char m_userPassword[64] = {};
+    QString m_userName;
+    QByteArray m_userVerifier;
     int m_userRights = 0;
+
+    struct PagePlan
+    {
+        QMap<int, QList<ChannelBindDBInfo>> windows;
+        int runningId = -1;
+        PlanViewDBInfo view;
+        QWidget *page = nullptr;
+        std::mutex mutex;
+    };
+    QList<PlanViewDBInfo> m_planViews;
+    mutable std::mutex m_planViewMutex;
+    QList<ChannelBindDBInfo> m_planViewBinds;
+    std::mutex m_bindMutex;
+    PagePlan m_pages[4];
+    int m_previewId = -1;
+    PlanViewDBInfo m_previewView;
+    QMap<int, QList<ChannelBindDBInfo>> m_previewBinds;
+    QMap<int, int64_t> m_previewSwitchTimes;
+    QWidget *m_previewMonitor = nullptr;
+    mutable std::mutex m_previewMutex;
+    int m_previewCheckState = 2;
+    QTimer *m_planViewTimer = nullptr;
+    QList<PresetPointDBInfo> m_presetPoints;
+    int m_splitCounts[4] = {4, 4, 4, 4};
+    int m_livePanelMode = 0;
+    bool m_planViewConfigOpen = false;
+    bool m_planEventConfigOpen = false;
+    int m_gateDeviceId = 0;
     CustomTimer *m_noticeTimer = nullptr;
     ICoreEngine *m_engine = nullptr;
     bool m_alarmDispatchPaused = false;

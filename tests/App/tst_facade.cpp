@@ -792,7 +792,7 @@ private slots:
     {
         CCommon *facade = makeFacade();
         QVERIFY(!facade->SetCurrentUser(QString(), "hash", 1));
-        QVERIFY(!facade->SetCurrentUser(QString(32, QLatin1Char('n')), "hash", 1));
+        QVERIFY(!facade->SetCurrentUser(QString(33, QLatin1Char('n')), "hash", 1));
         QVERIFY(facade->SetCurrentUser(QStringLiteral("operator"), "hash", 3));
         facade->UpdateUserRight(QStringLiteral("other"), 7);
         QCOMPARE(facade->GetUserRight(), 3);
