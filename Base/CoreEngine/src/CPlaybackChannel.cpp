@@ -186,6 +186,7 @@ int CPlaybackChannel::StartPlayer(int window, void *sequence)
         return -1;
     }
     m_hasPlayer.store(true);
+    WakeWorker();
     return 0;
 }
 
@@ -269,6 +270,7 @@ int CPlaybackChannel::Close(void *sequence)
     FreePages();
     // The worker may be using the decode buffer: it frees it at its next step.
     m_freeDecode.store(true);
+    WakeWorker();
     return 0;
 }
 
@@ -292,6 +294,7 @@ int CPlaybackChannel::TogglePause(void *sequence)
             m_running.store(1);
             // The resume set the device's stream going, whatever held it before.
             m_flowing.store(1);
+            WakeWorker();
         }
     }
     return result;
@@ -330,6 +333,7 @@ int CPlaybackChannel::Normal()
     const int result = player->Normal();
     m_stepping.store(0);
     m_running.store(1);
+    WakeWorker();
     return result;
 }
 
@@ -358,7 +362,9 @@ int CPlaybackChannel::StartSave(int minutes, const char *directory)
         m_save.SetStreamHeader(m_header.constData(), m_header.size());
     }
     // A save already running is finished first.
-    return m_save.Start(directory, minutes, DeviceId(), Channel());
+    const int result = m_save.Start(directory, minutes, DeviceId(), Channel());
+    WakeWorker();
+    return result;
 }
 
 int CPlaybackChannel::StopSave()
@@ -515,6 +521,14 @@ void CPlaybackChannel::RaiseProgress(int result, int64_t time)
     event.proto.param1 = m_window.load();
     event.proto.param2 = int32_t(time & 0xffffffff);
     m_engine.SendReply(event);
+}
+
+lumora::Due CPlaybackChannel::NextPass() const
+{
+    if (m_freeDecode.load()
+        || (m_handle.load() > 0 && m_hasPlayer.load() && m_running.load() == 1))
+        return lumora::Due::now();
+    return m_save.NextSplit();
 }
 
 void CPlaybackChannel::Pump()

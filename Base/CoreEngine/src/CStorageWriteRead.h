@@ -58,6 +58,8 @@ public:
     // -1 without a root, a time, a buffer or an existing root; 1 in minute 59, else 0.
     int MakeFilePath(int64_t frameTime, char *path);
     void running() override;
+    // At once while a read runs (a frame a pass), else the idle write-out of a kept buffer.
+    lumora::Due NextPass() const override;
 
     void SetDeviceInfo(const char *address, int port, int channel);
     void SetRootDir(const char *root);
@@ -85,7 +87,7 @@ private:
     void EndRead();
 
     // Write side, under m_writeMutex.
-    std::mutex m_writeMutex;
+    mutable std::mutex m_writeMutex;
     char *m_writeBuffer = nullptr;
     int64_t m_writeUsed = 0;
     int64_t m_lastFrameTime = 0;
