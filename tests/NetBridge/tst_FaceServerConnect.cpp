@@ -331,6 +331,7 @@ private slots:
         QTest::qWait(20);
         QVERIFY(waiting.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready);
         clock->advanceMs(1001);
+        m_face->pushWaitTick();
         QCOMPARE(waiting.get(), -1);
         QCOMPARE(m_face->pushState(0), 1);
         QCOMPARE(sockets(QStringLiteral("7")), 0);
@@ -487,6 +488,8 @@ private slots:
 
     void lostPushSocketSilencesOnlyItsSession()
     {
+        // A still clock: the lost push does not come back by itself during the test.
+        lumora::ScopedManualClock clock;
         startGuardPush();
         QCOMPARE(login("viewer", "view-pass"), 1);
         QCOMPARE(m_face->StartFacePush(1), 0);

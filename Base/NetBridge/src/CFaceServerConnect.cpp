@@ -13,10 +13,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QThread>
+#include <QTimer>
 
 #include <cstring>
-#include <future>
-#include <thread>
 
 namespace netbridge {
 
@@ -56,50 +55,123 @@ void CFaceServerConnect::release()
 
 CFaceServerConnect::CFaceServerConnect()
 {
-    m_thread = QThread::create([this] { runLoop(); });
+    // The thread only runs its event loop: with no face server it sleeps until called.
+    m_thread = new QThread;
+    m_thread->setObjectName(QStringLiteral("FaceConnect"));
+    m_loopContext = new QObject;
+    m_loopContext->moveToThread(m_thread);
     m_thread->start();
 }
 
 CFaceServerConnect::~CFaceServerConnect()
 {
-    m_stop = true;
-    m_thread->wait();
-    delete m_thread;
+    stopThread();
     delete m_api.exchange(nullptr);
     std::lock_guard<std::mutex> lock(m_cacheMutex);
     m_alarmCache.clear();
 }
 
-void CFaceServerConnect::runLoop()
+void CFaceServerConnect::stopThread()
 {
-    // The sockets and the picture fetches live here, so their traffic is served by this loop.
-    // The picture manager is made with the first fetch: a transport that never reaches a face
-    // server starts none of the network layer's machinery.
-    while (!m_stop) {
-        dropStaleAlarms();
-        for (int session = 0; session < kSessions; ++session) {
-            int asked = 1;
-            if (m_loginState[session] == 2
-                && m_pushState[session].compare_exchange_strong(asked, 2) && api())
-                api()->openPush(session);
+    {
+        std::lock_guard<std::mutex> lock(m_loopMutex);
+        if (m_loopStopped)
+            return;
+        m_loopStopped = true;
+        // Every call queued before this one still runs; the sockets go last, on their thread.
+        // Without an application object Qt delivers no queued call: the loop is only ended.
+        if (QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(
+                m_loopContext,
+                [this] {
+                    finishLoop();
+                    m_thread->quit();
+                },
+                Qt::QueuedConnection);
+        } else {
+            m_thread->quit();
         }
-        runTasks();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    runTasks();
+    m_loopChanged.notify_all();
+    if (onLoopThread()) {
+        // Nothing waits for the thread it runs on: the thread ends after this call returns.
+        qWarning().noquote() << "----CFaceServerConnect----stopped on its own thread";
+        return;
+    }
+    m_thread->wait();
+    if (!m_loopFinished)
+        finishLoop(); // the thread has ended: what it owned is this thread's to free now
+    delete m_loopContext;
+    m_loopContext = nullptr;
+    delete m_thread;
+    m_thread = nullptr;
+    // Callers woken by the stop leave before the members they wait on go.
+    std::unique_lock<std::mutex> lock(m_loopMutex);
+    m_loopChanged.wait(lock, [this] { return m_loopWaiters == 0; });
+}
+
+void CFaceServerConnect::finishLoop()
+{
+    m_loopFinished = true;
+    QHash<QString, PendingPicture> pending;
     {
         std::lock_guard<std::mutex> lock(m_pendingMutex);
-        for (PendingPicture &pending : m_pendingPictures)
-            pending.reply->abort();
-        m_pendingPictures.clear();
+        pending.swap(m_pendingPictures);
     }
+    // Taken out first: an aborted reply finds no alarm to deliver to.
+    for (PendingPicture &picture : pending)
+        picture.reply->abort();
     if (FaceServiceApi *faceApi = api())
         faceApi->deleteSockets();
+    delete m_staleTimer;
+    m_staleTimer = nullptr;
     delete m_pictureManager;
     m_pictureManager = nullptr;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool CFaceServerConnect::onLoopThread() const
+{
+    return QThread::currentThread() == m_thread;
+}
+
+bool CFaceServerConnect::post(std::function<void()> task)
+{
+    std::lock_guard<std::mutex> lock(m_loopMutex);
+    // Qt delivers queued calls only in a process with an application object.
+    if (m_loopStopped || !QCoreApplication::instance())
+        return false;
+    QMetaObject::invokeMethod(m_loopContext, std::move(task), Qt::QueuedConnection);
+    return true;
+}
+
+void CFaceServerConnect::wakeWaiters()
+{
+    // Taken once, so a waiter that just read the state is already waiting when told.
+    { std::lock_guard<std::mutex> lock(m_loopMutex); }
+    m_loopChanged.notify_all();
+}
+
+int CFaceServerConnect::waitingCalls()
+{
+    std::lock_guard<std::mutex> lock(m_loopMutex);
+    return m_loopWaiters;
+}
+
+void CFaceServerConnect::pushWaitTick()
+{
+    wakeWaiters();
+}
+
+void CFaceServerConnect::openAskedPushes()
+{
+    for (int session = 0; session < kSessions; ++session) {
+        int asked = 1;
+        if (m_loginState[session] == 2
+            && m_pushState[session].compare_exchange_strong(asked, 2) && api())
+            api()->openPush(session);
+    }
+    wakeWaiters();
 }
 
 void CFaceServerConnect::dropStaleAlarms()
@@ -112,30 +184,42 @@ void CFaceServerConnect::dropStaleAlarms()
         else
             ++it;
     }
-}
-
-void CFaceServerConnect::runTasks()
-{
-    std::deque<std::function<void()>> tasks;
-    {
-        std::lock_guard<std::mutex> lock(m_taskMutex);
-        tasks.swap(m_tasks);
-    }
-    for (auto &task : tasks)
-        task();
+    if (m_alarmCache.isEmpty() && m_staleTimer)
+        m_staleTimer->stop();
 }
 
 int CFaceServerConnect::runOnLoop(const std::function<int()> &task)
 {
-    if (QThread::currentThread() == m_thread)
+    if (onLoopThread())
         return task();
-    auto promise = std::make_shared<std::promise<int>>();
-    std::future<int> result = promise->get_future();
+    struct Answer
     {
-        std::lock_guard<std::mutex> lock(m_taskMutex);
-        m_tasks.push_back([task, promise] { promise->set_value(task()); });
-    }
-    return result.get();
+        bool done = false;
+        int result = -1;
+    };
+    auto answer = std::make_shared<Answer>();
+    std::unique_lock<std::mutex> lock(m_loopMutex);
+    if (m_loopStopped || !QCoreApplication::instance())
+        return -1;
+    QMetaObject::invokeMethod(
+        m_loopContext,
+        [this, task, answer] {
+            const int result = task();
+            {
+                std::lock_guard<std::mutex> answered(m_loopMutex);
+                answer->result = result;
+                answer->done = true;
+            }
+            m_loopChanged.notify_all();
+        },
+        Qt::QueuedConnection);
+    ++m_loopWaiters;
+    m_loopChanged.wait(lock, [&] { return answer->done || m_loopStopped; });
+    const int result = answer->done ? answer->result : -1;
+    --m_loopWaiters;
+    lock.unlock();
+    m_loopChanged.notify_all();
+    return result;
 }
 
 int CFaceServerConnect::setCallbacks(DeviceEventCallback onEvent, DeviceAlarmCallback onAlarm,
@@ -220,6 +304,8 @@ int CFaceServerConnect::LoginFaceServer(const char *address, int port, const cha
     if (session < 0)
         return -1;
     m_loginState[session] = 2;
+    // A push asked for before this login opens now.
+    post([this] { openAskedPushes(); });
     return session;
 }
 
@@ -229,13 +315,28 @@ int CFaceServerConnect::StartFacePush(int session)
     if (session < 0 || session >= kSessions)
         return -1;
     m_pushState[session] = 1;
-    const int64_t started = lumora::clock().monotonicMs();
-    while (m_pushState[session] == 1) {
-        if (lumora::clock().monotonicMs() - started > kPushWaitMs)
-            return -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (onLoopThread())
+        openAskedPushes();
+    else if (!post([this] { openAskedPushes(); }))
+        return -1;
+    const int64_t started = lumora::clock().wallSeconds();
+    std::unique_lock<std::mutex> lock(m_loopMutex);
+    ++m_loopWaiters;
+    int result = -1;
+    for (;;) {
+        if (m_pushState[session] != 1) {
+            result = 0;
+            break;
+        }
+        if (m_loopStopped || lumora::clock().wallSeconds() - started > kPushWaitSeconds)
+            break;
+        // Woken by the thread, by the stop or by a tick; else the clock is read once a second.
+        m_loopChanged.wait_for(lock, std::chrono::seconds(1));
     }
-    return 0;
+    --m_loopWaiters;
+    lock.unlock();
+    m_loopChanged.notify_all();
+    return result;
 }
 
 int CFaceServerConnect::LogoutFaceServer(int session)
@@ -362,6 +463,14 @@ void CFaceServerConnect::raiseFaceAlarm(int session, int kind, const QString &de
         alarm->insertedAt = lumora::clock().wallSeconds();
         m_alarmCache.insert(alarmId, alarm);
     }
+    if (!m_staleTimer) {
+        m_staleTimer = new QTimer;
+        m_staleTimer->setInterval(1000);
+        QObject::connect(m_staleTimer, &QTimer::timeout, m_staleTimer,
+                         [this] { dropStaleAlarms(); });
+    }
+    if (!m_staleTimer->isActive())
+        m_staleTimer->start();
     fetchPicture(url, alarmId);
 }
 

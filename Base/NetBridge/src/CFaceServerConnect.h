@@ -11,7 +11,7 @@
 
 #include <array>
 #include <atomic>
-#include <deque>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -19,6 +19,7 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 class QThread;
+class QTimer;
 
 namespace netbridge {
 
@@ -26,15 +27,16 @@ class FaceServiceApi;
 struct FaceImageInfo;
 
 // The transport's face side: logins, requests and push channels of the face servers. Its
-// loop thread owns the push sockets and the picture fetches; operations run on their callers'
-// threads and block for their exchanges.
+// thread runs an event loop that owns the push sockets and the picture fetches; work reaches it
+// as queued calls. Operations run on their callers' threads and block for their exchanges.
 class CFaceServerConnect : public QObject, public IPush
 {
     Q_OBJECT
 
 public:
     static constexpr int kSessions = 256;
-    static constexpr int64_t kPushWaitMs = 5000;
+    // StartFacePush gives up once more than this has passed on the seconds clock.
+    static constexpr int64_t kPushWaitSeconds = 5;
     static constexpr int64_t kAlarmCacheSeconds = 60;
 
     static CFaceServerConnect *instance();
@@ -97,6 +99,15 @@ public:
     int cachedAlarmCount() const;
     int pendingPictureCount() const;
 
+    // Ends the thread: calls waiting on it return -1 at once and later ones fail at once.
+    // The destructor does this first.
+    void stopThread();
+    // Makes every StartFacePush wait read the shared clock now (they do so once a second by
+    // themselves), so a test that moved a manual clock needs not wait for them.
+    void pushWaitTick();
+    // How many calls wait on the thread now.
+    int waitingCalls();
+
     static constexpr int kPictureLimit = 16 * 1024 * 1024;
     static constexpr int kRecognizeLimit = 3145728;
 
@@ -116,10 +127,17 @@ private:
     };
 
     CFaceServerConnect();
-    void runLoop();
-    void dropStaleAlarms();
-    void runTasks();
+    bool onLoopThread() const;
+    // Queues a call on the thread; false once the thread is stopping.
+    bool post(std::function<void()> task);
+    // Runs a call on the thread and waits for its answer; -1 when the thread stops first.
     int runOnLoop(const std::function<int()> &task);
+    // Opens the push sockets asked for whose session is logged in; on the thread.
+    void openAskedPushes();
+    void wakeWaiters();
+    // Drops alarms that waited too long for their picture; the timer runs while any waits.
+    void dropStaleAlarms();
+    void finishLoop();
     bool validSession(int session) const;
     void raiseFaceAlarm(int session, int kind, const QString &devName, const QString &deviceId,
                         const QString &url, const QDateTime &time, const ComparePush *compare);
@@ -148,7 +166,9 @@ private:
     std::mutex m_apiMutex;
     std::atomic<FaceServiceApi *> m_api{nullptr}; // owned; made by the first login
     QNetworkAccessManager *m_pictureManager = nullptr; // the loop thread's
+    QTimer *m_staleTimer = nullptr;                    // the loop thread's
     QThread *m_thread = nullptr;
+    QObject *m_loopContext = nullptr; // lives on m_thread; queued calls go through it
 
     mutable std::mutex m_pendingMutex;
     QHash<QString, PendingPicture> m_pendingPictures;
@@ -158,8 +178,12 @@ private:
     std::array<std::atomic<int>, kSessions> m_loginState{};
     std::array<std::atomic<int>, kSessions> m_pushState{};
 
-    std::mutex m_taskMutex;
-    std::deque<std::function<void()>> m_tasks;
+    // Guards the stop of the thread and the waits on it.
+    std::mutex m_loopMutex;
+    std::condition_variable m_loopChanged;
+    bool m_loopStopped = false;
+    bool m_loopFinished = false; // finishLoop ran
+    int m_loopWaiters = 0;
 };
 
 } // namespace netbridge
