@@ -5,7 +5,7 @@
 // batch is one transaction of events and one of media rows on both sides. The records (and
 // the shell's script) are built before the timed part. Goal: at most 1.5x the shell.
 // Page query: the first, middle and last page of 50 over 1,000,000 events with their media
-// rows; the shell runs the same two statements (page, then the page's media rows). The median
+// rows; the shell runs the same two statements (page, then the page's media rows). The mean
 // of many runs on each side, the first (cold) one left out. Goal: at most 1.2x the shell.
 #include "Database/SqlEventDatabase.h"
 #include "Database/StoreCommon.h"
@@ -236,7 +236,7 @@ void comparePages(const QString &shell)
     store->getEventCount(filter, &total, &newest);
     filter.maxId = newest;
     // Enough runs of each page that start-up and the first, cold run fall out of the mean.
-    Page pages[] = {{"first", 0, 200}, {"middle", total / 2, 20}, {"last", total - kPageSize, 20}};
+    Page pages[] = {{"first", 0, 1000}, {"middle", total / 2, 20}, {"last", total - kPageSize, 20}};
     std::vector<QStringList> pageIds;
     for (Page &page : pages) {
         QStringList ids;
@@ -263,10 +263,16 @@ void comparePages(const QString &shell)
     double worst = 0;
     for (size_t p = 0; p < 3; ++p) {
         Page &page = pages[p];
-        const double once = shellRun(shell, kStoreFile, pageScript(page, newest, pageIds[p], 1));
-        const double many =
-            shellRun(shell, kStoreFile, pageScript(page, newest, pageIds[p], page.runs + 1));
-        page.shellMs = (many - once) / page.runs;
+        // The difference of two scripts leaves out start-up and the first, cold run; each is
+        // the median of a few processes, so one slow start does not count.
+        const QByteArray onceScript = pageScript(page, newest, pageIds[p], 1);
+        const QByteArray manyScript = pageScript(page, newest, pageIds[p], page.runs + 1);
+        std::vector<double> once, many;
+        for (int process = 0; process < 3; ++process) {
+            once.push_back(shellRun(shell, kStoreFile, onceScript));
+            many.push_back(shellRun(shell, kStoreFile, manyScript));
+        }
+        page.shellMs = (median(many) - median(once)) / page.runs;
         std::printf("  sqlite3 shell, %s page: %.3f ms\n", page.name, page.shellMs);
     }
     std::printf("ratio page query store/shell (goal at most %.1f):", kPageGoal);
