@@ -30,7 +30,6 @@ std::string fieldText(const char *text, size_t capacity)
 
 // A new login's state waits this long, so the caller holds the handle before it hears of it.
 constexpr int kNewLoginGraceMs = 100;
-constexpr int kDeliveryTickMs = 20;
 // How often the workers look at the notice queue and at the clock.
 
 } // namespace
@@ -297,12 +296,16 @@ void SdkCore::postLoginState(int loginHandle, int state, int graceMs)
 
 void SdkCore::runDeliveries()
 {
-    // Notices are delivered on a 20 ms tick: a new login's state, held for its grace, comes
-    // on the first tick after it, which gives a clean-up right after the login the time to
-    // drop it unheard.
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_stopping) {
-        m_wake.wait_for(lock, std::chrono::milliseconds(kDeliveryTickMs));
+        // Notices go in the order they were posted, so the oldest decides when.
+        if (m_notices.empty()) {
+            m_wake.wait(lock);
+        } else {
+            const int64_t wait = m_notices.front().dueSteadyMs - steadyMs();
+            if (wait > 0)
+                m_wake.wait_for(lock, std::chrono::milliseconds(wait));
+        }
         if (m_stopping)
             break;
         lock.unlock();
@@ -391,6 +394,7 @@ void SdkCore::retryLost()
             session->connection = connection;
             session->state = DeviceSession::Online;
             m_notices.push_back({session->loginHandle, BRQNET_LOGIN_ONLINE, steadyMs()});
+            m_wake.notify_all();
             qDebug().noquote() << "----SdkCore::retryLost---- login" << session->loginHandle
                                << "is back online";
         } else if (result == BRQNET_ERR_WRONG_PASSWORD || result == BRQNET_ERR_WRONG_USER

@@ -88,8 +88,8 @@ private:
     int logIn(DeviceSession &session, std::shared_ptr<Connection> &connection);
     void onLost(int loginHandle);
     void postLoginState(int loginHandle, int state, int graceMs);
-    // The workers' loops until clean-up: deliveries every tick, re-logins when the first
-    // lost session's retry is due. They run on workers of their own, so a
+    // The workers' loops until clean-up: deliveries when the oldest notice is due, re-logins
+    // when the first lost session's retry is due. They run on workers of their own, so a
     // re-login waiting out its time-out delays no login state.
     void runDeliveries();
     void runRetries();
