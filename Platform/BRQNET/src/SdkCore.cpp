@@ -31,6 +31,7 @@ std::string fieldText(const char *text, size_t capacity)
 // A new login's state waits this long, so the caller holds the handle before it hears of it.
 constexpr int kNewLoginGraceMs = 100;
 // How often the workers look at the notice queue and at the clock.
+constexpr int kSupervisorTickMs = 20;
 
 } // namespace
 
@@ -74,8 +75,8 @@ int SdkCore::init(const int32_t *config, BRQNET_MessageCallback onMessage,
     if (!m_initialised) {
         m_initialised = true;
         m_stopping = false;
-        m_deliverer = std::thread(&SdkCore::runDeliveries, this);
-        m_retrier = std::thread(&SdkCore::runRetries, this);
+        m_deliverer = std::thread(&SdkCore::runEvery, this, &SdkCore::deliverDue);
+        m_retrier = std::thread(&SdkCore::runEvery, this, &SdkCore::retryLost);
     }
     return 0;
 }
@@ -107,7 +108,6 @@ void SdkCore::cleanUp()
         retrier.swap(m_retrier);
         m_wake.notify_all();
     }
-    m_retryWake.wake();
     if (deliverer.joinable())
         deliverer.join();
     if (retrier.joinable())
@@ -213,7 +213,6 @@ int SdkCore::addDevice(BRQNET_LoginRecord *record, void *user)
             }
         }
     }
-    m_retryWake.wake();
     if (!kept) {
         connection->close();
         return -1;
@@ -282,7 +281,6 @@ void SdkCore::onLost(int loginHandle)
     found->second->nextRetryMs = lumora::clock().monotonicMs() + reloginIntervalMs();
     m_notices.push_back({loginHandle, BRQNET_ERR_TIMEOUT, steadyMs()});
     m_wake.notify_all();
-    m_retryWake.wake();
 }
 
 void SdkCore::postLoginState(int loginHandle, int state, int graceMs)
@@ -294,46 +292,16 @@ void SdkCore::postLoginState(int loginHandle, int state, int graceMs)
     m_wake.notify_all();
 }
 
-void SdkCore::runDeliveries()
+void SdkCore::runEvery(void (SdkCore::*step)())
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_stopping) {
-        // Notices go in the order they were posted, so the oldest decides when.
-        if (m_notices.empty()) {
-            m_wake.wait(lock);
-        } else {
-            const int64_t wait = m_notices.front().dueSteadyMs - steadyMs();
-            if (wait > 0)
-                m_wake.wait_for(lock, std::chrono::milliseconds(wait));
-        }
+        m_wake.wait_for(lock, std::chrono::milliseconds(kSupervisorTickMs));
         if (m_stopping)
             break;
         lock.unlock();
-        deliverDue();
+        (this->*step)();
         lock.lock();
-    }
-}
-
-void SdkCore::runRetries()
-{
-    for (;;) {
-        lumora::Due due = lumora::Due::never();
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_stopping)
-                return;
-            for (const auto &entry : m_sessions) {
-                if (entry.second->state == DeviceSession::Lost)
-                    due = due.earliest(lumora::Due::atMonotonicMs(entry.second->nextRetryMs));
-            }
-        }
-        m_retryWake.waitUntil(due);
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_stopping)
-                return;
-        }
-        retryLost();
     }
 }
 
@@ -394,7 +362,6 @@ void SdkCore::retryLost()
             session->connection = connection;
             session->state = DeviceSession::Online;
             m_notices.push_back({session->loginHandle, BRQNET_LOGIN_ONLINE, steadyMs()});
-            m_wake.notify_all();
             qDebug().noquote() << "----SdkCore::retryLost---- login" << session->loginHandle
                                << "is back online";
         } else if (result == BRQNET_ERR_WRONG_PASSWORD || result == BRQNET_ERR_WRONG_USER

@@ -3,8 +3,6 @@
 #include "brqnet.h"
 #include "brqnet_wire.h"
 
-#include "lumora/ClockWaiter.h"
-
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -88,11 +86,9 @@ private:
     int logIn(DeviceSession &session, std::shared_ptr<Connection> &connection);
     void onLost(int loginHandle);
     void postLoginState(int loginHandle, int state, int graceMs);
-    // The workers' loops until clean-up: deliveries when the oldest notice is due, re-logins
-    // when the first lost session's retry is due. They run on workers of their own, so a
-    // re-login waiting out its time-out delays no login state.
-    void runDeliveries();
-    void runRetries();
+    // A worker's loop: one step every tick until clean-up. Deliveries and re-logins run on
+    // workers of their own, so a re-login waiting out its time-out delays no login state.
+    void runEvery(void (SdkCore::*step)());
     void retryLost();
     void deliverDue();
 
@@ -105,8 +101,6 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
-    // Retries are timed on the shared clock, which a test moves.
-    lumora::ClockWaiter m_retryWake;
     bool m_initialised = false;
     bool m_stopping = false;
     int m_workers = 0;
