@@ -132,6 +132,8 @@ private slots:
 
     void textsAreBoundAndBounded();
     void malformedTimesAreRefused();
+    void storeTimeIsReadByItsForm_data();
+    void storeTimeIsReadByItsForm();
     void fileThatIsNotADatabaseFailsClearly();
 };
 
@@ -809,6 +811,55 @@ void TestEventStore::malformedTimesAreRefused()
     int count = 0;
     int newest = 0;
     QCOMPARE(store->getEventCount(filter, &count, &newest), 0);
+}
+
+void TestEventStore::storeTimeIsReadByItsForm_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDateTime>("expected");
+
+    const auto at = [](int y, int mo, int d, int h, int mi, int s) {
+        return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
+    };
+    QTest::newRow("plain") << "2026-03-01 08:00:05" << at(2026, 3, 1, 8, 0, 5);
+    QTest::newRow("last second of a year") << "2025-12-31 23:59:59" << at(2025, 12, 31, 23, 59, 59);
+    QTest::newRow("leap day") << "2024-02-29 00:00:00" << at(2024, 2, 29, 0, 0, 0);
+    // Read as a calendar value: no local-time gap moves or drops it.
+    QTest::newRow("hour a clock change skips elsewhere") << "2026-03-29 02:30:00"
+                                                        << at(2026, 3, 29, 2, 30, 0);
+    QTest::newRow("first year") << "0001-01-01 00:00:00" << at(1, 1, 1, 0, 0, 0);
+    QTest::newRow("no leap day") << "2023-02-29 00:00:00" << QDateTime();
+    QTest::newRow("day 31 of a 30-day month") << "2026-04-31 10:00:00" << QDateTime();
+    QTest::newRow("month 13") << "2026-13-01 10:00:00" << QDateTime();
+    QTest::newRow("month 0") << "2026-00-10 10:00:00" << QDateTime();
+    QTest::newRow("day 0") << "2026-01-00 10:00:00" << QDateTime();
+    QTest::newRow("hour 24") << "2026-01-01 24:00:00" << QDateTime();
+    QTest::newRow("minute 60") << "2026-01-01 10:60:00" << QDateTime();
+    QTest::newRow("second 60") << "2026-01-01 10:00:60" << QDateTime();
+    QTest::newRow("year 0") << "0000-01-01 00:00:00" << QDateTime();
+    QTest::newRow("single-digit month padded at the end") << "2026-1-01 10:00:000"
+                                                          << QDateTime();
+    QTest::newRow("T between date and time") << "2026-01-01T10:00:00" << QDateTime();
+    QTest::newRow("slashes") << "2026/01/01 10:00:00" << QDateTime();
+    QTest::newRow("sign in a field") << "2026-01-01 +1:00:00" << QDateTime();
+    QTest::newRow("non-ASCII digit") << QString::fromUtf8("2026-01-01 1\u0663:00:00")
+                                     << QDateTime();
+    QTest::newRow("one character short") << "2026-01-01 10:00:0" << QDateTime();
+    QTest::newRow("one character long") << "2026-01-01 10:00:000" << QDateTime();
+    QTest::newRow("empty") << "" << QDateTime();
+}
+
+void TestEventStore::storeTimeIsReadByItsForm()
+{
+    QFETCH(QString, text);
+    QFETCH(QDateTime, expected);
+    const QDateTime time = store::storeTime(text);
+    QCOMPARE(time.isValid(), expected.isValid());
+    if (expected.isValid()) {
+        QCOMPARE(time, expected);
+        QCOMPARE(time.timeSpec(), Qt::UTC);
+        QCOMPARE(store::storeTimeText(time), text);
+    }
 }
 
 void TestEventStore::fileThatIsNotADatabaseFailsClearly()

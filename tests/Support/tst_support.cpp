@@ -1,9 +1,13 @@
 #include "lumora/Clock.h"
+#include "lumora/ClockWaiter.h"
 #include "lumora/TextUtil.h"
 
 #include <QtTest>
 
+#include <atomic>
 #include <cstring>
+#include <functional>
+#include <thread>
 
 class TestSupport : public QObject
 {
@@ -14,6 +18,9 @@ private slots:
     void copyTextCutsAndTerminates_data();
     void copyTextCutsAndTerminates();
     void boundedLengthStopsAtCapacity();
+    void waiterReturnsForItsReason_data();
+    void waiterReturnsForItsReason();
+    void dueTimesCompare();
 };
 
 void TestSupport::manualClockReplacesTheProcessClock()
@@ -67,5 +74,78 @@ void TestSupport::boundedLengthStopsAtCapacity()
     QCOMPARE(lumora::boundedLength(nullptr, 5), size_t(0));
 }
 
-QTEST_APPLESS_MAIN(TestSupport)
+using Nudge = std::function<void(lumora::ManualClock &, lumora::ClockWaiter &)>;
+Q_DECLARE_METATYPE(lumora::Due)
+Q_DECLARE_METATYPE(Nudge)
+
+void TestSupport::waiterReturnsForItsReason_data()
+{
+    QTest::addColumn<lumora::Due>("due");
+    QTest::addColumn<Nudge>("nudge");
+
+    const int64_t monotonic = lumora::ManualClock().monotonicMs();
+    const int64_t wallMs = lumora::ManualClock().wallMs();
+    const Nudge none = [](lumora::ManualClock &, lumora::ClockWaiter &) {};
+    QTest::newRow("already due") << lumora::Due::now() << none;
+    QTest::newRow("monotonic time in the past") << lumora::Due::atMonotonicMs(monotonic - 1)
+                                                << none;
+    // A wake that comes before the wait starts must not be lost either.
+    QTest::newRow("woken by another thread")
+        << lumora::Due::never()
+        << Nudge([](lumora::ManualClock &, lumora::ClockWaiter &waiter) { waiter.wake(); });
+    // A day of real time would pass before these return by themselves.
+    QTest::newRow("test clock moved onto the monotonic time")
+        << lumora::Due::atMonotonicMs(monotonic + 86400000)
+        << Nudge([](lumora::ManualClock &clock, lumora::ClockWaiter &) {
+               clock.advanceMs(86400000);
+           });
+    QTest::newRow("test clock set onto the wall second")
+        << lumora::Due::atWallSecond(wallMs / 1000 + 86400)
+        << Nudge([wallMs](lumora::ManualClock &clock, lumora::ClockWaiter &) {
+               clock.setWallSeconds(wallMs / 1000 + 86400);
+           });
+    QTest::newRow("clock replaced while waiting for nothing")
+        << lumora::Due::never() << Nudge([](lumora::ManualClock &, lumora::ClockWaiter &) {
+               lumora::setClock(lumora::setClock(nullptr));
+           });
+}
+
+void TestSupport::waiterReturnsForItsReason()
+{
+    QFETCH(lumora::Due, due);
+    QFETCH(Nudge, nudge);
+    lumora::ScopedManualClock clock;
+    lumora::ClockWaiter waiter;
+    std::atomic<bool> returned{false};
+    std::atomic<bool> started{false};
+    std::thread worker([&] {
+        started = true;
+        waiter.waitUntil(due);
+        returned = true;
+    });
+    QTRY_VERIFY(started.load());
+    nudge(*clock, waiter);
+    QTRY_VERIFY_WITH_TIMEOUT(returned.load(), 5000);
+    // Whatever went wrong above, the thread must end before its objects go.
+    waiter.wake();
+    worker.join();
+}
+
+void TestSupport::dueTimesCompare()
+{
+    lumora::ScopedManualClock clock;
+    const int64_t now = clock->monotonicMs();
+    const lumora::Due soon = lumora::Due::atMonotonicMs(now + 10);
+    const lumora::Due later = lumora::Due::atWallMs(clock->wallMs() + 20);
+    QCOMPARE(soon.earliest(later).ms(), soon.ms());
+    QCOMPARE(later.earliest(soon).ms(), soon.ms());
+    QCOMPARE(lumora::Due::never().earliest(later).ms(), later.ms());
+    QVERIFY(lumora::Due::never().earliest(lumora::Due::never()).isNever());
+    QCOMPARE(later.remainingMs(), int64_t(20));
+    clock->advanceMs(25);
+    QCOMPARE(soon.remainingMs(), int64_t(-15));
+    QVERIFY(lumora::Due::now().remainingMs() <= 0);
+}
+
+QTEST_GUILESS_MAIN(TestSupport)
 #include "tst_support.moc"

@@ -58,6 +58,15 @@ const QStringList &createStatements()
             "autoincrement,alarmid integer not null,devid integer not null,alarmtime "
             "varchar(20) not null,picture varchar(512),video varchar(512),hispicture "
             "varchar(512))"),
+        // Indexes change no row; a file made before them gains them when it is opened.
+        // Media rows are found by their event; events by time (the time order, the range
+        // and the duplicate check of every insert). Pages go by id, the table's own key. No
+        // index on the type: without statistics SQLite would take it over the time for the
+        // duplicate check, and one type can hold most rows.
+        QStringLiteral("create index if not exists index_alarm_media_alarmid on "
+            "table_alarm_media (alarmid)"),
+        QStringLiteral("create index if not exists index_alarm_alarmtime on table_alarm "
+            "(alarmtime)"),
     };
     return statements;
 }
@@ -179,8 +188,7 @@ void fillMedia(const QSqlQuery &query, EventDBInfo &media)
     textAt(query, 6, media.hisPicture);
 }
 
-// Fills the media paths of filled event rows, a few hundred events per statement: the
-// media table has no index on its event column, so one scan serves many events.
+// Fills the media paths of filled event rows, a few hundred events per statement.
 void fillMediaPaths(QSqlDatabase &db, EventDBInfo *events, int count)
 {
     constexpr int kChunk = 500;

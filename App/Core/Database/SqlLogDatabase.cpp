@@ -54,6 +54,9 @@ const QStringList &createStatements()
         QStringLiteral("create table if not exists table_keep (id integer primary key "
             "autoincrement,name varchar(256) not null,time varchar(64) not null,path "
             "varchar(64))"),
+        // The log is listed and ranged by its time; an older file gains the index at open.
+        QStringLiteral("create index if not exists index_log_alarmtime on table_log "
+            "(alarmtime)"),
     };
     return statements;
 }

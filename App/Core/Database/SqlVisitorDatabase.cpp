@@ -132,6 +132,11 @@ bool SqlVisitorDatabase::createTables()
             "default '',passReason integer default '',visitReason varchar(512) default '',"
             "visitTime varchar(32),picturePath varchar(256))"),
         {}, op);
+    // Visits are listed and ranged by their time; an older file gains the index at open.
+    store::run(m_db,
+        QStringLiteral("create index if not exists index_visitor_visittime on vistorInfoTable "
+            "(visitTime)"),
+        {}, op);
     store::run(m_db,
         QStringLiteral("create table if not exists orgtable (id integer primary key "
             "autoincrement,orgId integer,parentId integer,name varchar(128) not null,note "

@@ -1,5 +1,7 @@
 #include "lumora/Clock.h"
 
+#include "lumora/ClockWaiter.h"
+
 #include <chrono>
 
 namespace lumora {
@@ -14,6 +16,13 @@ QDateTime Clock::localNow() const
 int64_t SystemClock::wallSeconds() const
 {
     return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+int64_t SystemClock::wallMs() const
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
@@ -36,6 +45,12 @@ int64_t ManualClock::wallSeconds() const
     return m_wallMs / 1000;
 }
 
+int64_t ManualClock::wallMs() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_wallMs;
+}
+
 int64_t ManualClock::monotonicMs() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -44,15 +59,22 @@ int64_t ManualClock::monotonicMs() const
 
 void ManualClock::setWallSeconds(int64_t seconds)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_wallMs = seconds * 1000;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_wallMs = seconds * 1000;
+    }
+    // After the lock: a waiter reads this clock while it holds its own lock.
+    ClockWaiter::clockMoved();
 }
 
 void ManualClock::advanceMs(int64_t ms)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_wallMs += ms;
-    m_monotonicMs += ms;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_wallMs += ms;
+        m_monotonicMs += ms;
+    }
+    ClockWaiter::clockMoved();
 }
 
 namespace {
@@ -67,7 +89,9 @@ Clock &clock()
 
 Clock *setClock(Clock *clock)
 {
-    return g_clock.exchange(clock ? clock : &g_systemClock, std::memory_order_acq_rel);
+    Clock *previous = g_clock.exchange(clock ? clock : &g_systemClock, std::memory_order_acq_rel);
+    ClockWaiter::clockMoved();
+    return previous;
 }
 
 ScopedManualClock::ScopedManualClock(int64_t wallSeconds)

@@ -340,8 +340,11 @@ void CAlarmChannel::AddPendingAlarm(const PendingAlarmPtr &alarm)
 {
     if (!alarm)
         return;
-    std::lock_guard<std::mutex> lock(m_pendingMutex);
-    m_pending.append(alarm);
+    {
+        std::lock_guard<std::mutex> lock(m_pendingMutex);
+        m_pending.append(alarm);
+    }
+    WakeWorker();
 }
 
 PendingAlarmPtr CAlarmChannel::TakePendingAlarm(int key)
@@ -359,10 +362,13 @@ PendingAlarmPtr CAlarmChannel::TakePendingAlarm(int key)
     if (!found)
         return found;
     // Marked before it joins the handled list, so the clean-up counts its ten seconds from now.
-    std::lock_guard<std::mutex> lock(m_handledMutex);
-    found->handled = 1;
-    found->time = now();
-    m_handled.append(found);
+    {
+        std::lock_guard<std::mutex> lock(m_handledMutex);
+        found->handled = 1;
+        found->time = now();
+        m_handled.append(found);
+    }
+    WakeWorker();
     return found;
 }
 
@@ -400,8 +406,11 @@ int CAlarmChannel::QueueIdentify(const AlarmRecordCopy *record, int deviceNumber
         entry->picture = QByteArray(picture, length);
         entry->pictureLength = length;
     }
-    std::lock_guard<std::mutex> lock(m_identifyMutex);
-    m_identify.append(entry);
+    {
+        std::lock_guard<std::mutex> lock(m_identifyMutex);
+        m_identify.append(entry);
+    }
+    WakeWorker();
     return 0;
 }
 
@@ -459,6 +468,32 @@ void CAlarmChannel::running()
     FreeOneHandled(seconds);
     IdentifyOne(seconds);
     ReportPlayedTime();
+}
+
+lumora::Due CAlarmChannel::NextPass() const
+{
+    {
+        std::lock_guard<std::mutex> lock(m_identifyMutex);
+        if (!m_identify.isEmpty())
+            return lumora::Due::now();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_playMutex);
+        if (m_player && m_engine.Player())
+            return lumora::Due::now();
+    }
+    // Each times out in the first second more than its life after its time.
+    lumora::Due due = lumora::Due::never();
+    {
+        std::lock_guard<std::mutex> lock(m_pendingMutex);
+        for (const PendingAlarmPtr &alarm : m_pending)
+            due = due.earliest(
+                lumora::Due::atWallSecond(alarm->time + kPendingTimeoutSeconds + 1));
+    }
+    std::lock_guard<std::mutex> lock(m_handledMutex);
+    for (const PendingAlarmPtr &alarm : m_handled)
+        due = due.earliest(lumora::Due::atWallSecond(alarm->time + kHandledLifeSeconds + 1));
+    return due;
 }
 
 void CAlarmChannel::TimeOutOnePending(int64_t seconds)
@@ -672,9 +707,13 @@ int CAlarmChannel::StartAlarmVideo(const char *address, int port,
         auto *created = new CMPlay(&m_engine, VendorKind());
         created->AddRef();
         player.reset(created);
-        std::lock_guard<std::mutex> lock(m_playMutex);
-        created->AddRef();
-        m_player = created;
+        {
+            std::lock_guard<std::mutex> lock(m_playMutex);
+            created->AddRef();
+            m_player = created;
+        }
+        // Its played time is reported from the next pass on.
+        WakeWorker();
     }
     qDebug().noquote() << "----CAlarmChannel::StartAlarmVideo----" << address << port
                        << Channel() << window << range->startTime << range->stopTime;

@@ -133,10 +133,13 @@ public:
     int IdentifyCount() const;
     int HistoryCount() const;
 
-    // One pass of the worker; the thread calls it every millisecond.
+    // One pass of the worker.
     void running() override;
     // Also ends the store's thread, which hands read frames to the player port.
     void StopAndWait() override;
+    // At once while a capture waits for identification or alarm video plays (its played
+    // time is asked each pass), else when the oldest pending or handled alarm times out.
+    lumora::Due NextPass() const override;
 
 private:
     void TimeOutOnePending(int64_t now);

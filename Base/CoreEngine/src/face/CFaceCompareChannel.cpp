@@ -80,6 +80,7 @@ int CFaceCompareChannel::ComparePicture(const void *picture, int length, char *r
                                             results);
     }
     m_results.Add(results, kPictureCompareKind);
+    WakeWorker();
     return result;
 }
 

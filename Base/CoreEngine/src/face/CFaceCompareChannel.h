@@ -37,6 +37,7 @@ public:
 
 protected:
     void running() override;
+    lumora::Due NextPass() const override { return m_results.NextExpiry(); }
 
 private:
     mutable std::mutex m_featureMutex;

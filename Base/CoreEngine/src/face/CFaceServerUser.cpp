@@ -202,6 +202,7 @@ int CFaceServerUser::Identify(int session, const char *picture, int length, char
     INetBridge *bridge = Bridge();
     if (!picture || !hits || length < 1) {
         m_hitBuffers.Add(hits, kIdentifyBufferKind);
+        WakeWorker();
         return -1;
     }
     auto *targets = reinterpret_cast<FaceTargetInfo *>(hits);
@@ -228,6 +229,7 @@ int CFaceServerUser::Identify(int session, const char *picture, int length, char
         }
     }
     m_hitBuffers.Add(hits, kIdentifyBufferKind);
+    WakeWorker();
     return listed ? found : -1;
 }
 

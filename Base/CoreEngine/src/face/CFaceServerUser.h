@@ -71,6 +71,7 @@ public:
 
 protected:
     void running() override;
+    lumora::Due NextPass() const override { return m_hitBuffers.NextExpiry(); }
 
 private:
     INetBridge *Bridge() const;

@@ -304,6 +304,8 @@ int CRealplayChannel::StartRecord(int minutes, const char *folder)
     const int result = m_record.Start(folder, minutes, DeviceId(), Channel());
     if (result == 0 && !isRunning())
         StartWorker();
+    else if (result == 0)
+        WakeWorker();
     return result;
 }
 

@@ -64,6 +64,7 @@ public:
 
 protected:
     void running() override;
+    lumora::Due NextPass() const override { return m_record.NextSplit(); }
 
 private:
     void CloseAllPlayers();

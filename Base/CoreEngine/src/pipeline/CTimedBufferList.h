@@ -1,9 +1,11 @@
 #pragma once
 
 #include "lumora/Clock.h"
+#include "lumora/ClockWaiter.h"
 
 #include <QList>
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 
@@ -46,6 +48,19 @@ public:
         }
         delete[] expired;
         return expired != nullptr;
+    }
+
+    // When FreeOneExpired has a buffer to free; never while the list is empty.
+    lumora::Due NextExpiry() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_entries.isEmpty())
+            return lumora::Due::never();
+        int64_t oldest = m_entries.first().time;
+        for (const Entry &entry : m_entries)
+            oldest = std::min(oldest, entry.time);
+        // Expired in the first second more than the lifetime after it was added.
+        return lumora::Due::atWallSecond(oldest + LifetimeSeconds + 1);
     }
 
     bool Holds(const void *buffer) const

@@ -78,6 +78,8 @@ void IAddRefAble::Run()
     while (!StopRequested()) {
         running();
         QThread::msleep(1);
+        if (!StopRequested())
+            m_waiter.waitUntil(NextPass());
     }
 }
 
@@ -120,6 +122,7 @@ void IAddRefAble::StartWorker()
 void IAddRefAble::StopWorker()
 {
     m_stop.store(1, std::memory_order_release);
+    m_waiter.wake();
     if (QThread::currentThread() == this)
         return;
     while (!wait(50)) {

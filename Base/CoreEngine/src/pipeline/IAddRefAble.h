@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lumora/ClockWaiter.h"
+
 #include <QThread>
 
 #include <atomic>
@@ -10,7 +12,8 @@ namespace engine {
 // The reference-counted base of the engine's objects that cross threads (devices, channels,
 // player ports, stores). An object is created with count 0; each holder takes a reference and
 // releases it; the last release deletes the object. Objects with background work start the
-// thread, which calls `running` and sleeps 1 ms until stopped.
+// thread, which calls `running`, sleeps 1 ms, and then sleeps on until the next pass is due
+// (NextPass) or new work wakes it (WakeWorker), until stopped.
 //
 // A subclass that starts the thread stops it in its own destructor (StopWorker), before this
 // destructor runs, so `running` is never called on a half-destroyed object.
@@ -37,6 +40,12 @@ protected:
     // object's own thread it only sets the flag: nothing waits for itself.
     void StopWorker();
     bool StopRequested() const { return m_stop.load(std::memory_order_acquire) != 0; }
+    // New work for `running`: the next pass comes without waiting for its due time.
+    void WakeWorker() { m_waiter.wake(); }
+    // When `running` has work again if nothing wakes the worker; asked on the worker after
+    // each pass. A subclass tells the time its step checks for, and wakes the worker for
+    // everything else that gives the step work. By default every millisecond.
+    virtual lumora::Due NextPass() const { return lumora::Due::now(); }
 
 private:
     void run() override { Run(); }
@@ -44,6 +53,7 @@ private:
     mutable std::mutex m_refMutex;
     int m_refCount = 0;
     std::atomic<int> m_stop{0};
+    lumora::ClockWaiter m_waiter;
 };
 
 // Holds one reference for a scope: adopts the reference a look-up took, releases it at the end.

@@ -194,6 +194,7 @@ int CPlaybackChannel::StartPlayer(int handle, int window, void *sequence,
     // sent meanwhile was kept and comes in first.
     m_engine.Playback()->BindHandle(*this, handle);
     opening.Claim(StreamOpenGate::Playback, handle);
+    WakeWorker();
     return 0;
 }
 
@@ -277,6 +278,7 @@ int CPlaybackChannel::Close(void *sequence)
     FreePages();
     // The worker may be using the decode buffer: it frees it at its next step.
     m_freeDecode.store(true);
+    WakeWorker();
     return 0;
 }
 
@@ -300,6 +302,7 @@ int CPlaybackChannel::TogglePause(void *sequence)
             m_running.store(1);
             // The resume set the device's stream going, whatever held it before.
             m_flowing.store(1);
+            WakeWorker();
         }
     }
     return result;
@@ -338,6 +341,7 @@ int CPlaybackChannel::Normal()
     const int result = player->Normal();
     m_stepping.store(0);
     m_running.store(1);
+    WakeWorker();
     return result;
 }
 
@@ -366,7 +370,9 @@ int CPlaybackChannel::StartSave(int minutes, const char *directory)
         m_save.SetStreamHeader(m_header.constData(), m_header.size());
     }
     // A save already running is finished first.
-    return m_save.Start(directory, minutes, DeviceId(), Channel());
+    const int result = m_save.Start(directory, minutes, DeviceId(), Channel());
+    WakeWorker();
+    return result;
 }
 
 int CPlaybackChannel::StopSave()
@@ -522,6 +528,14 @@ void CPlaybackChannel::RaiseProgress(int result, int64_t time)
     event.proto.param1 = m_window.load();
     event.proto.param2 = int32_t(time & 0xffffffff);
     m_engine.SendReply(event);
+}
+
+lumora::Due CPlaybackChannel::NextPass() const
+{
+    if (m_freeDecode.load()
+        || (m_handle.load() > 0 && m_hasPlayer.load() && m_running.load() == 1))
+        return lumora::Due::now();
+    return m_save.NextSplit();
 }
 
 void CPlaybackChannel::Pump()

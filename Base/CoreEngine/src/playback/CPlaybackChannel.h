@@ -115,6 +115,9 @@ public:
 
 protected:
     void running() override { Pump(); }
+    // A running playback asks its player every pass (the player tells nothing by itself);
+    // otherwise only a save's split and the freeing of the decode buffer are work.
+    lumora::Due NextPass() const override;
 
 private:
     Ref<CMPlay> HeldPlayer() const { return m_slot.Held(); }

@@ -59,8 +59,11 @@ void CDecodeDevice::HandOut(int kind, uint8_t *block)
 {
     if (!block)
         return;
-    std::lock_guard<std::mutex> lock(m_handOutMutex);
-    m_handOuts.push_back({kind, 0, lumora::clock().wallSeconds(), block});
+    {
+        std::lock_guard<std::mutex> lock(m_handOutMutex);
+        m_handOuts.push_back({kind, 0, lumora::clock().wallSeconds(), block});
+    }
+    WakeWorker();
 }
 
 int CDecodeDevice::HandOutCount() const
@@ -72,6 +75,16 @@ int CDecodeDevice::HandOutCount() const
 int CDecodeDevice::FreedBlockCount()
 {
     return g_freedBlocks.load();
+}
+
+lumora::Due CDecodeDevice::NextPass() const
+{
+    std::lock_guard<std::mutex> lock(m_handOutMutex);
+    lumora::Due due = lumora::Due::never();
+    // A block goes in the first second more than the hand-out time after it was handed out.
+    for (const HandOutEntry &entry : m_handOuts)
+        due = due.earliest(lumora::Due::atWallSecond(entry.handedOut + kHandOutSeconds + 1));
+    return due;
 }
 
 void CDecodeDevice::running()

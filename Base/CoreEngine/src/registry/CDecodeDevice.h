@@ -38,6 +38,7 @@ public:
 
 protected:
     void running() override;
+    lumora::Due NextPass() const override;
 
 private:
     struct HandOutEntry

@@ -236,6 +236,15 @@ void CRecordFile::CheckSplit()
         m_recordingFailed = true;
 }
 
+lumora::Due CRecordFile::NextSplit() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_recording || !m_file || m_startSeconds <= 0 || m_intervalMinutes <= 0)
+        return lumora::Due::never();
+    // Split in the first second that lies more than the interval after the start.
+    return lumora::Due::atWallSecond(m_startSeconds + int64_t(m_intervalMinutes) * 60 + 1);
+}
+
 void CRecordFile::SetStreamHeader(const char *data, int length)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lumora/ClockWaiter.h"
+
 #include <QByteArray>
 
 #include <cstdint>
@@ -42,6 +44,8 @@ public:
     int Stop();
     // The worker's step: splits the file once the interval has passed.
     void CheckSplit();
+    // When CheckSplit splits the open file; never while nothing can be split.
+    lumora::Due NextSplit() const;
     // The header block the stream delivered before its data (kept as received).
     void SetStreamHeader(const char *data, int length);
 

@@ -131,23 +131,42 @@ void CStorageSpaceManage::AccountWritten(int64_t bytes)
 
 int CStorageSpaceManage::InitSpaceSize(const char *root, int64_t quota)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_quota = quota > 0 ? quota : 0;
-    m_used = GetDirSize(root);
-    qDebug("----CStorageSpaceManage::InitSpaceSize---- quota %lld used %lld",
-           static_cast<long long>(m_quota), static_cast<long long>(m_used));
-    lumora::copyText(m_root, root);
-    m_nextTryMs = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_quota = quota > 0 ? quota : 0;
+        m_used = GetDirSize(root);
+        qDebug("----CStorageSpaceManage::InitSpaceSize---- quota %lld used %lld",
+               static_cast<long long>(m_quota), static_cast<long long>(m_used));
+        lumora::copyText(m_root, root);
+        m_nextTryMs = 0;
+    }
+    WakeWorker();
     return 0;
 }
 
 int CStorageSpaceManage::AddUsedSize(int bytes)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    // Only writes are added: a negative count would make the total meaningless.
-    if (bytes > 0)
-        m_used += bytes;
+    bool crossed = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const bool wasOver = m_quota != 0 && OverQuota(m_used, m_quota);
+        // Only writes are added: a negative count would make the total meaningless.
+        if (bytes > 0)
+            m_used += bytes;
+        crossed = !wasOver && m_quota != 0 && OverQuota(m_used, m_quota);
+    }
+    // Only the step into the quota brings new work; beyond it the worker is under way.
+    if (crossed)
+        WakeWorker();
     return 0;
+}
+
+lumora::Due CStorageSpaceManage::NextPass() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_quota == 0 || !OverQuota(m_used, m_quota))
+        return lumora::Due::never();
+    return lumora::Due::atMonotonicMs(m_nextTryMs);
 }
 
 int64_t CStorageSpaceManage::GetDirSize(const char *folder) const

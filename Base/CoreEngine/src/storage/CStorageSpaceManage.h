@@ -52,6 +52,8 @@ public:
 private:
     CStorageSpaceManage();
     ~CStorageSpaceManage() override;
+    // Over the quota: now, or when the retry after a pass that freed nothing is due.
+    lumora::Due NextPass() const override;
 
     int64_t m_used = 0;
     mutable std::mutex m_mutex;

@@ -196,6 +196,8 @@ int CStorageWriteRead::WriteVideoData(int flush, int64_t frameTime, const char *
             return -1;
         m_writeUsed = 0;
         m_lastAppendWall = nowSeconds();
+        // The worker learns of the buffer's idle write-out.
+        WakeWorker();
     }
     if (flush == 1 || m_writeUsed + length + alarmvideo::kFrameHeaderBytes > kPlayerBufferBytes) {
         if (WriteOutLocked() < 0)
@@ -227,13 +229,26 @@ int CStorageWriteRead::StartRead(int64_t start, int64_t stop, const char *root)
     m_stopRequest.store(0);
     SetRootDir(root);
     m_reading.store(1);
+    WakeWorker();
     return 0;
 }
 
 int CStorageWriteRead::StopRead()
 {
     m_stopRequest.store(1);
+    WakeWorker();
     return 0;
+}
+
+lumora::Due CStorageWriteRead::NextPass() const
+{
+    if (m_reading.load() > 0)
+        return lumora::Due::now();
+    std::lock_guard<std::mutex> lock(m_writeMutex);
+    if (!m_writeBuffer)
+        return lumora::Due::never();
+    // Written out in the first second more than the idle time after the last append.
+    return lumora::Due::atWallSecond(m_lastAppendWall + kIdleWriteOutSeconds + 1);
 }
 
 int CStorageWriteRead::ReadVideoData(int64_t start, int64_t stop, int64_t *frameTime,

@@ -61,6 +61,8 @@ public:
     void running() override;
     // Ends the store's thread for good: no read callback runs once this returns.
     void StopAndWait() { StopWorker(); }
+    // At once while a read runs (a frame a pass), else the idle write-out of a kept buffer.
+    lumora::Due NextPass() const override;
 
     void SetDeviceInfo(const char *address, int port, int channel);
     void SetRootDir(const char *root);
@@ -88,7 +90,7 @@ private:
     void EndRead();
 
     // Write side, under m_writeMutex.
-    std::mutex m_writeMutex;
+    mutable std::mutex m_writeMutex;
     char *m_writeBuffer = nullptr;
     int64_t m_writeUsed = 0;
     int64_t m_lastFrameTime = 0;

@@ -189,7 +189,9 @@ int CVoiceTalkChannel::StartRecord(int minutes, const char *folder)
 {
     if (!folder || folder[0] == '\0' || minutes < 0)
         return -1;
-    return m_record.Start(folder, minutes, DeviceId(), Channel());
+    const int result = m_record.Start(folder, minutes, DeviceId(), Channel());
+    WakeWorker();
+    return result;
 }
 
 int CVoiceTalkChannel::StopRecord()

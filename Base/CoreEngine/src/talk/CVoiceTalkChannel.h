@@ -54,6 +54,7 @@ public:
 
 protected:
     void running() override;
+    lumora::Due NextPass() const override { return m_record.NextSplit(); }
 
 private:
     // What the talk port hands captured frames to. The port holds references on it, not on

@@ -18,6 +18,8 @@ public:
     virtual ~Clock();
     // Wall time in seconds since 1970 (UTC).
     virtual int64_t wallSeconds() const = 0;
+    // The same wall time in milliseconds, for waits that end on a wall second.
+    virtual int64_t wallMs() const { return wallSeconds() * 1000; }
     // A monotonic millisecond count with an arbitrary origin.
     virtual int64_t monotonicMs() const = 0;
     // Local day and time of the wall time.
@@ -29,15 +31,18 @@ class LUMORA_SUPPORT_EXPORT SystemClock : public Clock
 {
 public:
     int64_t wallSeconds() const override;
+    int64_t wallMs() const override;
     int64_t monotonicMs() const override;
 };
 
-// A clock that moves only when told to; for tests.
+// A clock that moves only when told to; for tests. Each move wakes the workers that wait
+// for a time on it (ClockWaiter).
 class LUMORA_SUPPORT_EXPORT ManualClock : public Clock
 {
 public:
     explicit ManualClock(int64_t wallSeconds = 1767225600, int64_t monotonicMs = 1000000);
     int64_t wallSeconds() const override;
+    int64_t wallMs() const override;
     int64_t monotonicMs() const override;
     void setWallSeconds(int64_t seconds);
     // Moves both the wall and the monotonic time forward.
@@ -51,7 +56,8 @@ private:
 
 // The process-wide clock: the system clock unless a test installed another.
 LUMORA_SUPPORT_EXPORT Clock &clock();
-// Installs a clock (not owned; null restores the system clock). Returns the previous one.
+// Installs a clock (not owned; null restores the system clock) and wakes every ClockWaiter,
+// so waits started on the old clock are measured again. Returns the previous one.
 LUMORA_SUPPORT_EXPORT Clock *setClock(Clock *clock);
 
 // Installs a manual clock for the lifetime of a scope.

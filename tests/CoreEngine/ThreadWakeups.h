@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <map>
+
+// Voluntary context switches (the times a thread went to sleep and woke again) of every
+// thread of this process, by thread id, as the kernel counts them.
+inline std::map<QString, long long> voluntarySwitchesByThread()
+{
+    static const QByteArray field("voluntary_ctxt_switches:");
+    std::map<QString, long long> result;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks.filePath(task) + QStringLiteral("/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith(field))
+                result[task] = line.mid(field.size()).trimmed().toLongLong();
+        }
+    }
+    return result;
+}
+
+// The switches between two readings; a thread born in between counts whole.
+inline long long voluntarySwitchesSince(const std::map<QString, long long> &before)
+{
+    long long total = 0;
+    for (const auto &thread : voluntarySwitchesByThread()) {
+        const auto earlier = before.find(thread.first);
+        total += thread.second - (earlier == before.end() ? 0 : earlier->second);
+    }
+    return total;
+}
