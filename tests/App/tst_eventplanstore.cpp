@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QtTest>
 
+#include <climits>
 #include <cstring>
 
 using storetest::RawFile;
@@ -134,6 +135,8 @@ private slots:
     void linkChannelLookups();
     void slaveTargetsAndPlanLookups();
     void deleteDeviceKeepsThePlan();
+    void deleteDeviceWithAbsurdChannelCount_data();
+    void deleteDeviceWithAbsurdChannelCount();
     void deletePlanRemovesEverythingOfThePlan();
     void failedDeletePlanLeavesFileAndCaches();
     void loadPlanAndUpdate();
@@ -432,6 +435,37 @@ void TestEventPlanStore::deleteDeviceKeepsThePlan()
     EventPlanInfo p;
     p.id = 1;
     QCOMPARE(m->getPlan(p), 0);
+}
+
+void TestEventPlanStore::deleteDeviceWithAbsurdChannelCount_data()
+{
+    QTest::addColumn<int>("channelCount");
+
+    // Channel 1001 of device 12 would spell the key of channel 1 of device 13.
+    QTest::newRow("5000 inputs") << 5000;
+    QTest::newRow("largest count") << INT_MAX;
+    QTest::newRow("negative count") << -4;
+}
+
+void TestEventPlanStore::deleteDeviceWithAbsurdChannelCount()
+{
+    QFETCH(int, channelCount);
+    EventPlanManage *m = freshManager();
+    QCOMPARE(m->insertPlanRow(plan(1)), 0);
+    QCOMPARE(m->insertTvLinkRow(tvLink(50001, 1, 130011, 9)), 0);
+    QCOMPARE(m->insertSlaveLinkRow(slaveLink(50001, 1, 130011, {3})), 0);
+    QCOMPARE(m->insertTvLinkRow(tvLink(50002, 1, 129991, 9)), 0);
+    m = reopened();
+    m->deleteDevice(12, channelCount);
+    QList<EPLinkTvInfo> tvs;
+    QList<EPLinkSlaveInfo> slaves;
+    m->getPlanTvLinks(1, tvs);
+    m->getPlanSlaveLinks(1, slaves);
+    QCOMPARE(tvs.size(), channelCount > 0 ? 1 : 2);
+    QCOMPARE(tvs.at(0).channelId, 130011);
+    QCOMPARE(slaves.size(), 1);
+    RawFile raw(kFile);
+    QCOMPARE(raw.count(QStringLiteral("EPLinkTv")), channelCount > 0 ? 1 : 2);
 }
 
 void TestEventPlanStore::deletePlanRemovesEverythingOfThePlan()

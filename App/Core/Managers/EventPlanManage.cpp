@@ -5,7 +5,7 @@
 
 #include <QByteArray>
 #include <QDebug>
-#include <QMutexLocker>
+#include <mutex>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -172,7 +172,7 @@ void EventPlanManage::loadAll()
 {
     m_plans.clear();
     {
-        QMutexLocker lock(&m_sourceMutex);
+        std::unique_lock<std::mutex> lock(m_sourceMutex);
         m_sources.clear();
     }
     m_linkChannels.clear();
@@ -206,7 +206,7 @@ void EventPlanManage::loadAll()
             readBlob(query, 7, source.times);
             sources.append(source);
         }
-        QMutexLocker lock(&m_sourceMutex);
+        std::unique_lock<std::mutex> lock(m_sourceMutex);
         m_sources = sources;
     }
     if (query.exec(QStringLiteral("select * from EPLinkChannel"))) {
@@ -341,8 +341,10 @@ void EventPlanManage::deleteDevice(int deviceId, int channelCount)
 {
     deleteSourcesOfDevice(deviceId);
     deleteLinkChannelsOfDevice(deviceId);
+    // A node key holds channels 1 to 999; beyond that the keys are another device's.
+    const int lastChannel = std::min(channelCount, 999);
     const bool inTransaction = m_db.transaction();
-    for (int i = 1; i <= channelCount; ++i) {
+    for (int i = 1; i <= lastChannel; ++i) {
         const qint64 wide = qint64(deviceId) * 10000 + qint64(i) * 10 + 1;
         if (wide > INT_MAX || wide < INT_MIN)
             break;
@@ -387,7 +389,7 @@ int EventPlanManage::newPlanId()
 
 int EventPlanManage::newSourceId()
 {
-    QMutexLocker lock(&m_sourceMutex);
+    std::unique_lock<std::mutex> lock(m_sourceMutex);
     const QList<int> ids = idsOf(m_sources);
     lock.unlock();
     return freeId(ids);
@@ -438,7 +440,7 @@ int EventPlanManage::planLevel(int id) const
 
 int EventPlanManage::alarmLevel(int alarmType, int deviceId, int channel)
 {
-    QMutexLocker lock(&m_sourceMutex);
+    std::unique_lock<std::mutex> lock(m_sourceMutex);
     // Device offline (22) and 24 concern the whole device, whatever the channel.
     const bool deviceWide = alarmType == 22 || alarmType == 24;
     for (const EPChannelInfo &source : m_sources) {
@@ -451,7 +453,7 @@ int EventPlanManage::alarmLevel(int alarmType, int deviceId, int channel)
 
 bool EventPlanManage::hasSource(int channelKey, int alarmType) const
 {
-    QMutexLocker lock(&m_sourceMutex);
+    std::unique_lock<std::mutex> lock(m_sourceMutex);
     for (const EPChannelInfo &source : m_sources) {
         if (source.channelId == channelKey && source.alarmType == alarmType)
             return true;
@@ -461,7 +463,7 @@ bool EventPlanManage::hasSource(int channelKey, int alarmType) const
 
 int EventPlanManage::getPlanSources(int id, QList<EPChannelInfo> &out)
 {
-    QMutexLocker lock(&m_sourceMutex);
+    std::unique_lock<std::mutex> lock(m_sourceMutex);
     for (const EPChannelInfo &source : m_sources) {
         if (source.parentSN == id)
             out.append(source);
@@ -635,13 +637,13 @@ int EventPlanManage::removeCachedPlan(int id)
 
 int EventPlanManage::removeCachedSourcesOfPlan(int id)
 {
-    QMutexLocker lock(&m_sourceMutex);
+    std::unique_lock<std::mutex> lock(m_sourceMutex);
     return removeWhere(m_sources, [id](const EPChannelInfo &s) { return s.parentSN == id; });
 }
 
 int EventPlanManage::removeCachedSourcesOfDevice(int deviceId)
 {
-    QMutexLocker lock(&m_sourceMutex);
+    std::unique_lock<std::mutex> lock(m_sourceMutex);
     return removeWhere(
         m_sources, [deviceId](const EPChannelInfo &s) { return s.deviceId == deviceId; });
 }

@@ -8,7 +8,7 @@
 
 #include <QList>
 #include <QMap>
-#include <QMutex>
+#include <mutex>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
@@ -94,7 +94,7 @@ private:
     int freeId(const QList<int> &ids);
 
     QMap<int, QString> m_alarmTypeNames; // built on the first name request
-    mutable QMutex m_sourceMutex;
+    mutable std::mutex m_sourceMutex; // std::mutex, so that sanitizers see the guard
     QList<EventPlanInfo> m_plans;
     QList<EPChannelInfo> m_sources;
     QList<EPLinkChannelInfo> m_linkChannels;

@@ -4,7 +4,7 @@
 #include "Database/StoreCommon.h"
 
 #include <QDebug>
-#include <QMutexLocker>
+#include <mutex>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -221,7 +221,7 @@ void TvWallManage::reloadCaches()
     }
     m_walls = walls;
     m_decodings = decodings;
-    QMutexLocker lock(&m_screenCacheLock);
+    std::unique_lock<std::mutex> lock(m_screenCacheLock);
     m_virtualScreens = screens;
 }
 
@@ -258,7 +258,7 @@ int TvWallManage::getDecodings(int serial, QList<DecodingInfo> &out) const
 
 int TvWallManage::getVirtualScreens(int serial, QList<VirtualScreenInfo> &out) const
 {
-    QMutexLocker lock(&m_screenCacheLock);
+    std::unique_lock<std::mutex> lock(m_screenCacheLock);
     for (const VirtualScreenInfo &screen : m_virtualScreens) {
         if (screen.tvSN == serial)
             out.append(screen);
@@ -270,7 +270,7 @@ VirtualScreenInfo &TvWallManage::getVirtualScreen(VirtualScreenInfo &screen, int
     const QString &screenId) const
 {
     screen = VirtualScreenInfo();
-    QMutexLocker lock(&m_screenCacheLock);
+    std::unique_lock<std::mutex> lock(m_screenCacheLock);
     for (const VirtualScreenInfo &cached : m_virtualScreens) {
         if (cached.tvSN == serial && text(cached.screenID) == screenId)
             screen = cached;
@@ -440,11 +440,11 @@ void TvWallManage::deleteVirtualScreenData(int serial)
     if (!exec(QStringLiteral("delete from virtualScreen where tvSN=?"), {serial}, &query))
         qDebug().noquote() << QStringLiteral("----error----") + query.lastError().text();
     {
-        QMutexLocker lock(&m_screenCacheLock);
+        std::unique_lock<std::mutex> lock(m_screenCacheLock);
         removeWhere(
             m_virtualScreens, [serial](const VirtualScreenInfo &s) { return s.tvSN == serial; });
     }
-    QMutexLocker lock(&m_lock);
+    std::unique_lock<std::mutex> lock(m_lock);
     removeWhere(m_workingScreens, [serial](const VirtualScreenInfo &s) { return s.tvSN == serial; });
 }
 
@@ -463,7 +463,7 @@ void TvWallManage::deleteTvWall(int serial)
     removeWhere(m_walls, [serial](const TvWallInfo &w) { return w.id == serial; });
     removeWhere(m_decodings, [serial](const DecodingInfo &d) { return d.tvSN == serial; });
     {
-        QMutexLocker lock(&m_screenCacheLock);
+        std::unique_lock<std::mutex> lock(m_screenCacheLock);
         removeWhere(
             m_virtualScreens, [serial](const VirtualScreenInfo &s) { return s.tvSN == serial; });
     }
@@ -494,12 +494,12 @@ int TvWallManage::deleteByDecoder(int decoderId)
     if (doomed.isEmpty() && firstBound >= 1)
         doomed.append(firstBound);
     {
-        QMutexLocker lock(&m_screenCacheLock);
+        std::unique_lock<std::mutex> lock(m_screenCacheLock);
         removeWhere(m_virtualScreens,
             [&doomed](const VirtualScreenInfo &s) { return doomed.contains(s.tvSN); });
     }
     if (m_currentWall.master == decoderId) {
-        QMutexLocker lock(&m_lock);
+        std::unique_lock<std::mutex> lock(m_lock);
         resetWorkingSet();
     }
     if (doomed.isEmpty())

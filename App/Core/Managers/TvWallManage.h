@@ -7,7 +7,7 @@
 #include "Records/VirtualScreenInfo.h"
 
 #include <QList>
-#include <QMutex>
+#include <mutex>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
@@ -116,8 +116,9 @@ private:
     TvWallInfo m_currentWall;
     QList<DecodingInfo> m_workingDecodings;
     QList<VirtualScreenInfo> m_workingScreens;
-    mutable QMutex m_lock; // the working set
-    mutable QMutex m_screenCacheLock; // the virtual-screen cache, read by the push thread
+    // std::mutex, so that sanitizers see the guards.
+    mutable std::mutex m_lock; // the working set
+    mutable std::mutex m_screenCacheLock; // the virtual-screen cache, read by the push thread
     int m_freeWindow = 0;
     int m_editMode = 0;
     QSqlDatabase m_db;

@@ -6,7 +6,7 @@
 
 #include <QByteArray>
 #include <QDebug>
-#include <QMutexLocker>
+#include <mutex>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -41,26 +41,26 @@ void TvWallManage::setCurrentData(int serial)
 {
     qDebug().noquote() << QStringLiteral("----TvWallManage::setCurrentData----") << serial;
     {
-        QMutexLocker lock(&m_lock);
+        std::unique_lock<std::mutex> lock(m_lock);
         resetWorkingSet();
     }
     TvWallInfo wall;
     if (!getTvWall(serial, wall))
         return;
     {
-        QMutexLocker lock(&m_lock);
+        std::unique_lock<std::mutex> lock(m_lock);
         m_currentWall = wall;
     }
     for (const DecodingInfo &decoding : m_decodings) {
         if (decoding.tvSN == serial) {
-            QMutexLocker lock(&m_lock);
+            std::unique_lock<std::mutex> lock(m_lock);
             m_workingDecodings.append(decoding);
         }
     }
     QList<VirtualScreenInfo> screens;
     getVirtualScreens(serial, screens);
     for (const VirtualScreenInfo &screen : screens) {
-        QMutexLocker lock(&m_lock);
+        std::unique_lock<std::mutex> lock(m_lock);
         m_workingScreens.append(screen);
     }
 }
@@ -133,7 +133,7 @@ int TvWallManage::getWorkingDecodings(QList<DecodingInfo> &out) const
 
 void TvWallManage::putWorkingVirtualScreen(const VirtualScreenInfo &screen)
 {
-    QMutexLocker lock(&m_lock);
+    std::unique_lock<std::mutex> lock(m_lock);
     const QByteArray id = bytes(screen.screenID);
     for (VirtualScreenInfo &working : m_workingScreens) {
         if (bytes(working.screenID) == id) {
@@ -146,7 +146,7 @@ void TvWallManage::putWorkingVirtualScreen(const VirtualScreenInfo &screen)
 
 void TvWallManage::removeWorkingVirtualScreens(const QString &screenId)
 {
-    QMutexLocker lock(&m_lock);
+    std::unique_lock<std::mutex> lock(m_lock);
     if (screenId.isEmpty()) {
         m_workingScreens.clear();
         return;
@@ -160,7 +160,7 @@ void TvWallManage::removeWorkingVirtualScreens(const QString &screenId)
 
 void TvWallManage::setWorkingVirtualScreens(const QList<VirtualScreenInfo> &screens)
 {
-    QMutexLocker lock(&m_lock);
+    std::unique_lock<std::mutex> lock(m_lock);
     m_workingScreens = screens;
 }
 
@@ -317,7 +317,7 @@ int TvWallManage::saveCurrentTvWall()
         m_decodings.erase(std::remove_if(m_decodings.begin(), m_decodings.end(),
                               [serial](const DecodingInfo &d) { return d.tvSN == serial; }),
             m_decodings.end());
-        QMutexLocker lock(&m_screenCacheLock);
+        std::unique_lock<std::mutex> lock(m_screenCacheLock);
         m_virtualScreens.erase(
             std::remove_if(m_virtualScreens.begin(), m_virtualScreens.end(),
                 [serial](const VirtualScreenInfo &s) { return s.tvSN == serial; }),
@@ -325,7 +325,7 @@ int TvWallManage::saveCurrentTvWall()
     }
     m_decodings.append(decodings);
     {
-        QMutexLocker lock(&m_screenCacheLock);
+        std::unique_lock<std::mutex> lock(m_screenCacheLock);
         m_virtualScreens.append(screens);
     }
     if (stored) {
@@ -338,7 +338,7 @@ int TvWallManage::saveCurrentTvWall()
     } else {
         m_walls.append(wall);
     }
-    QMutexLocker lock(&m_lock);
+    std::unique_lock<std::mutex> lock(m_lock);
     resetWorkingSet();
     return 0;
 }
