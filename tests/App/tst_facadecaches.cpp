@@ -4,7 +4,7 @@
 #include "CCommon.h"
 #include "Database/PlanViewDatabase.h"
 #include "Database/SqlPresetDatabase.h"
-#include "FontRules.h"
+#include "Widgets/KitResources.h"
 #include "NodeKey.h"
 
 #include <QCursor>
@@ -73,7 +73,7 @@ class TestFacadeCaches : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { installFontSubstitutions(); }
+    void initTestCase() { lumora::installFontRules(); }
     void cleanup() { CCommon::destroyInstance(); }
 
     void nodeKeyRoundTrip_data();

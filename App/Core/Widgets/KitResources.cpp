@@ -1,6 +1,7 @@
 #include "KitResources.h"
 
 #include <QFont>
+#include <QString>
 #include <QtGlobal>
 
 static void initPictures()
@@ -19,6 +20,10 @@ void initLumoraResources()
 void installFontRules()
 {
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+    // The style sheets' CJK family, by either of its names.
+    const QString cjk = QStringLiteral("WenQuanYi Micro Hei");
+    QFont::insertSubstitution(QStringLiteral("Microsoft YaHei"), cjk);
+    QFont::insertSubstitution(QString::fromUtf8("微软雅黑"), cjk);
 }
 
 } // namespace lumora

@@ -7,7 +7,8 @@ namespace lumora {
 void initLumoraResources();
 
 // The program's font rule: families that the widgets name but Debian does not ship are mapped
-// to installed ones ("Arial" to Liberation Sans). Called beside initLumoraResources().
+// to installed ones ("Arial" to Liberation Sans, "Microsoft YaHei" to WenQuanYi Micro Hei).
+// Called beside initLumoraResources().
 void installFontRules();
 
 } // namespace lumora
