@@ -493,6 +493,10 @@ void CFaceServerConnect::OnCapturePush(const CapturePush &push)
             return;
         m_pushState[push.session] = 0;
         m_loginState[push.session] = 0;
+        // The return is on its way before anyone hears of the loss.
+        qDebug().noquote() << "----CFaceServerConnect----push socket of session" << push.session
+                           << "lost; it comes back by itself";
+        scheduleReturn(push.session, kReturnFirstMs);
         DeviceEventCallback onEvent;
         void *user;
         {
@@ -508,9 +512,6 @@ void CFaceServerConnect::OnCapturePush(const CapturePush &push)
             copyUtf8(event.text, api()->key(push.session).userId);
             onEvent(DEVICE_EVENT_ALARM, 1, 0, &event, sizeof(event), user);
         }
-        qDebug().noquote() << "----CFaceServerConnect----push socket of session" << push.session
-                           << "lost; it comes back by itself";
-        scheduleReturn(push.session, kReturnFirstMs);
         return;
     }
     if (m_pushState[push.session] != 2)
