@@ -6,6 +6,7 @@
 #include <QCalendarWidget>
 #include <QCursor>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimeEdit>
@@ -27,6 +28,19 @@ const char *const kCalendarStyle =
     "width: 20px;}"
     "QSpinBox::down-button {subcontrol-origin: border;subcontrol-position: bottom right; "
     "width: 20px;}";
+// The month arrows are the program's pictures; the lighter one shows under the cursor.
+void setMonthArrow(QCalendarWidget *calendar, const char *button, const QString &normal,
+                   const QString &hover)
+{
+    auto *arrow = calendar->findChild<QToolButton *>(QLatin1String(button));
+    if (!arrow)
+        return;
+    QIcon icon;
+    icon.addFile(normal, QSize(), QIcon::Normal);
+    icon.addFile(hover, QSize(), QIcon::Active);
+    arrow->setIcon(icon);
+}
+
 const char *const kButtonStyle = "QPushButton{ color:gray; border:1px solid gray; }"
                                  "QPushButton::hover{ color:#343434; border:1px solid #343434; }";
 } // namespace
@@ -59,6 +73,10 @@ HCalendarWidget::HCalendarWidget(QWidget *parent)
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     m_calendar->setGridVisible(true);
     m_calendar->setStyleSheet(QLatin1String(kCalendarStyle));
+    setMonthArrow(m_calendar, "qt_calendar_prevmonth", QStringLiteral(":/calendar/prevmonth"),
+                  QStringLiteral(":/calendar/prevmonth_hover"));
+    setMonthArrow(m_calendar, "qt_calendar_nextmonth", QStringLiteral(":/calendar/nextmonth"),
+                  QStringLiteral(":/calendar/nextmonth_hover"));
     m_timeEdit->setDisplayFormat(QStringLiteral("hh:mm:ss"));
     m_ok->setObjectName(QStringLiteral("ok"));
     m_cancel->setObjectName(QStringLiteral("cancel"));

@@ -37,6 +37,8 @@ private slots:
     void leavingOntoTheMonthButtonKeepsItOpen();
     void popupPlacesTheRightEdge();
     void painting();
+    void monthArrowsAreTheProgramsPictures_data();
+    void monthArrowsAreTheProgramsPictures();
 };
 
 void DatePickerTest::use_data()
@@ -183,6 +185,37 @@ void DatePickerTest::painting()
         {"bottom border", QRect(0, 219, 288, 1), border},
     };
     KIT_COMPARE_REGIONS(shot, regions, 2, QStringLiteral("calendar"));
+}
+
+void DatePickerTest::monthArrowsAreTheProgramsPictures_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("previous month") << "qt_calendar_prevmonth" << ":/calendar/prevmonth";
+    QTest::newRow("next month") << "qt_calendar_nextmonth" << ":/calendar/nextmonth";
+}
+
+void DatePickerTest::monthArrowsAreTheProgramsPictures()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, picture);
+    HCalendarWidget picker;
+    picker.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&picker));
+    auto *arrow = picker.findChild<QToolButton *>(button);
+    QVERIFY(arrow);
+    // Drawn at the button's icon size, the picture comes out pixel for pixel; the style's own
+    // arrow would not.
+    const QImage normal(picture);
+    const QImage hover(picture + QStringLiteral("_hover"));
+    QVERIFY(!normal.isNull() && !hover.isNull());
+    QCOMPARE(arrow->iconSize(), normal.size());
+    auto shown = [&](QIcon::Mode mode) {
+        return arrow->icon().pixmap(arrow->iconSize(), mode).toImage().convertToFormat(
+            QImage::Format_ARGB32_Premultiplied);
+    };
+    QCOMPARE(shown(QIcon::Normal), normal.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    QCOMPARE(shown(QIcon::Active), hover.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 KIT_TEST_MAIN(DatePickerTest)
