@@ -19,6 +19,11 @@
 #include "DEVICENOTICE.h"
 #include "NodeKey.h"
 
+#include "SiteFixture.h"
+
+#include "ICoreEngine.h"
+#include "lumora/Clock.h"
+
 #include <QDir>
 #include <QSettings>
 #include <QtTest>
@@ -106,6 +111,8 @@ private slots:
     void badInputChangesNothing();
     void workersCopyWhileTheGuiThreadChanges();
     void destroyLogsEveryDeviceOut();
+    // Last: it puts the real engine behind a new facade.
+    void storedCameraFollowsTheSite();
 
 private:
     void freshRegistry();
@@ -1022,6 +1029,75 @@ void DevManagerTest::destroyLogsEveryDeviceOut()
     DeviceInfo d;
     registry->getDevice(2, &d);
     QCOMPARE(d.loginState, 0);
+}
+
+void DevManagerTest::storedCameraFollowsTheSite()
+{
+    const char password[] = "Dev-secret-site";
+    qputenv("BRQNET_LOGIN_TIMEOUT_MS", "1500");
+    qputenv("BRQNET_REQUEST_TIMEOUT_MS", "2000");
+    testing::SiteFixture site;
+    QVERIFY2(site.start(testing::siteJson(testing::deviceJson("cam", password))),
+             qPrintable(site.error));
+    delete signals_;
+    signals_ = nullptr;
+    CDevManager::destroyInstance();
+    SlaveManage::destroyInstance();
+    CCommon::destroyInstance();
+    CCommon::EngineFactory factory;
+    factory.init = &InitCoreEngine;
+    factory.create = &CreateCoreEngine;
+    factory.destroy = &DestroyCoreEngine;
+    factory.uninit = &UninitCoreEngine;
+    CCommon::setEngineFactory(factory);
+    lumora::ScopedManualClock clock;
+    CCommon *facade = CCommon::instance();
+    QVERIFY(facade->engine());
+
+    // A camera stored before the registry starts.
+    SqlDeviceDatabase::release();
+    removeStores({QString::fromLatin1(SqlDeviceDatabase::kFileName)});
+    DeviceInfo cam = device(3, QStringLiteral("Cam"), 0, 1, 0);
+    cam.port = site.port("cam");
+    cam.passwd = QLatin1String(password);
+    SqlDeviceDatabase::instance()->addDevice(cam);
+    registry = CDevManager::instance();
+    SignalLog log(registry);
+    const auto stateAfterDrain = [&] {
+        for (int i = 0; i < 20; ++i)
+            facade->drainRawMessage();
+        DeviceInfo d;
+        registry->getDevice(3, &d);
+        return d.loginState;
+    };
+
+    registry->SlotLoginTimer();
+    QTRY_COMPARE_WITH_TIMEOUT(stateAfterDrain(), 1, 20000);
+    DeviceInfo d;
+    registry->getDevice(3, &d);
+    QCOMPARE(d.videoInNum, 4);
+    QCOMPARE(d.alarmInNum, 2);
+    QCOMPARE(d.seqNum, QStringLiteral("SERIAL-cam"));
+    QVERIFY(log.lines.contains(QStringLiteral("deviceChange 3 1")));
+
+    log.lines.clear();
+    QCOMPARE(site.command("refuse cam"), QByteArray("OK"));
+    QCOMPARE(site.command("drop cam"), QByteArray("OK"));
+    QTRY_VERIFY_WITH_TIMEOUT(stateAfterDrain() != 1, 20000);
+    QVERIFY(log.lines.contains(QStringLiteral("deviceChange 3 1")));
+
+    QCOMPARE(site.command("accept cam"), QByteArray("OK"));
+    // Passes of the shared clock and of the registry's login timer bring it back.
+    QTRY_VERIFY_WITH_TIMEOUT((clock->advanceMs(1000), registry->SlotLoginTimer(),
+                              stateAfterDrain() == 1),
+                             30000);
+
+    CDevManager::destroyInstance();
+    SlaveManage::destroyInstance();
+    CCommon::destroyInstance();
+    facadetest::installFakeFactory();
+    CCommon::instance();
+    registry = nullptr;
 }
 
 QTEST_MAIN(DevManagerTest)
