@@ -53,6 +53,26 @@ public:
     QStringList lines;
 };
 
+// Puts a fake engine of that class behind the next facade.
+template <typename Engine>
+void installEngine()
+{
+    CCommon::EngineFactory factory;
+    factory.init = [] { return 0; };
+    factory.create = []() -> ICoreEngine * {
+        facadetest::currentFake() = new Engine;
+        return facadetest::currentFake();
+    };
+    factory.destroy = [](ICoreEngine *e) {
+        if (e == facadetest::currentFake())
+            facadetest::currentFake() = nullptr;
+        delete e;
+        return 0;
+    };
+    factory.uninit = [] { return 0; };
+    CCommon::setEngineFactory(factory);
+}
+
 inline DeviceInfo device(int id, const QString &name, int group, int video = 4, int alarms = 2)
 {
     DeviceInfo d;

@@ -54,23 +54,6 @@ SubStationEngine *subEngine()
     return static_cast<SubStationEngine *>(facadetest::currentFake());
 }
 
-void installEngine()
-{
-    CCommon::EngineFactory factory;
-    factory.init = [] { return 0; };
-    factory.create = []() -> ICoreEngine * {
-        facadetest::currentFake() = new SubStationEngine;
-        return facadetest::currentFake();
-    };
-    factory.destroy = [](ICoreEngine *e) {
-        if (e == facadetest::currentFake())
-            facadetest::currentFake() = nullptr;
-        delete e;
-        return 0;
-    };
-    factory.uninit = [] { return 0; };
-    CCommon::setEngineFactory(factory);
-}
 
 SlaveStationInfo station(int id, const QString &name)
 {
@@ -144,7 +127,7 @@ private:
 
 void SubStationsTest::initTestCase()
 {
-    installEngine();
+    installEngine<SubStationEngine>();
     CDevManager::setLogoutPauseMs(0);
     CCommon::instance();
 }
