@@ -1,6 +1,7 @@
 // The device registry over the fake engine behind the real facade, with the real stores in
 // the test's working folder.
 
+#include "DebugLines.h"
 #include "RegistryTestSupport.h"
 #include "StoreTestSupport.h"
 #include "TvWallTestSupport.h"
@@ -9,6 +10,7 @@
 #include "Database/SqlDeviceDatabase.h"
 #include "Database/SqlEventDatabase.h"
 #include "Database/SqlPresetDatabase.h"
+#include "Database/SqlVerifyServDatabase.h"
 #include "Managers/AlarmSubscribeManage.h"
 #include "Managers/EventPlanManage.h"
 #include "Managers/MessageCenter.h"
@@ -99,6 +101,7 @@ private slots:
     void notices_data();
     void notices();
     void changedCountsRebuildAndTrimGroups();
+    void loginBindsTheFacePictureChannels();
     void deletingAnEncoderRemovesWhatRefersToIt();
     void deletingADecoderTakesItsNodesAndWalls();
     void deletingAGroupFreesItsDevice();
@@ -120,6 +123,7 @@ private:
 
     CDevManager *registry = nullptr;
     SignalLog *signals_ = nullptr;
+    storetest::DebugLines *lines = nullptr;
 };
 
 void DevManagerTest::initTestCase()
@@ -150,6 +154,7 @@ void DevManagerTest::freshRegistry()
 
 void DevManagerTest::init()
 {
+    lines = new storetest::DebugLines;
     freshRegistry();
 }
 
@@ -157,6 +162,11 @@ void DevManagerTest::cleanup()
 {
     delete signals_;
     signals_ = nullptr;
+    // No device password reaches a log line.
+    for (const QString &line : storetest::DebugLines::lines())
+        QVERIFY2(!line.contains(QLatin1String("Dev-secret")), qPrintable(line));
+    delete lines;
+    lines = nullptr;
 }
 
 // Device 5 "Cam" (4 video, 2 alarm) with its own group 1, and group 2 "Other" holding all
@@ -522,6 +532,55 @@ void DevManagerTest::changedCountsRebuildAndTrimGroups()
     registry->getGroup(2, &group);
     QCOMPARE(channelNames(group, 5), own + QStringLiteral(" Cam-out9:3:9"));
     QCOMPARE(channelNames(storedGroup(2), 5), own + QStringLiteral(" Cam-out9:3:9"));
+}
+
+void DevManagerTest::loginBindsTheFacePictureChannels()
+{
+    prepareTwoGroups();
+    SqlVerifyServDatabase *faces = SqlVerifyServDatabase::instance();
+    VerifyServerInfo server;
+    server.name = QStringLiteral("faces");
+    server.ip = QStringLiteral("127.0.0.1");
+    server.port = 18080;
+    server.user = QStringLiteral("u");
+    server.pass = QStringLiteral("p");
+    QVERIFY2(faces->addVerifyServer(server), qPrintable(lines->all()));
+    FaceLibraryRef first;
+    std::strcpy(first.id, "lib-1");
+    FaceLibraryRef second;
+    std::strcpy(second.id, "lib-2");
+    VerifyServerChannel pictures;
+    pictures.name = QStringLiteral("door");
+    pictures.device = QStringLiteral("5");
+    pictures.channel = 3;
+    pictures.srctype = 1;
+    pictures.serverid = server.id;
+    pictures.libraries = {first, second};
+    QVERIFY(faces->addVerifyChannel(pictures));
+    VerifyServerChannel video = pictures;
+    video.name = QStringLiteral("hall");
+    video.channel = 4;
+    video.srctype = 2;
+    QVERIFY(faces->addVerifyChannel(video));
+    DevManagerTestAccess::setLogin(5, 0, 1);
+
+    deliver(reply(LOT_Device_Login, QStringLiteral("5"), 0));
+    const std::vector<Korv_Proto_t> sent = engine()->posted();
+    QCOMPARE(int(sent.size()), 2);
+    QStringList libraries;
+    for (const Korv_Proto_t &r : sent) {
+        QCOMPARE(r.id, int(LOT_FServer_AddDevToServer));
+        QCOMPARE(r.result, 1);
+        libraries << QString::fromLatin1(r.text1);
+        const FaceServer_Device *source = static_cast<const FaceServer_Device *>(r.rects);
+        QCOMPARE(QByteArray(source->address), QByteArray("127.0.0.1"));
+        QCOMPARE(source->port, 37005);
+        QCOMPARE(source->channel_no, 2); // sent 0-based
+        QCOMPARE(QByteArray(source->password), QByteArray("Dev-secret-5"));
+        delete source;
+    }
+    QCOMPARE(libraries, QStringList({"lib-1", "lib-2"}));
+    faces->deleteVerifyChannel(VerifyServerChannel());
 }
 
 void DevManagerTest::deletingAnEncoderRemovesWhatRefersToIt()
