@@ -871,7 +871,7 @@ void TestDevsimOnvif::malformedSoap_data()
                       "<x>&c;</x></e:Body></e:Envelope>")
         << 400 << "document type declaration";
     QTest::newRow("2 MiB body") << QByteArray("/onvif/device_service")
-                                << QByteArray(2 * 1024 * 1024, 'x') << 413 << "ter:WellFormed";
+                                << QByteArray(2 * 1024 * 1024, 'x') << -413 << "ter:WellFormed";
     QTest::newRow("SOAP 1.1 envelope")
         << QByteArray("/onvif/device_service")
         << QByteArray("<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\">"
@@ -898,8 +898,14 @@ void TestDevsimOnvif::malformedSoap()
     QFETCH(int, status);
     QFETCH(QString, subcode);
     const HttpAnswer answer = post(m_site->port("cam"), path, body);
-    QCOMPARE(answer.status, status);
-    QVERIFY2(answer.body.contains(subcode.toUtf8()), answer.body.constData());
+    // A body over the limit is answered at once and the connection closed; the client may
+    // still be sending, and then it sees the close instead of the answer.
+    if (status < 0 && answer.status == 0) {
+        QVERIFY(body.size() > 1024 * 1024);
+    } else {
+        QCOMPARE(answer.status, std::abs(status));
+        QVERIFY2(answer.body.contains(subcode.toUtf8()), answer.body.constData());
+    }
     // The site goes on serving its devices.
     QCOMPARE(call("cam", "/onvif/device_service", "<tds:GetSystemDateAndTime/>").status, 200);
     const HttpAnswer unknown = authorized("/onvif/device_service", "<tds:Reboot2/>");
