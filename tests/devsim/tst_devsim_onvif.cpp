@@ -938,6 +938,12 @@ void TestDevsimOnvif::controlCommands()
              0);
     m_site->command("unmute cam");
     QCOMPARE(call("cam", "/onvif/device_service", "<tds:GetSystemDateAndTime/>").status, 200);
+    // A restart keeps the device away for its time on the shared clock.
+    QCOMPARE(m_site->command("restart cam 5000"), QByteArray("OK"));
+    QCOMPARE(call("cam", "/onvif/device_service", "<tds:GetSystemDateAndTime/>").status, 0);
+    QVERIFY(m_site->command("state cam").contains("restarts=1"));
+    (*m_clock)->advanceMs(5000);
+    QCOMPARE(call("cam", "/onvif/device_service", "<tds:GetSystemDateAndTime/>").status, 200);
     QCOMPARE(m_site->command("password cam other-pw"), QByteArray("OK"));
     Token changed;
     changed.password = "other-pw";

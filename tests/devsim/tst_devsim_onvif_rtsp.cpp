@@ -385,6 +385,7 @@ private slots:
     void refusals_data();
     void refusals();
     void dropRefuseAndMute();
+    void idleSessionEnds();
     void badInput();
     void theProgram();
 
@@ -690,6 +691,19 @@ void TestDevsimOnvifRtsp::dropRefuseAndMute()
     RtspClient back;
     QVERIFY(back.connect(m_site->site.rtspPort("cam")));
     QCOMPARE(back.request("OPTIONS", url("/live/ch0_main")).status, 200);
+}
+
+void TestDevsimOnvifRtsp::idleSessionEnds()
+{
+    RtspClient client;
+    QVERIFY(client.connect(m_site->site.rtspPort("cam")));
+    QCOMPARE(client.request("DESCRIBE", url("/live/ch0_main")).status, 200);
+    (*m_clock)->advanceMs(59000);
+    QCOMPARE(client.request("OPTIONS", url("/live/ch0_main")).status, 200);
+    (*m_clock)->advanceMs(59000);
+    QVERIFY(!client.closedByPeer(300));
+    (*m_clock)->advanceMs(2000);
+    QVERIFY(client.closedByPeer(5000));
 }
 
 void TestDevsimOnvifRtsp::badInput()

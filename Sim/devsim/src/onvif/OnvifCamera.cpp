@@ -469,24 +469,33 @@ QString OnvifCamera::deviceService(const QString &action, const XmlElement &body
     return QString();
 }
 
+namespace {
+// The number of a token such as "ch2_main" or "vs2" when it is below count, else -1.
+int tokenNumber(const QRegularExpression &pattern, const QString &token, int count)
+{
+    const QRegularExpressionMatch match = pattern.match(token.trimmed());
+    const int number = match.hasMatch() ? match.captured(1).toInt() : -1;
+    return number >= 0 && number < count ? number : -1;
+}
+} // namespace
+
 int OnvifCamera::channelOfProfile(const QString &token) const
 {
     static const QRegularExpression pattern(QStringLiteral("^ch(\\d+)_(main|sub)$"));
-    const QRegularExpressionMatch match = pattern.match(token.trimmed());
-    if (!match.hasMatch())
-        return -1;
-    const int channel = match.captured(1).toInt();
-    return channel < int(m_ptz.size()) ? channel : -1;
+    return tokenNumber(pattern, token, int(m_ptz.size()));
 }
 
 int OnvifCamera::channelOfSource(const QString &token) const
 {
     static const QRegularExpression pattern(QStringLiteral("^vs(\\d+)$"));
-    const QRegularExpressionMatch match = pattern.match(token.trimmed());
-    if (!match.hasMatch())
-        return -1;
-    const int channel = match.captured(1).toInt();
-    return channel < int(m_ptz.size()) ? channel : -1;
+    return tokenNumber(pattern, token, int(m_ptz.size()));
+}
+
+int OnvifCamera::channelOfRecording(const QString &token) const
+{
+    static const QRegularExpression pattern(QStringLiteral("^rec(\\d+)$"));
+    const int channel = tokenNumber(pattern, token, int(m_ptz.size()));
+    return channel >= 0 && hasRecording(channel) ? channel : -1;
 }
 
 QString OnvifCamera::profilesXml() const
@@ -1076,13 +1085,6 @@ QString OnvifCamera::searchService(const QString &action, const XmlElement &body
         if (hasRecording(channel))
             recorded.push_back(channel);
     }
-    auto recordingOf = [&](const QString &token) {
-        static const QRegularExpression pattern(QStringLiteral("^rec(\\d+)$"));
-        const QRegularExpressionMatch match = pattern.match(token.trimmed());
-        const int channel = match.hasMatch() ? match.captured(1).toInt() : -1;
-        return std::find(recorded.begin(), recorded.end(), channel) != recorded.end() ? channel
-                                                                                      : -1;
-    };
     if (action == QLatin1String("GetRecordingSummary")) {
         int64_t from = 0, until = 0;
         for (const Recording &recording : m_streams.recordings) {
@@ -1105,7 +1107,7 @@ QString OnvifCamera::searchService(const QString &action, const XmlElement &body
         std::vector<int> scope;
         if (const XmlElement *scopeElement = body.child("Scope")) {
             for (const XmlElement *included : scopeElement->childrenNamed("IncludedRecordings")) {
-                const int channel = recordingOf(included->text);
+                const int channel = channelOfRecording(included->text);
                 if (channel < 0) {
                     error = QStringLiteral("no recording of that token");
                     return QString();
@@ -1229,11 +1231,8 @@ QString OnvifCamera::replayService(const QString &action, const XmlElement &body
 {
     if (action != QLatin1String("GetReplayUri"))
         return QString();
-    static const QRegularExpression pattern(QStringLiteral("^rec(\\d+)$"));
-    const QRegularExpressionMatch match =
-        pattern.match(body.textAt(QStringLiteral("RecordingToken")));
-    const int channel = match.hasMatch() ? match.captured(1).toInt() : -1;
-    if (channel < 0 || channel >= int(m_ptz.size()) || !hasRecording(channel)) {
+    const int channel = channelOfRecording(body.textAt(QStringLiteral("RecordingToken")));
+    if (channel < 0) {
         error = QStringLiteral("no recording of that token");
         return QString();
     }

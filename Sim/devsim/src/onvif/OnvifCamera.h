@@ -141,6 +141,7 @@ private:
     void advance(PtzChannel &channel);
     int channelOfProfile(const QString &token) const;
     int channelOfSource(const QString &token) const;
+    int channelOfRecording(const QString &token) const;
     void note(const QString &action, const QString &outcome);
     void queue(Message message);
     std::vector<Message> presentState() const;
