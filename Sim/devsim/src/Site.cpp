@@ -3,6 +3,7 @@
 
 #include "AlarmService.h"
 #include "DecoderService.h"
+#include "onvif/OnvifSite.h"
 
 #include "Net.h"
 
@@ -106,11 +107,22 @@ bool Site::start(const SiteConfig &config, QString &error)
         stop();
         return false;
     }
+    m_onvif = std::make_unique<onvif::OnvifSite>();
+    if (!m_onvif->start(config, error)) {
+        stop();
+        return false;
+    }
     for (const DeviceConfig &deviceConfig : config.devices) {
         auto device = std::make_unique<Device>();
         device->config = deviceConfig;
         device->muted = deviceConfig.silent;
         device->io.assign(size_t(deviceConfig.alarmOutputs), 0);
+        // An ONVIF device is served by the ONVIF site; the framed protocol never sees it.
+        if (onvif::OnvifSite::isOnvif(deviceConfig)) {
+            device->port = m_onvif->httpPort(deviceConfig.name);
+            m_devices.push_back(std::move(device));
+            continue;
+        }
         device->listenFd = net::listenLocal(deviceConfig.port, &device->port);
         if (device->listenFd < 0) {
             error = QStringLiteral("device \"%1\" cannot listen on port %2")
@@ -145,6 +157,8 @@ void Site::stop()
     }
     if (m_streams)
         m_streams->stop();
+    if (m_onvif)
+        m_onvif->stop();
     std::lock_guard<std::mutex> lock(m_mutex);
     for (auto &connection : m_connections)
         net::closeSocket(connection->fd);
@@ -180,6 +194,21 @@ std::vector<std::pair<std::string, int>> Site::devicePorts() const
     for (const auto &device : m_devices)
         ports.emplace_back(device->config.name, device->port);
     return ports;
+}
+
+int Site::rtspPort(const std::string &name) const
+{
+    return m_onvif ? m_onvif->rtspPort(name) : -1;
+}
+
+std::vector<std::pair<std::string, int>> Site::rtspPorts() const
+{
+    return m_onvif ? m_onvif->rtspPorts() : std::vector<std::pair<std::string, int>>();
+}
+
+int Site::wsDiscoveryPort() const
+{
+    return m_onvif ? m_onvif->wsDiscoveryPort() : -1;
 }
 
 void Site::wake()
@@ -230,9 +259,22 @@ std::string Site::commandLocked(const std::string &line)
     }
     if (verb == "list") {
         std::string answer = "OK";
-        for (const auto &device : m_devices)
+        for (const auto &device : m_devices) {
             answer += " " + device->config.name + ":" + std::to_string(device->port);
+            if (onvif::OnvifSite::isOnvif(device->config))
+                answer += " " + device->config.name + ".rtsp:"
+                    + std::to_string(m_onvif->rtspPort(device->config.name));
+        }
+        if (m_onvif && m_onvif->wsDiscoveryPort() >= 0)
+            answer += " wsdiscovery:" + std::to_string(m_onvif->wsDiscoveryPort());
         return answer;
+    }
+    if (Device *device = findLocked(name)) {
+        if (onvif::OnvifSite::isOnvif(device->config)) {
+            if (!onvif::OnvifSite::takes(verb))
+                return "ERR " + verb + " does not apply to an ONVIF device";
+            return m_onvif->command(line);
+        }
     }
     if (AlarmService::takes(verb))
         return alarmCommandLocked(line, name);

@@ -1,6 +1,6 @@
 #include "HttpReply.h"
 
-namespace facesim {
+namespace simhttp {
 
 QByteArray HttpReply::reasonPhrase(int status)
 {
@@ -40,4 +40,4 @@ QByteArray HttpReply::serialize(bool keepAlive) const
     return out;
 }
 
-} // namespace facesim
+} // namespace simhttp

@@ -1,11 +1,9 @@
 #include "HttpConnection.h"
 
-#include "FaceApi.h"
-
 #include <QHostAddress>
 #include <QTimer>
 
-namespace facesim {
+namespace simhttp {
 
 HttpConnection::HttpConnection(QTcpSocket *socket, qint64 maxBody, int idleMs, QObject *parent)
     : QObject(parent), m_socket(socket), m_parser(maxBody)
@@ -29,6 +27,12 @@ HttpConnection::~HttpConnection()
         m_socket->abort();
         m_socket->deleteLater();
     }
+}
+
+void HttpConnection::setUpgradePath(const QString &path)
+{
+    m_upgradePath = path;
+    m_peeking = !path.isEmpty();
 }
 
 QString HttpConnection::peerAddress() const
@@ -66,7 +70,7 @@ bool HttpConnection::peekForUpgrade()
     QString reason;
     if (!HttpRequestParser::parseHead(head.left(end), &request, &status, &reason))
         return false;
-    if (request.path != QLatin1String("api/v2/push") || request.header("upgrade").isEmpty())
+    if (request.path != m_upgradePath || request.header("upgrade").isEmpty())
         return false;
     emit upgradeRequested(this, request);
     return true;
@@ -91,8 +95,14 @@ void HttpConnection::process()
         return;
     const HttpRequestParser::State state = m_parser.advance();
     if (state == HttpRequestParser::State::Error) {
-        HttpReply reply = FaceApi::errorReply(kErrorBadParameter, m_parser.errorText(),
-                                              m_parser.errorStatus());
+        HttpReply reply;
+        if (m_errorReply) {
+            reply = m_errorReply(m_parser.errorStatus(), m_parser.errorText());
+        } else {
+            reply.status = m_parser.errorStatus();
+            reply.contentType = "text/plain";
+            reply.body = m_parser.errorText().toUtf8();
+        }
         reply.close = true;
         m_busy = true;
         sendReply(reply, false);
@@ -140,4 +150,4 @@ void HttpConnection::onDisconnected()
     emit closed(this);
 }
 
-} // namespace facesim
+} // namespace simhttp

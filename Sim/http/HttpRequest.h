@@ -5,7 +5,7 @@
 #include <QPair>
 #include <QString>
 
-namespace facesim {
+namespace simhttp {
 
 // One HTTP/1.1 request as the server read it.
 struct HttpRequest
@@ -74,4 +74,4 @@ private:
     QString m_errorText;
 };
 
-} // namespace facesim
+} // namespace simhttp

@@ -5,7 +5,7 @@
 #include <QPair>
 #include <QString>
 
-namespace facesim {
+namespace simhttp {
 
 // One reply of the simulated server, before it is written to the connection.
 struct HttpReply
@@ -21,4 +21,4 @@ struct HttpReply
     static QByteArray reasonPhrase(int status);
 };
 
-} // namespace facesim
+} // namespace simhttp

@@ -8,12 +8,14 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-namespace facesim {
+#include <functional>
+
+namespace simhttp {
 
 // One client connection of the HTTP port. Requests are answered one at a time, in order;
 // while one waits for its reply (delayed or held), the next stays unread in the socket.
-// The first request is only peeked at, so that a push upgrade can be handed to the web-socket
-// server with its handshake still unread.
+// With an upgrade path, the first request is only peeked at, so that an upgrade for that path
+// can be handed to a web-socket server with its handshake still unread.
 class HttpConnection : public QObject
 {
     Q_OBJECT
@@ -21,6 +23,13 @@ public:
     // A connection that sends nothing for idleMs while no reply of its is pending is closed,
     // so a client that stops half-way through a request does not hold it for ever.
     HttpConnection(QTcpSocket *socket, qint64 maxBody, int idleMs, QObject *parent = nullptr);
+
+    // The reply to a request the parser refused (status and reason from the parser).
+    using ErrorReply = std::function<HttpReply(int status, const QString &reason)>;
+    void setErrorReply(ErrorReply errorReply) { m_errorReply = std::move(errorReply); }
+    // The decoded path (without the leading "/") whose upgrade requests are handed on; set
+    // before the event loop runs the first read.
+    void setUpgradePath(const QString &path);
     ~HttpConnection() override;
 
     QString peerAddress() const;
@@ -31,10 +40,11 @@ public:
     void abort();
 
 signals:
-    void requestReceived(facesim::HttpConnection *connection, const facesim::HttpRequest &request);
+    void requestReceived(simhttp::HttpConnection *connection, const simhttp::HttpRequest &request);
     // A first request for the push path with an Upgrade header; the socket is still unread.
-    void upgradeRequested(facesim::HttpConnection *connection, const facesim::HttpRequest &request);
-    void closed(facesim::HttpConnection *connection);
+    void upgradeRequested(simhttp::HttpConnection *connection,
+                          const simhttp::HttpRequest &request);
+    void closed(simhttp::HttpConnection *connection);
 
 private slots:
     void onReadyRead();
@@ -47,11 +57,13 @@ private:
 
     QPointer<QTcpSocket> m_socket;
     HttpRequestParser m_parser;
-    bool m_peeking = true;
+    QString m_upgradePath;
+    ErrorReply m_errorReply;
+    bool m_peeking = false;
     bool m_busy = false;
     bool m_closing = false;
     bool m_continueSent = false;
     QTimer m_idle;
 };
 
-} // namespace facesim
+} // namespace simhttp

@@ -2,7 +2,7 @@
 
 #include <QUrl>
 
-namespace facesim {
+namespace simhttp {
 
 QByteArray HttpRequest::header(const QByteArray &lowerName) const
 {
@@ -176,4 +176,4 @@ HttpRequest HttpRequestParser::take()
     return done;
 }
 
-} // namespace facesim
+} // namespace simhttp
