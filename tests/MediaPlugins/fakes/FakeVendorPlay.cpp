@@ -417,6 +417,14 @@ int setFileEnd(int port, VendorPlayPortCallback callback, intptr_t user)
     return Recorder<95, ordinalplay::SetFileEndCallBack>::call(port, callback, user);
 }
 
+int setDisplayRegion(int port, int region, const VendorPlayRect *rect, int window, int enable)
+{
+    fake().lastRectNull = rect == nullptr;
+    if (rect)
+        fake().lastRect = *rect;
+    return Recorder<70, ordinalplay::SetDisplayRegion>::call(port, region, rect, window, enable);
+}
+
 int queryPlayInfo(int port, int kind, char *buffer, int size, int *returned)
 {
     const int result = Recorder<101, ordinalplay::QueryPlayInfo>::call(port, kind, buffer, size,
@@ -460,6 +468,7 @@ void *procByOrdinal(int ordinal)
         put(79, &registerDraw);
         put(95, &setFileEnd);
         put(101, &queryPlayInfo);
+        put(70, &setDisplayRegion);
         put(102, &openAudioRecord);
         return functions;
     }();

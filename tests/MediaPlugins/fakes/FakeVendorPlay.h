@@ -28,6 +28,9 @@ struct FakeControl
     QByteArray picture = QByteArrayLiteral("PICTURE-BYTES");
     int colour[4] = {10, 20, 30, 40};
     int32_t timeFields[6] = {2026, 12, 15, 8, 30, 5};
+    // The rectangle the last display region call pointed at, as it was then.
+    VendorPlayRect lastRect = {-1, -1, -1, -1};
+    bool lastRectNull = false;
 
     VendorPlayDecodeCallback decode = nullptr;
     VendorPlayDecodeCallback visible = nullptr;
