@@ -12,6 +12,7 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <ctime>
 #include <mutex>
 #include <vector>
 
@@ -81,6 +82,20 @@ inline void onFileEnd(int port, intptr_t user, int identity)
     r.identity = identity;
     std::lock_guard<std::mutex> lock(callbacks().mutex);
     callbacks().ended.push_back(r);
+}
+
+// The seconds of 2026-12-15 08:30:05 in the zone TZ names now: the time the fakes give.
+inline int64_t fakeTimeSeconds()
+{
+    std::tm local = {};
+    local.tm_year = 126;
+    local.tm_mon = 11;
+    local.tm_mday = 15;
+    local.tm_hour = 8;
+    local.tm_min = 30;
+    local.tm_sec = 5;
+    local.tm_isdst = -1;
+    return int64_t(std::mktime(&local));
 }
 
 // Loads the adapter and its fake from a folder of bin/playshim-fake; false with dlerror.

@@ -396,15 +396,7 @@ void PlayShimHik::playingTime()
     // 2026-12-15 08:30:05 local.
     const uint32_t word = 26u << 26 | 12u << 22 | 15u << 17 | 8u << 12 | 30u << 6 | 5u;
     m_fake->results["PlayM4_GetSpecialData"] = double(word);
-    std::tm local = {};
-    local.tm_year = 126;
-    local.tm_mon = 11;
-    local.tm_mday = 15;
-    local.tm_hour = 8;
-    local.tm_min = 30;
-    local.tm_sec = 5;
-    local.tm_isdst = -1;
-    const int64_t expected = int64_t(std::mktime(&local));
+    const int64_t expected = fakeTimeSeconds();
     const int64_t got = m_hik.PlaySDK_GetPlayingTime(m_port, nullptr);
     m_fake->results["PlayM4_GetSpecialData"] = 0;
     const int64_t none = m_hik.PlaySDK_GetPlayingTime(m_port, nullptr);

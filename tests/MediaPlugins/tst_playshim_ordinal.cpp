@@ -277,15 +277,7 @@ void PlayShimOrdinal::playingTime()
     const QByteArray saved = qgetenv("TZ");
     qputenv("TZ", zone);
     tzset();
-    std::tm local = {};
-    local.tm_year = 126;
-    local.tm_mon = 11;
-    local.tm_mday = 15;
-    local.tm_hour = 8;
-    local.tm_min = 30;
-    local.tm_sec = 5;
-    local.tm_isdst = -1;
-    const int64_t expected = int64_t(std::mktime(&local));
+    const int64_t expected = fakeTimeSeconds();
     const int64_t got = l(kind).adapter.PlaySDK_GetPlayingTime(8, nullptr);
     const QStringList calls = l(kind).fake->take();
     l(kind).fake->results["101"] = 0;

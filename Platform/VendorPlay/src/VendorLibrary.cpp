@@ -366,6 +366,23 @@ int VendorLibrary::setDisplayBuffers(int number, int count)
     return 1;
 }
 
+// A file callback of the port, read when the file event comes.
+template <VendorPlayPortCallback VendorLibrary::Port::*callback,
+          intptr_t VendorLibrary::Port::*value>
+void VendorLibrary::firePortCallback(int, void *user)
+{
+    auto *owner = static_cast<Port *>(user);
+    VendorPlayPortCallback call;
+    intptr_t argument;
+    {
+        std::lock_guard<std::mutex> lock(owner->mutex);
+        call = owner->*callback;
+        argument = owner->*value;
+    }
+    if (call)
+        call(owner->number, argument);
+}
+
 int VendorLibrary::openFile(int number, const char *path)
 {
     const std::shared_ptr<Port> port = taken(number);
@@ -385,29 +402,8 @@ int VendorLibrary::openFile(int number, const char *path)
         player = port->player;
     }
     // The callbacks are the port's, read when they come: they may be set after the open.
-    if (!player->openFile(path, [](int, void *user) {
-            auto *owner = static_cast<Port *>(user);
-            VendorPlayPortCallback callback;
-            intptr_t value;
-            {
-                std::lock_guard<std::mutex> lock(owner->mutex);
-                callback = owner->fileRef;
-                value = owner->fileRefUser;
-            }
-            if (callback)
-                callback(owner->number, value);
-        }, port.get(), [](int, void *user) {
-            auto *owner = static_cast<Port *>(user);
-            VendorPlayPortCallback callback;
-            intptr_t value;
-            {
-                std::lock_guard<std::mutex> lock(owner->mutex);
-                callback = owner->fileEnd;
-                value = owner->fileEndUser;
-            }
-            if (callback)
-                callback(owner->number, value);
-        }, port.get())) {
+    if (!player->openFile(path, &firePortCallback<&Port::fileRef, &Port::fileRefUser>, port.get(),
+                          &firePortCallback<&Port::fileEnd, &Port::fileEndUser>, port.get())) {
         std::lock_guard<std::mutex> lock(port->mutex);
         port->player.reset();
         port->lastError = VENDORPLAY_FILE_NOT_OPENED;

@@ -124,6 +124,8 @@ private:
     int fail(Port &port, int error);
     void makePlayer(Port &port);
     static void deliverPicture(Port &port, const PictureRef &picture);
+    template <VendorPlayPortCallback Port::*callback, intptr_t Port::*value>
+    static void firePortCallback(int, void *user);
 
     std::mutex m_mutex; // the table
     std::array<std::shared_ptr<Port>, VENDORPLAY_MAX_PORTS> m_ports;

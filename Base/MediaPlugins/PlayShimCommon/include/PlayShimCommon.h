@@ -40,6 +40,14 @@ struct ProcessValues
     std::atomic<int> identity;
 };
 
+// The process-wide callback setters: the value replaces the last one and is handed back.
+template <typename Callback>
+Callback remember(std::atomic<Callback> &stored, Callback callback)
+{
+    stored.store(callback);
+    return callback;
+}
+
 // A per-port table with a lock of its own, held only while the table is read or written. To
 // enter a port creates its entry with a zero value; a port without one reads as zero.
 template <typename Value>

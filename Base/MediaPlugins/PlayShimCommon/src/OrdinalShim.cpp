@@ -447,21 +447,18 @@ PLAYSDK_API int PlaySDK_SetFileRefCallBack(int port, PlaySDK_FileRefCallback cal
 
 PLAYSDK_API PlaySDK_AudioCallback PlaySDK_SetGlobalAudioDataCallBack(PlaySDK_AudioCallback callback)
 {
-    process.audio.store(callback);
-    return callback;
+    return playshim::remember(process.audio, callback);
 }
 
 PLAYSDK_API PlaySDK_DecodeCallback PlaySDK_SetGlobalDecCallBack(PlaySDK_DecodeCallback callback)
 {
-    process.decode.store(callback);
-    return callback;
+    return playshim::remember(process.decode, callback);
 }
 
 PLAYSDK_API PlaySDK_FileEndCallback
 PlaySDK_SetGlobalFileEndCallBack(PlaySDK_FileEndCallback callback)
 {
-    process.fileEnd.store(callback);
-    return callback;
+    return playshim::remember(process.fileEnd, callback);
 }
 
 PLAYSDK_API int PlaySDK_SetIVSTrack(int port, int value, int *error)
