@@ -2,6 +2,7 @@
 // feeds them (a block may lead with the stream header): every picture that comes out must
 // have planes that can be read whole.
 
+#include "DecoderPlugins.h"
 #include "StreamPipeline.h"
 
 #include <cstdint>
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const size_t block = 1 + data[0] * 16;
     ++data;
     --size;
-    korv::StreamPipeline pipeline(256 * 1024);
+    korv::StreamPipeline pipeline(256 * 1024, korv::pluginDecoders());
     korv::StreamPipeline::Picture picture;
     for (size_t at = 0; at < size; at += block) {
         pipeline.feed(data + at, std::min(block, size - at));

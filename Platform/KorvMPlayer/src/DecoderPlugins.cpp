@@ -146,44 +146,29 @@ std::unique_ptr<VideoDecoder> VideoDecoder::create(VideoCodec codec)
 
 VideoDecoder::~VideoDecoder()
 {
-    nativewindow::FramePixels::reclaim(m_lentBefore);
-    nativewindow::FramePixels::reclaim(m_lentLast);
+    reclaimLent();
     // A decoder whose library is missing, or whose create failed, has nothing to delete.
     if (!m_handle)
         return;
     const DecoderLibraries &libraries = DecoderLibraries::instance();
-    if (m_codec == VideoCodec::H264)
+    if (codec() == VideoCodec::H264)
         libraries.delete264(m_handle);
     else
         libraries.delete265(m_handle);
 }
 
-bool VideoDecoder::decode(const uint8_t *data, uint32_t length, int64_t tag,
-                          DecodedPicture *picture)
+DecoderFactory pluginDecoders()
 {
-    // This call may reuse the planes of the call before the last one.
-    picture->pixels.reset();
-    nativewindow::FramePixels::reclaim(m_lentBefore);
-    m_lentBefore = std::move(m_lentLast);
-    if (!callLibrary(data, length, tag, picture))
-        return false;
-    nativewindow::PlaneView view;
-    view.width = picture->width;
-    view.height = picture->height;
-    for (int plane = 0; plane < 3; ++plane) {
-        view.data[plane] = picture->planes[plane];
-        view.stride[plane] = picture->strides[plane];
-    }
-    m_lentLast = nativewindow::FramePixels::lent(view);
-    picture->pixels = m_lentLast;
-    return picture->pixels != nullptr;
+    return [](VideoCodec codec) -> std::unique_ptr<PictureDecoder> {
+        return VideoDecoder::create(codec);
+    };
 }
 
-bool VideoDecoder::callLibrary(const uint8_t *data, uint32_t length, int64_t tag,
+bool VideoDecoder::decodeUnit(const uint8_t *data, uint32_t length, int64_t tag,
                                DecodedPicture *picture)
 {
     const DecoderLibraries &libraries = DecoderLibraries::instance();
-    if (m_codec == VideoCodec::H264) {
+    if (codec() == VideoCodec::H264) {
         KV264_OutArgs out = {};
         if (libraries.decode264(m_handle, data, length, uint32_t(uint64_t(tag) >> 32),
                                 uint32_t(tag), &out, 0) != KV264_OK || !out.pY)

@@ -3,7 +3,7 @@
 #include "KV264Decoder.h"
 #include "KV265Decoder.h"
 
-#include "nativewindow/VideoFrame.h"
+#include "PictureDecoder.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,46 +32,25 @@ struct DecoderLibraries
     static QStringList searchFolders();
 };
 
-enum class VideoCodec { H264 = 0, H265 = 1 };
-
-// One decoded picture: 4:2:0 planes owned by the decoder, whole until the call after its
-// next one, and the same planes lent to the frames that show them.
-struct DecodedPicture
-{
-    int width = 0;
-    int height = 0;
-    const uint8_t *planes[3] = {};
-    int strides[3] = {};
-    int64_t tag = 0;
-    std::shared_ptr<nativewindow::FramePixels> pixels;
-};
-
 // One decoder of one codec through the loaded library.
-class VideoDecoder
+class VideoDecoder final : public PictureDecoder
 {
 public:
     // Null when the codec's library is not loaded or the decoder cannot be made.
     static std::unique_ptr<VideoDecoder> create(VideoCodec codec);
-    ~VideoDecoder();
+    ~VideoDecoder() override;
     VideoDecoder(const VideoDecoder &) = delete;
     VideoDecoder &operator=(const VideoDecoder &) = delete;
 
-    VideoCodec codec() const { return m_codec; }
-    // One access unit; true with a picture when one came out.
-    bool decode(const uint8_t *data, uint32_t length, int64_t tag, DecodedPicture *picture);
-
 private:
-    explicit VideoDecoder(VideoCodec codec) : m_codec(codec) {}
-    bool callLibrary(const uint8_t *data, uint32_t length, int64_t tag,
-                     DecodedPicture *picture);
+    explicit VideoDecoder(VideoCodec codec) : PictureDecoder(codec) {}
+    bool decodeUnit(const uint8_t *data, uint32_t length, int64_t tag,
+                    DecodedPicture *picture) override;
 
-    VideoCodec m_codec;
     void *m_handle = nullptr;
-    // The pictures of the last two calls, lent to the frames that show them: the decoder
-    // keeps a picture whole through the call after the one that gave it, so a frame shown
-    // in the meantime needs no copy; the call after that takes the planes back.
-    std::shared_ptr<nativewindow::FramePixels> m_lentBefore;
-    std::shared_ptr<nativewindow::FramePixels> m_lentLast;
 };
+
+// The player's own decoders: the plug-ins.
+DecoderFactory pluginDecoders();
 
 } // namespace korv

@@ -1,5 +1,7 @@
 #include "KorvMPlayer.h"
 
+#include "DecoderPlugins.h"
+
 #include <QByteArray>
 #include <QDebug>
 
@@ -101,7 +103,7 @@ int KorvMPlayer::GetPort(int streamType, int, int, int)
     std::lock_guard<std::mutex> lock(m_portsMutex);
     for (int number = 0; number < KORV_MAX_PORTS; ++number) {
         if (!m_ports[size_t(number)]) {
-            m_ports[size_t(number)] = std::make_shared<PlayerPort>(number, streamType);
+            m_ports[size_t(number)] = std::make_shared<PlayerPort>(number, streamType, pluginDecoders());
             return number;
         }
     }

@@ -1,13 +1,12 @@
 #include "PlayerPort.h"
 
+#include "PictureFile.h"
 #include "StreamPipeline.h"
 #include "lumora/Clock.h"
 #include "nativewindow/WindowRegistry.h"
 
 #include <QDebug>
-#include <QImage>
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -41,8 +40,8 @@ QRect cropOf(const QRect &region, const QSize &window, int width, int height)
 
 } // namespace
 
-PlayerPort::PlayerPort(int number, int streamType)
-    : m_number(number), m_streamType(streamType)
+PlayerPort::PlayerPort(int number, int streamType, DecoderFactory decoders)
+    : m_number(number), m_streamType(streamType), m_decoders(std::move(decoders))
 {
 }
 
@@ -155,6 +154,7 @@ int PlayerPort::setPosition(float position)
     const int64_t total = m_file->lastSeconds() - m_file->firstSeconds();
     m_seekSeconds = m_file->firstSeconds() + std::llround(double(position) * double(total));
     m_seekPending = true;
+    m_seekByFrame = false;
     changed();
     return 1;
 }
@@ -324,6 +324,83 @@ int PlayerPort::oneByOne()
     return 1;
 }
 
+void PlayerPort::seekFrame(uint64_t frame)
+{
+    m_seekFrame = frame;
+    m_seekByFrame = true;
+    m_seekPending = true;
+    changed();
+}
+
+int PlayerPort::oneByOneBack()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_file || m_stats.shown == 0 || m_shownFrame == 0)
+        return 0;
+    seekFrame(m_shownFrame - 1);
+    m_stepping = true;
+    m_stepCredits = 1;
+    return 1;
+}
+
+int PlayerPort::setCurrentFrame(uint64_t frame)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_file || frame >= m_file->frameCount())
+        return 0;
+    seekFrame(frame);
+    return 1;
+}
+
+int64_t PlayerPort::currentFrame()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_file)
+        return -1;
+    return int64_t(m_shownFrame);
+}
+
+int64_t PlayerPort::totalFrames()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_file ? int64_t(m_file->frameCount()) : -1;
+}
+
+int PlayerPort::refresh()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_shown)
+        return 0;
+    republish(lock);
+    return 1;
+}
+
+PlayerPort::Queue PlayerPort::queue() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return {m_capacity, m_buffered, m_input.size(), m_hasPending ? size_t(1) : size_t(0)};
+}
+
+void PlayerPort::resetInput()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_input.clear();
+    m_buffered = 0;
+    changed();
+}
+
+nativewindow::FramePtr PlayerPort::shownFrame() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_shown;
+}
+
+void PlayerPort::setPictureHook(PictureHook hook)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pictureHook = hook ? std::make_shared<const PictureHook>(std::move(hook)) : nullptr;
+}
+
 int PlayerPort::capture(const char *path, int format)
 {
     nativewindow::FramePtr shown;
@@ -336,10 +413,7 @@ int PlayerPort::capture(const char *path, int format)
                format, shown ? "" : ", no picture shown");
         return 0;
     }
-    const QImage image = nativewindow::toImage(*shown);
-    QSaveFile file(QFile::decodeName(path));
-    if (image.isNull() || !file.open(QIODevice::WriteOnly) || !image.save(&file, "BMP")
-        || !file.commit()) {
+    if (!writePicture(*shown, PictureFormat::Bmp, QFile::decodeName(path))) {
         qDebug("----KorvMPlayer::Capture---- port %d: %s not written", m_number, path);
         return 0;
     }
@@ -370,12 +444,14 @@ int PlayerPort::setColor(int brightness, int contrast, int saturation, int hue)
     return 1;
 }
 
-int PlayerPort::setDisplayRegion(int left, int top, int right, int bottom, bool enable)
+int PlayerPort::setDisplayRegion(int left, int top, int right, int bottom, bool enable,
+                                 bool inPicture)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     if (enable && (right <= left || bottom <= top))
         return 0;
     m_regionEnabled = enable;
+    m_regionInPicture = inPicture;
     m_region = enable ? QRect(QPoint(left, top), QPoint(right, bottom)) : QRect();
     changed();
     republish(lock);
@@ -520,6 +596,7 @@ void PlayerPort::show(std::unique_lock<std::mutex> &lock, Pending &pending)
     if (m_stepping && m_stepCredits > 0)
         --m_stepCredits;
     ++m_stats.shown;
+    m_shownFrame = pending.frameNumber;
     publish(lock, std::move(pending.frame), pending.seconds);
 }
 
@@ -528,13 +605,13 @@ void PlayerPort::publish(std::unique_lock<std::mutex> &lock,
 {
     const int window = m_rendering ? m_window : 0;
     const bool regionEnabled = m_regionEnabled;
+    const bool inPicture = m_regionInPicture;
     const QRect region = m_region;
     frame->colour = m_colour;
     lock.unlock();
     // The frame is not shared yet, so it is finished outside the lock.
-    frame->crop = regionEnabled ? cropOf(region, nativewindow::WindowRegistry::sinkSize(window),
-                                         frame->width, frame->height)
-                                : QRect();
+    const QSize scale = inPicture ? QSize() : nativewindow::WindowRegistry::sinkSize(window);
+    frame->crop = regionEnabled ? cropOf(region, scale, frame->width, frame->height) : QRect();
     lock.lock();
     m_shown = frame;
     m_shownSeconds = seconds;
@@ -573,10 +650,12 @@ bool PlayerPort::feedFromFile(std::unique_lock<std::mutex> &lock, StreamPipeline
 
 void PlayerPort::run(size_t maxFrameLength)
 {
-    auto pipeline = std::make_unique<StreamPipeline>(maxFrameLength);
+    auto pipeline = std::make_unique<StreamPipeline>(maxFrameLength, m_decoders);
     PlaybackPacer pacer;
     Pending pending;
     int64_t hiddenBefore = INT64_MIN;
+    uint64_t hiddenFrames = 0; // pictures still to pass over after a seek to a frame
+    uint64_t frameNumber = 0;  // of the next picture decoded
     std::unique_lock<std::mutex> lock(m_mutex);
     const bool live = m_mode != KORV_STREAM_PLAYBACK;
     if (m_file && m_onFileEvent) {
@@ -594,24 +673,39 @@ void PlayerPort::run(size_t maxFrameLength)
             m_seekPending = false;
             // Dropped first, so the old decoder need not copy a picture nobody will show.
             pending = Pending();
-            pipeline = std::make_unique<StreamPipeline>(maxFrameLength);
+            m_hasPending = false;
+            pipeline = std::make_unique<StreamPipeline>(maxFrameLength, m_decoders);
             const QByteArray &header = m_file->streamHeader();
             pipeline->feed(reinterpret_cast<const uint8_t *>(header.constData()),
                            size_t(header.size()));
-            m_fileOffset = m_file->offsetFor(m_seekSeconds);
+            const DavFile::KeyFrame key = m_seekByFrame
+                                              ? m_file->keyBeforeFrame(size_t(m_seekFrame))
+                                              : m_file->keyBeforeSeconds(m_seekSeconds);
+            m_fileOffset = key.offset;
             m_fileEnded = false;
-            hiddenBefore = m_seekSeconds;
+            frameNumber = key.frame;
+            hiddenBefore = m_seekByFrame ? INT64_MIN : m_seekSeconds;
+            hiddenFrames = m_seekByFrame ? m_seekFrame - key.frame : 0;
             pacer.restart();
             continue;
         }
         if (!pending.frame) {
+            const std::shared_ptr<const PictureHook> hook = m_pictureHook;
             lock.unlock();
             StreamPipeline::Picture picture;
             std::shared_ptr<nativewindow::VideoFrame> frame;
             bool decoded = pipeline->next(&picture);
-            while (decoded && picture.seconds < hiddenBefore)
+            while (decoded && (picture.seconds < hiddenBefore || hiddenFrames > 0)) {
+                ++frameNumber;
+                if (hiddenFrames > 0)
+                    --hiddenFrames;
                 decoded = pipeline->next(&picture);
+            }
+            const uint64_t number = frameNumber;
             if (decoded) {
+                ++frameNumber;
+                if (hook)
+                    (*hook)(picture, number);
                 hiddenBefore = INT64_MIN;
                 // The frame shows the decoder's planes where they are; the decoder copies
                 // them only if the frame is still held when it needs them back.
@@ -624,7 +718,8 @@ void PlayerPort::run(size_t maxFrameLength)
             m_stats.damaged = counters.damaged;
             m_stats.dropped = counters.dropped;
             if (frame) {
-                pending = {frame, picture.seconds, picture.frameRate};
+                pending = {frame, picture.seconds, picture.frameRate, number};
+                m_hasPending = true;
                 continue;
             }
             if (m_file && feedFromFile(lock, *pipeline))
@@ -655,6 +750,7 @@ void PlayerPort::run(size_t maxFrameLength)
             if (showable())
                 show(lock, pending);
             pending = Pending();
+            m_hasPending = false;
             continue;
         }
         if (!showable()) {
@@ -678,6 +774,7 @@ void PlayerPort::run(size_t maxFrameLength)
                 pacer.shown(now, frameRateOfLevel(m_level, pending.frameRate));
             show(lock, pending);
             pending = Pending();
+            m_hasPending = false;
             continue;
         }
         // The shared clock decides when the next picture is due. The machine's clock gets

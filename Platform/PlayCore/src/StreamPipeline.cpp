@@ -15,7 +15,10 @@ bool isVideo(uint8_t frameType)
 
 } // namespace
 
-StreamPipeline::StreamPipeline(size_t maxFrameLength) : m_reader(maxFrameLength) {}
+StreamPipeline::StreamPipeline(size_t maxFrameLength, DecoderFactory decoders)
+    : m_reader(maxFrameLength), m_decoders(std::move(decoders))
+{
+}
 
 void StreamPipeline::feed(const uint8_t *data, size_t length)
 {
@@ -42,7 +45,9 @@ bool StreamPipeline::decoderFor(int mediaKind)
                                                                  : VideoCodec::H265;
     if (m_decoder && m_decoder->codec() == codec)
         return true;
-    m_decoder = VideoDecoder::create(codec);
+    m_decoder.reset();
+    if (m_decoders)
+        m_decoder = m_decoders(codec);
     if (!m_decoder && m_dropLog.shouldLog())
         qWarning("----StreamPipeline::next---- no %s decoder, frame dropped",
                  codec == VideoCodec::H264 ? "H.264" : "H.265");
@@ -95,6 +100,7 @@ bool StreamPipeline::next(Picture *picture)
             continue;
         ++m_counters.pictures;
         picture->seconds = picture->planes.tag;
+        picture->frameType = frame.frameType;
         picture->frameRate =
             frame.frameRate ? frame.frameRate : int(m_reader.CurrentStreamHeader().frameRate);
         return true;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DecoderPlugins.h"
+#include "PictureDecoder.h"
 
 #include "tqstream2/frame_reader.h"
 
@@ -31,6 +31,7 @@ public:
         DecodedPicture planes;
         int64_t seconds = 0; // the frame's time stamp, seconds since 1970
         int frameRate = 0;   // the stream's own rate, 0 when it gives none
+        uint8_t frameType = 0; // the TQAV frame type of the access unit
     };
 
     struct Counters
@@ -42,7 +43,7 @@ public:
     };
 
     // A frame announcing more than maxFrameLength bytes is taken as damage.
-    explicit StreamPipeline(size_t maxFrameLength);
+    StreamPipeline(size_t maxFrameLength, DecoderFactory decoders);
 
     // One block as it was fed: a stream header may lead it.
     void feed(const uint8_t *data, size_t length);
@@ -57,7 +58,8 @@ private:
     bool decoderFor(int mediaKind);
 
     tqstream2::frame_reader m_reader;
-    std::unique_ptr<VideoDecoder> m_decoder;
+    DecoderFactory m_decoders;
+    std::unique_ptr<PictureDecoder> m_decoder;
     Counters m_counters;
     ThrottledLog m_damageLog;
     ThrottledLog m_dropLog;

@@ -3,6 +3,7 @@
 #include "AudioDevice.h"
 #include "DavFile.h"
 #include "IKorvMPlayer.h"
+#include "PictureDecoder.h"
 #include "PlaybackPacer.h"
 #include "StreamPipeline.h"
 
@@ -14,6 +15,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -50,7 +52,21 @@ struct PortStats
 class PlayerPort
 {
 public:
-    PlayerPort(int number, int streamType);
+    // Every decoded picture that is not passed over by a seek, on the port's worker, with
+    // its number in the file (0 for a stream's first); the planes stay whole during the call.
+    using PictureHook = std::function<void(const StreamPipeline::Picture &picture,
+                                           uint64_t frameNumber)>;
+
+    // What waits between the input and the screen.
+    struct Queue
+    {
+        size_t capacity = 0;   // bytes the input may hold
+        size_t bytes = 0;      // bytes fed and not yet demuxed
+        size_t blocks = 0;     // blocks fed and not yet demuxed
+        size_t pictures = 0;   // pictures decoded and not yet shown
+    };
+
+    PlayerPort(int number, int streamType, DecoderFactory decoders);
     ~PlayerPort();
     PlayerPort(const PlayerPort &) = delete;
     PlayerPort &operator=(const PlayerPort &) = delete;
@@ -74,10 +90,26 @@ public:
     int slow(int *level);
     int pause(bool paused);
     int oneByOne();
+    // Files only: the picture before the shown one, shown as a single step.
+    int oneByOneBack();
+    // Files only: decoding goes on from the picture numbered `frame` (from 0).
+    int setCurrentFrame(uint64_t frame);
+    // Files: the shown picture's number, and how many the file holds; -1 without a file.
+    int64_t currentFrame();
+    int64_t totalFrames();
+    // The shown picture presented again.
+    int refresh();
+    Queue queue() const;
+    // The input not yet demuxed is dropped.
+    void resetInput();
+    nativewindow::FramePtr shownFrame() const;
+    void setPictureHook(PictureHook hook);
     int capture(const char *path, int format);
     int getColor(int *brightness, int *contrast, int *saturation, int *hue);
     int setColor(int brightness, int contrast, int saturation, int hue);
-    int setDisplayRegion(int left, int top, int right, int bottom, bool enable);
+    // In pixels of the window, or of the picture when inPicture is set.
+    int setDisplayRegion(int left, int top, int right, int bottom, bool enable,
+                         bool inPicture = false);
     int pictureSize(int *width, int *height);
     int64_t shownSeconds();
     int soundOn(bool on);
@@ -97,6 +129,7 @@ private:
         std::shared_ptr<nativewindow::VideoFrame> frame;
         int64_t seconds = 0;
         int frameRate = 0;
+        uint64_t frameNumber = 0;
     };
 
     bool startWorker(int mode, int bufferSize);
@@ -114,8 +147,11 @@ private:
     void stopWorker(std::unique_lock<std::mutex> &lock);
     void setOverlay(int window);
 
+    void seekFrame(uint64_t frame);
+
     const int m_number;
     const int m_streamType;
+    const DecoderFactory m_decoders;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -139,7 +175,9 @@ private:
     size_t m_fileOffset = 0;
     bool m_fileEnded = false;
     bool m_seekPending = false;
+    bool m_seekByFrame = false;
     int64_t m_seekSeconds = 0;
+    uint64_t m_seekFrame = 0;
     KorvFileCallback m_onFileEvent = nullptr;
     void *m_fileEventUser = nullptr;
     KorvFileCallback m_onFileEnd = nullptr;
@@ -155,11 +193,15 @@ private:
     nativewindow::ColourAdjust m_colour;
     bool m_regionEnabled = false;
     QRect m_region; // window pixels, right and bottom inclusive as given
+    bool m_regionInPicture = false;
+    std::shared_ptr<const PictureHook> m_pictureHook;
+    bool m_hasPending = false;
     KorvDrawCallback m_draw = nullptr;
     void *m_drawUser = nullptr;
 
     nativewindow::FramePtr m_shown;
     int64_t m_shownSeconds = 0;
+    uint64_t m_shownFrame = 0;
     PortStats m_stats;
     uint64_t m_generation = 0;
     ThrottledLog m_oversizeLog;

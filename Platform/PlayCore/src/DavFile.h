@@ -20,6 +20,7 @@ public:
     {
         size_t offset = 0; // in stream()
         int64_t seconds = 0;
+        size_t frame = 0;  // video frames before it
     };
 
     // Larger files are refused rather than read into memory (a recording is split every few
@@ -42,6 +43,9 @@ public:
     // Where to start decoding to reach the picture stamped `seconds`: the last key frame at
     // or before it.
     size_t offsetFor(int64_t seconds) const;
+    // The last key frame at or before the video frame numbered `frame` (from 0).
+    KeyFrame keyBeforeFrame(size_t frame) const;
+    KeyFrame keyBeforeSeconds(int64_t seconds) const;
 
 private:
     void parseTrailer(QByteArray *bytes);

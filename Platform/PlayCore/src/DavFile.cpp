@@ -127,9 +127,9 @@ bool DavFile::index(QString *error)
             if (m_frames == 0)
                 m_firstSeconds = frame.seconds;
             m_lastSeconds = std::max(m_lastSeconds, frame.seconds);
-            ++m_frames;
             if (frame.frameType == tqstream2::FRAME_KEY || frame.frameType == tqstream2::FRAME_TYPE_3)
-                m_keys.push_back({start, frame.seconds});
+                m_keys.push_back({start, frame.seconds, m_frames});
+            ++m_frames;
         }
         start = end;
     }
@@ -143,13 +143,29 @@ bool DavFile::index(QString *error)
 
 size_t DavFile::offsetFor(int64_t seconds) const
 {
-    size_t offset = m_keys.front().offset;
+    return keyBeforeSeconds(seconds).offset;
+}
+
+DavFile::KeyFrame DavFile::keyBeforeSeconds(int64_t seconds) const
+{
+    KeyFrame found = m_keys.front();
     for (const KeyFrame &key : m_keys) {
         if (key.seconds > seconds)
             break;
-        offset = key.offset;
+        found = key;
     }
-    return offset;
+    return found;
+}
+
+DavFile::KeyFrame DavFile::keyBeforeFrame(size_t frame) const
+{
+    KeyFrame found = m_keys.front();
+    for (const KeyFrame &key : m_keys) {
+        if (key.frame > frame)
+            break;
+        found = key;
+    }
+    return found;
 }
 
 } // namespace korv
