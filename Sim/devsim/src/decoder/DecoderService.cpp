@@ -1,188 +1,241 @@
 #include "DecoderService.h"
 
-#include "brqnet_wire_decoder_blocks.h"
+#include "DecoderFaults.h"
+#include "DecoderNodes.h"
+#include "DecoderText.h"
+#include "SplitOutput.h"
+#include "WallScreens.h"
+
 #include "brqnet_wire_decoder.h"
+#include "brqnet_wire_decoder_blocks.h"
 
 #include <QJsonArray>
 
 #include <algorithm>
 #include <cstring>
+#include <sstream>
 
 namespace devsim {
 
 namespace wire = brqnet::wire;
+using namespace decoder;
 
 namespace {
 
-constexpr int kFirstFreeWindow = 1024;
-constexpr size_t kMaxNodes = 64;
 constexpr size_t kMaxUsers = 64;
-constexpr int kNodeExists = -9991;
-constexpr int kNodeAddFailed = -9998;
+constexpr size_t kMaxOutputs = 128;
+constexpr int kMatrixWindows = 129;
+const char kSplitModel[] = "KV_VDU_5810";
 
-// A bounded text out of a block: never past the block, never past the field.
-std::string textAt(const std::vector<uint8_t> &block, size_t offset, size_t capacity)
+// The engine's message id of a decoder frame; 0 for the sub-station frames.
+int messageOf(uint16_t type)
 {
-    if (offset >= block.size())
-        return {};
-    const size_t limit = std::min(capacity, block.size() - offset);
-    const auto *start = reinterpret_cast<const char *>(block.data() + offset);
-    return std::string(start, strnlen(start, limit));
+    switch (type) {
+    case wire::DecGetState: return 1001;
+    case wire::DecSetMode: return 1002;
+    case wire::DecControlPlay: return 1003;
+    case wire::DecSearchNode: return 1004;
+    case wire::DecControlNode: return 1005;
+    case wire::DecGetNodeState: return 1006;
+    case wire::DecShowOutName: return 1007;
+    case wire::DecGetVideoOut: return 1008;
+    case wire::DecSetVideoOut: return 1009;
+    case wire::DecSetMatrix: return 1010;
+    case wire::DecGetMatrix: return 1011;
+    case wire::DecOpenWindow:
+    case wire::DecMoveWindow: return 1012;
+    case wire::DecSetTopWindow: return 1013;
+    case wire::DecWindowPlay: return 1014;
+    case wire::DecScenePlay: return 1015;
+    case wire::DecPlanPlay: return 1016;
+    default: return 0;
+    }
 }
 
-int32_t intAt(const std::vector<uint8_t> &block, size_t offset)
+bool zeroRect(const std::vector<uint8_t> &block)
 {
-    int32_t value = 0;
-    if (offset + sizeof value <= block.size())
-        std::memcpy(&value, block.data() + offset, sizeof value);
-    return value;
+    return block.size() == 16 && std::all_of(block.begin(), block.end(), [](uint8_t b) {
+               return b == 0;
+           });
 }
 
-void putText(void *field, size_t capacity, const std::string &text)
+// The sub-command of a request: 1012 by its action (1 open, 2 close, 3 move), the others
+// their first value.
+int subOf(uint16_t type, const wire::DecoderRequest &in)
 {
-    const size_t n = std::min(capacity - 1, text.size());
-    std::memcpy(field, text.data(), n);
-    static_cast<char *>(field)[n] = '\0';
+    if (type == wire::DecMoveWindow)
+        return 3;
+    if (type == wire::DecOpenWindow)
+        return in.values[0] > 0 && zeroRect(in.block) ? 2 : 1;
+    return in.values[0];
 }
 
-std::vector<uint8_t> bytesOf(const void *data, size_t size)
+// The request value that a reply carries back: the window value of 1012, the plan value of
+// 1016.
+int32_t valueOf(uint16_t type, const wire::DecoderRequest &in)
 {
-    const auto *begin = static_cast<const uint8_t *>(data);
-    return std::vector<uint8_t>(begin, begin + size);
+    return type == wire::DecPlanPlay ? in.values[1] : in.values[0];
 }
 
-std::string shown(std::string text)
+bool matrixFits(const std::vector<uint8_t> &block)
 {
-    std::replace(text.begin(), text.end(), ' ', '_');
-    return text.empty() ? "-" : text;
+    if (block.size() != sizeof(BRQNET_NvdVirtualMatrix))
+        return false;
+    const auto *matrix = reinterpret_cast<const BRQNET_NvdVirtualMatrix *>(block.data());
+    if (matrix->screenCount < 0 || matrix->screenCount > 32)
+        return false;
+    for (int i = 0; i < matrix->screenCount; ++i) {
+        const int32_t windows = matrix->screens[i].windowCount;
+        if (windows < 0 || windows > kMatrixWindows)
+            return false;
+    }
+    return true;
+}
+
+std::string fieldText(const char *field, size_t capacity)
+{
+    return shown(std::string(field, strnlen(field, capacity)));
+}
+
+std::string matrixText(const std::vector<uint8_t> &block)
+{
+    if (block.size() != sizeof(BRQNET_NvdVirtualMatrix))
+        return "name=- screens=0";
+    const auto *matrix = reinterpret_cast<const BRQNET_NvdVirtualMatrix *>(block.data());
+    std::string text = "name=" + fieldText(matrix->name, sizeof matrix->name) + " screens="
+        + std::to_string(matrix->screenCount);
+    for (int i = 0; i < matrix->screenCount; ++i) {
+        const BRQNET_VirtualMatrixScreen &screen = matrix->screens[i];
+        const int32_t rect[4] = {screen.left, screen.top, screen.right, screen.bottom};
+        text += " screen=" + fieldText(screen.screenID, sizeof screen.screenID) + ":"
+            + fieldText(screen.name, sizeof screen.name) + ":" + rectText(rect);
+        for (int w = 0; w < screen.windowCount; ++w) {
+            const BRQNET_VirtualMatrixWindow &window = screen.windows[w];
+            const int32_t at[4] = {window.left, window.top, window.right, window.bottom};
+            text += " output=" + fieldText(window.decodeid, sizeof window.decodeid) + ":"
+                + rectText(at);
+        }
+    }
+    return text;
 }
 
 } // namespace
 
 struct DecoderService::State
 {
-    struct Node
+    State(const DeviceConfig &device)
+        : split(device.raw.value(QLatin1String("model"))
+                    .toString()
+                    .startsWith(QLatin1String(kSplitModel))),
+          nodes(device.raw.value(QLatin1String("lanNodes")).toArray(), device.user,
+                device.password)
     {
-        std::string id, ip;
-        int port = 0;
-    };
-    struct Output
-    {
-        std::string id, name;
-        bool shown = false;
-    };
-    struct Window
-    {
-        int32_t rect[4] = {};
-        int a = 0;
-    };
-    struct Scene
-    {
-        int kind = 0;
-        int windowCount = 0;
-        int command = 0;
-    };
+    }
 
+    // The decoder's outputs, then those of its linked nodes, at most 128.
+    std::vector<Output *> allOutputs()
+    {
+        std::vector<Output *> all;
+        for (Output &output : outputs)
+            all.push_back(&output);
+        for (Output *output : nodes.outputs())
+            all.push_back(output);
+        if (all.size() > kMaxOutputs)
+            all.resize(kMaxOutputs);
+        return all;
+    }
+    Output *output(const std::string &id)
+    {
+        for (Output *output : allOutputs()) {
+            if (output->id == id)
+                return output;
+        }
+        return nullptr;
+    }
+
+    const bool split;
     BRQNET_DecoderModeBlock mode{};
     int plays = 0;
     int32_t play[4] = {};
     int configEntries = -1;
     std::vector<std::string> users;
-    std::vector<BRQNET_NvdNodeInfo> lan;
-    std::vector<Node> nodes;
-    int nextNode = 1;
+    DecoderNodes nodes;
     std::vector<Output> outputs;
     std::string matrixName;
     int matrixScreens = -1;
     std::vector<uint8_t> matrix;
-    std::map<int, Window> windows;
-    int nextWindow = kFirstFreeWindow;
-    std::string top;
-    int topValue = 0;
+    WallScreens screens;
+    SplitOutput splitOutput;
     std::string winPlay;
-    std::map<std::string, Scene> scenes;
-    std::string plan;
+    DecoderFaults faults;
 };
 
-DecoderService::DecoderService() = default;
-DecoderService::~DecoderService() = default;
+namespace {
 
-bool DecoderService::handles(uint16_t type)
+// The reply to one decoded request of a decoder's state.
+template <typename State>
+void answer(State &s, uint16_t type, const wire::DecoderRequest &in, wire::DecoderReply &out)
 {
-    return wire::isDecoderFrame(type);
-}
-
-DecoderService::State &DecoderService::stateOf(const DeviceConfig &device)
-{
-    std::unique_ptr<State> &slot = m_states[device.name];
-    if (slot)
-        return *slot;
-    slot = std::make_unique<State>();
-    const QJsonValue outputs = device.raw.value(QLatin1String("outputs"));
-    const int count = std::clamp(outputs.isDouble() ? outputs.toInt() : 4, 0, 128);
-    for (int i = 1; i <= count; ++i)
-        slot->outputs.push_back({"OUT-" + std::to_string(i), "output " + std::to_string(i)});
-    for (const QJsonValue entry : device.raw.value(QLatin1String("lanNodes")).toArray()) {
-        if (slot->lan.size() >= size_t(kBRQNET_NodeSearchCapacity))
-            break;
-        const QJsonObject node = entry.toObject();
-        BRQNET_NvdNodeInfo info{};
-        putText(info.mac, sizeof info.mac, node.value("mac").toString().toStdString());
-        putText(info.ip, sizeof info.ip, node.value("ip").toString().toStdString());
-        info.port = node.value("port").toInt();
-        info.webport = node.value("webport").toInt();
-        putText(info.devtype, sizeof info.devtype, node.value("devtype").toString().toStdString());
-        slot->lan.push_back(info);
-    }
-    return *slot;
-}
-
-std::vector<uint8_t> DecoderService::request(const DeviceConfig &device, uint16_t type,
-                                             const std::vector<uint8_t> &payload)
-{
-    wire::DecoderRequest in;
-    wire::DecoderReply out;
-    if (device.deviceClass != DeviceClass::Decoder) {
-        out.result = wire::kUnknownRequest;
-        return wire::encode(out);
-    }
-    if (!wire::decode(payload, in))
-        return wire::encode(out);    // -1: a request the decoder cannot read
-    std::lock_guard<std::mutex> lock(m_mutex);
-    State &s = stateOf(device);
     const int32_t *v = in.values;
     out.result = 0;
+    if (s.split && type >= wire::DecOpenWindow && type <= wire::DecPlanPlay) {
+        out.result = wire::kUnknownRequest;
+        return;
+    }
+    std::string screen;
+    const bool screenNamed = screenIdOf(in.extra, screen);
     switch (type) {
     case wire::DecGetState: {
         std::vector<uint8_t> block(in.block.size());
         if (v[0] == 1 && block.size() >= 8) {
-            const int32_t counts[2] = {int32_t(s.outputs.size()), int32_t(s.windows.size())};
+            const int32_t counts[2] = {
+                int32_t(s.allOutputs().size()),
+                s.split ? s.splitOutput.windowCount() : s.screens.freeWindowCount()};
             std::memcpy(block.data(), counts, sizeof counts);
         } else if (v[0] == 2 && block.size() >= 20) {
             const int32_t last[5] = {s.plays, s.play[0], s.play[1], s.play[2], s.play[3]};
             std::memcpy(block.data(), last, sizeof last);
         } else if (v[0] == 3 && block.size() >= sizeof s.mode) {
-            std::memcpy(block.data(), &s.mode, sizeof s.mode);
-        } else if (v[0] == 4 && block.size() >= 8) {
-            const int32_t window = intAt(in.block, 0);
-            std::memcpy(block.data(), &window, sizeof window);
+            if (s.split)
+                s.splitOutput.modeBlock(block);
+            else
+                std::memcpy(block.data(), &s.mode, sizeof s.mode);
+        } else if (v[0] == 4 && block.size() == sizeof(BRQNET_TvWallBindDetails)) {
+            // The window the request names at its second value.
+            if (s.split)
+                out.result = s.splitOutput.windowDetails(v[2], block);
+            else
+                std::memcpy(block.data(), &v[2], sizeof v[2]);
         } else {
             out.result = -1;
-            break;
         }
-        out.block = std::move(block);
+        if (out.result == 0)
+            out.block = std::move(block);
         break;
     }
     case wire::DecSetMode:
-        if (in.block.size() != sizeof s.mode) {
+        if (s.split)
+            out.result = s.splitOutput.setMode(in.block);
+        else if (in.block.size() != sizeof s.mode)
             out.result = -1;
-            break;
-        }
-        std::memcpy(&s.mode, in.block.data(), sizeof s.mode);
+        else
+            std::memcpy(&s.mode, in.block.data(), sizeof s.mode);
         break;
     case wire::DecControlPlay:
-        ++s.plays;
-        std::copy(v, v + 4, s.play);
+        if (s.split) {
+            if (v[0] == 5)
+                out.result = s.splitOutput.play(v[2], in.block);
+            else if (v[0] == 6)
+                out.result = s.splitOutput.playBatch(in.block);
+            else if (v[0] == 7)
+                out.result = s.splitOutput.stop(v[1], v[2]);
+            else
+                out.result = -1;
+        }
+        if (out.result == 0) {
+            ++s.plays;
+            std::copy(v, v + 4, s.play);
+        }
         break;
     case wire::NvrSetConfig: {
         if (in.block.size() != sizeof(BRQNET_NvrConfigBlock)) {
@@ -215,55 +268,46 @@ std::vector<uint8_t> DecoderService::request(const DeviceConfig &device, uint16_
         break;
     }
     case wire::DecSearchNode:
-        out.result = int32_t(s.lan.size());
-        out.block = bytesOf(s.lan.data(), s.lan.size() * sizeof(BRQNET_NvdNodeInfo));
+        out.result = s.nodes.foundCount();
+        out.block = s.nodes.search();
         break;
     case wire::DecControlNode: {
-        const std::string text = textAt(in.block, 0, kBRQNET_DecoderTextSize);
+        if (in.extra.size() != kBRQNET_DecoderTextSize) {
+            out.result = -1;
+            break;
+        }
         std::vector<uint8_t> back(kBRQNET_DecoderTextSize, 0);
-        auto it = std::find_if(s.nodes.begin(), s.nodes.end(), [&](const State::Node &n) {
-            return n.ip == text || n.id == text;
-        });
-        if (text.empty()) {
-            out.result = kNodeAddFailed;
-        } else if (v[0] == 1) {
-            if (it != s.nodes.end()) {
-                out.result = kNodeExists;
-            } else if (s.nodes.size() >= kMaxNodes) {
-                out.result = kNodeAddFailed;
-            } else {
-                s.nodes.push_back({"node-" + std::to_string(s.nextNode++), text, 0});
-                putText(back.data(), back.size(), s.nodes.back().id);
-                out.result = 1;
-            }
-        } else if (v[0] == 2 && it != s.nodes.end()) {
-            putText(back.data(), back.size(), it->id);
-            s.nodes.erase(it);
+        std::string id = textAt(in.extra, 0, kBRQNET_DecoderTextSize);
+        if (v[0] == 1) {
+            out.result = s.nodes.link(in.block, id);
+            if (out.result == DecoderNodes::kLinked)
+                putText(back.data(), back.size(), id);
+        } else if (v[0] == 2) {
+            out.result = s.nodes.unlink(id);
+            if (out.result == 0)
+                putText(back.data(), back.size(), id);
         } else {
             out.result = -1;
         }
-        out.block = std::move(back);
+        if (out.result >= 0)
+            out.block = std::move(back);
         break;
     }
     case wire::DecGetNodeState: {
-        BRQNET_NvdNodeState state{};
-        state.count = int32_t(s.nodes.size());
-        for (size_t i = 0; i < s.nodes.size(); ++i) {
-            putText(state.items[i].nodeid, sizeof state.items[i].nodeid, s.nodes[i].id);
-            putText(state.items[i].ip, sizeof state.items[i].ip, s.nodes[i].ip);
-            state.items[i].port = s.nodes[i].port;
-        }
+        BRQNET_NvdNodeState state;
+        s.nodes.fillState(state);
         out.block = bytesOf(&state, sizeof state);
         break;
     }
     case wire::DecGetVideoOut: {
         auto cfg = std::make_unique<BRQNET_NvdVideoOutCfg>();
         std::memset(cfg.get(), 0, sizeof *cfg);
-        cfg->count = int32_t(s.outputs.size());
-        for (size_t i = 0; i < s.outputs.size(); ++i) {
+        const std::vector<Output *> all = s.allOutputs();
+        cfg->count = int32_t(all.size());
+        for (size_t i = 0; i < all.size(); ++i) {
             cfg->outputs[i].state = 1;
-            putText(cfg->outputs[i].id, sizeof cfg->outputs[i].id, s.outputs[i].id);
-            putText(cfg->outputs[i].name, sizeof cfg->outputs[i].name, s.outputs[i].name);
+            putText(cfg->outputs[i].id, sizeof cfg->outputs[i].id, all[i]->id);
+            putText(cfg->outputs[i].name, sizeof cfg->outputs[i].name, all[i]->name);
         }
         out.block = bytesOf(cfg.get(), sizeof *cfg);
         break;
@@ -277,144 +321,184 @@ std::vector<uint8_t> DecoderService::request(const DeviceConfig &device, uint16_
         }
         for (int32_t i = 0; i < count; ++i) {
             const size_t entry = offsetof(BRQNET_NvdVideoOutCfg, outputs) + size_t(i) * 1608;
-            const std::string id = textAt(in.block, entry + 4, 48);
-            auto it = std::find_if(s.outputs.begin(), s.outputs.end(),
-                                   [&](const State::Output &o) { return o.id == id; });
-            if (it == s.outputs.end())
+            Output *output = s.output(textAt(in.block, entry + 4, 48));
+            if (!output)
                 out.result = -1;
             else
-                it->name = textAt(in.block, entry + 52, 1556);
+                output->name = textAt(in.block, entry + 52, 1556);
         }
         break;
     }
     case wire::DecShowOutName: {
-        const std::string id = textAt(in.block, 0, kBRQNET_DecoderTextSize);
-        auto it = std::find_if(s.outputs.begin(), s.outputs.end(),
-                               [&](const State::Output &o) { return o.id == id; });
-        if (it == s.outputs.end())
+        Output *output = s.output(textAt(in.block, 0, kBRQNET_DecoderTextSize));
+        if (!output)
             out.result = -1;
         else
-            it->shown = v[0] != 0;
+            output->shown = v[0] != 0;
         break;
     }
-    case wire::DecSetMatrix: {
-        const int32_t screens = intAt(in.block, offsetof(BRQNET_NvdVirtualMatrix, screenCount));
-        if (in.block.size() != sizeof(BRQNET_NvdVirtualMatrix) || screens < 0 || screens > 32) {
+    case wire::DecSetMatrix:
+        if (!matrixFits(in.block)) {
             out.result = -1;
             break;
         }
         s.matrix = in.block;
         s.matrixName = textAt(in.block, 0, 128);
-        s.matrixScreens = screens;
+        s.matrixScreens = intAt(in.block, offsetof(BRQNET_NvdVirtualMatrix, screenCount));
         break;
-    }
     case wire::DecGetMatrix:
         out.block = s.matrix;
         break;
     case wire::DecOpenWindow:
     case wire::DecMoveWindow: {
-        if (in.block.size() != 16) {
+        if (in.block.size() != 16 || !screenNamed) {
             out.result = -1;
             break;
         }
-        State::Window window;
-        std::memcpy(window.rect, in.block.data(), sizeof window.rect);
-        window.a = v[0];
-        if (type == wire::DecOpenWindow) {
-            out.result = s.nextWindow++;
-            s.windows[out.result] = window;
-        } else if (s.windows.count(v[1])) {
-            s.windows[v[1]] = window;
+        int32_t rect[4];
+        std::memcpy(rect, in.block.data(), sizeof rect);
+        int32_t window = v[0];
+        out.result = type == wire::DecOpenWindow ? s.screens.openWindow(screen, rect, window)
+                                                 : s.screens.moveWindow(screen, rect, window);
+        out.value = window;
+        break;
+    }
+    case wire::DecSetTopWindow:
+        out.result = screenIdOf(in.block, screen) ? s.screens.raiseWindow(screen, v[0]) : -1;
+        break;
+    case wire::DecWindowPlay:
+        out.result = screenNamed ? s.screens.setSources(screen, v[1], in.block) : -1;
+        if (out.result == 0)
+            s.winPlay = std::to_string(v[0]) + "," + std::to_string(v[1]) + ","
+                + std::to_string(intAt(in.block, 0)) + "," + shown(screen);
+        break;
+    case wire::DecScenePlay:
+        if (!screenNamed || in.block.size() != sizeof(BRQNET_DecoderScene)) {
+            out.result = -1;
+        } else if (v[0] == 1) {
+            out.result = s.screens.writeScene(screen, in.block);
+        } else if (v[0] == 2) {
+            out.block.resize(sizeof(BRQNET_DecoderScene));
+            out.result = s.screens.readScene(screen, out.block);
         } else {
             out.result = -1;
         }
         break;
-    }
-    case wire::DecSetTopWindow:
-        s.top = textAt(in.block, 0, kBRQNET_DecoderTextSize);
-        s.topValue = v[0];
-        break;
-    case wire::DecWindowPlay:
-        if (in.block.size() != sizeof(BRQNET_WindowSourceList)) {
-            out.result = -1;
-            break;
-        }
-        s.winPlay = std::to_string(v[0]) + "," + std::to_string(v[1]) + ","
-            + std::to_string(intAt(in.block, 0)) + "," + shown(textAt(in.extra, 0, 256));
-        break;
-    case wire::DecScenePlay: {
-        const std::string screen = textAt(in.extra, 0, kBRQNET_DecoderTextSize);
-        if (in.block.size() != sizeof(BRQNET_DecoderScene)) {
-            out.result = -1;
-            break;
-        }
-        if (v[0] == 2) {
-            // Reading a scene back: the kind and window count the decoder holds.
-            out.block = in.block;
-            const State::Scene scene = s.scenes.count(screen) ? s.scenes[screen] : State::Scene{};
-            std::memcpy(out.block.data(), &scene.kind, 4);
-            std::memcpy(out.block.data() + 4, &scene.windowCount, 4);
-        }
-        else
-            s.scenes[screen] = {intAt(in.block, 0), intAt(in.block, 4), v[0]};
-        break;
-    }
     case wire::DecPlanPlay: {
-        const size_t header = offsetof(BRQNET_VirtualScreenPlanBuffer, scenes);
-        if (v[1] < 0 || in.block.size() != size_t(v[1]) * header) {
-            out.result = -1;
-            break;
-        }
-        s.plan = std::to_string(v[0]) + "," + std::to_string(v[1]) + ","
-            + std::to_string(v[1] > 0 ? intAt(in.block, 20) : 0);
+        int32_t value = v[1];
+        out.result = screenNamed ? s.screens.controlPlan(screen, v[0], value, v[2], in.block) : -1;
+        out.value = out.result == 0 ? value : v[1];
         break;
     }
     default:
         out.result = wire::kUnknownRequest;
     }
-    return wire::encode(out);
 }
 
-std::string DecoderService::command(const DeviceConfig &device)
+} // namespace
+
+DecoderService::DecoderService() = default;
+DecoderService::~DecoderService() = default;
+
+bool DecoderService::handles(uint16_t type)
+{
+    return wire::isDecoderFrame(type);
+}
+
+DecoderService::State &DecoderService::stateOf(const DeviceConfig &device)
+{
+    std::unique_ptr<State> &slot = m_states[device.name];
+    if (slot)
+        return *slot;
+    slot = std::make_unique<State>(device);
+    const QJsonValue outputs = device.raw.value(QLatin1String("outputs"));
+    const int count = std::clamp(outputs.isDouble() ? outputs.toInt() : slot->split ? 1 : 4, 0,
+                                 int(kMaxOutputs));
+    for (int i = 1; i <= count; ++i)
+        slot->outputs.push_back({"OUT-" + std::to_string(i), "output " + std::to_string(i)});
+    return *slot;
+}
+
+DecoderService::Answer DecoderService::request(const DeviceConfig &device, uint16_t type,
+                                               const std::vector<uint8_t> &payload)
+{
+    Answer answered;
+    wire::DecoderRequest in;
+    wire::DecoderReply out;
+    if (device.deviceClass != DeviceClass::Decoder) {
+        out.result = wire::kUnknownRequest;
+    } else if (wire::decode(payload, in, type)) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        State &s = stateOf(device);
+        DecoderFaults::Hit hit;
+        const int message = messageOf(type);
+        if (message && s.faults.take(message, subOf(type, in), hit)) {
+            answered.silent = hit.silent;
+            answered.delayMs = hit.delayMs;
+            out.result = hit.result;
+            out.value = valueOf(type, in);
+        } else {
+            answer(s, type, in, out);
+        }
+    }    // else -1: a request the decoder cannot read
+    answered.payload = wire::encode(out);
+    return answered;
+}
+
+std::string DecoderService::command(const DeviceConfig &device, const std::string &line)
 {
     if (device.deviceClass != DeviceClass::Decoder)
         return "ERR " + device.name + " is not a decoder";
+    std::istringstream in(line);
+    std::string verb, name, what, screen, more;
+    in >> verb >> name;
     std::lock_guard<std::mutex> lock(m_mutex);
     State &s = stateOf(device);
-    std::string answer = "OK mode=" + std::to_string(s.mode.mode) + ","
-        + std::to_string(s.mode.window) + " plays=" + std::to_string(s.plays) + " play="
-        + std::to_string(s.play[0]) + "," + std::to_string(s.play[1]) + ","
-        + std::to_string(s.play[2]) + "," + std::to_string(s.play[3])
-        + " config=" + std::to_string(s.configEntries) + " users=";
+    if (verb == "decoderfault") {
+        std::string rest;
+        std::getline(in, rest);
+        return s.faults.command(rest);
+    }
+    in >> what >> screen >> more;
+    if (!more.empty() || (!screen.empty() && what != "scene" && what != "plan"))
+        return "ERR too many arguments";
+    if (what == "scene" || what == "plan") {
+        if (screen.empty())
+            return "ERR " + what + " needs a screen id";
+        if (s.split)
+            return "ERR " + device.name + " holds no screens";
+        return "OK " + (what == "scene" ? s.screens.sceneText(screen) : s.screens.planText(screen));
+    }
+    if (what == "matrix")
+        return "OK " + matrixText(s.matrix);
+    if (what == "split")
+        return s.split ? "OK " + s.splitOutput.text()
+                       : "ERR " + device.name + " is no split-mode decoder";
+    if (what == "nodes")
+        return "OK " + s.nodes.text();
+    if (!what.empty())
+        return "ERR unknown decoder read-back " + what;
+
+    std::string answer = "OK model="
+        + shown(device.raw.value(QLatin1String("model")).toString(QStringLiteral("VDU4470"))
+                    .toStdString())
+        + " mode=" + std::to_string(s.mode.mode) + "," + std::to_string(s.mode.window)
+        + " plays=" + std::to_string(s.plays) + " play=" + std::to_string(s.play[0]) + ","
+        + std::to_string(s.play[1]) + "," + std::to_string(s.play[2]) + ","
+        + std::to_string(s.play[3]) + " config=" + std::to_string(s.configEntries) + " users=";
     std::string list;
     for (const std::string &user : s.users)
         list += (list.empty() ? "" : ",") + shown(user);
     answer += list.empty() ? "-" : list;
+    answer += " nodes=" + s.nodes.summary();
     list.clear();
-    for (const State::Node &node : s.nodes)
-        list += (list.empty() ? "" : ",") + node.id + "@" + shown(node.ip);
-    answer += " nodes=" + (list.empty() ? std::string("-") : list);
-    list.clear();
-    for (const State::Output &output : s.outputs)
-        list += (list.empty() ? "" : ",") + output.id + ":" + shown(output.name)
-            + (output.shown ? ":shown" : "");
+    for (const Output *output : s.allOutputs())
+        list += (list.empty() ? "" : ",") + output->id + ":" + shown(output->name)
+            + (output->shown ? ":shown" : "");
     answer += " outputs=" + (list.empty() ? std::string("-") : list);
     answer += " matrix=" + shown(s.matrixName) + "/" + std::to_string(s.matrixScreens);
-    list.clear();
-    for (const auto &entry : s.windows) {
-        list += (list.empty() ? "" : ";") + std::to_string(entry.first) + ":";
-        for (int i = 0; i < 4; ++i)
-            list += std::to_string(entry.second.rect[i]) + (i < 3 ? "," : "");
-    }
-    answer += " windows=" + (list.empty() ? std::string("-") : list);
-    answer += " top=" + shown(s.top) + "/" + std::to_string(s.topValue);
     answer += " winplay=" + (s.winPlay.empty() ? std::string("-") : s.winPlay);
-    list.clear();
-    for (const auto &entry : s.scenes)
-        list += (list.empty() ? "" : ",") + shown(entry.first) + ":"
-            + std::to_string(entry.second.kind) + "/" + std::to_string(entry.second.windowCount);
-    answer += " scenes=" + (list.empty() ? std::string("-") : list);
-    answer += " plan=" + (s.plan.empty() ? std::string("-") : s.plan);
+    answer += " " + s.screens.summary();
     return answer;
 }
 
