@@ -11,6 +11,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <cerrno>
 #include <deque>
 #include <fcntl.h>
@@ -61,6 +62,13 @@ struct Site::Device
 
 struct Site::Connection
 {
+    // A reply held back until its time on the shared clock.
+    struct Delayed
+    {
+        int64_t dueMs = 0;
+        std::vector<uint8_t> bytes;
+    };
+
     int fd = -1;
     Device *device = nullptr;
     std::string peer;
@@ -69,6 +77,7 @@ struct Site::Connection
     bool loggedIn = false;
     bool closeAfterFlush = false;
     bool dead = false;
+    std::vector<Delayed> delayed;
 };
 
 struct Site::ControlClient
@@ -280,7 +289,7 @@ std::string Site::commandLocked(const std::string &line)
         return alarmCommandLocked(line, name);
     if (DecoderService::isCommand(verb)) {
         Device *device = findLocked(name);
-        return device ? m_decoders->command(device->config) : "ERR no device " + name;
+        return device ? m_decoders->command(device->config, line) : "ERR no device " + name;
     }
     if (m_streams && StreamService::isCommand(verb))
         return findLocked(name) ? m_streams->command(verb, name) : "ERR no device " + name;
@@ -371,8 +380,10 @@ void Site::loop()
     // 3 device listener, 4 device connection.
     std::vector<std::pair<int, void *>> owners;
     while (m_running) {
+        int waitMs = kLoopTickMs;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
+            waitMs = sendDueLocked();
             for (auto &device : m_devices) {
                 if (!device->dropRequested)
                     continue;
@@ -423,7 +434,7 @@ void Site::loop()
                 owners.emplace_back(4, connection.get());
             }
         }
-        const int ready = ::poll(fds.data(), fds.size(), kLoopTickMs);
+        const int ready = ::poll(fds.data(), fds.size(), waitMs);
         if (ready <= 0)
             continue;
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -469,6 +480,26 @@ void Site::loop()
             }
         }
     }
+}
+
+int Site::sendDueLocked()
+{
+    const int64_t now = nowMs();
+    int64_t waitMs = kLoopTickMs;
+    for (auto &connection : m_connections) {
+        auto &delayed = connection->delayed;
+        for (auto it = delayed.begin(); it != delayed.end();) {
+            if (it->dueMs <= now) {
+                connection->out.insert(connection->out.end(), it->bytes.begin(),
+                                       it->bytes.end());
+                it = delayed.erase(it);
+            } else {
+                waitMs = std::min(waitMs, it->dueMs - now);
+                ++it;
+            }
+        }
+    }
+    return int(waitMs);
 }
 
 void Site::acceptControl()
@@ -731,7 +762,17 @@ void Site::handleFrame(Connection &connection, const wire::Frame &frame)
     }
     default:
         if (DecoderService::handles(frame.type)) {
-            reply(connection, frame, m_decoders->request(config, frame.type, frame.payload));
+            DecoderService::Answer answer =
+                m_decoders->request(config, frame.type, frame.payload);
+            if (answer.silent)
+                return;
+            if (answer.delayMs > 0) {
+                connection.delayed.push_back(
+                    {nowMs() + answer.delayMs,
+                     wire::encodeFrame(frame.type, wire::FlagReply, frame.id, answer.payload)});
+                return;
+            }
+            reply(connection, frame, answer.payload);
             return;
         }
         if (m_streams && StreamService::handles(frame.type)) {

@@ -40,7 +40,7 @@ class OnvifSite;
 //   search NAME | playback NAME | talk NAME | streams NAME   see StreamService
 //   quit                         ask the owner to stop the site
 //   alarm, intel, picture, alarmdata   raise alarms to the device's clients (AlarmService.h)
-//   decoder NAME   a decoder's state (DecoderService.h)
+//   decoder NAME ..., decoderfault NAME ...   a decoder's state and faults (DecoderService.h)
 // A device of vendor "onvif" speaks ONVIF and RTSP instead (onvif/OnvifSite.h), and takes the
 // device commands there; "list" shows its RTSP port as NAME.rtsp:PORT and the WS-Discovery port
 // as wsdiscovery:PORT.
@@ -87,6 +87,9 @@ private:
     void reply(Connection &connection, const brqnet::wire::Frame &request,
                const std::vector<uint8_t> &payload);
     void flush(Connection &connection);
+    // Moves the delayed replies that are due into their connections' output; the time to
+    // wait for the next one, at most one loop tick.
+    int sendDueLocked();
     void readControl(ControlClient &client);
     std::string commandLocked(const std::string &line);
     void restartLocked(Device &device, int downMs);
