@@ -113,7 +113,14 @@ void BarChart::setOrientation(int orientation)
 
 void BarChart::onSlotUpdateHistogram(QMap<int, double> info)
 {
-    double maximum = info.isEmpty() ? 0.0 : info.first();
+    // The maximum starts at the smallest key the chart has a bar for.
+    double maximum = 0.0;
+    for (auto it = info.constBegin(); it != info.constEnd(); ++it) {
+        if (barOfKey(it.key()) >= 0) {
+            maximum = it.value();
+            break;
+        }
+    }
     QVector<double> samples(kBars, 0.0);
     for (auto it = info.constBegin(); it != info.constEnd(); ++it) {
         const int bar = barOfKey(it.key());
