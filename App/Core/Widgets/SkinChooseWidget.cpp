@@ -84,7 +84,7 @@ SkinChooseWidget::SkinChooseWidget(QWidget *parent)
     m_title->setAlignment(Qt::AlignCenter);
     m_closeButton->setFixedSize(30, 30);
     m_closeButton->setStyleSheet(QStringLiteral(
-        "QPushButton{ background:transparent;image:url(:/sysButton/exit); }"
+        "QPushButton{ background:transparent;border:none;image:url(:/sysButton/exit); }"
         "QPushButton::hover{ image:url(:/sysButton/exit-hover); }"
         "QPushButton::pressed{ image:url(:/sysButton/exit-pressed); }"));
     const QString buttonStyle = QStringLiteral(
