@@ -52,6 +52,13 @@ lockscreen::lockscreen(QWidget *parent)
     QFont messageFont(QStringLiteral("微软雅黑"));
     messageFont.setPointSize(9);
     m_message->setFont(messageFont);
+    // The form keeps its 310 x 150 whatever the font: the message wraps instead.
+    m_message->setWordWrap(true);
+    m_layout->setSizeConstraint(QLayout::SetNoConstraint);
+    m_layout->setContentsMargins(12, 4, 14, 12);
+    m_layout->setSpacing(3);
+    m_userEdit->setFixedHeight(22);
+    m_passwordEdit->setFixedHeight(22);
     m_unlockButton->setFixedSize(90, 30);
     const QColor colour = Theme::instance()->color();
     m_unlockButton->setStyleSheet(
