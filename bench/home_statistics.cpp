@@ -87,9 +87,10 @@ int main(int argc, char **argv)
         "begin;\ninsert into table_alarm (alarmtime,alarmtype,alarmsubtype,alarmlevel,dev,chan,"
         "dealstate,dealresult) with recursive n(i) as (select 0 union all select i+1 from n "
         "where i<" + QByteArray::number(kRows - 1) + ") select strftime('%Y-%m-%d %H:%M:%S', "
-        + QByteArray::number(qint64(kFirstSecond)) + " + i * 2, 'unixepoch'), case i % 9 when 0 then 3 "
-        "when 1 then 2 when 2 then 4 when 3 then 5 when 4 then 50 when 5 then 151 when 6 then "
-        "100 when 7 then 200 else 3 end, 0, 1 + i % 4, 1 + i % 16, i % 8, 0, 0 from n;\n"
+        + QByteArray::number(qint64(kFirstSecond))
+        + " + i * 2, 'unixepoch'), case i % 9 when 0 then 3 when 1 then 2 when 2 then 4 "
+          "when 3 then 5 when 4 then 50 when 5 then 151 when 6 then 100 when 7 then 200 "
+          "else 3 end, 0, 1 + i % 4, 1 + i % 16, i % 8, 0, 0 from n;\n"
         "commit;\n";
     if (runShell(shell, fill) < 0) {
         std::printf("filling the store failed\n");

@@ -33,59 +33,57 @@ struct TabEntry {
 
 // In the order of TitleWidget::Tab.
 const TabEntry kTabs[TitleWidget::TabCount] = {
-    {QT_TRANSLATE_NOOP("TitleWidget", "Home"), ":/toolWidget/home", "",
-     &TitleWidget::turnHome, nullptr,
-     nullptr, nullptr},
-    {QT_TRANSLATE_NOOP("TitleWidget", "Emap"), ":/toolWidget/emap", "",
-     &TitleWidget::turnEmap, nullptr,
-     nullptr, nullptr},
-    {QT_TRANSLATE_NOOP("TitleWidget", "Monitor1"), ":/toolWidget/yuan-monitor", ":/toolWidget/monitor",
-     &TitleWidget::turnReal1, &TitleWidget::closeReal1,
+    {QT_TRANSLATE_NOOP("TitleWidget", "Home"), ":/toolWidget/home", "", &TitleWidget::turnHome,
+     nullptr, nullptr, nullptr},
+    {QT_TRANSLATE_NOOP("TitleWidget", "Emap"), ":/toolWidget/emap", "", &TitleWidget::turnEmap,
+     nullptr, nullptr, nullptr},
+    {QT_TRANSLATE_NOOP("TitleWidget", "Monitor1"), ":/toolWidget/yuan-monitor",
+     ":/toolWidget/monitor", &TitleWidget::turnReal1, &TitleWidget::closeReal1,
      &TitleWidget::real1Dragout, &TitleWidget::action_real1},
-    {QT_TRANSLATE_NOOP("TitleWidget", "Monitor2"), ":/toolWidget/yuan-monitor", ":/toolWidget/monitor",
-     &TitleWidget::turnReal2, &TitleWidget::closeReal2,
+    {QT_TRANSLATE_NOOP("TitleWidget", "Monitor2"), ":/toolWidget/yuan-monitor",
+     ":/toolWidget/monitor", &TitleWidget::turnReal2, &TitleWidget::closeReal2,
      &TitleWidget::real2Dragout, &TitleWidget::action_real2},
-    {QT_TRANSLATE_NOOP("TitleWidget", "Monitor3"), ":/toolWidget/yuan-monitor", ":/toolWidget/monitor",
-     &TitleWidget::turnReal3, &TitleWidget::closeReal3,
+    {QT_TRANSLATE_NOOP("TitleWidget", "Monitor3"), ":/toolWidget/yuan-monitor",
+     ":/toolWidget/monitor", &TitleWidget::turnReal3, &TitleWidget::closeReal3,
      &TitleWidget::real3Dragout, &TitleWidget::action_real3},
-    {QT_TRANSLATE_NOOP("TitleWidget", "Monitor4"), ":/toolWidget/yuan-monitor", ":/toolWidget/monitor",
-     &TitleWidget::turnReal4, &TitleWidget::closeReal4,
+    {QT_TRANSLATE_NOOP("TitleWidget", "Monitor4"), ":/toolWidget/yuan-monitor",
+     ":/toolWidget/monitor", &TitleWidget::turnReal4, &TitleWidget::closeReal4,
      &TitleWidget::real4Dragout, &TitleWidget::action_real4},
-    {QT_TRANSLATE_NOOP("TitleWidget", "Event Center"), ":/toolWidget/yuan-center", ":/toolWidget/center",
-     &TitleWidget::turnEventCenter, &TitleWidget::closeEventCenter,
+    {QT_TRANSLATE_NOOP("TitleWidget", "Event Center"), ":/toolWidget/yuan-center",
+     ":/toolWidget/center", &TitleWidget::turnEventCenter, &TitleWidget::closeEventCenter,
      &TitleWidget::eventCenterDragout, &TitleWidget::action_eventcenter},
-    {QT_TRANSLATE_NOOP("TitleWidget", "Playback"), ":/toolWidget/yuan-playback", ":/toolWidget/playback",
-     &TitleWidget::turnPlayBack, &TitleWidget::closePlayBack,
+    {QT_TRANSLATE_NOOP("TitleWidget", "Playback"), ":/toolWidget/yuan-playback",
+     ":/toolWidget/playback", &TitleWidget::turnPlayBack, &TitleWidget::closePlayBack,
      &TitleWidget::playBackDragout, &TitleWidget::action_playback},
-    {QT_TRANSLATE_NOOP("TitleWidget", "Event Handle"), ":/toolWidget/yuan-eventpro", ":/toolWidget/eventpro",
-     &TitleWidget::turnEventPro, &TitleWidget::closeEventPro,
+    {QT_TRANSLATE_NOOP("TitleWidget", "Event Handle"), ":/toolWidget/yuan-eventpro",
+     ":/toolWidget/eventpro", &TitleWidget::turnEventPro, &TitleWidget::closeEventPro,
      &TitleWidget::eventProDragout, &TitleWidget::action_eventpro},
-    {QT_TRANSLATE_NOOP("TitleWidget", "Plan Config"), ":/toolWidget/yuan-doc", ":/toolWidget/ressetup",
-     &TitleWidget::turnConfigSet, &TitleWidget::closeConfigSet,
+    {QT_TRANSLATE_NOOP("TitleWidget", "Plan Config"), ":/toolWidget/yuan-doc",
+     ":/toolWidget/ressetup", &TitleWidget::turnConfigSet, &TitleWidget::closeConfigSet,
      &TitleWidget::configSetDragout, &TitleWidget::action_configset},
-    {QT_TRANSLATE_NOOP("TitleWidget", "Resource"), ":/toolWidget/yuan-source", ":/toolWidget/resource",
-     &TitleWidget::turnResManage, &TitleWidget::closeResManage,
+    {QT_TRANSLATE_NOOP("TitleWidget", "Resource"), ":/toolWidget/yuan-source",
+     ":/toolWidget/resource", &TitleWidget::turnResManage, &TitleWidget::closeResManage,
      &TitleWidget::resManageDragout, &TitleWidget::action_resource},
-    {QT_TRANSLATE_NOOP("TitleWidget", "Vistor"), ":/toolWidget/yuan_visitor", ":/toolWidget/visitor",
-     &TitleWidget::turnVistorSys, &TitleWidget::closeVistorSys,
+    {QT_TRANSLATE_NOOP("TitleWidget", "Vistor"), ":/toolWidget/yuan_visitor",
+     ":/toolWidget/visitor", &TitleWidget::turnVistorSys, &TitleWidget::closeVistorSys,
      &TitleWidget::visitorSysDragout, &TitleWidget::action_vistorSys},
-    {QT_TRANSLATE_NOOP("TitleWidget", "Profile"), ":/toolWidget/yuan_profile", ":/toolWidget/profile",
-     &TitleWidget::turnProfile, &TitleWidget::closeProfile,
+    {QT_TRANSLATE_NOOP("TitleWidget", "Profile"), ":/toolWidget/yuan_profile",
+     ":/toolWidget/profile", &TitleWidget::turnProfile, &TitleWidget::closeProfile,
      &TitleWidget::profileDragout, &TitleWidget::action_proFile},
-    {QT_TRANSLATE_NOOP("TitleWidget", "Face Match"), ":/toolWidget/yuan_visitor", ":/toolWidget/visitor",
-     &TitleWidget::turnVerifyRealtime, &TitleWidget::closeVerifyRealtime,
+    {QT_TRANSLATE_NOOP("TitleWidget", "Face Match"), ":/toolWidget/yuan_visitor",
+     ":/toolWidget/visitor", &TitleWidget::turnVerifyRealtime, &TitleWidget::closeVerifyRealtime,
      &TitleWidget::verifyRealtimeDragout, &TitleWidget::action_verifyRealtime},
-    {QT_TRANSLATE_NOOP("TitleWidget", "Face Search"), ":/toolWidget/yuan_verify", ":/toolWidget/verify",
-     &TitleWidget::turnVerifySystem, &TitleWidget::closeVerifySystem,
+    {QT_TRANSLATE_NOOP("TitleWidget", "Face Search"), ":/toolWidget/yuan_verify",
+     ":/toolWidget/verify", &TitleWidget::turnVerifySystem, &TitleWidget::closeVerifySystem,
      &TitleWidget::verifySystemDragout, &TitleWidget::action_verifySystem},
-    {QT_TRANSLATE_NOOP("TitleWidget", "User Config"), ":/toolWidget/yuan-user", ":/toolWidget/yuan_user_hover",
-     &TitleWidget::turnUserManage, &TitleWidget::closeUserManage,
+    {QT_TRANSLATE_NOOP("TitleWidget", "User Config"), ":/toolWidget/yuan-user",
+     ":/toolWidget/yuan_user_hover", &TitleWidget::turnUserManage, &TitleWidget::closeUserManage,
      &TitleWidget::userManageDragout, &TitleWidget::action_usermng},
-    {QT_TRANSLATE_NOOP("TitleWidget", "Basic Config"), ":/toolWidget/yuan-setup", ":/toolWidget/setup",
-     &TitleWidget::turnBasicManage, &TitleWidget::closeBasicManage,
+    {QT_TRANSLATE_NOOP("TitleWidget", "Basic Config"), ":/toolWidget/yuan-setup",
+     ":/toolWidget/setup", &TitleWidget::turnBasicManage, &TitleWidget::closeBasicManage,
      &TitleWidget::basicManageDragout, &TitleWidget::action_basicmng},
-    {QT_TRANSLATE_NOOP("TitleWidget", "Sub-station"), ":/slave/slave_icon_big", ":/toolWidget/ressetup",
-     &TitleWidget::turnSlaveManage, &TitleWidget::closeSlaveManage,
+    {QT_TRANSLATE_NOOP("TitleWidget", "Sub-station"), ":/slave/slave_icon_big",
+     ":/toolWidget/ressetup", &TitleWidget::turnSlaveManage, &TitleWidget::closeSlaveManage,
      &TitleWidget::slaveManageDragout, &TitleWidget::action_filemng},
     {QT_TRANSLATE_NOOP("TitleWidget", "Version"), ":/toolWidget/version", ":/toolWidget/version",
      &TitleWidget::turnVersionManage, &TitleWidget::closeVersionManage,
@@ -208,7 +206,8 @@ TitleWidget::TitleWidget(QWidget *parent)
     connect(m_tabs[TabEventCenter], &ToolButton::clicked, this, &TitleWidget::eventCenterClicked);
     connect(m_tabs[TabEventCenter], &ToolButton::closeButtonClicked, this,
             &TitleWidget::closeEventCenter_clicked);
-    connect(m_tabs[TabEventCenter], &ToolButton::dragOut, this, &TitleWidget::eventCenterDragout_clicked);
+    connect(m_tabs[TabEventCenter], &ToolButton::dragOut, this,
+            &TitleWidget::eventCenterDragout_clicked);
     connect(m_tabs[TabPlayBack], &ToolButton::clicked, this, &TitleWidget::playBackClicked);
     connect(m_tabs[TabPlayBack], &ToolButton::closeButtonClicked, this,
             &TitleWidget::closePlayBack_clicked);
@@ -220,11 +219,13 @@ TitleWidget::TitleWidget(QWidget *parent)
     connect(m_tabs[TabConfigSet], &ToolButton::clicked, this, &TitleWidget::configSetClicked);
     connect(m_tabs[TabConfigSet], &ToolButton::closeButtonClicked, this,
             &TitleWidget::closeConfigSet_clicked);
-    connect(m_tabs[TabConfigSet], &ToolButton::dragOut, this, &TitleWidget::configSetDragout_clicked);
+    connect(m_tabs[TabConfigSet], &ToolButton::dragOut, this,
+            &TitleWidget::configSetDragout_clicked);
     connect(m_tabs[TabResManage], &ToolButton::clicked, this, &TitleWidget::resManageClicked);
     connect(m_tabs[TabResManage], &ToolButton::closeButtonClicked, this,
             &TitleWidget::closeResManage_clicked);
-    connect(m_tabs[TabResManage], &ToolButton::dragOut, this, &TitleWidget::resManageDragout_clicked);
+    connect(m_tabs[TabResManage], &ToolButton::dragOut, this,
+            &TitleWidget::resManageDragout_clicked);
     connect(m_tabs[TabVistorSys], &ToolButton::clicked, this, &TitleWidget::vistorSysClicked);
     connect(m_tabs[TabVistorSys], &ToolButton::closeButtonClicked, this,
             &TitleWidget::closeVistorSys_clicled);
@@ -233,30 +234,38 @@ TitleWidget::TitleWidget(QWidget *parent)
     connect(m_tabs[TabProfile], &ToolButton::closeButtonClicked, this,
             &TitleWidget::closeProfile_clicked);
     connect(m_tabs[TabProfile], &ToolButton::dragOut, this, &TitleWidget::profileDragout_clicked);
-    connect(m_tabs[TabVerifyRealtime], &ToolButton::clicked, this, &TitleWidget::verifyRealtimeClicked);
+    connect(m_tabs[TabVerifyRealtime], &ToolButton::clicked, this,
+            &TitleWidget::verifyRealtimeClicked);
     connect(m_tabs[TabVerifyRealtime], &ToolButton::closeButtonClicked, this,
             &TitleWidget::closeVerifyRealtime_clicled);
-    connect(m_tabs[TabVerifyRealtime], &ToolButton::dragOut, this, &TitleWidget::verifyRealtimeDragout_clicked);
+    connect(m_tabs[TabVerifyRealtime], &ToolButton::dragOut, this,
+            &TitleWidget::verifyRealtimeDragout_clicked);
     connect(m_tabs[TabVerifySystem], &ToolButton::clicked, this, &TitleWidget::verifySystemClicked);
     connect(m_tabs[TabVerifySystem], &ToolButton::closeButtonClicked, this,
             &TitleWidget::closeVerifySystem_clicled);
-    connect(m_tabs[TabVerifySystem], &ToolButton::dragOut, this, &TitleWidget::verifySystemDragout_clicked);
+    connect(m_tabs[TabVerifySystem], &ToolButton::dragOut, this,
+            &TitleWidget::verifySystemDragout_clicked);
     connect(m_tabs[TabUserManage], &ToolButton::clicked, this, &TitleWidget::toolkitManageClicked);
     connect(m_tabs[TabUserManage], &ToolButton::closeButtonClicked, this,
             &TitleWidget::closeToolkitManage_clicked);
-    connect(m_tabs[TabUserManage], &ToolButton::dragOut, this, &TitleWidget::toolkitManageDragout_clicked);
+    connect(m_tabs[TabUserManage], &ToolButton::dragOut, this,
+            &TitleWidget::toolkitManageDragout_clicked);
     connect(m_tabs[TabBasicManage], &ToolButton::clicked, this, &TitleWidget::toolkitManageClicked);
     connect(m_tabs[TabBasicManage], &ToolButton::closeButtonClicked, this,
             &TitleWidget::closeToolkitManage_clicked);
-    connect(m_tabs[TabBasicManage], &ToolButton::dragOut, this, &TitleWidget::toolkitManageDragout_clicked);
+    connect(m_tabs[TabBasicManage], &ToolButton::dragOut, this,
+            &TitleWidget::toolkitManageDragout_clicked);
     connect(m_tabs[TabSlaveManage], &ToolButton::clicked, this, &TitleWidget::toolkitManageClicked);
     connect(m_tabs[TabSlaveManage], &ToolButton::closeButtonClicked, this,
             &TitleWidget::closeToolkitManage_clicked);
-    connect(m_tabs[TabSlaveManage], &ToolButton::dragOut, this, &TitleWidget::toolkitManageDragout_clicked);
-    connect(m_tabs[TabVersionManage], &ToolButton::clicked, this, &TitleWidget::toolkitManageClicked);
+    connect(m_tabs[TabSlaveManage], &ToolButton::dragOut, this,
+            &TitleWidget::toolkitManageDragout_clicked);
+    connect(m_tabs[TabVersionManage], &ToolButton::clicked, this,
+            &TitleWidget::toolkitManageClicked);
     connect(m_tabs[TabVersionManage], &ToolButton::closeButtonClicked, this,
             &TitleWidget::closeToolkitManage_clicked);
-    connect(m_tabs[TabVersionManage], &ToolButton::dragOut, this, &TitleWidget::toolkitManageDragout_clicked);
+    connect(m_tabs[TabVersionManage], &ToolButton::dragOut, this,
+            &TitleWidget::toolkitManageDragout_clicked);
     connect(m_systemButtons.at(0), &QPushButton::clicked, this,
             &TitleWidget::onSlotClickedChangeSkins);
     connect(m_systemButtons.at(1), &QPushButton::clicked, this, &TitleWidget::logout);
@@ -766,6 +775,13 @@ void TitleWidget::toolkitManageDragout_clicked()
     const Tab which = tabOf(sender());
     if (which != TabCount && kTabs[which].dragged)
         emit(this->*kTabs[which].dragged)();
+}
+
+TitleWidget::~TitleWidget()
+{
+    // The spacer belongs to the row only while the row overflows.
+    if (m_tabRow->indexOf(m_spacer) < 0)
+        delete m_spacer;
 }
 
 void TitleWidget::addClicked()

@@ -50,6 +50,7 @@ public:
     static constexpr int kTabHeight = 80;
 
     explicit TitleWidget(QWidget *parent = nullptr);
+    ~TitleWidget() override;
 
     void selectHomeTab();
 

@@ -31,8 +31,9 @@ const QSize kItemSize(185, 155);
 const QSize kIconSize(182, 138);
 const QSize kAddedIconSize(182, 137);
 
-const QStringList kBuiltInPaths = {QStringLiteral(":/skin/skin_1"), QStringLiteral(":/skin/skin_2"),
-                                   QStringLiteral(":/skin/skin_3"), QStringLiteral(":/skin/skin_4")};
+const QStringList kBuiltInPaths = {
+    QStringLiteral(":/skin/skin_1"), QStringLiteral(":/skin/skin_2"),
+    QStringLiteral(":/skin/skin_3"), QStringLiteral(":/skin/skin_4")};
 
 QRect corners(int x1, int y1, int x2, int y2)
 {

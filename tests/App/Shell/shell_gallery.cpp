@@ -53,8 +53,8 @@ int main(int argc, char **argv)
     {
         QSettings config(QStringLiteral("config.ini"), QSettings::IniFormat);
         config.setValue(QStringLiteral("system/syslayout"), 2);
-        config.setValue(QStringLiteral("skin/skinPath"),
-                        skinned ? QStringLiteral(":/skin/skin_2") : QStringLiteral(":/skin/skin_1"));
+        config.setValue(QStringLiteral("skin/skinPath"), skinned ? QStringLiteral(":/skin/skin_2")
+                                                                 : QStringLiteral(":/skin/skin_1"));
     }
 
     // The branding: a theme colour and a plain logo of the usual 138 x 56.

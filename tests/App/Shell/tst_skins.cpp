@@ -62,6 +62,7 @@ private slots:
     void cleanup();
 
     void listsPicturesOfTheSkinFolder();
+    void skinFolderThatCannotBeListed();
     void openingWithoutSavedSkin();
     void openingWithASavedSkinDeletedOutside();
     void openingSelectsTheSavedCustomSkin();
@@ -76,6 +77,7 @@ private slots:
     void deleteOfABuiltInRowRefused();
     void deleteOfACustomRow();
     void deleteOfTheCurrentSkinFallsBack();
+    void deleteRemovesOnlyFilesOfTheSkinFolder();
     void deleteLabelOnTheRowUnderTheCursor();
     void grabOfTheChooser();
 
@@ -157,6 +159,25 @@ void SkinsTest::listsPicturesOfTheSkinFolder()
         QVERIFY(!list->item(i)->icon().isNull());
     }
     QCOMPARE(list->viewMode(), QListView::IconMode);
+}
+
+void SkinsTest::skinFolderThatCannotBeListed()
+{
+    // A plain file where the folder should be: nothing to list, nothing to copy into.
+    QDir(QStringLiteral("skin")).removeRecursively();
+    QFile file(QStringLiteral("skin"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not a folder");
+    file.close();
+    QDir().mkpath(QStringLiteral("picked"));
+    writePicture(QStringLiteral("picked/new.png"), "PNG");
+    SkinChooseWidget::setFileHook([] { return QStringLiteral("picked/new.png"); });
+    SkinChooseWidget *chooser = makeChooser();
+    QCOMPARE(chooser->list()->count(), 4);
+    chooser->customButton()->click();
+    QCOMPARE(m_messages, QStringList{QStringLiteral("failed to open file!")});
+    QCOMPARE(chooser->list()->count(), 4);
+    QVERIFY(QFile::remove(QStringLiteral("skin")));
 }
 
 void SkinsTest::openingWithoutSavedSkin()
@@ -378,6 +399,22 @@ void SkinsTest::deleteOfTheCurrentSkinFallsBack()
     QCOMPARE(Theme::instance()->skinPath(), skinFile(QStringLiteral("a.png")));
     QCOMPARE(chooser->list()->currentRow(), 4);
     QCOMPARE(savedSkin(), skinFile(QStringLiteral("b.png")));
+}
+
+void SkinsTest::deleteRemovesOnlyFilesOfTheSkinFolder()
+{
+    writePicture(QStringLiteral("outside.png"), "PNG");
+    SkinChooseWidget *chooser = makeChooser();
+    chooser->show();
+    QVERIFY(QTest::qWaitForWindowExposed(chooser));
+    auto *row = new QListWidgetItem(QStringLiteral("custom skin 1"), chooser->list());
+    row->setData(Qt::UserRole, QDir::current().absoluteFilePath(QStringLiteral("outside.png")));
+    row->setSizeHint(QSize(185, 155));
+    pointAtRow(4);
+    chooser->onSlotItemDeleteAction();
+    QVERIFY(QFile::exists(QStringLiteral("outside.png")));
+    QCOMPARE(chooser->list()->count(), 5);
+    QVERIFY(!chooser->deleteLabel()->isVisible());
 }
 
 void SkinsTest::deleteLabelOnTheRowUnderTheCursor()
