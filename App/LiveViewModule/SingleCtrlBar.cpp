@@ -49,8 +49,9 @@ SingleCtrlBar::SingleCtrlBar(QWidget *parent)
     : QWidget(parent)
     , m_guardTimer(new TickTimer(this))
 {
+    // A native child window has no alpha over the video: its shape, cut to the buttons,
+    // is what lets the video show around them.
     setAttribute(Qt::WA_NativeWindow);
-    setAttribute(Qt::WA_TranslucentBackground);
     m_ptzButton = makeButton(tr("PTZ"));
     m_recordButton = makeButton(tr("Record"));
     m_captureButton = makeButton(tr("Capture"));
@@ -254,9 +255,9 @@ void SingleCtrlBar::leaveEvent(QEvent *event)
 
 void SingleCtrlBar::paintEvent(QPaintEvent *)
 {
+    // Under the buttons' soft edges: the dark of their halo.
     QPainter painter(this);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(rect(), Qt::transparent);
+    painter.fillRect(rect(), QColor(0x30, 0x30, 0x30));
 }
 
 void SingleCtrlBar::resizeEvent(QResizeEvent *event)
