@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Managers/LiveWindow.h"
 #include "Records/CUS_RECT.h"
 #include "Records/ChannelBindDBInfo.h"
 #include "Records/PLAYDATA.h"
@@ -23,7 +24,7 @@ class TickTimer;
 // delivers no data and the limit of an instant replay. Operator actions become signals with
 // the window's 1-based index; the grid acts through CCommon and sets the state back. GUI
 // thread; the grid owns its windows as children.
-class SingleScreen : public QWidget
+class SingleScreen : public QWidget, public ILiveWindow
 {
     Q_OBJECT
 
@@ -39,8 +40,8 @@ public:
     int getIndex() const { return m_index; }
     PLAYDATA getPlayData();
     int getOpenState() const { return m_openState; }
-    int getVideoHandle() const;
-    bool hasVideo() const { return m_recorded || m_live; }
+    int getVideoHandle() const override;
+    bool hasVideo() const override { return m_recorded || m_live; }
     bool isLivePlaying() const { return m_live; }
     bool isPtzMode() const { return m_ptzMode; }
     bool isRecordPlaying() const { return m_recorded; }
@@ -73,9 +74,9 @@ public:
     void setAspectText(const QString &text) { m_aspectText = text; }
     void select();
     void unselect();
-    void setPlayData(const PLAYDATA &play);
-    void setOpenState(int state);
-    void setLivePlaying(bool on);
+    void setPlayData(const PLAYDATA &play) override;
+    void setOpenState(int state) override;
+    void setLivePlaying(bool on) override;
     void setRecordPlaying(bool on);
     void setDigitalZoom(bool on);
     void setAspect(int width, int height);
