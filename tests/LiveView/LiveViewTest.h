@@ -48,13 +48,30 @@ public:
         *flux = this->flux;
         return 0;
     }
-    int GetChannelState(const char *, int, int, int *live, int *, int *, int *) override
+    int GetVolume(const char *, int, int, int *level) override
+    {
+        *level = volume;
+        return 0;
+    }
+    int CloseSound() override
+    {
+        ++soundsClosed;
+        return 0;
+    }
+    int GetChannelState(const char *, int, int, int *live, int *, int *recording,
+                        int *talking) override
     {
         std::lock_guard<std::mutex> lock(m_answers);
         *live = channelLive;
+        *recording = channelRecording;
+        *talking = channelTalking;
         return 0;
     }
 
+    int volume = 0;
+    int soundsClosed = 0;
+    int channelRecording = 0;
+    int channelTalking = 0;
     int videoWidth = 0;
     int videoHeight = 0;
     int flux = 0;
