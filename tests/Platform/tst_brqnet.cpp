@@ -1,6 +1,6 @@
 #include "SiteFixture.h"
 
-#include "Net.h"
+#include "brqnet_wire_net.h"
 #include "brqnet.h"
 #include "brqnet_wire.h"
 

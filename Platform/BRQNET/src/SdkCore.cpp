@@ -2,7 +2,7 @@
 
 #include "alarms/AlarmEvents.h"
 #include "Connection.h"
-#include "Net.h"
+#include "brqnet_wire_net.h"
 #include "Streams.h"
 
 #include "lumora/Clock.h"

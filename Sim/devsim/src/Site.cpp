@@ -4,7 +4,7 @@
 #include "AlarmService.h"
 #include "DecoderService.h"
 
-#include "Net.h"
+#include "brqnet_wire_net.h"
 
 #include "lumora/Clock.h"
 
