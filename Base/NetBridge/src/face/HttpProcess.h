@@ -6,6 +6,9 @@
 #include "LibraryMessages.h"
 #include "LoginMessages.h"
 
+#include "lumora/EventLoopThread.h"
+#include "lumora/QueuedCalls.h"
+
 #include <QMap>
 #include <QObject>
 #include <QThread>
@@ -116,8 +119,9 @@ private:
     void waitResponse(std::unique_lock<std::mutex> &lock);
     void runWatchdog();
 
-    QThread m_thread;
+    lumora::EventLoopThread m_thread;
     HttpWorker *m_worker = nullptr;
+    lumora::QueuedCalls *m_workerCalls = nullptr; // on m_thread: the calls to the worker
 
     // One exchange at a time, whole.
     std::mutex m_exchangeMutex;
