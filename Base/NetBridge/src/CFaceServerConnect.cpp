@@ -331,8 +331,10 @@ int CFaceServerConnect::runOnLoop(const std::function<int()> &task)
     m_loopChanged.wait(lock, [&] { return answer->done || m_loopStopped; });
     const int result = answer->done ? answer->result : -1;
     --m_loopWaiters;
-    lock.unlock();
+    // Told under the lock: the stop that waits for the last waiter frees the condition once
+    // it has the lock again, so nothing may touch the condition after the lock is let go.
     m_loopChanged.notify_all();
+    lock.unlock();
     return result;
 }
 
@@ -449,8 +451,10 @@ int CFaceServerConnect::StartFacePush(int session)
         m_loopChanged.wait_for(lock, std::chrono::seconds(1));
     }
     --m_loopWaiters;
-    lock.unlock();
+    // Told under the lock: the stop that waits for the last waiter frees the condition once
+    // it has the lock again, so nothing may touch the condition after the lock is let go.
     m_loopChanged.notify_all();
+    lock.unlock();
     return result;
 }
 
