@@ -196,6 +196,12 @@ void HttpProcess::watchdogTick()
     m_workerCalls->post([worker, expired] { worker->abortExchange(expired); });
 }
 
+bool HttpProcess::exchangeWaiting() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_inFlight != 0 && !m_finished;
+}
+
 void HttpProcess::runWatchdog()
 {
     std::unique_lock<std::mutex> lock(m_watchdogMutex);

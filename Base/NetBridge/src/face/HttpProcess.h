@@ -75,6 +75,9 @@ public:
 
     // Ends an exchange that has waited more than 10 s since it was sent.
     void watchdogTick();
+    // True while an exchange is sent and neither answered nor timed out; for tests, which
+    // read after watchdogTick() what it decided.
+    bool exchangeWaiting() const;
 
     // The multipart upload: boundary from three pseudo-random numbers seeded with the time.
     static QByteArray makeBoundary(int64_t seedSeconds);
@@ -127,7 +130,7 @@ private:
     std::mutex m_exchangeMutex;
 
     // The exchange in flight; guarded by m_mutex.
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     int m_state = 0; // 0 idle, 1 in flight or failed, 2 reply accepted
     quint64 m_nextId = 0;
