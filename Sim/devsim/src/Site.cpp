@@ -5,7 +5,7 @@
 #include "DecoderService.h"
 #include "onvif/OnvifSite.h"
 
-#include "Net.h"
+#include "brqnet_wire_net.h"
 
 #include "lumora/Clock.h"
 
