@@ -8,6 +8,7 @@
 #include "Records/PRESETPOINTBIND.h"
 #include "Records/SearchEventInfo.h"
 #include "Records/TaskDownInfo.h"
+#include "Records/TreeNodeData.h"
 
 #include "EngineRecords.h"
 
@@ -45,5 +46,7 @@ void registerMetaTypes()
     registerBoth<PLAYDATA>("PLAYDATA", "PLAYDATA&");
     registerBoth<RecordAttribute>("RecordAttribute", "RecordAttribute&");
     registerBoth<TaskDownInfo>("TaskDownInfo", "TaskDownInfo&");
+    qRegisterMetaType<TreeNodeData>("TreeNodeData");
+    qRegisterMetaType<QList<TreeNodeData>>("QList<TreeNodeData>");
     qRegisterMetaType<QVariant>("QVariant");
 }
