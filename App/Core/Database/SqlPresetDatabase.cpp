@@ -46,8 +46,8 @@ SqlPresetDatabase::~SqlPresetDatabase()
 
 bool SqlPresetDatabase::openDatabase()
 {
-    store::openConnection(m_db, QLatin1String(kConnectionName), QLatin1String(kFileName));
-    return true;
+    return store::openConnection(m_db, QLatin1String(kConnectionName),
+                                 QLatin1String(kFileName));
 }
 
 void SqlPresetDatabase::createTables()
