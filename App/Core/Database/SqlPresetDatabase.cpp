@@ -228,6 +228,13 @@ bool SqlPresetDatabase::isPresetPointBindExist(int presetPointId)
         {presetPointId}, where("isPresetPointBindExist"));
 }
 
+bool SqlPresetDatabase::isPresetPointUsedByBind(int presetNumber)
+{
+    return store::hasRow(m_db,
+        QStringLiteral("select id from PresetPointBindTable where myPresetPointId=?"),
+        {presetNumber}, where("isPresetPointUsedByBind"));
+}
+
 int SqlPresetDatabase::getMaxPresetPointBindId()
 {
     return maxNumber(QStringLiteral("select max(presetPointId) from PresetPointBindTable"));

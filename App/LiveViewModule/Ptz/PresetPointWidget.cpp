@@ -175,7 +175,8 @@ void PresetPointWidget::onSlotDeletePresetpointFunc()
     ptz::PresetStoreSession store;
     if (!store.isOpen())
         return;
-    if (store->isPresetPointBindExist(number)) {
+    // Asked by preset number: the bind-id test would answer for another stop.
+    if (store->isPresetPointUsedByBind(number)) {
         NMessageBox::showMessage(tr("The preset point has been used and can not be deleted."));
         return;
     }
