@@ -131,16 +131,8 @@ void TrackLocusWidget::reloadLoci()
         PtzStoreSession store;
         store->getLocus(filter, &rows, &count);
     }
-    for (int i = 0; i < count; ++i) {
-        bool numeric = false;
-        rows[i].device.toInt(&numeric);
-        if (!numeric) {
-            qWarning().noquote() << "----TrackLocusWidget::reloadLoci---- track" << rows[i].id
-                                 << "skipped: its device is not a number";
-            continue;
-        }
+    for (int i = 0; i < count; ++i)
         addLocusRow(&rows[i]);
-    }
     SqlPtzDatabase::freeLocus(rows, count);
 }
 
