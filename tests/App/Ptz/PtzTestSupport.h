@@ -87,6 +87,17 @@ inline void dropFacade()
     SqlLogDatabase::release();
 }
 
+// Runs an action on the preset store opened for it, as the program's boxes use it.
+template <typename Action>
+void withPresetStore(Action action)
+{
+    SqlPresetDatabase store;
+    store.openDatabase();
+    store.createTables();
+    action(store);
+    store.closeDatabase();
+}
+
 // The records of one request id posted so far.
 inline std::vector<Korv_Proto_t> posted(int id)
 {

@@ -48,25 +48,22 @@ void storePreset(int number, const QString &name)
     p.name = name;
     p.myDevice = kDevice;
     p.waynum = kChannel;
-    SqlPresetDatabase store;
-    store.openDatabase();
-    store.createTables();
-    store.addPresetPoint(p);
-    store.closeDatabase();
+    withPresetStore([&](SqlPresetDatabase &store) {
+        store.addPresetPoint(p);
+    });
 }
 
 QList<PRESETPOINTBIND> storedStops(const QString &pathName, bool *pathFound = nullptr,
                                    CruisePathDBInfo *pathRow = nullptr)
 {
     QList<PRESETPOINTBIND> binds;
-    SqlPresetDatabase store;
-    store.openDatabase();
-    store.createTables();
     CruisePathDBInfo path;
-    const bool found = store.getCruisePath(path, pathName, kDevice, kChannel);
-    if (found)
-        store.getPresetPointBindsByPath(binds, path.pathId);
-    store.closeDatabase();
+    bool found = false;
+    withPresetStore([&](SqlPresetDatabase &store) {
+        found = store.getCruisePath(path, pathName, kDevice, kChannel);
+        if (found)
+            store.getPresetPointBindsByPath(binds, path.pathId);
+    });
     if (pathFound)
         *pathFound = found;
     if (pathRow)
@@ -190,20 +187,18 @@ void CruiseEditorTest::firstStopMakesThePathRow()
 {
     // Another channel's path and stop hold the largest numbers so far.
     {
-        SqlPresetDatabase store;
-        store.openDatabase();
-        store.createTables();
-        CruisePathDBInfo other;
-        other.pathId = 6;
-        other.name = QStringLiteral("1");
-        other.myDevice = 99;
-        other.waynum = 1;
-        store.addCruisePath(other);
-        PRESETPOINTBIND far = stop(40, 9, QStringLiteral("Far"), 10);
-        far.myDevice = 99;
-        far.myPath = 6;
-        store.addPresetPointBind(far);
-        store.closeDatabase();
+        withPresetStore([&](SqlPresetDatabase &store) {
+            CruisePathDBInfo other;
+            other.pathId = 6;
+            other.name = QStringLiteral("1");
+            other.myDevice = 99;
+            other.waynum = 1;
+            store.addCruisePath(other);
+            PRESETPOINTBIND far = stop(40, 9, QStringLiteral("Far"), 10);
+            far.myDevice = 99;
+            far.myPath = 6;
+            store.addPresetPointBind(far);
+        });
     }
     Editor editor(3);
     bool found = true;

@@ -42,31 +42,29 @@ struct Stop
 // A stored path with its stops, in visiting order.
 void storePath(int device, int channel, int path, const QList<Stop> &stops)
 {
-    SqlPresetDatabase store;
-    store.openDatabase();
-    store.createTables();
-    CruisePathDBInfo row;
-    if (!store.getCruisePath(row, QString::number(path), device, channel)) {
-        row.pathId = g_nextPath++;
-        row.name = QString::number(path);
-        row.myDevice = device;
-        row.waynum = channel;
-        row.channelId = nodeKey(device, channel, 1);
-        store.addCruisePath(row);
-    }
-    for (const Stop &s : stops) {
-        PRESETPOINTBIND bind;
-        bind.presetPointId = g_nextBind++;
-        bind.name = QLatin1String(s.name);
-        bind.myDevice = device;
-        bind.waynum = channel;
-        bind.myPath = row.pathId;
-        bind.myTime = s.time;
-        bind.mySpeed = 40;
-        bind.myPresetPointId = s.preset;
-        store.addPresetPointBind(bind);
-    }
-    store.closeDatabase();
+    withPresetStore([&](SqlPresetDatabase &store) {
+        CruisePathDBInfo row;
+        if (!store.getCruisePath(row, QString::number(path), device, channel)) {
+            row.pathId = g_nextPath++;
+            row.name = QString::number(path);
+            row.myDevice = device;
+            row.waynum = channel;
+            row.channelId = nodeKey(device, channel, 1);
+            store.addCruisePath(row);
+        }
+        for (const Stop &s : stops) {
+            PRESETPOINTBIND bind;
+            bind.presetPointId = g_nextBind++;
+            bind.name = QLatin1String(s.name);
+            bind.myDevice = device;
+            bind.waynum = channel;
+            bind.myPath = row.pathId;
+            bind.myTime = s.time;
+            bind.mySpeed = 40;
+            bind.myPresetPointId = s.preset;
+            store.addPresetPointBind(bind);
+        }
+    });
 }
 
 // One preset step the camera was sent: when (seconds since the start), where and which.

@@ -9,6 +9,7 @@
 #include "Ptz/PtzLineScanWidget.h"
 #include "Ptz/TrackLocusWidget.h"
 
+#include <QDir>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -107,6 +108,7 @@ private slots:
     void renamingStoredOnlyWhenNotRecording();
     void deletingAMiddleRow();
     void channelChangeEndsRecordingAndRuns();
+    void storeThatDoesNotOpenRecordsNothing();
 };
 
 void LineScanLocusTest::noSelectionMessages_data()
@@ -324,6 +326,23 @@ void LineScanLocusTest::channelChangeEndsRecordingAndRuns()
     QCOMPARE(storedLoci().value(recorded).channel, kChannel);
     QCOMPARE(locus.table()->rowCount(), 1);
     QCOMPARE(locus.rowWidget(0)->locusInfo().id, other);
+}
+
+void LineScanLocusTest::storeThatDoesNotOpenRecordsNothing()
+{
+    TrackLocusWidget locus;
+    locus.show();
+    locus.setChannel(kDevice, kChannel);
+    engine()->clearPosted();
+    // A folder where the store's file belongs cannot be opened as a database.
+    QFile::remove(QStringLiteral("db_ptz.db"));
+    QVERIFY(QDir().mkdir(QStringLiteral("db_ptz.db")));
+    locus.onSlotRecordStartFunc();
+    QDir().rmdir(QStringLiteral("db_ptz.db"));
+    QVERIFY(!locus.isRecording());
+    QVERIFY(locus.recordStartButton()->isVisible());
+    QCOMPARE(locus.table()->rowCount(), 0);
+    QCOMPARE(postedCount(), 0);
 }
 
 KIT_TEST_MAIN(LineScanLocusTest)

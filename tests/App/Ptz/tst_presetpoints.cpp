@@ -27,11 +27,9 @@ constexpr int kChannel = 3;
 QList<PresetPointDBInfo> storedPresets()
 {
     QList<PresetPointDBInfo> presets;
-    SqlPresetDatabase store;
-    store.openDatabase();
-    store.createTables();
-    store.getPresetPoints(presets, 0, 0);
-    store.closeDatabase();
+    withPresetStore([&](SqlPresetDatabase &store) {
+        store.getPresetPoints(presets, 0, 0);
+    });
     return presets;
 }
 
@@ -62,37 +60,33 @@ PresetPointDBInfo preset(int number, const QString &name, int device, int channe
 void seedPreset(const PresetPointDBInfo &p)
 {
     CCommon::instance()->AddPresetPoint(p);
-    SqlPresetDatabase store;
-    store.openDatabase();
-    store.createTables();
-    store.addPresetPoint(p);
-    store.closeDatabase();
+    withPresetStore([&](SqlPresetDatabase &store) {
+        store.addPresetPoint(p);
+    });
 }
 
 // One stop on path 1 of the channel, using the preset.
 void seedStop(int presetNumber, int bindId = 77)
 {
-    SqlPresetDatabase store;
-    store.openDatabase();
-    store.createTables();
-    CruisePathDBInfo path;
-    path.pathId = 1;
-    path.name = QStringLiteral("1");
-    path.myDevice = kDevice;
-    path.waynum = kChannel;
-    path.channelId = nodeKey(kDevice, kChannel, 1);
-    store.addCruisePath(path);
-    PRESETPOINTBIND bind;
-    bind.presetPointId = bindId;
-    bind.name = QStringLiteral("stop");
-    bind.myDevice = kDevice;
-    bind.waynum = kChannel;
-    bind.myPath = 1;
-    bind.myTime = 10;
-    bind.mySpeed = 30;
-    bind.myPresetPointId = presetNumber;
-    store.addPresetPointBind(bind);
-    store.closeDatabase();
+    withPresetStore([&](SqlPresetDatabase &store) {
+        CruisePathDBInfo path;
+        path.pathId = 1;
+        path.name = QStringLiteral("1");
+        path.myDevice = kDevice;
+        path.waynum = kChannel;
+        path.channelId = nodeKey(kDevice, kChannel, 1);
+        store.addCruisePath(path);
+        PRESETPOINTBIND bind;
+        bind.presetPointId = bindId;
+        bind.name = QStringLiteral("stop");
+        bind.myDevice = kDevice;
+        bind.waynum = kChannel;
+        bind.myPath = 1;
+        bind.myTime = 10;
+        bind.mySpeed = 30;
+        bind.myPresetPointId = presetNumber;
+        store.addPresetPointBind(bind);
+    });
 }
 
 void typeName(PresetPointWidget &box, const QString &name)
