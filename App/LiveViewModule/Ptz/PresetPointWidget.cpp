@@ -37,6 +37,8 @@ PresetPointWidget::PresetPointWidget(QWidget *parent)
     , m_settingButton(new QPushButton(tr("setting"), this))
 {
     m_list->setEditable(true);
+    // Return in the field must not add an item without a preset behind it.
+    m_list->setInsertPolicy(QComboBox::NoInsert);
     m_list->setFixedSize(130, 23);
     m_list->setStyleSheet(QStringLiteral(
         "QComboBox{ border:1px solid lightgray;border-radius:1px; }QComboBox::drop-down{ "
