@@ -122,6 +122,7 @@ private slots:
     void settingWithoutChannelDoesNothing();
     void longNameKeptWholeAndSentCut();
     void storeThatDoesNotOpenChangesNothing();
+    void returnInTheFieldAddsNoItem();
     void positionTo_data();
     void positionTo();
     void deleteRefusals_data();
@@ -271,6 +272,20 @@ void PresetPointsTest::storeThatDoesNotOpenChangesNothing()
     QCOMPARE(box.presetList()->count(), 0);
     QCOMPARE(CCommon::instance()->MaxPresetPointId(), 0);
     QCOMPARE(postedCount(), 0);
+}
+
+void PresetPointsTest::returnInTheFieldAddsNoItem()
+{
+    Messages messages;
+    PresetPointWidget box;
+    box.show();
+    box.setChannel(kDevice, kChannel);
+    typeName(box, QStringLiteral("Gate"));
+    QTest::keyClick(box.presetList()->lineEdit(), Qt::Key_Return);
+    QCOMPARE(box.presetList()->count(), 0);
+    box.onSlotSettingPresetpointFunc();
+    QCOMPARE(messages.texts, QStringList());
+    QCOMPARE(box.presetList()->count(), 1);
 }
 
 void PresetPointsTest::positionTo_data()
