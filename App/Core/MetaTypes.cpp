@@ -1,5 +1,6 @@
 #include "MetaTypes.h"
 
+#include "Records/CUS_RECT.h"
 #include "Records/EventDBInfo.h"
 #include "Records/MapDBInfo.h"
 #include "Records/MapDevDBInfo.h"
@@ -34,6 +35,7 @@ Q_DECLARE_METATYPE(QTableWidgetItem)
 void registerMetaTypes()
 {
     registerBoth<PRESETPOINTBIND>("PRESETPOINTBIND", "PRESETPOINTBIND&");
+    registerBoth<CUS_RECT>("CUS_RECT", "CUS_RECT&");
     registerBoth<EventDBInfo>("EventDBInfo", "EventDBInfo&");
     registerBoth<QTreeWidgetItem>("QTreeWidgetItem", "QTreeWidgetItem&");
     registerBoth<MapDevDBInfo>("MapDevDBInfo", "MapDevDBInfo&");
