@@ -8,6 +8,7 @@
 #include "Records/PRESETPOINTBIND.h"
 #include "Records/SearchEventInfo.h"
 #include "Records/TaskDownInfo.h"
+#include "Records/WndSplit.h"
 
 #include "EngineRecords.h"
 
@@ -45,5 +46,6 @@ void registerMetaTypes()
     registerBoth<PLAYDATA>("PLAYDATA", "PLAYDATA&");
     registerBoth<RecordAttribute>("RecordAttribute", "RecordAttribute&");
     registerBoth<TaskDownInfo>("TaskDownInfo", "TaskDownInfo&");
+    registerBoth<WndSplit>("WndSplit", "WndSplit&");
     qRegisterMetaType<QVariant>("QVariant");
 }
