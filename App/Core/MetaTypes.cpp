@@ -9,6 +9,7 @@
 #include "Records/SearchEventInfo.h"
 #include "Records/TaskDownInfo.h"
 #include "Records/TreeNodeData.h"
+#include "Records/WndSplit.h"
 
 #include "EngineRecords.h"
 
@@ -48,5 +49,6 @@ void registerMetaTypes()
     registerBoth<TaskDownInfo>("TaskDownInfo", "TaskDownInfo&");
     qRegisterMetaType<TreeNodeData>("TreeNodeData");
     qRegisterMetaType<QList<TreeNodeData>>("QList<TreeNodeData>");
+    registerBoth<WndSplit>("WndSplit", "WndSplit&");
     qRegisterMetaType<QVariant>("QVariant");
 }

@@ -421,7 +421,7 @@ int RealTimeScreen::openLive(SingleScreen *window, const PLAYDATA &play)
     window->setPlayData(play);
     window->setOpenState(1);
     window->setLivePlaying(true);
-    PLAYDATA asked = play;
+    PLAYDATA asked = window->getPlayData(); // with the window's surface handle
     const int result = CCommon::instance()->StartRealPlay(&asked, play.streamType, play.channel,
                                                            play.deviceId, 1, play.groupId);
     if (result < 0)

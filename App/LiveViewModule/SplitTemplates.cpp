@@ -114,4 +114,17 @@ bool isConsistent(const WndSplit &split)
     return true;
 }
 
+QMap<int, QRectF> windowRects(const QList<WndSplitDetail> &cells, double cellWidth,
+    double cellHeight)
+{
+    QMap<int, QRectF> windows;
+    for (const WndSplitDetail &cell : cells) {
+        const QRectF rect(cell.x1 * cellWidth, cell.y1 * cellHeight,
+            (cell.x2 - cell.x1) * cellWidth, (cell.y2 - cell.y1) * cellHeight);
+        QRectF &window = windows[cell.combine];
+        window = window.isNull() ? rect : window.united(rect);
+    }
+    return windows;
+}
+
 } // namespace splittemplates

@@ -3,6 +3,8 @@
 #include "Records/WndSplit.h"
 
 #include <QList>
+#include <QMap>
+#include <QRectF>
 
 // The nine custom-split templates, named by their window counts, and the test that a split
 // is a layout the grid can lay out.
@@ -16,5 +18,9 @@ WndSplit builtInSplit(int pid);
 // Rows and columns 1 to 8, one cell per grid place, count 1 to 64 and equal to its distinct
 // combine values, every cell inside the grid, windows that do not overlap.
 bool isConsistent(const WndSplit &split);
+// Each window of the cells by its combine value: the union of its cells' rectangles, a cell
+// scaled to cellWidth x cellHeight.
+QMap<int, QRectF> windowRects(const QList<WndSplitDetail> &cells, double cellWidth,
+    double cellHeight);
 
 } // namespace splittemplates

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QStringList>
 #include <QtTest>
 
@@ -105,6 +106,19 @@ inline void installEngine()
     factory.uninit = [] { return 0; };
     CCommon::setEngineFactory(factory);
     CCommon::instance();
+}
+
+// A left-button drag from one point to another, as press, one move and release.
+inline void leftDragOn(QWidget *widget, const QPointF &from, const QPointF &to)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton,
+        Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent move(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton,
+        Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
 }
 
 // The posts of one message id, in order.

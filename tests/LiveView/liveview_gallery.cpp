@@ -1,7 +1,11 @@
 // Shows video windows for a look by eye (screenshots under Xvfb): a window with a moving
 // picture and its toolbar over it, a selected window with the "no record" notice, and one
-// with the capture flash over a zoom selection.
+// with the capture flash over a zoom selection. With the argument "editor": the custom split
+// editor on the 16-template with its four top-left cells joined.
 #include "LiveViewTest.h"
+
+#include "CustomSplitDrawWidget.h"
+#include "CustomSplitWidget.h"
 
 #include "PlayVideoWidget.h"
 #include "SingleCtrlBar.h"
@@ -9,7 +13,30 @@
 
 #include "nativewindow/WindowRegistry.h"
 
+#include <QListWidget>
 #include <QTimer>
+
+namespace {
+
+int showEditor(QApplication &app)
+{
+    CustomSplitWidget editor;
+    editor.setFixedSize(580, 420);
+    editor.move(40, 40);
+    editor.show();
+    QTimer::singleShot(300, &editor, [&editor] {
+        editor.onSlotSelectTempletFunc(editor.templateList()->model()->index(5, 0));
+        editor.templateList()->setCurrentRow(5);
+        QWidget *area = editor.drawArea();
+        const QPointF from(area->width() / 8.0, area->height() / 8.0);
+        const QPointF to(area->width() * 3 / 8.0, area->height() * 3 / 8.0);
+        liveviewtest::leftDragOn(area, from, to);
+        editor.onSlotJoinSplitFunc();
+    });
+    return app.exec();
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -17,6 +44,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     lumora::installFontRules();
     lumora::initLumoraResources();
+    if (argc > 1 && QByteArray(argv[1]) == "editor")
+        return showEditor(app);
     QWidget page;
     page.setAutoFillBackground(true);
     QPalette palette = page.palette();

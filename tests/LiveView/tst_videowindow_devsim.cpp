@@ -3,7 +3,7 @@
 // electronic zoom drawn and applied, a paused frame that outlives the stream, and the toolbar
 // over the video.
 
-#include "LiveViewTest.h"
+#include "LiveViewDevsim.h"
 
 #include "PlayVideoWidget.h"
 #include "SingleCtrlBar.h"
@@ -31,14 +31,6 @@ constexpr int kChannel = 1;
 // The camera's picture is 320 x 180; the surface shows it at its own size.
 const QSize kPicture(320, 180);
 
-QImage grabScreen(const QRect &global)
-{
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, global.x(), global.y(), global.width(), global.height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
-
 } // namespace
 
 class VideoWindowDevsimTest : public QObject
@@ -61,7 +53,10 @@ private:
     }
     // The screen shows the frame the surface painted last (of a region, in surface
     // coordinates): compared while no newer frame was painted, within a tolerance.
-    bool screenShowsFrame(const QRect &region, double tolerance, double *difference);
+    bool screenShowsFrame(const QRect &region, double tolerance, double *difference)
+    {
+        return liveviewtest::screenShowsFrame(surface(), region, tolerance, difference);
+    }
 
     SiteFixture m_site;
     std::unique_ptr<QWidget> m_page;
@@ -80,39 +75,14 @@ void VideoWindowDevsimTest::initTestCase()
     QVERIFY2(m_site.start(siteJson(deviceJson("cam", "secret-pw", streams))),
              qPrintable(m_site.error));
 
-    // The real engine behind the real facade, as the program binds it.
-    CCommon::EngineFactory factory;
-    factory.init = &InitCoreEngine;
-    factory.create = &CreateCoreEngine;
-    factory.destroy = &DestroyCoreEngine;
-    factory.uninit = &UninitCoreEngine;
-    CCommon::setEngineFactory(factory);
+    QVERIFY(loginCamera(kDevice, m_site.port("cam")));
     CCommon *facade = CCommon::instance();
-    QVERIFY(facade->engine());
-    facade->StartNoticeTimer();
     connect(facade, &CCommon::signalDeviceNotice, this, [this](void *data) {
         auto *notice = static_cast<DEVICENOTICE *>(data);
         if (notice->type == LOT_Real_StartPlay && notice->state == 1
             && notice->deviceId == QString::number(kDevice))
             ++m_confirmed;
     });
-
-    DeviceInfo camera;
-    camera.deviceId = kDevice;
-    camera.ip = QStringLiteral("127.0.0.1");
-    camera.port = m_site.port("cam");
-    camera.user = QStringLiteral("admin");
-    camera.passwd = QStringLiteral("secret-pw");
-    camera.manufactory = VENDOR_HIK;
-    camera.addingMode = 1;
-    camera.devclass = 1;
-    facade->LoginDevice(camera, true);
-    const auto online = [facade] {
-        int state = 0, live = 0, playback = 0, recording = 0, alarm = 0;
-        facade->GetDeviceStatus(kDevice, state, live, playback, recording, alarm);
-        return state == 1;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(online(), 15000);
 
     m_page = std::make_unique<QWidget>();
     m_page->setStyleSheet(QStringLiteral("background-color:#202020;"));
@@ -145,26 +115,6 @@ void VideoWindowDevsimTest::cleanupTestCase()
     m_page.reset();
     CCommon::destroyInstance();
     CCommon::setEngineFactory({});
-}
-
-bool VideoWindowDevsimTest::screenShowsFrame(const QRect &region, double tolerance,
-                                             double *difference)
-{
-    *difference = 255;
-    for (int attempt = 0; attempt < 60; ++attempt) {
-        QTest::qWait(20);
-        const nativewindow::FramePtr before = surface()->convertedFrame();
-        if (!before)
-            continue;
-        const QImage screen = grabScreen(region.translated(surfaceOnScreen().topLeft()));
-        if (surface()->convertedFrame() != before)
-            continue;
-        const QImage frame = nativewindow::toImage(*before, surface()->size()).copy(region);
-        *difference = std::min(*difference, meanDifference(screen, frame));
-        if (*difference < tolerance && greySpread(screen) > 40)
-            return true;
-    }
-    return false;
 }
 
 void VideoWindowDevsimTest::windowShowsTheCamera()
