@@ -1,6 +1,7 @@
 #include "HomeWidget.h"
 
 #include "ContentWidget.h"
+#include "Widgets/BottomWidget.h"
 
 #include <QVBoxLayout>
 
@@ -10,8 +11,7 @@ HomeWidget::HomeWidget(QWidget *parent)
     , m_center(new QWidget(this))
     , m_centerLayout(new QVBoxLayout(m_center))
     , m_content(new ContentWidget(this))
-    // The alarm status bar takes this place once it is part of the program.
-    , m_bottom(new QWidget(this))
+    , m_bottom(new BottomWidget(this))
 {
     resize(1024, 670);
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -47,4 +47,9 @@ HomeWidget::HomeWidget(QWidget *parent)
     connect(m_content, &ContentWidget::showSlaveSetup, this, &HomeWidget::showSlaveSetup);
     connect(m_content, &ContentWidget::showVersionSetupDlg, this,
             &HomeWidget::showVersionSetupDlg);
+    connect(m_bottom, &BottomWidget::onClickedTotal, this, &HomeWidget::onClickedTotal);
+    connect(m_bottom, &BottomWidget::onClickedAlarm, this, &HomeWidget::onClickedAlarm);
+    connect(m_bottom, &BottomWidget::onClickedImportant, this, &HomeWidget::onClickedImportant);
+    connect(m_bottom, &BottomWidget::onClickedNormal, this, &HomeWidget::onClickedNormal);
+    connect(m_bottom, &BottomWidget::onClickedNotice, this, &HomeWidget::onClickedNotice);
 }

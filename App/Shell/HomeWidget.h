@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class BottomWidget;
 class ContentWidget;
 class QVBoxLayout;
 
@@ -15,8 +16,7 @@ public:
     explicit HomeWidget(QWidget *parent = nullptr);
 
     ContentWidget *content() const { return m_content; }
-    // Where the alarm status bar goes.
-    QWidget *bottomWidget() const { return m_bottom; }
+    BottomWidget *bottomWidget() const { return m_bottom; }
 
 signals:
     void showRealMonitorDlg();
@@ -45,5 +45,5 @@ private:
     QWidget *m_center;
     QVBoxLayout *m_centerLayout;
     ContentWidget *m_content;
-    QWidget *m_bottom;
+    BottomWidget *m_bottom;
 };

@@ -12,6 +12,7 @@
 #include "HomeWidget.h"
 #include "SkinButtonWidget.h"
 #include "SkinToolButton.h"
+#include "Widgets/BottomWidget.h"
 #include "Widgets/PushButton.h"
 #include "Widgets/TickTimer.h"
 
@@ -22,6 +23,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTranslator>
@@ -366,7 +368,25 @@ void HomePageTest::signalsReachTheHomePage()
     QCOMPARE(monitor.count(), 1);
     QCOMPARE(version.count(), 1);
     QCOMPARE(faces.count(), 1);
-    QVERIFY(home->bottomWidget());
+
+    // The alarm status bar sits below the content and its counters reach the page's owner.
+    BottomWidget *bar = home->bottomWidget();
+    QVERIFY(bar);
+    QSignalSpy total(home, &HomeWidget::onClickedTotal);
+    QSignalSpy alarm(home, &HomeWidget::onClickedAlarm);
+    QSignalSpy important(home, &HomeWidget::onClickedImportant);
+    QSignalSpy normal(home, &HomeWidget::onClickedNormal);
+    QSignalSpy notice(home, &HomeWidget::onClickedNotice);
+    bar->totalButton()->click();
+    bar->alarmButton()->click();
+    bar->importantButton()->click();
+    bar->normalButton()->click();
+    bar->noticeButton()->click();
+    QCOMPARE(total.count(), 1);
+    QCOMPARE(alarm.count(), 1);
+    QCOMPARE(important.count(), 1);
+    QCOMPARE(normal.count(), 1);
+    QCOMPARE(notice.count(), 1);
 }
 
 void HomePageTest::skinStyling_data()
