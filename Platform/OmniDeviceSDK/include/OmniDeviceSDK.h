@@ -7,6 +7,18 @@
 
 #define OD_SDK_API extern "C" __attribute__((visibility("default")))
 
+// Failure codes of this library (the plug-in treats every negative answer alike).
+#define OD_ERR_NOT_INITIALIZED  (-1)  // before OD_SDK_Init or after OD_SDK_Cleanup
+#define OD_ERR_ARGUMENT         (-2)  // an unknown handle, a channel or option out of range
+#define OD_ERR_NO_ANSWER        (-3)  // the device said nothing within the time-out
+#define OD_ERR_NOT_AUTHORIZED   (-4)  // wrong user or password
+#define OD_ERR_LOCKED           (-5)  // the account is locked
+#define OD_ERR_NOT_ONVIF        (-6)  // something answered, but not an ONVIF device
+#define OD_ERR_REFUSED          (-7)  // nothing listens at the address
+#define OD_ERR_UNSUPPORTED      (-8)  // the device or this library cannot do it
+#define OD_ERR_DEVICE           (-9)  // a fault or a malformed reply from the device
+#define OD_ERR_STREAM           (-10) // the stream could not be opened
+
 typedef void (*OD_DataCallback)(int handle, int reserved, const uint8_t *data, int length,
                                 intptr_t user);
 typedef void (*OD_AlarmCallback)(int type, int loginHandle, const int32_t *states,
