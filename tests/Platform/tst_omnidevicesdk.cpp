@@ -106,6 +106,10 @@ private slots:
     void ptzPresets();
     void ptzRefusedWithoutRequest_data();
     void ptzRefusedWithoutRequest();
+    void disconnectOnceAndBack();
+    void lanSearch();
+    void lanSearchOneEntry();
+    void lanSearchNothingAnswers();
 
 private:
     int login(const char *device, const char *password = "secret-pw", OdDeviceInfo *info = nullptr);
@@ -119,6 +123,7 @@ void TestOmniDeviceSdk::initTestCase()
     qputenv("DEVSIM_CLIP_DIR", LUMORA_CLIP_DIR);
     qputenv("OMNIDEVICESDK_SOAP_TIMEOUT_MS", "1500");
     qputenv("OMNIDEVICESDK_RTSP_TIMEOUT_MS", "2000");
+    qputenv("OMNIDEVICESDK_KEEPALIVE_MS", "300");
 }
 
 void TestOmniDeviceSdk::init()
@@ -427,6 +432,86 @@ void TestOmniDeviceSdk::ptzRefusedWithoutRequest()
     const QByteArray before = m_site->command("onvif " + device);
     QVERIFY(OD_SDK_PTZControl(handle, 0, command, 4, 0, 0, 0) < 0);
     QCOMPARE(m_site->command("onvif " + device), before);
+}
+
+namespace {
+
+std::atomic<int> g_disconnects{0};
+std::atomic<int> g_lostHandle{0};
+
+void onDisconnect(int loginHandle, int, int, intptr_t user)
+{
+    if (user == 42)
+        ++g_disconnects;
+    g_lostHandle = loginHandle;
+}
+
+} // namespace
+
+void TestOmniDeviceSdk::disconnectOnceAndBack()
+{
+    QCOMPARE(OD_SDK_Cleanup(), 0);
+    QCOMPARE(OD_SDK_Init(&onDisconnect, 42), 0);
+    g_disconnects = 0;
+    const int handle = login("cam");
+    const int other = login("cam2");
+    QVERIFY(handle > 0 && other > 0);
+    QTest::qWait(1500);
+    QCOMPARE(g_disconnects.load(), 0); // checks that pass say nothing
+    QVERIFY(m_site->command("refuse cam").startsWith("OK"));
+    QTRY_COMPARE_WITH_TIMEOUT(g_disconnects.load(), 1, 20000);
+    QCOMPARE(g_lostHandle.load(), handle);
+    QTest::qWait(1500);
+    QCOMPARE(g_disconnects.load(), 1); // once only
+    QVERIFY(m_site->command("accept cam").startsWith("OK"));
+    const int again = login("cam");
+    QVERIFY(again > 0 && again != handle);
+    QCOMPARE(OD_SDK_Cleanup(), 0);
+    QCOMPARE(OD_SDK_Init(nullptr, 0), 0);
+}
+
+void TestOmniDeviceSdk::lanSearch()
+{
+    qputenv("OMNIDEVICESDK_DISCOVERY",
+            "127.0.0.1:" + QByteArray::number(m_site->site.wsDiscoveryPort()));
+    std::vector<OdSearchEntry> entries(1000);
+    int bytes = -1;
+    QCOMPARE(OD_SDK_SearchDevices(entries.data(), int(entries.size() * sizeof(OdSearchEntry)),
+                                  &bytes, 1500, 1), 0);
+    QVERIFY(bytes % int(sizeof(OdSearchEntry)) == 0);
+    QSet<int> ports;
+    for (int i = 0; i < bytes / int(sizeof(OdSearchEntry)); ++i) {
+        QCOMPARE(entries[size_t(i)].valid, 1);
+        QCOMPARE(QByteArray(entries[size_t(i)].address), QByteArray("127.0.0.1"));
+        ports.insert(entries[size_t(i)].port);
+    }
+    QVERIFY(ports.contains(m_site->port("cam")));
+    QVERIFY(ports.contains(m_site->port("cam2")));
+    QVERIFY(!ports.contains(m_site->port("framed")));
+}
+
+void TestOmniDeviceSdk::lanSearchOneEntry()
+{
+    qputenv("OMNIDEVICESDK_DISCOVERY",
+            "127.0.0.1:" + QByteArray::number(m_site->site.wsDiscoveryPort()));
+    OdSearchEntry entries[2] = {};
+    int bytes = -1;
+    QCOMPARE(OD_SDK_SearchDevices(entries, int(sizeof(OdSearchEntry)), &bytes, 1000, 1), 0);
+    QCOMPARE(bytes, int(sizeof(OdSearchEntry)));
+    QCOMPARE(entries[1].valid, 0);
+}
+
+void TestOmniDeviceSdk::lanSearchNothingAnswers()
+{
+    qputenv("OMNIDEVICESDK_DISCOVERY", "127.0.0.1:" + QByteArray::number(freePort()));
+    std::vector<OdSearchEntry> entries(4);
+    int bytes = -1;
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(OD_SDK_SearchDevices(entries.data(), int(entries.size() * sizeof(OdSearchEntry)),
+                                  &bytes, 500, 1), 0);
+    QCOMPARE(bytes, 0);
+    QVERIFY(timer.elapsed() >= 400);
 }
 
 QTEST_GUILESS_MAIN(TestOmniDeviceSdk)

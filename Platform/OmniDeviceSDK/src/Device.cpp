@@ -84,16 +84,20 @@ Device::Device(SoapClient &soap, int handle, QString host, int port, QString use
 Device::~Device()
 {
     m_soap.endSession(m_handle);
+    m_soap.endSession(-m_handle);
 }
 
-int Device::call(const QUrl &service, const QString &body, XmlNode &action, bool authenticated)
+int Device::call(const QUrl &service, const QString &body, XmlNode &action, bool authenticated,
+                 bool fresh)
 {
     const QDateTime created =
         QDateTime::currentDateTimeUtc().addSecs(m_clockOffset);
     const QByteArray envelope = soapEnvelope(
         body, authenticated ? usernameToken(m_user, m_password, created) : QString());
-    const HttpResult result =
-        m_soap.post(m_handle, service, envelope, m_user, m_password, soapTimeoutMs());
+    // Liveness checks use a manager and a connection of their own, so a device that stopped
+    // taking connections shows even while an older connection still stands.
+    const HttpResult result = m_soap.post(fresh ? -m_handle : m_handle, service, envelope, m_user,
+                                          m_password, soapTimeoutMs(), fresh);
     switch (result.kind) {
     case HttpResult::Refused:
         qWarning("----OmniDeviceSDK---- %s refused the connection", qPrintable(loggable(service)));
@@ -174,6 +178,12 @@ int Device::readClock()
     m_clockOffset = QDateTime(date, time, Qt::UTC).toSecsSinceEpoch()
         - QDateTime::currentSecsSinceEpoch();
     return 0;
+}
+
+int Device::check()
+{
+    XmlNode reply;
+    return call(m_device, QStringLiteral("<tds:GetSystemDateAndTime/>"), reply, false, true);
 }
 
 int Device::readServices()

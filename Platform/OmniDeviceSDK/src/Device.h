@@ -37,7 +37,10 @@ public:
 
     // One authenticated SOAP call: the first element of the reply's body in `action`.
     int call(const QUrl &service, const QString &body, XmlNode &action,
-             bool authenticated = true);
+             bool authenticated = true, bool fresh = false);
+
+    // One liveness check: the device clock, unauthenticated; 0 when the device answered.
+    int check();
 
     int handle() const { return m_handle; }
     int channels() const { return int(m_sources.size()); }

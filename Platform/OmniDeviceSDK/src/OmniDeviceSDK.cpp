@@ -12,6 +12,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <condition_variable>
+#include <thread>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -42,6 +44,11 @@ struct State
     std::map<int, Play> plays;
     // Readers stopped from their own callback, joined later from another thread.
     std::vector<std::unique_ptr<StreamReader>> retired;
+    // The keep-alive: checks every login each period.
+    std::thread keepAlive;
+    std::condition_variable wake;
+    bool stopping = false;
+    std::map<int, int> failedChecks;
 };
 
 std::mutex g_mutex;
@@ -114,6 +121,46 @@ QString streamUrl(const QString &uri, const Device &device, QString *loggable)
     return QString::fromUtf8(url.toEncoded());
 }
 
+// Every login is checked once a period; three failed checks in a row mark it lost and call the
+// disconnect callback once. Logging in again is the caller's business.
+void keepAlive(State *state)
+{
+    std::unique_lock<std::mutex> lock(g_mutex);
+    for (;;) {
+        state->wake.wait_for(lock, std::chrono::milliseconds(odsdk::keepAliveMs()),
+                             [state] { return state->stopping; });
+        if (state->stopping)
+            return;
+        std::vector<std::shared_ptr<Device>> devices;
+        for (const auto &login : state->logins)
+            if (state->failedChecks[login.first] < 3)
+                devices.push_back(login.second);
+        lock.unlock();
+        for (const std::shared_ptr<Device> &device : devices) {
+            const bool alive = device->check() == 0;
+            OD_DisconnectCallback onDisconnect = nullptr;
+            intptr_t user = 0;
+            {
+                std::lock_guard<std::mutex> relock(g_mutex);
+                if (state->stopping)
+                    return;
+                if (!state->logins.count(device->handle()))
+                    continue;
+                int &failed = state->failedChecks[device->handle()];
+                failed = alive ? 0 : failed + 1;
+                if (failed == 3) {
+                    onDisconnect = state->onDisconnect;
+                    user = state->disconnectUser;
+                    qWarning("----OmniDeviceSDK---- login %d lost its device", device->handle());
+                }
+            }
+            if (onDisconnect)
+                onDisconnect(device->handle(), 0, 0, user);
+        }
+        lock.lock();
+    }
+}
+
 int stopPlay(int handle)
 {
     std::unique_ptr<StreamReader> reader;
@@ -151,6 +198,7 @@ OD_SDK_API int OD_SDK_Init(OD_DisconnectCallback onDisconnect, intptr_t user)
     g_state->soap = std::make_unique<odsdk::SoapClient>();
     g_state->onDisconnect = onDisconnect;
     g_state->disconnectUser = user;
+    g_state->keepAlive = std::thread(&keepAlive, g_state.get());
     return 0;
 }
 
@@ -172,7 +220,12 @@ OD_SDK_API int OD_SDK_Cleanup()
         if (!g_state)
             return OD_ERR_NOT_INITIALIZED;
         state = std::move(g_state);
+        state->stopping = true;
+        state->onDisconnect = nullptr;
+        state->onAlarm = nullptr;
     }
+    state->wake.notify_all();
+    state->keepAlive.join();
     for (auto &play : state->plays)
         play.second.reader->stop();
     state->plays.clear();
@@ -225,6 +278,7 @@ OD_SDK_API int OD_SDK_Logout(int loginHandle)
             return OD_ERR_ARGUMENT;
         device = found->second;
         g_state->logins.erase(found);
+        g_state->failedChecks.erase(loginHandle);
         for (const auto &play : g_state->plays)
             if (play.second.login == loginHandle)
                 plays.push_back(play.first);
@@ -293,9 +347,10 @@ OD_SDK_API int OD_SDK_RealPlay(int loginHandle, int channel, OD_DataCallback onD
     StreamReader::Setup setup;
     setup.url = streamUrl(uri, *device, &setup.loggableUrl);
     const int handle = nextHandle();
-    std::weak_ptr<Device> weak = device;
     auto reader = std::make_unique<StreamReader>(handle, setup, onData, user, [loginHandle]() {
-        return findLogin(loginHandle) != nullptr;
+        std::lock_guard<std::mutex> lock(g_mutex);
+        return g_state && g_state->logins.count(loginHandle)
+            && g_state->failedChecks[loginHandle] < 3;
     });
     StreamReader *started = reader.get();
     {

@@ -49,7 +49,7 @@ struct Exchange
 class SoapWorker : public QObject
 {
 public:
-    void start(int session, const QUrl &url, const QByteArray &body, int timeoutMs,
+    void start(int session, const QUrl &url, const QByteArray &body, int timeoutMs, bool fresh,
                std::shared_ptr<Exchange> exchange)
     {
         QNetworkAccessManager *&manager = m_managers[session];
@@ -72,6 +72,8 @@ public:
         request.setHeader(QNetworkRequest::ContentTypeHeader,
                           QByteArray("application/soap+xml; charset=utf-8"));
         request.setTransferTimeout(timeoutMs);
+        if (fresh)
+            request.setRawHeader("Connection", "close");
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::ManualRedirectPolicy);
         QNetworkReply *reply = manager->post(request, body);
@@ -172,14 +174,15 @@ SoapClient::~SoapClient()
 }
 
 HttpResult SoapClient::post(int session, const QUrl &url, const QByteArray &body,
-                            const QString &user, const QString &password, int timeoutMs)
+                            const QString &user, const QString &password, int timeoutMs,
+                            bool fresh)
 {
     auto exchange = std::make_shared<Exchange>();
     exchange->user = user;
     exchange->password = password;
     SoapWorker *worker = m_worker;
-    QMetaObject::invokeMethod(worker, [worker, session, url, body, timeoutMs, exchange]() {
-        worker->start(session, url, body, timeoutMs, exchange);
+    QMetaObject::invokeMethod(worker, [=]() {
+        worker->start(session, url, body, timeoutMs, fresh, exchange);
     }, Qt::QueuedConnection);
     std::unique_lock<std::mutex> lock(exchange->mutex);
     // The transfer time-out ends the reply; the margin only guards against a stuck loop.

@@ -35,9 +35,9 @@ public:
     SoapClient &operator=(const SoapClient &) = delete;
 
     // POSTs a SOAP envelope. An HTTP Digest challenge is answered once with the session's
-    // user and password.
+    // user and password. A fresh exchange opens a connection of its own and closes it after.
     HttpResult post(int session, const QUrl &url, const QByteArray &body, const QString &user,
-                    const QString &password, int timeoutMs);
+                    const QString &password, int timeoutMs, bool fresh = false);
     // Forgets the session's network manager.
     void endSession(int session);
 
