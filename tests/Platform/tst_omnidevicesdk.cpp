@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -22,6 +23,11 @@ QByteArray onvifDevice(const char *name, const char *extra = "")
            "\"streams\":[{\"stream\":0,\"width\":320,\"height\":180,\"fps\":25},"
            "{\"stream\":1,\"width\":256,\"height\":144,\"fps\":25}]" + extra + "}";
 }
+
+// Five one-minute segments ten minutes apart on channel 0, the first an hour before the start.
+const char *const kRecordings =
+    ",\"recordings\":[{\"channel\":0,\"start\":-3600,\"duration\":60,\"every\":600,"
+    "\"count\":5}]";
 
 // What a play delivered, as its data callback saw it.
 struct Deliveries
@@ -107,6 +113,10 @@ private slots:
     void ptzRefusedWithoutRequest_data();
     void ptzRefusedWithoutRequest();
     void disconnectOnceAndBack();
+    void recordSearch_data();
+    void recordSearch();
+    void recordSearchRefused_data();
+    void recordSearchRefused();
     void lanSearch();
     void lanSearchOneEntry();
     void lanSearchNothingAnswers();
@@ -129,7 +139,7 @@ void TestOmniDeviceSdk::initTestCase()
 void TestOmniDeviceSdk::init()
 {
     m_site = std::make_unique<SiteFixture>();
-    const QByteArray devices = onvifDevice("cam") + "," + onvifDevice("cam2") + ","
+    const QByteArray devices = onvifDevice("cam", kRecordings) + "," + onvifDevice("cam2") + ","
         + onvifDevice("bare", ",\"ptz\":false,\"search\":false") + ","
         + onvifDevice("digest", ",\"auth\":\"http-digest\"") + "," + onvifDevice("muted") + ","
         + onvifDevice("lockme") + "," + deviceJson("framed");
@@ -468,6 +478,71 @@ void TestOmniDeviceSdk::disconnectOnceAndBack()
     QVERIFY(again > 0 && again != handle);
     QCOMPARE(OD_SDK_Cleanup(), 0);
     QCOMPARE(OD_SDK_Init(nullptr, 0), 0);
+}
+
+void TestOmniDeviceSdk::recordSearch_data()
+{
+    QTest::addColumn<int>("from");      // seconds after the first segment's start
+    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("capacity");
+    QTest::addColumn<int>("found");
+    QTest::addColumn<QVector<int>>("written"); // start and stop pairs, relative
+    QTest::newRow("all five") << -100 << 3000 << 10 << 5
+                              << QVector<int>{0, 60, 600, 660, 1200, 1260, 1800, 1860, 2400, 2460};
+    QTest::newRow("clipped both ends") << 30 << 630 << 10 << 2 << QVector<int>{30, 60, 600, 630};
+    QTest::newRow("capacity one of four") << 0 << 2000 << 1 << 4 << QVector<int>{0, 60};
+    QTest::newRow("capacity zero") << 0 << 2000 << 0 << 4 << QVector<int>{};
+    QTest::newRow("between segments") << 100 << 500 << 10 << 0 << QVector<int>{};
+}
+
+void TestOmniDeviceSdk::recordSearch()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(int, capacity);
+    QFETCH(int, found);
+    QFETCH(QVector<int>, written);
+    const int handle = login("cam");
+    const uint32_t now = uint32_t(QDateTime::currentSecsSinceEpoch());
+    OdRecordInfo records[10] = {};
+    int count = -1;
+    QCOMPARE(OD_SDK_QueryRecord(handle, 0, now - 7200, now, 10, 10, records, &count), 0);
+    QCOMPARE(count, 5);
+    const int64_t base = records[0].start;
+    std::memset(records, 0, sizeof records);
+    QCOMPARE(OD_SDK_QueryRecord(handle, 0, uint32_t(base + from), uint32_t(base + to), capacity,
+                                10, records, &count), 0);
+    QCOMPARE(count, found);
+    for (int i = 0; i < written.size() / 2; ++i) {
+        QCOMPARE(records[i].channel, 0);
+        QCOMPARE(records[i].start - base, int64_t(written[2 * i]));
+        QCOMPARE(records[i].stop - base, int64_t(written[2 * i + 1]));
+    }
+    QCOMPARE(records[written.size() / 2].start, int64_t(0)); // nothing past the capacity
+}
+
+void TestOmniDeviceSdk::recordSearchRefused_data()
+{
+    QTest::addColumn<QByteArray>("device");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<int>("timeout");
+    QTest::newRow("no search service") << QByteArray("bare") << 0 << 10;
+    QTest::newRow("channel without recording") << QByteArray("cam") << 1 << 10;
+    QTest::newRow("channel out of range") << QByteArray("cam") << 5 << 10;
+    QTest::newRow("time-out 0") << QByteArray("cam") << 0 << 0;
+}
+
+void TestOmniDeviceSdk::recordSearchRefused()
+{
+    QFETCH(QByteArray, device);
+    QFETCH(int, channel);
+    QFETCH(int, timeout);
+    const int handle = login(device.constData());
+    const uint32_t now = uint32_t(QDateTime::currentSecsSinceEpoch());
+    OdRecordInfo records[4];
+    int count = -1;
+    QVERIFY(OD_SDK_QueryRecord(handle, channel, now - 7200, now, 4, timeout, records, &count) < 0);
+    QCOMPARE(count, 0);
 }
 
 void TestOmniDeviceSdk::lanSearch()

@@ -5,6 +5,7 @@
 
 #include "Device.h"
 #include "Discovery.h"
+#include "RecordSearch.h"
 #include "SoapClient.h"
 #include "StreamReader.h"
 
@@ -480,15 +481,32 @@ OD_SDK_API int OD_SDK_PTZControl(int loginHandle, int channel, int command, int 
                         reply);
 }
 
-OD_SDK_API int OD_SDK_QueryRecord(int, int, uint32_t, uint32_t, int, int, OdRecordInfo *,
+OD_SDK_API int OD_SDK_QueryRecord(int loginHandle, int channel, uint32_t start, uint32_t end,
+                                  int capacity, int timeoutSeconds, OdRecordInfo *records,
                                   int *found)
 {
     if (!initialized())
         return OD_ERR_NOT_INITIALIZED;
-    if (found)
-        *found = 0;
-    qWarning("----OmniDeviceSDK---- recording search is not offered by this build");
-    return OD_ERR_UNSUPPORTED;
+    const std::shared_ptr<Device> device = findLogin(loginHandle);
+    if (!device || !found || capacity < 0 || (capacity > 0 && !records) || end < start)
+        return OD_ERR_ARGUMENT;
+    *found = 0;
+    QString recording;
+    int64_t earliest = 0;
+    int code = odsdk::findRecording(*device, channel, recording, earliest);
+    std::vector<odsdk::Segment> segments;
+    if (code == 0)
+        code = odsdk::findSegments(*device, recording, start, end, timeoutSeconds, segments);
+    if (code != 0)
+        return code;
+    for (size_t i = 0; i < segments.size() && int(i) < capacity; ++i) {
+        records[i].channel = channel;
+        records[i].recordType = 0;
+        records[i].start = segments[i].start;
+        records[i].stop = segments[i].stop;
+    }
+    *found = int(segments.size());
+    return 0;
 }
 
 OD_SDK_API int OD_SDK_StartRecord(int, int, uint32_t, uint32_t, OD_DataCallback, intptr_t)
