@@ -117,6 +117,7 @@ private slots:
     void recordSearch();
     void recordSearchRefused_data();
     void recordSearchRefused();
+    void playback();
     void lanSearch();
     void lanSearchOneEntry();
     void lanSearchNothingAnswers();
@@ -543,6 +544,39 @@ void TestOmniDeviceSdk::recordSearchRefused()
     int count = -1;
     QVERIFY(OD_SDK_QueryRecord(handle, channel, now - 7200, now, 4, timeout, records, &count) < 0);
     QCOMPARE(count, 0);
+}
+
+void TestOmniDeviceSdk::playback()
+{
+    const int handle = login("cam");
+    const uint32_t now = uint32_t(QDateTime::currentSecsSinceEpoch());
+    OdRecordInfo records[1];
+    int count = 0;
+    QCOMPARE(OD_SDK_QueryRecord(handle, 0, now - 7200, now, 1, 10, records, &count), 0);
+    const uint32_t start = uint32_t(records[0].start + 10);
+    Deliveries deliveries;
+    const int play = OD_SDK_StartRecord(handle, 0, start, start + 2, &Deliveries::onData,
+                                        reinterpret_cast<intptr_t>(&deliveries));
+    QVERIFY(play > 0);
+    QCOMPARE(OD_SDK_StopRealPlay(play), OD_ERR_ARGUMENT); // a playback is no live play
+    QTRY_VERIFY_WITH_TIMEOUT(deliveries.calls > 0, 15000);
+    // Two seconds of 25 pictures a second, then the delivery stops by itself.
+    QTRY_VERIFY_WITH_TIMEOUT(deliveries.calls >= 40, 15000);
+    int calls = deliveries.calls;
+    for (int i = 0; i < 20 && calls != deliveries.calls; ++i) {
+        calls = deliveries.calls;
+        QTest::qWait(500);
+    }
+    QCOMPARE(deliveries.calls.load(), calls);
+    QVERIFY2(calls <= 2 + 2 * 25 + 25, qPrintable(QString::number(calls)));
+    const std::vector<QByteArray> units = deliveries.copy();
+    QVERIFY(nalTypes(units[0]).contains(7) && nalTypes(units[0]).contains(8));
+    QVERIFY(nalTypes(units[1]).contains(5));
+    for (const QByteArray &unit : units)
+        QVERIFY(startsWithStartCode(unit));
+    QCOMPARE(OD_SDK_StopRecord(play), 1);
+    QCOMPARE(OD_SDK_StopRecord(play), 0);
+    QCOMPARE(OD_SDK_StopRecord(123456), 0);
 }
 
 void TestOmniDeviceSdk::lanSearch()

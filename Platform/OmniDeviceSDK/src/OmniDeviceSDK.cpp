@@ -30,6 +30,7 @@ namespace {
 struct Play
 {
     int login = 0;
+    bool playback = false;
     std::unique_ptr<StreamReader> reader;
 };
 
@@ -162,7 +163,7 @@ void keepAlive(State *state)
     }
 }
 
-int stopPlay(int handle)
+int stopPlay(int handle, bool playback)
 {
     std::unique_ptr<StreamReader> reader;
     std::vector<std::unique_ptr<StreamReader>> joinable;
@@ -171,7 +172,7 @@ int stopPlay(int handle)
         if (!g_state)
             return OD_ERR_NOT_INITIALIZED;
         auto found = g_state->plays.find(handle);
-        if (found == g_state->plays.end())
+        if (found == g_state->plays.end() || found->second.playback != playback)
             return OD_ERR_ARGUMENT;
         reader = std::move(found->second.reader);
         g_state->plays.erase(found);
@@ -185,6 +186,28 @@ int stopPlay(int handle)
         reader->stop();
     joinRetired(joinable);
     return 0;
+}
+
+// Registers a reader for the login and starts it: the handle, or a negative code.
+int startReader(int loginHandle, const StreamReader::Setup &setup, OD_DataCallback onData,
+                intptr_t user, bool playback)
+{
+    const int handle = nextHandle();
+    auto reader = std::make_unique<StreamReader>(handle, setup, onData, user, [loginHandle]() {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        return g_state && g_state->logins.count(loginHandle)
+            && g_state->failedChecks[loginHandle] < 3;
+    });
+    StreamReader *started = reader.get();
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!g_state || !g_state->logins.count(loginHandle))
+        return OD_ERR_ARGUMENT;
+    Play &play = g_state->plays[handle];
+    play.login = loginHandle;
+    play.playback = playback;
+    play.reader = std::move(reader);
+    started->start();
+    return handle;
 }
 
 } // namespace
@@ -284,8 +307,10 @@ OD_SDK_API int OD_SDK_Logout(int loginHandle)
             if (play.second.login == loginHandle)
                 plays.push_back(play.first);
     }
-    for (int play : plays)
-        stopPlay(play);
+    for (int play : plays) {
+        if (stopPlay(play, false) != 0)
+            stopPlay(play, true);
+    }
     return 0;
 }
 
@@ -347,28 +372,12 @@ OD_SDK_API int OD_SDK_RealPlay(int loginHandle, int channel, OD_DataCallback onD
         return code;
     StreamReader::Setup setup;
     setup.url = streamUrl(uri, *device, &setup.loggableUrl);
-    const int handle = nextHandle();
-    auto reader = std::make_unique<StreamReader>(handle, setup, onData, user, [loginHandle]() {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        return g_state && g_state->logins.count(loginHandle)
-            && g_state->failedChecks[loginHandle] < 3;
-    });
-    StreamReader *started = reader.get();
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        if (!g_state || !g_state->logins.count(loginHandle))
-            return OD_ERR_ARGUMENT;
-        Play &play = g_state->plays[handle];
-        play.login = loginHandle;
-        play.reader = std::move(reader);
-        started->start();
-    }
-    return handle;
+    return startReader(loginHandle, setup, onData, user, false);
 }
 
 OD_SDK_API int OD_SDK_StopRealPlay(int playHandle)
 {
-    return stopPlay(playHandle);
+    return stopPlay(playHandle, false);
 }
 
 OD_SDK_API int OD_SDK_PTZControl(int loginHandle, int channel, int command, int value1,
@@ -509,17 +518,52 @@ OD_SDK_API int OD_SDK_QueryRecord(int loginHandle, int channel, uint32_t start, 
     return 0;
 }
 
-OD_SDK_API int OD_SDK_StartRecord(int, int, uint32_t, uint32_t, OD_DataCallback, intptr_t)
+OD_SDK_API int OD_SDK_StartRecord(int loginHandle, int channel, uint32_t start, uint32_t end,
+                                  OD_DataCallback onData, intptr_t user)
 {
     if (!initialized())
         return OD_ERR_NOT_INITIALIZED;
-    qWarning("----OmniDeviceSDK---- playback is not offered by this build");
-    return OD_ERR_UNSUPPORTED;
+    const std::shared_ptr<Device> device = findLogin(loginHandle);
+    if (!device || !onData || end <= start)
+        return OD_ERR_ARGUMENT;
+    QString recording;
+    int64_t earliest = 0;
+    int code = odsdk::findRecording(*device, channel, recording, earliest);
+    if (code != 0)
+        return code;
+    if (device->replay.isEmpty()) {
+        qWarning("----OmniDeviceSDK::StartRecord---- login %d offers no replay", loginHandle);
+        return OD_ERR_UNSUPPORTED;
+    }
+    XmlNode reply;
+    code = device->call(
+        device->replay,
+        QStringLiteral("<trp:GetReplayUri><trp:StreamSetup><tt:Stream>RTP-Unicast</tt:Stream>"
+                       "<tt:Transport><tt:Protocol>RTSP</tt:Protocol></tt:Transport>"
+                       "</trp:StreamSetup><trp:RecordingToken>%1</trp:RecordingToken>"
+                       "</trp:GetReplayUri>")
+            .arg(odsdk::xmlEscape(recording)),
+        reply);
+    const QString uri = reply.textAt(QStringLiteral("Uri"));
+    if (code == 0 && (reply.name != QLatin1String("GetReplayUriResponse")
+                      || !uri.startsWith(QLatin1String("rtsp://")))) {
+        qWarning("----OmniDeviceSDK::StartRecord---- the device gave no RTSP replay address");
+        code = OD_ERR_DEVICE;
+    }
+    if (code != 0)
+        return code;
+    // libavformat sends only npt ranges: positions count from the recording's earliest time.
+    StreamReader::Setup setup;
+    setup.url = streamUrl(uri, *device, &setup.loggableUrl);
+    setup.live = false;
+    setup.seekSeconds = double(std::max<int64_t>(0, int64_t(start) - earliest));
+    setup.endSeconds = int64_t(end) - earliest;
+    return startReader(loginHandle, setup, onData, user, true);
 }
 
-OD_SDK_API int OD_SDK_StopRecord(int)
+OD_SDK_API int OD_SDK_StopRecord(int playbackHandle)
 {
-    return 0;
+    return stopPlay(playbackHandle, true) == 0 ? 1 : 0;
 }
 
 OD_SDK_API int OD_SDK_SearchDevices(void *buffer, int bufferSize, int *bytes, int timeoutMs,

@@ -131,7 +131,7 @@ bool StreamReader::session(bool &delivered)
         }
     }
     bool sentParameters = false;
-    const int64_t startPts = stream->start_time;
+    int64_t firstPts = AV_NOPTS_VALUE;
     AVPacket *packet = av_packet_alloc();
     std::vector<uint8_t> unit;
     while (ok && !m_stop) {
@@ -143,8 +143,10 @@ bool StreamReader::session(bool &delivered)
             continue;
         }
         if (!m_setup.live && m_setup.endSeconds > 0 && packet->pts != AV_NOPTS_VALUE) {
-            const int64_t from = startPts == AV_NOPTS_VALUE ? 0 : startPts;
-            const double seconds = double(packet->pts - from) * av_q2d(stream->time_base);
+            // Packet times count from the first packet, which lies at the seek position.
+            if (firstPts == AV_NOPTS_VALUE)
+                firstPts = packet->pts;
+            const double seconds = double(packet->pts - firstPts) * av_q2d(stream->time_base);
             if (m_setup.seekSeconds + seconds > double(m_setup.endSeconds)) {
                 av_packet_unref(packet);
                 break;
