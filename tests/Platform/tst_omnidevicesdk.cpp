@@ -118,6 +118,9 @@ private slots:
     void recordSearchRefused_data();
     void recordSearchRefused();
     void playback();
+    void alarms_data();
+    void alarms();
+    void nothingBeforeListenAndAfterStop();
     void lanSearch();
     void lanSearchOneEntry();
     void lanSearchNothingAnswers();
@@ -577,6 +580,96 @@ void TestOmniDeviceSdk::playback()
     QCOMPARE(OD_SDK_StopRecord(play), 1);
     QCOMPARE(OD_SDK_StopRecord(play), 0);
     QCOMPARE(OD_SDK_StopRecord(123456), 0);
+}
+
+namespace {
+
+struct AlarmLog
+{
+    std::mutex mutex;
+    std::vector<std::pair<int, std::vector<int32_t>>> reports;
+
+    static void onAlarm(int type, int, const int32_t *states, int byteLength, int, int,
+                        intptr_t user)
+    {
+        auto *self = reinterpret_cast<AlarmLog *>(user);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->reports.emplace_back(type, std::vector<int32_t>(states, states + byteLength / 4));
+    }
+    size_t size()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return reports.size();
+    }
+    std::pair<int, std::vector<int32_t>> last()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return reports.back();
+    }
+};
+
+} // namespace
+
+void TestOmniDeviceSdk::alarms_data()
+{
+    QTest::addColumn<QByteArray>("kind");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("size");
+    QTest::newRow("motion") << QByteArray("motion") << 0 << 3 << 2;
+    QTest::newRow("video loss") << QByteArray("videoloss") << 1 << 4 << 2;
+    QTest::newRow("tamper") << QByteArray("block") << 1 << 5 << 2;
+    QTest::newRow("input") << QByteArray("input") << 2 << 2 << 3;
+}
+
+void TestOmniDeviceSdk::alarms()
+{
+    QFETCH(QByteArray, kind);
+    QFETCH(int, index);
+    QFETCH(int, type);
+    QFETCH(int, size);
+    AlarmLog log;
+    QCOMPARE(OD_SDK_SetDVRMessCallBack(&AlarmLog::onAlarm, reinterpret_cast<intptr_t>(&log)), 0);
+    const int listen = OD_SDK_StartListen(0);
+    QVERIFY(listen >= 1);
+    const int handle = login("cam");
+    QVERIFY(handle > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->command("onvif cam").contains("subscriptions=1"), 10000);
+    const QByteArray alarm = "alarm cam " + kind + " " + QByteArray::number(index);
+    QVERIFY(m_site->command(alarm + " on").startsWith("OK"));
+    QTRY_VERIFY_WITH_TIMEOUT(log.size() >= 1, 10000);
+    std::pair<int, std::vector<int32_t>> report = log.last();
+    QCOMPARE(report.first, type);
+    QCOMPARE(int(report.second.size()), size);
+    QCOMPARE(report.second[size_t(index)], 1);
+    QVERIFY(m_site->command(alarm + " off").startsWith("OK"));
+    QTRY_VERIFY_WITH_TIMEOUT(log.size() >= 2, 10000);
+    report = log.last();
+    QCOMPARE(report.first, type);
+    QCOMPARE(report.second[size_t(index)], 0);
+    QCOMPARE(OD_SDK_StopListen(listen), 0);
+    QCOMPARE(OD_SDK_StopListen(listen), OD_ERR_ARGUMENT);
+}
+
+void TestOmniDeviceSdk::nothingBeforeListenAndAfterStop()
+{
+    AlarmLog log;
+    QCOMPARE(OD_SDK_SetDVRMessCallBack(&AlarmLog::onAlarm, reinterpret_cast<intptr_t>(&log)), 0);
+    const int handle = login("cam");
+    QVERIFY(m_site->command("alarm cam motion 0 on").startsWith("OK"));
+    QTest::qWait(1500);
+    QCOMPARE(log.size(), size_t(0));
+    QVERIFY(m_site->command("onvif cam").contains("subscriptions=0"));
+    const int listen = OD_SDK_StartListen(0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->command("onvif cam").contains("subscriptions=1"), 10000);
+    QCOMPARE(OD_SDK_StopListen(listen), 0);
+    // The subscription is gone on the device, and nothing more is reported.
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->command("onvif cam").contains("subscriptions=0"), 10000);
+    const size_t reports = log.size();
+    QVERIFY(m_site->command("alarm cam motion 1 on").startsWith("OK"));
+    QTest::qWait(1500);
+    QCOMPARE(log.size(), reports);
+    QCOMPARE(OD_SDK_Logout(handle), 0);
 }
 
 void TestOmniDeviceSdk::lanSearch()

@@ -5,6 +5,7 @@
 
 #include "Device.h"
 #include "Discovery.h"
+#include "PullLoop.h"
 #include "RecordSearch.h"
 #include "SoapClient.h"
 #include "StreamReader.h"
@@ -17,6 +18,7 @@
 #include <thread>
 #include <cstring>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -51,6 +53,10 @@ struct State
     std::condition_variable wake;
     bool stopping = false;
     std::map<int, int> failedChecks;
+    // Open listens, and the pull loop of every login that offers events while one is open.
+    std::set<int> listens;
+    int nextListen = 1;
+    std::map<int, std::unique_ptr<odsdk::PullLoop>> pulls;
 };
 
 std::mutex g_mutex;
@@ -188,6 +194,29 @@ int stopPlay(int handle, bool playback)
     return 0;
 }
 
+// Starts the login's pull loop; the lock is held.
+void startPull(State &state, const std::shared_ptr<Device> &device)
+{
+    if (device->events.isEmpty() || state.pulls.count(device->handle()))
+        return;
+    const int handle = device->handle();
+    state.pulls[handle] = std::make_unique<odsdk::PullLoop>(
+        device, [handle](int type, const std::vector<int32_t> &states) {
+            OD_AlarmCallback onAlarm = nullptr;
+            intptr_t user = 0;
+            {
+                std::lock_guard<std::mutex> lock(g_mutex);
+                if (g_state && !g_state->listens.empty()) {
+                    onAlarm = g_state->onAlarm;
+                    user = g_state->alarmUser;
+                }
+            }
+            if (onAlarm)
+                onAlarm(type, handle, states.data(), int(states.size() * sizeof(int32_t)), 0, 0,
+                        user);
+        });
+}
+
 // Registers a reader for the login and starts it: the handle, or a negative code.
 int startReader(int loginHandle, const StreamReader::Setup &setup, OD_DataCallback onData,
                 intptr_t user, bool playback)
@@ -250,6 +279,9 @@ OD_SDK_API int OD_SDK_Cleanup()
     }
     state->wake.notify_all();
     state->keepAlive.join();
+    for (auto &pull : state->pulls)
+        pull.second->stop();
+    state->pulls.clear();
     for (auto &play : state->plays)
         play.second.reader->stop();
     state->plays.clear();
@@ -286,6 +318,8 @@ OD_SDK_API int OD_SDK_Login(const char *address, uint16_t port, const char *user
         info->alarmInputs = device->inputs();
     }
     g_state->logins[handle] = device;
+    if (!g_state->listens.empty())
+        startPull(*g_state, device);
     return handle;
 }
 
@@ -293,6 +327,7 @@ OD_SDK_API int OD_SDK_Logout(int loginHandle)
 {
     std::vector<int> plays;
     std::shared_ptr<Device> device;
+    std::unique_ptr<odsdk::PullLoop> stopped;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         if (!g_state)
@@ -303,10 +338,17 @@ OD_SDK_API int OD_SDK_Logout(int loginHandle)
         device = found->second;
         g_state->logins.erase(found);
         g_state->failedChecks.erase(loginHandle);
+        auto pull = g_state->pulls.find(loginHandle);
+        if (pull != g_state->pulls.end()) {
+            stopped = std::move(pull->second);
+            g_state->pulls.erase(pull);
+        }
         for (const auto &play : g_state->plays)
             if (play.second.login == loginHandle)
                 plays.push_back(play.first);
     }
+    if (stopped)
+        stopped->stop();
     for (int play : plays) {
         if (stopPlay(play, false) != 0)
             stopPlay(play, true);
@@ -326,17 +368,31 @@ OD_SDK_API int OD_SDK_SetDVRMessCallBack(OD_AlarmCallback onAlarm, intptr_t user
 
 OD_SDK_API int OD_SDK_StartListen(int)
 {
-    if (!initialized())
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!g_state)
         return OD_ERR_NOT_INITIALIZED;
-    qWarning("----OmniDeviceSDK---- device events are not read by this build");
-    return OD_ERR_UNSUPPORTED;
+    const int handle = g_state->nextListen++;
+    g_state->listens.insert(handle);
+    for (const auto &login : g_state->logins)
+        startPull(*g_state, login.second);
+    return handle;
 }
 
-OD_SDK_API int OD_SDK_StopListen(int)
+OD_SDK_API int OD_SDK_StopListen(int listenHandle)
 {
-    if (!initialized())
-        return OD_ERR_NOT_INITIALIZED;
-    return OD_ERR_ARGUMENT;
+    std::map<int, std::unique_ptr<odsdk::PullLoop>> stopped;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (!g_state)
+            return OD_ERR_NOT_INITIALIZED;
+        if (!g_state->listens.erase(listenHandle))
+            return OD_ERR_ARGUMENT;
+        if (g_state->listens.empty())
+            stopped.swap(g_state->pulls);
+    }
+    for (auto &pull : stopped)
+        pull.second->stop();
+    return 0;
 }
 
 OD_SDK_API int OD_SDK_RealPlay(int loginHandle, int channel, OD_DataCallback onData,
