@@ -107,7 +107,12 @@ public:
                 kind = HttpResult::NoAnswer;
                 break;
             default:
-                kind = status > 0 ? HttpResult::Answered : HttpResult::Broken;
+                // Connection-level errors (a close mid-body among them) break the exchange;
+                // HTTP-level ones still carry the device's answer.
+                kind = status > 0 && (reply->error() == QNetworkReply::NoError
+                                      || reply->error() >= QNetworkReply::ContentAccessDenied)
+                    ? HttpResult::Answered
+                    : HttpResult::Broken;
             }
             found.value()->result.status = status;
             if (kind != HttpResult::Answered)
