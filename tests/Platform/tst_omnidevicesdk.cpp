@@ -121,6 +121,7 @@ private slots:
     void alarms_data();
     void alarms();
     void nothingBeforeListenAndAfterStop();
+    void cleanupWithEverythingRunning();
     void lanSearch();
     void lanSearchOneEntry();
     void lanSearchNothingAnswers();
@@ -670,6 +671,32 @@ void TestOmniDeviceSdk::nothingBeforeListenAndAfterStop()
     QTest::qWait(1500);
     QCOMPARE(log.size(), reports);
     QCOMPARE(OD_SDK_Logout(handle), 0);
+}
+
+void TestOmniDeviceSdk::cleanupWithEverythingRunning()
+{
+    AlarmLog log;
+    OD_SDK_SetDVRMessCallBack(&AlarmLog::onAlarm, reinterpret_cast<intptr_t>(&log));
+    QVERIFY(OD_SDK_StartListen(0) >= 1);
+    const int first = login("cam");
+    const int second = login("cam2");
+    Deliveries live, other, recorded;
+    QVERIFY(OD_SDK_RealPlay(first, 0, &Deliveries::onData, reinterpret_cast<intptr_t>(&live), 0) > 0);
+    QVERIFY(OD_SDK_RealPlay(second, 1, &Deliveries::onData, reinterpret_cast<intptr_t>(&other), 1) > 0);
+    const uint32_t now = uint32_t(QDateTime::currentSecsSinceEpoch());
+    QVERIFY(OD_SDK_StartRecord(first, 0, now - 3600, now, &Deliveries::onData,
+                               reinterpret_cast<intptr_t>(&recorded)) > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(live.calls > 5 && other.calls > 5 && recorded.calls > 5, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->command("onvif cam2").contains("subscriptions=1"), 10000);
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(OD_SDK_Cleanup(), 0);
+    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    live.stopped = other.stopped = recorded.stopped = true;
+    QTest::qWait(300);
+    QCOMPARE(live.afterStop + other.afterStop + recorded.afterStop, 0);
+    QCOMPARE(OD_SDK_RealPlay(first, 0, &Deliveries::onData, 0, 0), OD_ERR_NOT_INITIALIZED);
+    QCOMPARE(OD_SDK_Init(nullptr, 0), 0);
 }
 
 void TestOmniDeviceSdk::lanSearch()

@@ -279,6 +279,11 @@ OD_SDK_API int OD_SDK_Cleanup()
     }
     state->wake.notify_all();
     state->keepAlive.join();
+    // Everything is told to end first, so the waits overlap.
+    for (auto &pull : state->pulls)
+        pull.second->requestStop();
+    for (auto &play : state->plays)
+        play.second.reader->requestStop();
     for (auto &pull : state->pulls)
         pull.second->stop();
     state->pulls.clear();

@@ -31,6 +31,8 @@ public:
 
     PullLoop(std::shared_ptr<Device> device, Report report);
     ~PullLoop();
+    // Asks the loop to end without waiting for it; stop() then joins it.
+    void requestStop() { m_stop = true; }
     void stop();
 
 private:

@@ -30,6 +30,8 @@ public:
     ~StreamReader();
 
     void start();
+    // Asks the session to end without waiting for it.
+    void requestStop() { m_stop = true; }
     // Ends the session and joins the thread, unless called from the thread itself.
     void stop();
     bool onOwnThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
