@@ -563,6 +563,17 @@ void DevManagerTest::loginBindsTheFacePictureChannels()
     video.srctype = 2;
     QVERIFY(faces->addVerifyChannel(video));
     DevManagerTestAccess::setLogin(5, 0, 1);
+    // Bindings go only to a server that is logged in.
+    Korv_Proto_t login = facadetest::record(LOT_FServer_Login);
+    login.param1 = 7;
+    login.count = 18080;
+    std::strcpy(login.text1, "127.0.0.1");
+    deliver(login);
+    for (const Korv_Proto_t &r : engine()->posted()) {
+        if (r.id == LOT_FServer_SearchGroups)
+            delete[] static_cast<char *>(r.rects);
+    }
+    engine()->clearPosted();
 
     deliver(reply(LOT_Device_Login, QStringLiteral("5"), 0));
     const std::vector<Korv_Proto_t> sent = engine()->posted();
@@ -571,6 +582,7 @@ void DevManagerTest::loginBindsTheFacePictureChannels()
     for (const Korv_Proto_t &r : sent) {
         QCOMPARE(r.id, int(LOT_FServer_AddDevToServer));
         QCOMPARE(r.result, 1);
+        QCOMPARE(r.param1, 7);
         libraries << QString::fromLatin1(r.text1);
         const FaceServer_Device *source = static_cast<const FaceServer_Device *>(r.rects);
         QCOMPARE(QByteArray(source->address), QByteArray("127.0.0.1"));
