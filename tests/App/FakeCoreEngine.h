@@ -100,6 +100,17 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_postedSync;
     }
+    // The records posted since the last clear, cleared at once: nothing posted between a read
+    // and a clear is lost.
+    std::vector<Korv_Proto_t> takePosted()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<Korv_Proto_t> taken;
+        taken.swap(m_posted);
+        m_zoomRects.clear();
+        m_postedSync.clear();
+        return taken;
+    }
     void clearPosted()
     {
         std::lock_guard<std::mutex> lock(m_mutex);

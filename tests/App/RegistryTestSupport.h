@@ -6,6 +6,7 @@
 
 #include "CCommon.h"
 #include "FakeCoreEngine.h"
+#include "ICoreEngine.h"
 #include "Managers/CDevManager.h"
 
 #include "lumora/TextUtil.h"
@@ -70,6 +71,17 @@ void installEngine()
         return 0;
     };
     factory.uninit = [] { return 0; };
+    CCommon::setEngineFactory(factory);
+}
+
+// Puts the real engine behind the next facade (the test links the engine).
+inline void installRealEngine()
+{
+    CCommon::EngineFactory factory;
+    factory.init = &InitCoreEngine;
+    factory.create = &CreateCoreEngine;
+    factory.destroy = &DestroyCoreEngine;
+    factory.uninit = &UninitCoreEngine;
     CCommon::setEngineFactory(factory);
 }
 

@@ -62,12 +62,7 @@ private slots:
         QString error;
         QVERIFY2(face.startWith(faceConfig(), &error), qPrintable(error));
 
-        CCommon::EngineFactory factory;
-        factory.init = &InitCoreEngine;
-        factory.create = &CreateCoreEngine;
-        factory.destroy = &DestroyCoreEngine;
-        factory.uninit = &UninitCoreEngine;
-        CCommon::setEngineFactory(factory);
+        registrytest::installRealEngine();
         CDevManager::setLogoutPauseMs(0);
         lumora::ScopedManualClock clock;
         CCommon *facade = CCommon::instance();

@@ -206,8 +206,6 @@ void EventPlanManage::removeTvWallPushTasks(int wallId, const QString &screenId,
 
 void EventPlanManage::clearPushedWindows()
 {
-    if (!m_pushThread)
-        return;
-    std::lock_guard<std::mutex> lock(m_pushThread->m_openWindLock);
-    m_pushThread->m_openWindList.clear();
+    if (m_pushThread)
+        m_pushThread->forgetOpenWindows();
 }

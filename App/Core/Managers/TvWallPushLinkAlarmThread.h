@@ -1,12 +1,15 @@
 #pragma once
 
+#include "lumora/ClockWaiter.h"
+
 #include <QList>
 #include <QString>
 #include <QThread>
 
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
+
+class TickTimer;
 
 // One camera to be shown on one wall screen; a plain value copied into and out of the lists.
 struct TvWallPushTask
@@ -43,13 +46,18 @@ struct TvWallOpenWindow
     uint8_t inUse = 0;
 };
 
-// Pushes the cameras of armed plans onto video walls, more important plans first. Lives on
-// the GUI thread; its worker only walks the task lists. Owned by the event-plan manager.
+// Pushes the cameras of armed plans onto video walls, more important plans first. The object
+// lives on the GUI thread, where the replies arrive; its worker walks the task lists and asks
+// the decoders for windows and playback.
 class TvWallPushLinkAlarmThread : public QThread
 {
     Q_OBJECT
 
 public:
+    static constexpr int kCycleMs = 200;
+    static constexpr int kResyncDelayMs = 200;
+    static constexpr int kWindowsPerScreen = 4;
+
     explicit TvWallPushLinkAlarmThread(QObject *parent);
     ~TvWallPushLinkAlarmThread() override;
 
@@ -58,23 +66,59 @@ public:
     void removeWindowTasks(int decoderId, const QString &screenId, int window);
     // Ends the loop, closes every pushed window synchronously and forgets every task.
     void stopThread();
+    // Forgets the pushed windows without closing them: the decoder's screens were rewritten.
+    void forgetOpenWindows();
+
+    // One pass of the worker loop; false when an expired task asks for the next pass at once.
+    // The worker runs it; tests call it on a thread that was never started.
+    bool runCycle();
+    // One step for one task: a window asked for or found, and the play request.
+    void planPushImplement(TvWallPushTask &task);
 
     // Copies of the queued tasks of one plan level, front first.
     QList<TvWallPushTask> tasksOfLevel(int level) const;
+    QList<TvWallOpenWindow> openWindows();
+    // The resynchronisation delays not yet run, for the tick seam of tests.
+    QList<TickTimer *> pendingResyncs() const;
 
-    // The windows pushes opened; guarded by m_openWindLock, which is never held while the task
-    // lock is taken.
+    // The windows pushes opened; guarded by m_openWindLock, which is taken inside the task lock
+    // by the worker and alone by every other caller.
     QList<TvWallOpenWindow> m_openWindList;
     std::mutex m_openWindLock;
+
+signals:
+    void signalRecyncScene();
+
+public slots:
+    void onSlotReceiveNoticeFunc(void *notice);
 
 protected:
     void run() override;
 
+private slots:
+    void onSlotDelayMessageSendFunc();
+
 private:
+    struct OpenRequest
+    {
+        bool send = false;
+        int sequence = 0;
+        int rect[4] = {};
+        int closeWindow = 0; // a released window taken over
+    };
+
+    bool stopping() const;
+    bool startTask(TvWallPushTask &task, int now, OpenRequest &open);
+    void sendOpen(const TvWallPushTask &task, const OpenRequest &open);
+    void sendPlay(const TvWallPushTask &task);
     void closeWindow(int decoderId, const char *screenId, int window, int sync);
+    static void dropTask(TvWallPushTask *task);
+    void scheduleResync();
 
     QList<TvWallPushTask *> m_tasks[4]; // by plan level; heap copies
     mutable std::mutex m_taskLock;
-    std::condition_variable m_wake;
     bool m_stop = false;                // under m_taskLock
+    int m_sequence = 0;                 // worker only; never reset
+    lumora::ClockWaiter m_pause;
+    QList<TickTimer *> m_resyncs;
 };
