@@ -311,7 +311,7 @@ Run playerRun(const QVector<QByteArray> &blocks, int frames, int untimed,
               CountingSurface *surface)
 {
     korv::KorvMPlayer player;
-    const int port = player.GetPort(3, 0, 0, 0);
+    const int port = player.GetPort(11, 0, 0, 0);
     surface->expect(frames, untimed);
     // Opened as the engine opens live view. A refused block is fed again after half a frame
     // time of a 25 fps camera: the 2 MiB buffer holds far more than the port decodes
