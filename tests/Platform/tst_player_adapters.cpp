@@ -6,6 +6,10 @@
 
 #include "nativewindow/VideoSurface.h"
 
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
 #include <QtTest>
 
 #include <atomic>
@@ -42,6 +46,45 @@ const tqavclip::Stream *clipOf(cliptest::Format format, QString *error)
     return held.get();
 }
 
+// The file callbacks of a file port, as the engine counts them.
+struct FileCalls
+{
+    std::atomic<int> events{0};
+    std::atomic<int> ends{0};
+    std::atomic<int> port{-1};
+
+    static void onEvent(int port, void *user)
+    {
+        auto *calls = static_cast<FileCalls *>(user);
+        calls->port = port;
+        ++calls->events;
+    }
+    static void onEnd(int port, void *user)
+    {
+        auto *calls = static_cast<FileCalls *>(user);
+        calls->port = port;
+        ++calls->ends;
+    }
+};
+
+std::unique_ptr<nativewindow::VideoSurface> shownSurface()
+{
+    auto surface = std::make_unique<nativewindow::VideoSurface>();
+    surface->resize(320, 240);
+    surface->show();
+    if (!QTest::qWaitForWindowExposed(surface.get()))
+        return nullptr;
+    return surface;
+}
+
+void addAdapterRows()
+{
+    QTest::addColumn<int>("streamType");
+    QTest::newRow("Hik") << 2;
+    QTest::newRow("Tq") << 3;
+    QTest::newRow("Dh") << 1;
+}
+
 } // namespace
 
 class TestPlayerAdapters : public QObject
@@ -59,6 +102,10 @@ private slots:
     void badBlocksAreRefused_data();
     void badBlocksAreRefused();
     void speedLevelsAreWrittenBack();
+    void localFilesPlayToTheirEnd_data();
+    void localFilesPlayToTheirEnd();
+    void picturesAndColourGoThroughTheAdapter_data();
+    void picturesAndColourGoThroughTheAdapter();
     void aFreedPortTakesNoCalls();
 };
 
@@ -234,6 +281,105 @@ void TestPlayerAdapters::speedLevelsAreWrittenBack()
     QVERIFY(player.Play(port, 0, 0));
     QVERIFY(player.Fast(port, &level));
     QCOMPARE(level, 1);
+    QVERIFY(player.FreePort(port));
+}
+
+void TestPlayerAdapters::localFilesPlayToTheirEnd_data()
+{
+    addAdapterRows();
+}
+
+// Tq and Hik raise the file event through the vendor's file-reference callback; Dh has none,
+// so the player raises it itself when the file starts playing.
+void TestPlayerAdapters::localFilesPlayToTheirEnd()
+{
+    QFETCH(int, streamType);
+    QString error;
+    const tqavclip::Stream *clip = clipOf(cliptest::Format::H264, &error);
+    QVERIFY2(clip, qPrintable(error));
+    const QByteArray bytes = clip->bytes()
+                             + QByteArray("manufactory:" + QByteArray::number(streamType))
+                                   .leftJustified(16, '\0');
+    const QString path = QDir::current().absoluteFilePath(QString("clip%1.dav").arg(streamType));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+
+    auto surface = shownSurface();
+    QVERIFY(surface);
+    korv::KorvMPlayer player;
+    QVERIFY(player.Initialize());
+    const int port = player.GetPort(streamType, 0, 0, 0);
+    FileCalls calls;
+    QVERIFY(player.OpenFile(port, QFile::encodeName(path).constData(), &FileCalls::onEvent,
+                            &calls, &FileCalls::onEnd, &calls));
+    QVERIFY(player.GetFileTotalTime(port) >= 0);
+    QVERIFY(player.Play(port, int(surface->handle()), 0));
+    QTRY_COMPARE_WITH_TIMEOUT(calls.ends.load(), 1, 20000);
+    QCOMPARE(calls.events.load(), 1);
+    QCOMPARE(calls.port.load(), port);
+    QVERIFY(surface->currentFrame());
+    // Seeking by position plays on from there, to the end again.
+    QVERIFY(player.SetPosition(port, 0.5f));
+    QVERIFY(player.Play(port, int(surface->handle()), 0));
+    QTRY_COMPARE_WITH_TIMEOUT(calls.ends.load(), 2, 20000);
+    QCOMPARE(calls.events.load(), 1);
+    const float position = player.GetPosition(port);
+    QVERIFY(position >= 0.0f && position <= 1.0f);
+    QVERIFY(player.Stop(port));
+    QVERIFY(player.CloseFile(port));
+    QVERIFY(player.FreePort(port));
+    QCOMPARE(calls.ends.load(), 2);
+}
+
+void TestPlayerAdapters::picturesAndColourGoThroughTheAdapter_data()
+{
+    addAdapterRows();
+}
+
+void TestPlayerAdapters::picturesAndColourGoThroughTheAdapter()
+{
+    QFETCH(int, streamType);
+    QString error;
+    const tqavclip::Stream *clip = clipOf(cliptest::Format::H264, &error);
+    QVERIFY2(clip, qPrintable(error));
+    auto surface = shownSurface();
+    QVERIFY(surface);
+    korv::KorvMPlayer player;
+    const int port = player.GetPort(streamType, 0, 0, 0);
+    QVERIFY(player.OpenStream(port, KORV_STREAM_LIVE, twoMiB, 2));
+    QVERIFY(player.Play(port, int(surface->handle()), 0));
+    const QByteArray bytes = clip->bytes();
+    QVERIFY(player.InputData(port, bytes.constData(), 2, bytes.size()));
+    QTRY_VERIFY_WITH_TIMEOUT(surface->currentFrame(), 20000);
+    // Let the last frame reach the window, so the capture and the window agree.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const nativewindow::FramePtr shown = surface->currentFrame();
+            QTest::qWait(200);
+            return shown == surface->currentFrame();
+        }(),
+        20000);
+
+    const QString bmp = QDir::current().absoluteFilePath(QString("shot%1.bmp").arg(streamType));
+    QVERIFY(player.Capture(port, QFile::encodeName(bmp).constData(), KORV_CAPTURE_BMP));
+    const QImage expected = nativewindow::toImage(*surface->currentFrame());
+    QCOMPARE(QImage(bmp).convertToFormat(QImage::Format_RGB32),
+             expected.convertToFormat(QImage::Format_RGB32));
+    // Only bitmaps are asked for.
+    QCOMPARE(player.Capture(port, QFile::encodeName(bmp).constData(), 2), 0);
+
+    QVERIFY(player.SetColor(port, 100, 64, 64, 64));
+    int brightness = 0;
+    int contrast = 0;
+    int saturation = 0;
+    int hue = 0;
+    QVERIFY(player.GetColor(port, &brightness, &contrast, &saturation, &hue));
+    QCOMPARE(brightness, 100);
+    QCOMPARE(contrast, 64);
+    QVERIFY(player.SetDisplayRegion(port, 0, 0, 0, 159, 119, 1));
+    QVERIFY(player.SetDisplayRegion(port, 0, 0, 0, 0, 0, 0));
+    QVERIFY(player.SetVolume(port, 32767));
     QVERIFY(player.FreePort(port));
 }
 
