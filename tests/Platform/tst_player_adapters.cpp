@@ -239,10 +239,14 @@ void TestPlayerAdapters::badBlocksAreRefused_data()
     QTest::addColumn<int>("streamType");
     QTest::addColumn<bool>("headerFirst");
     QTest::addColumn<QByteArray>("block");
-    QTest::newRow("Hik: a frame before any header") << 2 << false << QByteArray("TQAV-frame");
-    QTest::newRow("Hik: a header cut short") << 2 << true << QByteArray("KVSH\1\0\0\0");
-    QTest::newRow("Tq: a header cut short") << 3 << true << QByteArray("KVSH\1\0\0\0");
-    QTest::newRow("Dh: empty") << 1 << true << QByteArray();
+    QTest::addColumn<int>("answer");
+    // Unplayable blocks are taken and dropped, so that the caller does not offer them again;
+    // nothing reaches the adapter.
+    QTest::newRow("Hik: a frame before any header") << 2 << false << QByteArray("TQAV-frame")
+                                                    << 1;
+    QTest::newRow("Hik: a header cut short") << 2 << true << QByteArray("KVSH\1\0\0\0") << 1;
+    QTest::newRow("Tq: a header cut short") << 3 << true << QByteArray("KVSH\1\0\0\0") << 1;
+    QTest::newRow("Dh: empty") << 1 << true << QByteArray() << 0;
 }
 
 void TestPlayerAdapters::badBlocksAreRefused()
@@ -250,6 +254,7 @@ void TestPlayerAdapters::badBlocksAreRefused()
     QFETCH(int, streamType);
     QFETCH(bool, headerFirst);
     QFETCH(QByteArray, block);
+    QFETCH(int, answer);
     korv::KorvMPlayer player;
     const int port = player.GetPort(streamType, 0, 0, 0);
     QVERIFY(player.OpenStream(port, KORV_STREAM_LIVE, twoMiB, 2));
@@ -259,9 +264,11 @@ void TestPlayerAdapters::badBlocksAreRefused()
         QVERIFY(player.InputData(port, header.constData(), 2, header.size()));
         accepted = uint64_t(header.size());
     }
-    QCOMPARE(player.InputData(port, block.constData(), 2, block.size()), 0);
-    QCOMPARE(player.portStats(port).acceptedBytes, accepted);
-    QCOMPARE(player.portStats(port).refusedFeeds, uint64_t(1));
+    QCOMPARE(player.InputData(port, block.constData(), 2, block.size()), answer);
+    const korv::PortStats stats = player.portStats(port);
+    QCOMPARE(stats.acceptedBytes, accepted);
+    QCOMPARE(stats.dropped + stats.refusedFeeds, uint64_t(1));
+    QCOMPARE(stats.dropped, uint64_t(answer));
     QVERIFY(player.FreePort(port));
 }
 

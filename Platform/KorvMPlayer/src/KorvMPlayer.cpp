@@ -99,6 +99,7 @@ PortStats KorvMPlayer::portStats(int number) const
         PortStats stats;
         stats.acceptedBytes = held.adapter->acceptedBytes();
         stats.refusedFeeds = held.adapter->refusedFeeds();
+        stats.dropped = held.adapter->dropped();
         stats.shown = held.adapter->drawn();
         return stats;
     }

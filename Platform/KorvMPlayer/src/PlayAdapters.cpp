@@ -202,6 +202,12 @@ uint64_t AdapterPort::refusedFeeds() const
     return m_refused;
 }
 
+uint64_t AdapterPort::dropped() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_dropped;
+}
+
 uint64_t AdapterPort::drawn() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -302,17 +308,17 @@ int AdapterPort::inputData(const void *data, int length)
 {
     std::lock_guard<std::mutex> calling(m_callMutex);
     if (!usable() || !data || length <= 0 || !m_streamOpen)
-        return refuse(nullptr);
+        return refuse();
     const char *bytes = static_cast<const char *>(data);
     const bool hasHeader = length >= 4 && std::memcmp(bytes, "KVSH", 4) == 0;
     if (hasHeader && length < streamHeaderSize)
-        return refuse("a stream header cut short");
+        return drop("a stream header cut short");
     int error = 0;
     // Hik opens its stream with the header of the first block and strips one from every
     // block, so each block goes with the last header seen in front.
     if (m_adapter.streamType == adapterKinds[HikIndex].streamType && !hasHeader) {
         if (m_header.isEmpty())
-            return refuse("a block before any stream header");
+            return drop("a block before any stream header");
         m_block.resize(streamHeaderSize + length);
         std::memcpy(m_block.data(), m_header.constData(), streamHeaderSize);
         std::memcpy(m_block.data() + streamHeaderSize, bytes, size_t(length));
@@ -323,19 +329,28 @@ int AdapterPort::inputData(const void *data, int length)
         m_header = QByteArray(bytes, streamHeaderSize);
     }
     if (!m_adapter.PlaySDK_InputData(m_adapterPort, bytes, length, 0, &error))
-        return refuse(nullptr);
+        return refuse();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_accepted += uint64_t(length);
     return 1;
 }
 
-int AdapterPort::refuse(const char *why)
+int AdapterPort::refuse()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     ++m_refused;
-    if (why && (m_droppedLogs++ < 10 || m_droppedLogs % 1000 == 0))
-        qDebug("----KorvMPlayer::InputData---- port %d: %s; dropped", m_number, why);
     return 0;
+}
+
+// A block that cannot be played is taken and dropped, as the player's own ports drop what
+// they cannot demux: refusing it would have the caller offer it again for ever.
+int AdapterPort::drop(const char *why)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_dropped;
+    if (m_dropped <= 10 || m_dropped % 1000 == 0)
+        qDebug("----KorvMPlayer::InputData---- port %d: %s; dropped", m_number, why);
+    return 1;
 }
 
 int AdapterPort::play(int window)
@@ -463,12 +478,13 @@ int AdapterPort::setVolume(int volume)
     KORV_ADAPTER_CALL(0, m_adapter.PlaySDK_SetVolume(m_adapterPort, volume, &error) ? 1 : 0);
 }
 
-int AdapterPort::setDisplayRegion(int region, int left, int top, int right, int bottom,
-                                  bool enable)
+// The player keeps one region per port, its right and bottom inclusive; the vendors number
+// their main region 0 and take the right and bottom edges exclusive.
+int AdapterPort::setDisplayRegion(int, int left, int top, int right, int bottom, bool enable)
 {
-    const PlaySDK_Rect rect = {left, top, right, bottom};
-    KORV_ADAPTER_CALL(0, m_adapter.PlaySDK_SetDisplayRegion(m_adapterPort, region, &rect,
-                                                            m_window, enable ? 1 : 0, &error)
+    const PlaySDK_Rect rect = {left, top, right + 1, bottom + 1};
+    KORV_ADAPTER_CALL(0, m_adapter.PlaySDK_SetDisplayRegion(m_adapterPort, 0, &rect, m_window,
+                                                            enable ? 1 : 0, &error)
                              ? 1
                              : 0);
 }

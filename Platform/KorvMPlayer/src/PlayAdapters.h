@@ -55,6 +55,7 @@ public:
     int streamType() const { return m_adapter.streamType; }
     uint64_t acceptedBytes() const;
     uint64_t refusedFeeds() const;
+    uint64_t dropped() const;
     uint64_t drawn() const;
 
     int openStream(int mode, int bufferSize);
@@ -93,7 +94,8 @@ public:
 
 private:
     bool usable() const; // under m_callMutex
-    int refuse(const char *why);
+    int refuse();
+    int drop(const char *why);
     void joinEventThread(); // under m_callMutex
 
     PlayAdapter &m_adapter;
@@ -123,7 +125,7 @@ private:
     uint64_t m_accepted = 0;
     uint64_t m_refused = 0;
     uint64_t m_drawn = 0;
-    uint64_t m_droppedLogs = 0;
+    uint64_t m_dropped = 0;
     KorvDrawCallback m_draw = nullptr;
     void *m_drawUser = nullptr;
     KorvFileCallback m_onFileEvent = nullptr;
