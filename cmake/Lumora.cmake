@@ -61,23 +61,31 @@ set(LUMORA_TEST_ENV
     LUMORA_BUILD_DIR=${CMAKE_BINARY_DIR}
     LUMORA_SOURCE_DIR=${CMAKE_SOURCE_DIR})
 
-# lumora_add_test(NAME n SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s])
+# lumora_add_test(NAME n SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [XVFB])
 # Makes the QtTest program tst_<n> and registers it with CTest; every run starts in a fresh
-# temporary folder of its own, headless, in UTC.
+# temporary folder of its own, headless, in UTC. XVFB runs it on a display of its own.
 function(lumora_add_test)
-    cmake_parse_arguments(ARG "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;FIXTURES" ${ARGN})
+    cmake_parse_arguments(ARG "XVFB" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;FIXTURES" ${ARGN})
     set(target tst_${ARG_NAME})
     add_executable(${target} ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE Qt5::Test ${ARG_LIBS})
     target_compile_definitions(${target} PRIVATE
         LUMORA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+    set(launcher)
+    set(env ${LUMORA_TEST_ENV})
+    if(ARG_XVFB)
+        set(launcher xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp")
+        list(FILTER env EXCLUDE REGEX "^QT_QPA_PLATFORM=")
+        list(APPEND env QT_QPA_PLATFORM=xcb)
+        list(APPEND ARG_LABELS xvfb)
+    endif()
     add_test(NAME ${ARG_NAME}
-        COMMAND ${CMAKE_SOURCE_DIR}/scripts/run-in-tmp.sh $<TARGET_FILE:${target}>)
+        COMMAND ${launcher} ${CMAKE_SOURCE_DIR}/scripts/run-in-tmp.sh $<TARGET_FILE:${target}>)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
     set_tests_properties(${ARG_NAME} PROPERTIES
-        ENVIRONMENT "${LUMORA_TEST_ENV}"
+        ENVIRONMENT "${env}"
         TIMEOUT ${ARG_TIMEOUT})
     if(ARG_LABELS)
         set_tests_properties(${ARG_NAME} PROPERTIES LABELS "${ARG_LABELS}")
@@ -85,4 +93,11 @@ function(lumora_add_test)
     if(ARG_FIXTURES)
         set_tests_properties(${ARG_NAME} PROPERTIES FIXTURES_REQUIRED "${ARG_FIXTURES}")
     endif()
+endfunction()
+
+# lumora_add_xvfb_test(NAME n SOURCES ... LIBS ... [TIMEOUT s] [FIXTURES ...])
+# As lumora_add_test, run under a display of its own (xvfb-run -a) on the xcb platform, for
+# tests of what a real window system does with native windows; labelled "xvfb".
+function(lumora_add_xvfb_test)
+    lumora_add_test(${ARGN} XVFB)
 endfunction()

@@ -149,6 +149,9 @@ public:
     // Live pages 1 to 4: other pages read 1 and are not set.
     void SetSplitCount(int page, int count);
     int GetSplitCount(int page) const;
+    // The speed of the on-video PTZ arrows per live page kind 1 to 4; 1 for any other kind.
+    void SetPtzSpeed(int kind, int speed);
+    int GetPtzSpeed(int kind) const;
     void SetLivePanelMode(int mode) { m_livePanelMode = mode; }
     int GetLivePanelMode() const { return m_livePanelMode; }
     void SetPlanViewConfigOpen(bool open) { m_planViewConfigOpen = open; }
@@ -441,6 +444,7 @@ private:
     QTimer *m_planViewTimer = nullptr;
     QList<PresetPointDBInfo> m_presetPoints;
     int m_splitCounts[4] = {4, 4, 4, 4};
+    int m_ptzSpeeds[4] = {4, 4, 4, 4};
     int m_livePanelMode = 0;
     bool m_planViewConfigOpen = false;
     bool m_planEventConfigOpen = false;

@@ -446,6 +446,17 @@ int CCommon::GetSplitCount(int page) const
     return page >= 1 && page <= kPageCount ? m_splitCounts[page - 1] : 1;
 }
 
+void CCommon::SetPtzSpeed(int kind, int speed)
+{
+    if (kind >= 1 && kind <= kPageCount)
+        m_ptzSpeeds[kind - 1] = speed;
+}
+
+int CCommon::GetPtzSpeed(int kind) const
+{
+    return kind >= 1 && kind <= kPageCount ? m_ptzSpeeds[kind - 1] : 1;
+}
+
 // Free helpers
 
 void centerOnCursorScreen(QWidget *widget)

@@ -1,5 +1,6 @@
 #include "MetaTypes.h"
 
+#include "Records/CUS_RECT.h"
 #include "Records/EventDBInfo.h"
 #include "Records/MapDBInfo.h"
 #include "Records/MapDevDBInfo.h"
@@ -7,6 +8,8 @@
 #include "Records/PRESETPOINTBIND.h"
 #include "Records/SearchEventInfo.h"
 #include "Records/TaskDownInfo.h"
+#include "Records/TreeNodeData.h"
+#include "Records/WndSplit.h"
 
 #include "EngineRecords.h"
 
@@ -34,6 +37,7 @@ Q_DECLARE_METATYPE(QTableWidgetItem)
 void registerMetaTypes()
 {
     registerBoth<PRESETPOINTBIND>("PRESETPOINTBIND", "PRESETPOINTBIND&");
+    registerBoth<CUS_RECT>("CUS_RECT", "CUS_RECT&");
     registerBoth<EventDBInfo>("EventDBInfo", "EventDBInfo&");
     registerBoth<QTreeWidgetItem>("QTreeWidgetItem", "QTreeWidgetItem&");
     registerBoth<MapDevDBInfo>("MapDevDBInfo", "MapDevDBInfo&");
@@ -43,5 +47,8 @@ void registerMetaTypes()
     registerBoth<PLAYDATA>("PLAYDATA", "PLAYDATA&");
     registerBoth<RecordAttribute>("RecordAttribute", "RecordAttribute&");
     registerBoth<TaskDownInfo>("TaskDownInfo", "TaskDownInfo&");
+    qRegisterMetaType<TreeNodeData>("TreeNodeData");
+    qRegisterMetaType<QList<TreeNodeData>>("QList<TreeNodeData>");
+    registerBoth<WndSplit>("WndSplit", "WndSplit&");
     qRegisterMetaType<QVariant>("QVariant");
 }

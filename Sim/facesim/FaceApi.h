@@ -9,6 +9,11 @@
 
 namespace facesim {
 
+// The simulators' shared HTTP classes, under the names the face server has always used.
+using simhttp::HttpReply;
+using simhttp::HttpRequest;
+using simhttp::HttpRequestParser;
+
 // Error codes of the simulated server. The client fails any reply that holds "error_code";
 // these values are our own plain choice, each with a "sub_error_msg" that says what was wrong.
 // API errors come with HTTP status 200, so that the client reads the body; unknown paths,

@@ -158,6 +158,10 @@ void FaceServer::onNewConnection()
         QTcpSocket *socket = m_http->nextPendingConnection();
         auto *connection =
             new HttpConnection(socket, HttpRequestParser::kDefaultMaxBody, m_idleMs, this);
+        connection->setUpgradePath(QStringLiteral("api/v2/push"));
+        connection->setErrorReply([](int status, const QString &reason) {
+            return FaceApi::errorReply(kErrorBadParameter, reason, status);
+        });
         connect(connection, &HttpConnection::requestReceived, this, &FaceServer::onRequest);
         connect(connection, &HttpConnection::upgradeRequested, this, &FaceServer::onUpgrade);
         connect(connection, &HttpConnection::closed, this,

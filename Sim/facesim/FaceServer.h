@@ -16,9 +16,13 @@ class QTcpServer;
 class QWebSocket;
 class QWebSocketServer;
 
+namespace simhttp {
+class HttpConnection;
+}
+
 namespace facesim {
 
-class HttpConnection;
+using simhttp::HttpConnection;
 
 // A reply a test or the demo sets for one path in place of the API's own answer.
 struct CannedReply

@@ -2,8 +2,12 @@
 
 #include "FaceServer.h"
 
-#include <QThread>
+#include "lumora/EventLoopThread.h"
+#include "lumora/QueuedCalls.h"
 
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <type_traits>
 #include <utility>
 
@@ -12,6 +16,10 @@ namespace facesim {
 // A face server on a thread of its own, for tests whose own thread blocks while the client
 // under test waits for the server (a synchronous engine request, a blocking socket).
 // Every use of the server goes through call(), which runs on the server's thread and waits.
+//
+// Calls are handed over and answered under std::mutex, and the thread marks its end: Qt's
+// blocking queued calls and QThread::wait() order through locks that ThreadSanitizer does not
+// see, so their hand-offs would look like races.
 class FaceServerThread
 {
 public:
@@ -35,20 +43,24 @@ public:
         if (QThread::currentThread() == &m_thread)
             return f(*m_server);
         if constexpr (std::is_void_v<Result>) {
-            QMetaObject::invokeMethod(m_server, [&] { f(*m_server); },
-                                      Qt::BlockingQueuedConnection);
+            run([&] { f(*m_server); });
         } else {
             Result result{};
-            QMetaObject::invokeMethod(m_server, [&] { result = f(*m_server); },
-                                      Qt::BlockingQueuedConnection);
+            run([&] { result = f(*m_server); });
             return result;
         }
     }
 
 private:
-    QThread m_thread;
+    // Hands work to the server's thread and waits until it has run.
+    void run(const std::function<void()> &work);
+
+    lumora::EventLoopThread m_thread;
+    lumora::QueuedCalls *m_calls = nullptr;
     FaceServer *m_server = nullptr;
     quint16 m_port = 0;
+    std::mutex m_doneMutex;
+    std::condition_variable m_done;
 };
 
 } // namespace facesim

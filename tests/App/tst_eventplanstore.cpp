@@ -576,5 +576,5 @@ void TestEventPlanStore::insertFailureWritesTheColouredLine()
     QVERIFY(lines.all().endsWith(QStringLiteral("\x1b[0m")));
 }
 
-QTEST_GUILESS_MAIN(TestEventPlanStore)
+QTEST_MAIN(TestEventPlanStore)
 #include "tst_eventplanstore.moc"

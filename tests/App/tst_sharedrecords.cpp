@@ -24,7 +24,7 @@ private slots:
         for (const char *name : {"PRESETPOINTBIND", "EventDBInfo", "QTreeWidgetItem",
                                  "MapDevDBInfo", "MapDBInfo", "SearchEventInfo",
                                  "QTableWidgetItem", "PLAYDATA", "RecordAttribute",
-                                 "TaskDownInfo"})
+                                 "TaskDownInfo", "WndSplit"})
             QTest::newRow(name) << QByteArray(name);
     }
     void namesAndReferenceNamesAreOneType()

@@ -1,4 +1,5 @@
 #include "CCommon.h"
+#include "Database/SqlDeviceDatabase.h"
 #include "Database/SqlEventDatabase.h"
 #include "Database/SqlLogDatabase.h"
 #include "Database/SqlVisitorDatabase.h"
@@ -11,7 +12,7 @@ using storetest::RawFile;
 
 namespace {
 
-enum class Store { Event, Log, Visitor };
+enum class Store { Event, Log, Visitor, Device };
 
 // The tables as files written before the indexes existed hold them, with a few rows.
 const QStringList kOlderEventFile{
@@ -41,6 +42,17 @@ const QStringList kOlderLogFile{
         "(2,1,4,'2026-03-01 08:00:05','guest','play')"),
 };
 
+const QStringList kOlderDeviceFile{
+    QStringLiteral("CREATE TABLE GroupTable (groupId INTEGER PRIMARY KEY,name VARCHAR(64),"
+        "myGroup INTEGER)"),
+    QStringLiteral("CREATE TABLE ChannelTable (myGroup INTEGER,name VARCHAR(64),myDevice "
+        "INTEGER,waynum INTEGER,style INTEGER)"),
+    QStringLiteral("INSERT INTO GroupTable (groupId,name,myGroup) VALUES (1,'Gate',0),"
+        "(2,'Yard',1)"),
+    QStringLiteral("INSERT INTO ChannelTable (myGroup,name,myDevice,waynum,style) VALUES "
+        "(1,'Gate 1',4,0,0),(2,'Yard 2',5,1,0),(1,'Gate 2',4,1,0)"),
+};
+
 const QStringList kOlderVisitorFile{
     QStringLiteral("create table vistorInfoTable (id integer primary key autoincrement,"
         "personId integer,name varchar(32),sex integer,type integer,certificate varchar(64),"
@@ -57,6 +69,7 @@ void openStore(Store store)
     case Store::Event: SqlEventDatabase::instance(); break;
     case Store::Log: SqlLogDatabase::instance(); break;
     case Store::Visitor: SqlVisitorDatabase::instance(); break;
+    case Store::Device: SqlDeviceDatabase::instance(); break;
     }
 }
 
@@ -65,6 +78,7 @@ void releaseStores()
     SqlEventDatabase::release();
     SqlLogDatabase::release();
     SqlVisitorDatabase::release();
+    SqlDeviceDatabase::release();
 }
 
 // Runs `read` on a connection of its own to the file.
@@ -82,14 +96,14 @@ void withFile(const QString &file, Read read)
     QSqlDatabase::removeDatabase(QStringLiteral("reader"));
 }
 
-// Every row of every table the older file had, in id order.
+// Every row of every table the older file had, in row order.
 QStringList rowsOf(const QString &file, const QStringList &tables)
 {
     QStringList rows;
     withFile(file, [&](QSqlDatabase &db) {
         for (const QString &table : tables) {
             QSqlQuery query(db);
-            query.exec(QStringLiteral("select * from ") + table + QStringLiteral(" order by id"));
+            query.exec(QStringLiteral("select * from ") + table + QStringLiteral(" order by rowid"));
             while (query.next()) {
                 QStringList fields{table};
                 for (int i = 0; i < query.record().count(); ++i)
@@ -199,6 +213,11 @@ void TestStoreIndex::olderFileGainsTheIndexWithEveryRowKept_data()
         << "select * from vistorInfoTable where visitTime>=? and visitTime<=? order by "
            "visitTime desc"
         << 2;
+    // Start-up loaded each group's channels by scanning every channel row.
+    QTest::newRow("channels of a group")
+        << Store::Device << "db_device.db" << kOlderDeviceFile
+        << QStringList{"GroupTable", "ChannelTable"} << "index_channel_group"
+        << "SELECT * FROM ChannelTable where myGroup=?" << 1;
 }
 
 void TestStoreIndex::olderFileGainsTheIndexWithEveryRowKept()

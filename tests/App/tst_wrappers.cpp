@@ -24,7 +24,7 @@ struct DevManagerTestAccess
     static void set(const QMap<int, DeviceInfo> &devices)
     {
         CDevManager *registry = CDevManager::instance();
-        QWriteLocker lock(&registry->deviceLock);
+        RecursiveReadWriteLock::Writer lock(registry->deviceLock);
         registry->m_devices = devices;
     }
 };

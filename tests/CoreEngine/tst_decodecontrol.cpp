@@ -79,11 +79,7 @@ private slots:
 private:
     EngineMessage send(const Korv_Proto_t &request)
     {
-        const int before = m_log->size();
-        if (m_engine->PostRequest(&request, 1) != 0)
-            return {};
-        const QList<EngineMessage> replies = repliesOnThisThread(*m_log, request.id, before);
-        return replies.size() == 1 ? replies.last() : EngineMessage{};
+        return syncReply(*m_engine, *m_log, request);
     }
     Korv_Proto_t decoderRequest(int id, int command = 0, void *block = nullptr, int p1 = 0,
                                 int p2 = 0, const char *text = "", const char *device = kDecoder)
@@ -228,7 +224,7 @@ void TestDecodeControl::windowsOpenAndMoveWithTheirRectangle()
     int32_t rect[4] = {100, 200, 300, 400};
     const EngineMessage opened =
         send(decoderRequest(LOT_Decode_OpenDecodeWindow, 1, rect, 6, 0, "scr-1"));
-    QCOMPARE(opened.proto.result, 1024);
+    QCOMPARE(opened.proto.result, 0);
     QCOMPARE(opened.proto.param2, 1024);
     QCOMPARE(opened.proto.param1, 6);
     QCOMPARE(opened.proto.count, 1);
@@ -258,12 +254,12 @@ void TestDecodeControl::operationsReachTheDecoderState_data()
 
     QTest::newRow("split mode") << 1002 << 0 << 0 << 0 << QByteArray() << 0
                                 << QByteArray(" mode=2,5 ");
-    QTest::newRow("window play") << 1003 << 5 << 1 << 3 << QByteArray() << 0
-                                 << QByteArray(" play=5,1,3,0 ");
+    QTest::newRow("window play with its block") << 1003 << 5 << 1 << 3 << QByteArray() << 0
+                                                << QByteArray(" play=5,1,3,0 ");
     QTest::newRow("node search finds the LAN") << 1004 << 0 << 0 << 0 << QByteArray() << 2
                                                << QByteArray(" nodes=- ");
-    QTest::newRow("node add") << 1005 << 1 << 0 << 0 << QByteArray("10.1.1.9") << 1
-                              << QByteArray(" nodes=node-1@10.1.1.9 ");
+    QTest::newRow("node add") << 1005 << 1 << 0 << 0 << QByteArray() << 1
+                              << QByteArray(" nodes=node-1@127.0.0.1 ");
     QTest::newRow("node state") << 1006 << 0 << 0 << 0 << QByteArray() << 0
                                 << QByteArray(" nodes=- ");
     QTest::newRow("output name shown") << 1007 << 0 << 1 << 0 << QByteArray("OUT-2") << 0
@@ -276,14 +272,16 @@ void TestDecodeControl::operationsReachTheDecoderState_data()
                                             << QByteArray(" matrix=wall-A/2 ");
     QTest::newRow("virtual matrix read") << 1011 << 0 << 0 << 0 << QByteArray() << 0
                                          << QByteArray(" matrix=-/-1 ");
-    QTest::newRow("top window") << 1013 << 0 << 5 << 0 << QByteArray("screen-7") << 0
-                                << QByteArray(" top=screen-7/5 ");
-    QTest::newRow("window sources") << 1014 << 1 << 3 << 0 << QByteArray("scr-1") << 0
-                                    << QByteArray(" winplay=1,3,2,scr-1 ");
+    QTest::newRow("top window the screen lacks") << 1013 << 0 << 5 << 0
+                                                 << QByteArray("screen-7") << -1
+                                                 << QByteArray(" top=- ");
+    QTest::newRow("sources of a window the screen lacks") << 1014 << 1 << 3 << 0
+                                                          << QByteArray("scr-1") << -1
+                                                          << QByteArray(" winplay=- ");
     QTest::newRow("scene set") << 1015 << 1 << 0 << 0 << QByteArray("scr-2") << 0
                                << QByteArray(" scenes=scr-2:20/3 ");
     QTest::newRow("plan written") << 1016 << 1 << 1 << 0 << QByteArray("scr-2") << 0
-                                  << QByteArray(" plan=1,1,1");
+                                  << QByteArray(" plans=scr-2:0/1");
 }
 
 void TestDecodeControl::operationsReachTheDecoderState()
@@ -303,8 +301,18 @@ void TestDecodeControl::operationsReachTheDecoderState()
         writeInt(block, 0, 2);
         writeInt(block, 4, 5);
         break;
+    case 1003:
+        block.resize(sizeof(TvWallBindDetails));
+        break;
     case 1004:
         block.resize(sizeof(NvdNodeInfo) * kNodeSearchCapacity);
+        break;
+    case 1005:
+        block.resize(sizeof(NvdNodeAddInfo));
+        writeText(block, offsetof(NvdNodeAddInfo, ip), "127.0.0.1");
+        writeInt(block, offsetof(NvdNodeAddInfo, port), 37777);
+        writeText(block, offsetof(NvdNodeAddInfo, user), "admin");
+        writeText(block, offsetof(NvdNodeAddInfo, pass), kPassword);
         break;
     case 1006:
         block.resize(sizeof(NvdNodeState));
@@ -376,11 +384,17 @@ void TestDecodeControl::operationsReachTheDecoderState()
 
 void TestDecodeControl::nodeResultsHaveTheirTexts()
 {
-    QCOMPARE(send(decoderRequest(LOT_Decode_ControlDecodeNode, 1, nullptr, 0, 0, "10.0.0.5"))
+    NvdNodeAddInfo add{};
+    lumora::copyText(add.ip, "127.0.0.2");
+    add.port = 37778;
+    lumora::copyText(add.user, "admin");
+    lumora::copyText(add.pass, kPassword);
+    QCOMPARE(send(decoderRequest(LOT_Decode_ControlDecodeNode, 1, &add)).proto.result, 1);
+    // An add needs its block: the text alone reaches nobody.
+    QCOMPARE(send(decoderRequest(LOT_Decode_ControlDecodeNode, 1, nullptr, 0, 0, "127.0.0.2"))
                  .proto.result,
-             1);
-    const EngineMessage again =
-        send(decoderRequest(LOT_Decode_ControlDecodeNode, 1, nullptr, 0, 0, "10.0.0.5"));
+             -1);
+    const EngineMessage again = send(decoderRequest(LOT_Decode_ControlDecodeNode, 1, &add));
     QCOMPARE(again.proto.result, -9991);
     QCOMPARE(QByteArray(CDecodeControl::NodeResultText(again.proto.result)),
              QByteArray("node exists!"));
@@ -390,7 +404,7 @@ void TestDecodeControl::nodeResultsHaveTheirTexts()
     NvdNodeState state{};
     QCOMPARE(send(decoderRequest(LOT_Decode_GetNodeState, 0, &state)).proto.result, 0);
     QCOMPARE(state.count, 1);
-    QCOMPARE(QByteArray(state.items[0].ip), QByteArray("10.0.0.5"));
+    QCOMPARE(QByteArray(state.items[0].ip), QByteArray("127.0.0.2"));
 
     QCOMPARE(send(decoderRequest(LOT_Decode_ControlDecodeNode, 2, nullptr, 0, 0, "node-1"))
                  .proto.result,
@@ -429,8 +443,10 @@ void TestDecodeControl::silentDecoderFailsTheOperation()
     std::memset(cfg.get(), 0, sizeof *cfg);
     QCOMPARE(send(decoderRequest(LOT_Decode_GetVideoOutCfg, 0, cfg.get())).proto.result, -1);
     QCOMPARE(cfg->count, 0);
-    // A plan request without its records reaches nobody.
-    QCOMPARE(send(decoderRequest(LOT_Decode_ControlDecodePlanPlay, 1)).proto.result, -1);
+    // A plan control travels without a block and meets the same silence.
+    QCOMPARE(send(decoderRequest(LOT_Decode_ControlDecodePlanPlay, 6, nullptr, 0, 0, "scr-1"))
+                 .proto.result,
+             -1);
 }
 
 void TestDecodeControl::logoutFreesTheBlocksStillHandedOut()

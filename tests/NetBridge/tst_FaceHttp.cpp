@@ -42,7 +42,7 @@ void expectFullTimeThenFailure(HttpProcess &http, const FaceLoginKey &key,
     QVERIFY(server.waitForRequests(before + 1));
     clock.advanceMs(HttpProcess::kReplyLimitMs);
     http.watchdogTick();
-    QTest::qWait(200);
+    QVERIFY2(http.exchangeWaiting(), "ten seconds are not yet too long");
     QVERIFY2(!pending.isFinished(), "ten seconds are not yet too long");
     clock.advanceMs(1);
     http.watchdogTick();

@@ -523,7 +523,7 @@ void FaceHttpFacesimTest::silentServerFailsAfterTenSeconds()
     QTRY_COMPARE(rig.log().size(), 1);
     clock->advanceMs(HttpProcess::kReplyLimitMs);
     rig.http.watchdogTick();
-    QTest::qWait(200);
+    QVERIFY2(rig.http.exchangeWaiting(), "ten seconds are not yet too long");
     QVERIFY2(!pending.isFinished(), "ten seconds are not yet too long");
     clock->advanceMs(1);
     rig.http.watchdogTick();

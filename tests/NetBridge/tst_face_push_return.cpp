@@ -111,7 +111,7 @@ private:
         });
     }
     // Moves the clock and lets every return that is due try.
-    void advance(lumora::ScopedManualClock &clock, int64_t ms)
+    void advance(facetest::LastingManualClock &clock, int64_t ms)
     {
         clock->advanceMs(ms);
         m_face->pushReturnTick();
@@ -140,7 +140,7 @@ private slots:
 
     void pushReopensOnceTheRestartedServerAnswers()
     {
-        lumora::ScopedManualClock clock;
+        facetest::LastingManualClock clock;
         startPush();
         m_server->call([](FaceServer &s) { s.stop(); });
         QTRY_COMPARE(m_seen->lost(), 1);
@@ -171,7 +171,7 @@ private slots:
 
     void triesComeAtDoublingIntervalsUpToAMinute()
     {
-        lumora::ScopedManualClock clock;
+        facetest::LastingManualClock clock;
         startPush();
         refuseLogins(true);
         const int before = logins();
@@ -200,7 +200,7 @@ private slots:
     void anOperatorsStopOrStartEndsTheReturn()
     {
         QFETCH(bool, logout);
-        lumora::ScopedManualClock clock;
+        facetest::LastingManualClock clock;
         startPush();
         losePush();
         const int before = logins();

@@ -547,10 +547,10 @@ void TestNetBridgeDevice::uninitCleansUpTheSdkBeforeDeletingTheConnector()
         std::lock_guard<std::mutex> lock(g_eventMutex);
         g_events.clear();
     }
-    // Statuses after the connector is gone reach nobody.
+    // Statuses after the connector is gone reach nobody. The status is handled on the thread
+    // that reports it: what it would send is sent before it returns.
     int32_t record[5] = {20, 1, 0, 1, 1};
     CDirectConnect::onStatus(1, record, 0);
-    QTest::qWait(150);
     std::lock_guard<std::mutex> lock(g_eventMutex);
     QVERIFY(g_events.empty());
 }

@@ -3,7 +3,7 @@
 // A device on 127.0.0.1 for the SDK stand-in's tests: it logs anyone in and answers a stream
 // with scripted bytes, then hangs up.
 
-#include "Net.h"
+#include "brqnet_wire_net.h"
 #include "brqnet_stream_wire.h"
 #include "brqnet_wire.h"
 

@@ -1,8 +1,9 @@
 #include "SiteFixture.h"
 
-#include "Net.h"
+#include "brqnet_wire_net.h"
 #include "brqnet.h"
 #include "brqnet_wire.h"
+#include "SdkCore.h"
 
 #include "lumora/Clock.h"
 #include "lumora/TextUtil.h"
@@ -291,7 +292,7 @@ void TestBrqnet::brokenPeersFailTheLoginWithinItsTimeOut()
         std::lock_guard<std::mutex> lock(g_mutex);
         QVERIFY(!g_logLines.filter(logged).isEmpty());
     }
-    QTest::qWait(150);
+    QVERIFY(brqnet::SdkCore::instance().waitForWorkerSteps());
     QCOMPARE(stateCount(), 0);
 }
 
@@ -354,11 +355,11 @@ void TestBrqnet::wrongPasswordOrLockEndsTheRetries()
     clock->advanceMs(5000);
     // The one retry is refused ...
     QTRY_VERIFY(!m_site->command("state cam").contains("connections=1"));
-    QTest::qWait(100);
+    QVERIFY(brqnet::SdkCore::instance().waitForWorkerSteps());
     // ... and none follows, even once the device would take the old password again.
     QCOMPARE(m_site->command("password cam secret-pw"), QByteArray("OK"));
     clock->advanceMs(60000);
-    QTest::qWait(200);
+    QVERIFY(brqnet::SdkCore::instance().waitForWorkerSteps());
     QVERIFY(m_site->command("state cam").contains("logins=1"));
     QCOMPARE(stateCount(), 2);
     QCOMPARE(BRQNET_RebootDev(handle), -1);
@@ -373,7 +374,7 @@ void TestBrqnet::retriesWaitForTheClock()
     QCOMPARE(m_site->command("drop cam"), QByteArray("OK"));
     QTRY_COMPARE(stateCount(), 2);
     clock->advanceMs(4900);
-    QTest::qWait(150);
+    QVERIFY(brqnet::SdkCore::instance().waitForWorkerSteps());
     QVERIFY(m_site->command("state cam").contains("logins=1"));
     clock->advanceMs(100);
     QTRY_COMPARE(stateCount(), 3);
@@ -428,8 +429,9 @@ void TestBrqnet::cleanUpEndsEverySession()
     QTRY_VERIFY(m_site->command("state cam").contains("connections=0"));
     QCOMPARE(BRQNET_RebootDev(handle), -1);
     QCOMPARE(BRQNET_SetCallBack(onStatus, 0), -1);
-    // The states of logins that had not been announced yet are dropped with them.
-    QTest::qWait(150);
+    // The states of logins that had not been announced yet are dropped with them: the workers
+    // that would announce them have ended.
+    QVERIFY(!brqnet::SdkCore::instance().waitForWorkerSteps());
     QCOMPARE(stateCount(), 0);
 }
 

@@ -1,4 +1,4 @@
-#include "Net.h"
+#include "brqnet_wire_net.h"
 #include "ScriptedDevice.h"
 #include "StreamReader.h"
 #include "brqnet.h"

@@ -116,6 +116,20 @@ struct CapturedAudio
     }
 };
 
+// The barrier of the microphone tests: a second microphone, opened after what they check,
+// delivers its frames. SDL's capture runs in real time, so by then a microphone that was
+// still open would have delivered too.
+bool anotherMicrophoneDelivers()
+{
+    korv::KorvMPlayer player;
+    CapturedAudio later;
+    if (player.OpenAudioCapture(&CapturedAudio::onFrame, 16, 8000, 320, 0, &later) == 0)
+        return false;
+    const bool delivered = QTest::qWaitFor([&] { return later.count() >= 2; }, 10000);
+    player.CloseAudioCapture();
+    return delivered;
+}
+
 struct FileCalls
 {
     std::atomic<int> events{0};
@@ -1048,7 +1062,7 @@ void TestKorvMPlayer::microphoneDeliversFramesAtItsRate()
         QCOMPARE(frame.size(), frameBytes);
         QCOMPARE(frame.count(silence), frameBytes);
     }
-    QTest::qWait(100);
+    QVERIFY(anotherMicrophoneDelivers());
     QCOMPARE(captured.count(), afterClose);
 }
 
@@ -1058,7 +1072,7 @@ void TestKorvMPlayer::microphoneRefusesWhatItCannotDeliver()
     CapturedAudio captured;
     // Nothing asked: success, and nothing is opened.
     QVERIFY(player.OpenAudioCapture(&CapturedAudio::onFrame, 0, 0, 0, 0, &captured) != 0);
-    QTest::qWait(150);
+    QVERIFY(anotherMicrophoneDelivers());
     QCOMPARE(captured.count(), 0);
     QVERIFY(player.CloseAudioCapture() != 0);
 
@@ -1077,7 +1091,7 @@ void TestKorvMPlayer::microphoneRefusesWhatItCannotDeliver()
     QVERIFY(player.OpenAudioCapture(&CapturedAudio::onFrame, 16, 8000, 320, 0, &captured) != 0);
     player.Shutdown();
     const int afterShutdown = captured.count();
-    QTest::qWait(100);
+    QVERIFY(anotherMicrophoneDelivers());
     QCOMPARE(captured.count(), afterShutdown);
 }
 

@@ -3,7 +3,7 @@
 // reader then delivers nothing more, ends by itself and frees the socket.
 
 #include "Connection.h"
-#include "Net.h"
+#include "brqnet_wire_net.h"
 #include "brqnet_wire.h"
 
 #include <QDir>

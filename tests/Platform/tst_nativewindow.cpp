@@ -41,6 +41,7 @@ private slots:
     void surfacePaintsPresentedFrame();
     void newestFrameWins();
     void unknownHandleIsRefused();
+    void closedSurfaceDropsAndRefusesFrames();
     void overlayIsPaintedOverTheFrame();
     void colourAndCropChangeWhatIsShown_data();
     void colourAndCropChangeWhatIsShown();
@@ -89,6 +90,26 @@ void TestNativeWindow::newestFrameWins()
     QCOMPARE(uint8_t(surface.currentFrame()->plane(0).at(0)), uint8_t(49));
     // Far fewer paints than frames: frames that were replaced were never converted.
     QVERIFY(surface.paintedFrames() < 50);
+}
+
+void TestNativeWindow::closedSurfaceDropsAndRefusesFrames()
+{
+    VideoSurface surface;
+    surface.resize(32, 32);
+    surface.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&surface));
+    WindowRegistry::present(surface.handle(), makeFrame(32, 32, 200, 200));
+    QTRY_VERIFY(surface.convertedFrame());
+    surface.setShowsFrames(false);
+    QVERIFY(!surface.currentFrame());
+    QVERIFY(!surface.convertedFrame());
+    // Frames of the stream that was closed are not shown.
+    QVERIFY(WindowRegistry::present(surface.handle(), makeFrame(32, 32, 10, 10)));
+    QVERIFY(!surface.currentFrame());
+    surface.setShowsFrames(true);
+    WindowRegistry::present(surface.handle(), makeFrame(32, 32, 90, 90));
+    QTRY_VERIFY(surface.convertedFrame());
+    QCOMPARE(uint8_t(surface.currentFrame()->plane(0).at(0)), uint8_t(90));
 }
 
 void TestNativeWindow::unknownHandleIsRefused()

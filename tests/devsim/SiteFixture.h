@@ -2,7 +2,7 @@
 
 // A simulated site run in-process for a test, and a device entry to put in it.
 
-#include "Net.h"
+#include "brqnet_wire_net.h"
 #include "Site.h"
 #include "brqnet_wire.h"
 

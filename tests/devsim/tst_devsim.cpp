@@ -88,7 +88,8 @@ void TestDevsim::demoSiteLoads()
     const QString path = qEnvironmentVariable("LUMORA_SOURCE_DIR")
         + QStringLiteral("/Sim/devsim/demo.json");
     QVERIFY2(devsim::loadSiteConfig(path, config, error), qPrintable(error));
-    QCOMPARE(int(config.devices.size()), 4);
+    // Two cameras, a recorder, and the two decoders of the demo's walls.
+    QCOMPARE(int(config.devices.size()), 5);
     int cameras = 0;
     for (const devsim::DeviceConfig &device : config.devices) {
         if (device.deviceClass == devsim::DeviceClass::Camera)
@@ -106,7 +107,7 @@ void TestDevsim::demoSiteLoads()
     QSet<int> ports;
     for (const auto &entry : site.devicePorts())
         ports.insert(entry.second);
-    QCOMPARE(ports.size(), 4);
+    QCOMPARE(ports.size(), 5);
     QVERIFY(!ports.contains(0));
 }
 

@@ -5,7 +5,7 @@
 // Byte 0 picks the device; then records of [type pick][length][payload].
 
 #include "ClipLibrary.h"
-#include "Net.h"
+#include "brqnet_wire_net.h"
 #include "Site.h"
 #include "SiteConfig.h"
 #include "brqnet_stream_wire.h"

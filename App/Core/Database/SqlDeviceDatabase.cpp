@@ -80,6 +80,9 @@ void SqlDeviceDatabase::createTables()
                 "INTEGER,alarmInNum INTEGER,alarmOutNum INTEGER,saveAlarmVideo INTEGER)"),
             QStringLiteral("CREATE TABLE IF NOT EXISTS ChannelTable (myGroup INTEGER,name "
                 "VARCHAR(64),myDevice INTEGER,waynum INTEGER,style INTEGER)"),
+            // Groups load, delete and replace their channels by group; older files gain it here.
+            QStringLiteral("create index if not exists index_channel_group on ChannelTable "
+                "(myGroup)"),
             QStringLiteral("CREATE TABLE IF NOT EXISTS NvdNodeTable (id INTEGER PRIMARY KEY,"
                 "name VARCHAR(256),ip VARCHAR(256),port INTEGER,webport INTEGER,master INTEGER,"
                 "parent INTEGER,nodeid VARCHAR(64),mac VARCHAR(40),devtype VARCHAR(32),user "

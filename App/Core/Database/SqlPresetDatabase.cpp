@@ -46,8 +46,8 @@ SqlPresetDatabase::~SqlPresetDatabase()
 
 bool SqlPresetDatabase::openDatabase()
 {
-    store::openConnection(m_db, QLatin1String(kConnectionName), QLatin1String(kFileName));
-    return true;
+    return store::openConnection(m_db, QLatin1String(kConnectionName),
+                                 QLatin1String(kFileName));
 }
 
 void SqlPresetDatabase::createTables()
@@ -226,6 +226,13 @@ bool SqlPresetDatabase::isPresetPointBindExist(int presetPointId)
     return store::hasRow(m_db,
         QStringLiteral("select id from PresetPointBindTable where presetPointId=?"),
         {presetPointId}, where("isPresetPointBindExist"));
+}
+
+bool SqlPresetDatabase::isPresetPointUsedByBind(int presetNumber)
+{
+    return store::hasRow(m_db,
+        QStringLiteral("select id from PresetPointBindTable where myPresetPointId=?"),
+        {presetNumber}, where("isPresetPointUsedByBind"));
 }
 
 int SqlPresetDatabase::getMaxPresetPointBindId()

@@ -41,6 +41,8 @@ public:
     void getPresetPointBind(int presetPointId, PRESETPOINTBIND &bind);
     void getPresetPointBindsByPath(QList<PRESETPOINTBIND> &binds, int pathId);
     bool isPresetPointBindExist(int presetPointId);
+    // Whether a stop of any cruise path moves to that preset number.
+    bool isPresetPointUsedByBind(int presetNumber);
     int getMaxPresetPointBindId();
     void modifyPresetPointBind(int presetPointId, const PRESETPOINTBIND &bind);
     void delPresetPointBind(int presetPointId);

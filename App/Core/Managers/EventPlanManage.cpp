@@ -1,6 +1,10 @@
 #include "Managers/EventPlanManage.h"
 
+#include "CCommon.h"
 #include "Database/StoreCommon.h"
+#include "Managers/MessageCenter.h"
+#include "Managers/PushVideoWindow.h"
+#include "Managers/TvWallPushLinkAlarmThread.h"
 #include "lumora/Clock.h"
 
 #include <QByteArray>
@@ -116,13 +120,30 @@ void EventPlanManage::destroyInstance()
 
 EventPlanManage::EventPlanManage()
 {
+    kind = 0; // served only while the pop-up switch is on
     openDatabase();
     loadAll();
+    m_pushWindow = new PushVideoWindow(nullptr);
+    m_pushWindow->hide();
+    MessageCenter::instance()->addDispatcher(this);
+    connect(CCommon::instance(), &CCommon::signalDeviceNotice, this,
+            &EventPlanManage::onSlotReceiveNoticeFunc);
+    m_pushThread = new TvWallPushLinkAlarmThread(this);
+    m_pushThread->start(QThread::InheritPriority);
 }
 
 EventPlanManage::~EventPlanManage()
 {
     store::closeConnection(m_db, QLatin1String(kConnectionName));
+    if (MessageCenter *center = MessageCenter::existing())
+        center->removeDispatcher(this);
+    m_pushWindow->deleteLater();
+    m_pushWindow = nullptr;
+    if (m_pushThread) {
+        m_pushThread->stopThread();
+        m_pushThread->deleteLater();
+        m_pushThread = nullptr;
+    }
 }
 
 int EventPlanManage::alarmCategory(int alarmType)

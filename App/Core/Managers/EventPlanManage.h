@@ -5,6 +5,7 @@
 #include "Records/EPLinkSlaveInfo.h"
 #include "Records/EPLinkTvInfo.h"
 #include "Records/EventPlanInfo.h"
+#include "Managers/MessageDispatcher.h"
 
 #include <QList>
 #include <QMap>
@@ -16,7 +17,11 @@
 // The event plans in "db_eventplan.db" with their sources and links, cached in file order.
 // One process-wide object on the GUI thread; alarmLevel and the source cache's locked
 // operations may also be reached from elsewhere.
-class EventPlanManage : public QObject
+class PushVideoWindow;
+class TvWallPushLinkAlarmThread;
+struct WindowBatchPlan;
+
+class EventPlanManage : public QObject, public MessageDispatcher
 {
     Q_OBJECT
 
@@ -30,6 +35,13 @@ public:
     // The family of an alarm type: 1, 50, 75, 100, 150, 180, 200, or 0 (no family). Stateless,
     // so the alarm gate calls it from the engine's thread.
     static int alarmCategory(int alarmType);
+    // The display text of an alarm type, translated once at the first request.
+    QString alarmTypeName(int code);
+    // The small icon of an alarm type (or family base) at an event level.
+    static QString alarmTypeIcon(int type, int level);
+    // The device (disk and offline alarms), alarm input (type 5) or video channel an alarm
+    // comes from.
+    QString alarmSourceName(int deviceId, int channel, int alarmType);
 
     // 0 open; 1 the file cannot be opened; -1 .. -5 the create statement of that table failed.
     int openDatabase();
@@ -83,22 +95,83 @@ public:
     int removeCachedTvLinksOfPlan(int id);
     int removeCachedTvLinksOfChannel(int key);
 
+    // Alarm linkage, GUI thread.
+    void dispatch(DEVICENOTICE *notice) override { dispatchMessage(*notice); }
+    void dispatchMessage(const DEVICENOTICE &notice);
+    int findPlanId(int deviceId, int channel, int alarmType) const;
+    bool isPlanArmed(int planId, int minuteOfDay) const;
+    void executeSlavePush(int planId);
+    void executeTvWallPush(int planId, int level);
+    void removeTvWallPushTasks(int wallId, const QString &screenId, int window);
+    void clearPushedWindows();
+    TvWallPushLinkAlarmThread *pushThread() const { return m_pushThread; }
+    PushVideoWindow *pushWindow() const { return m_pushWindow; }
+
+    // The plan being edited by the wizard, GUI thread.
+    int currentPlanId();
+    int currentPlanIdRaw() const;
+    void getCurrentPlan(EventPlanInfo &out);
+    void setCurrentPlan(const EventPlanInfo &plan);
+    int currentPlanAlarmType() const;
+    int currentPlanLevel() const;
+    int currentPlanActive() const;
+    void setCurrentAlarmType(int type);
+    void setCurrentLevel(int level);
+    void setCurrentActive(bool active);
+    void getCurrentSchedule(unsigned char (&out)[672]) const;
+    void setCurrentSchedule(const unsigned char (&in)[672]);
+    int editMode() const { return m_editMode; }
+    void setEditMode(int mode) { m_editMode = mode; }
+    bool isPlanNameUsed(const QString &name, int exceptId) const;
+
+    void setCurrentSources(const QList<EPChannelInfo> &list);
+    void setCurrentLinkChannels(const QList<EPLinkChannelInfo> &list);
+    void getCurrentSources(QList<EPChannelInfo> &out) const;
+    void getCurrentLinkChannels(QList<EPLinkChannelInfo> &out) const;
+    void setSlaveTargets(int channelKey, const QList<int> &targets);
+    bool getSlaveLink(int channelKey, EPLinkSlaveInfo &out) const;
+    void removeSlaveLink(int channelKey);
+    void setTvTargets(int channelKey, const QList<int> &decoders, const QList<int> &seconds);
+    bool getTvLink(int channelKey, EPLinkTvInfo &out) const;
+    void removeTvLink(int channelKey);
+
+    void beginModify(int id);
+    void saveNewPlan();
+    void saveModifiedPlan();
+    void resetCurrentPlan();
+
 signals:
     void signalRecyncScene();
+
+public slots:
+    // Holds each converted notice for the call; the play-batch blocks are the facade's.
+    void onSlotReceiveNoticeFunc(void *notice);
 
 private:
     EventPlanManage();
     ~EventPlanManage() override;
 
+    // Fills item k of a batch with the camera of a channel key.
+    static void fillBatchItem(WindowBatchPlan &block, int k, int channelKey, int dwell,
+                              int linkFlag);
+    static void postBatch(WindowBatchPlan *block, int windowCount, int decoderId);
+    void storeSlaveLinks(int planId);
+    void storeTvLinks(int planId);
+
     bool exec(const QString &sql, const QVariantList &values, bool noteFailure);
     int freeId(const QList<int> &ids);
 
+    TvWallPushLinkAlarmThread *m_pushThread = nullptr; // child; stopped before it goes
     QMap<int, QString> m_alarmTypeNames; // built on the first name request
     mutable std::mutex m_sourceMutex; // std::mutex, so that sanitizers see the guard
+    QList<EPLinkSlaveInfo> m_workSlaveLinks;
+    QList<EPLinkTvInfo> m_workTvLinks;
+    PushVideoWindow *m_pushWindow = nullptr; // no parent; deleted later at destruction
     QList<EventPlanInfo> m_plans;
     QList<EPChannelInfo> m_sources;
     QList<EPLinkChannelInfo> m_linkChannels;
     QList<EPLinkSlaveInfo> m_slaveLinks;
     QList<EPLinkTvInfo> m_tvLinks;
+    int m_editMode = 0;
     QSqlDatabase m_db;
 };

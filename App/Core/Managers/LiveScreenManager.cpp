@@ -46,3 +46,27 @@ QList<PLAYDATA> LiveScreenManager::openedVideos() const
         out.append(*entry);
     return out;
 }
+
+void LiveScreenManager::setCurrentPage(int kind, ILivePage *page)
+{
+    m_currentPage = kind;
+    if (page && kind >= 1 && kind <= 4)
+        m_pages[kind - 1] = page;
+}
+
+ILivePage *LiveScreenManager::page(int kind) const
+{
+    return kind >= 1 && kind <= 4 ? m_pages[kind - 1] : nullptr;
+}
+
+void LiveScreenManager::addScreen(ILiveWindow *window)
+{
+    if (!window || m_currentPage < 1 || m_currentPage > 4)
+        return;
+    m_screens[m_currentPage - 1].append(window);
+}
+
+QList<ILiveWindow *> LiveScreenManager::screens(int kind) const
+{
+    return kind >= 1 && kind <= 4 ? m_screens[kind - 1] : QList<ILiveWindow *>();
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Managers/LiveWindow.h"
 #include "Records/PLAYDATA.h"
 
 #include <QList>
@@ -22,9 +23,21 @@ public:
     // A copy of the entries, in the order they were opened.
     QList<PLAYDATA> openedVideos() const;
 
+    // The live page kind (1 to 4) the next window is registered under; a page given with a
+    // kind of 1 to 4 is remembered as that kind's page.
+    void setCurrentPage(int kind, ILivePage *page);
+    int currentPage() const { return m_currentPage; }
+    ILivePage *page(int kind) const;
+    // Registers a window under the current page kind; none outside 1 to 4, null ignored.
+    void addScreen(ILiveWindow *window);
+    QList<ILiveWindow *> screens(int kind) const;
+
 private:
     LiveScreenManager();
     ~LiveScreenManager() override;
 
     QList<PLAYDATA *> m_openedVideos;
+    QList<ILiveWindow *> m_screens[4];
+    ILivePage *m_pages[4] = {};
+    int m_currentPage = 0;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMetaType>
+
 #include <cstdint>
 
 // Electronic-zoom rectangle of a video window in pixels of its surface; right and bottom
@@ -13,3 +15,5 @@ struct CUS_RECT
 };
 
 static_assert(sizeof(CUS_RECT) == 16, "CUS_RECT layout");
+
+Q_DECLARE_METATYPE(CUS_RECT)

@@ -9,5 +9,5 @@ struct ChannelInfo
     QString name;
     int myDevice = 0;
     int waynum = 0; // 1-based channel number on the device
-    int style = 0;  // 1 video channel, 2 alarm input, 3 video output
+    int style = 1;  // 1 video channel, 2 alarm input, 3 video output
 };

@@ -56,7 +56,8 @@ struct TvWallBindDetails
     int32_t window;
     int32_t count;           // 0..16
     TvWallBindSource sources[16];
-    uint8_t reserved[128];
+    int32_t linkFlag;        // 1 when an alarm linkage pushed the window to a sub-station
+    uint8_t reserved[124];
 };
 
 struct SceneSource
@@ -232,7 +233,8 @@ static_assert(offsetof(TvWallBindSource, password) == 168, "TvWallBindSource lay
 static_assert(offsetof(TvWallBindSource, reserved) == 184, "TvWallBindSource layout");
 static_assert(sizeof(TvWallBindDetails) == kDecoderStateSize4, "TvWallBindDetails layout");
 static_assert(offsetof(TvWallBindDetails, sources) == 8, "TvWallBindDetails layout");
-static_assert(offsetof(TvWallBindDetails, reserved) == 35080, "TvWallBindDetails layout");
+static_assert(offsetof(TvWallBindDetails, linkFlag) == 35080, "TvWallBindDetails layout");
+static_assert(offsetof(TvWallBindDetails, reserved) == 35084, "TvWallBindDetails layout");
 static_assert(sizeof(SceneSource) == 308, "SceneSource layout");
 static_assert(offsetof(SceneSource, port) == 132, "SceneSource layout");
 static_assert(offsetof(SceneSource, user) == 136, "SceneSource layout");

@@ -79,28 +79,30 @@ public:
     virtual int CompareFacePicture(void *a, void *b, void *c, void *d) = 0;              // 28
     virtual int GetDECState(int handle, int a, int b, int c, void *out) = 0;             // 29
     virtual int SetDECMode(int handle, int a, void *mode) = 0;                           // 30
-    virtual int ControlDECPlay(int handle, int a, int b, int c, int d) = 0;              // 31
+    virtual int ControlDECPlay(int handle, int a, int b, int c, void *block) = 0;        // 31
     virtual int SaveFacePicture(int session, const char *faceId, FaceTargetInfo *hit) = 0; // 32
     virtual int Reserved33(void *a, void *b, void *c) = 0;                               // 33
     virtual int Reserved34(void *a, void *b, void *c, void *d) = 0;                      // 34
     virtual int SetNvrConfig(int handle, void *config) = 0;                              // 35
     virtual int CreateNvrUser(int handle, void *user) = 0;                               // 36
     virtual int SearchDecodeNode(int handle, void *out, int a, int b) = 0;               // 37
-    virtual int ControlDecodeNode(int handle, int a, int b, void *node) = 0;             // 38
+    virtual int ControlDecodeNode(int handle, int a, void *block, void *node) = 0;       // 38
     virtual int GetNodeState(int handle, void *out) = 0;                                 // 39
     virtual int GetVideoOutCfg(int handle, void *out) = 0;                               // 40
     virtual int SetVideoOutCfg(int handle, void *config) = 0;                            // 41
     virtual int VideoOutShowName(int handle, void *output, int show) = 0;                // 42
     virtual int SetVirtualMatrix(int handle, int a, void *matrix) = 0;                   // 43
     virtual int GetVirtualMatrix(int handle, int a, void *out) = 0;                      // 44
-    virtual int OpenDecodeWindow(int handle, const int32_t *rect, int a, int b) = 0;     // 45
-    virtual int MoveDecodeWindow(int handle, const int32_t *rect, int a, int b) = 0;     // 46
+    virtual int OpenDecodeWindow(int handle, const int32_t *rect, void *screen,
+                                 int32_t *window) = 0;                                   // 45
+    virtual int MoveDecodeWindow(int handle, const int32_t *rect, void *screen,
+                                 int window) = 0;                                        // 46
     virtual int SetTopWindow(int handle, void *window, int a) = 0;                       // 47
     virtual int ControlDecodeWinPlay(int handle, int a, int b, void *source,
                                      void *extra) = 0;                                   // 48
     virtual int ControlScenePlay(int handle, int a, void *scene, void *extra) = 0;       // 49
-    virtual int ControlDecodePlanPlay(int handle, int a, int b, int c, void *plan,
-                                      int d) = 0;                                        // 50
+    virtual int ControlDecodePlanPlay(int handle, int a, int32_t *value, void *block,
+                                      void *screen, int d) = 0;                          // 50
     virtual int LoginFaceServer(const char *address, int port, const char *user,
                                 const char *password, int *session) = 0;                 // 51
     virtual int GetFaceServerUsers(int session, FaceServer_User *users, int *count) = 0; // 52

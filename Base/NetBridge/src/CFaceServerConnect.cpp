@@ -57,9 +57,9 @@ void CFaceServerConnect::release()
 CFaceServerConnect::CFaceServerConnect()
 {
     // The thread only runs its event loop: with no face server it sleeps until called.
-    m_thread = new QThread;
+    m_thread = new lumora::EventLoopThread;
     m_thread->setObjectName(QStringLiteral("FaceConnect"));
-    m_loopContext = new QObject;
+    m_loopContext = new lumora::QueuedCalls;
     m_loopContext->moveToThread(m_thread);
     m_thread->start();
 }
@@ -81,17 +81,11 @@ void CFaceServerConnect::stopThread()
         m_loopStopped = true;
         // Every call queued before this one still runs; the sockets go last, on their thread.
         // Without an application object Qt delivers no queued call: the loop is only ended.
-        if (QCoreApplication::instance()) {
-            QMetaObject::invokeMethod(
-                m_loopContext,
-                [this] {
-                    finishLoop();
-                    m_thread->quit();
-                },
-                Qt::QueuedConnection);
-        } else {
+        if (!m_loopContext->post([this] {
+                finishLoop();
+                m_thread->quit();
+            }))
             m_thread->quit();
-        }
     }
     m_loopChanged.notify_all();
     if (onLoopThread()) {
@@ -99,7 +93,7 @@ void CFaceServerConnect::stopThread()
         qWarning().noquote() << "----CFaceServerConnect----stopped on its own thread";
         return;
     }
-    m_thread->wait();
+    m_thread->waitEnded();
     if (!m_loopFinished)
         finishLoop(); // the thread has ended: what it owned is this thread's to free now
     delete m_loopContext;
@@ -142,10 +136,9 @@ bool CFaceServerConnect::post(std::function<void()> task)
 {
     std::lock_guard<std::mutex> lock(m_loopMutex);
     // Qt delivers queued calls only in a process with an application object.
-    if (m_loopStopped || !QCoreApplication::instance())
+    if (m_loopStopped)
         return false;
-    QMetaObject::invokeMethod(m_loopContext, std::move(task), Qt::QueuedConnection);
-    return true;
+    return m_loopContext->post(std::move(task));
 }
 
 void CFaceServerConnect::wakeWaiters()
@@ -325,24 +318,23 @@ int CFaceServerConnect::runOnLoop(const std::function<int()> &task)
     std::unique_lock<std::mutex> lock(m_loopMutex);
     if (m_loopStopped || !QCoreApplication::instance())
         return -1;
-    QMetaObject::invokeMethod(
-        m_loopContext,
-        [this, task, answer] {
-            const int result = task();
-            {
-                std::lock_guard<std::mutex> answered(m_loopMutex);
-                answer->result = result;
-                answer->done = true;
-            }
-            m_loopChanged.notify_all();
-        },
-        Qt::QueuedConnection);
+    m_loopContext->post([this, task, answer] {
+        const int result = task();
+        {
+            std::lock_guard<std::mutex> answered(m_loopMutex);
+            answer->result = result;
+            answer->done = true;
+        }
+        m_loopChanged.notify_all();
+    });
     ++m_loopWaiters;
     m_loopChanged.wait(lock, [&] { return answer->done || m_loopStopped; });
     const int result = answer->done ? answer->result : -1;
     --m_loopWaiters;
-    lock.unlock();
+    // Told under the lock: the stop that waits for the last waiter frees the condition once
+    // it has the lock again, so nothing may touch the condition after the lock is let go.
     m_loopChanged.notify_all();
+    lock.unlock();
     return result;
 }
 
@@ -459,8 +451,10 @@ int CFaceServerConnect::StartFacePush(int session)
         m_loopChanged.wait_for(lock, std::chrono::seconds(1));
     }
     --m_loopWaiters;
-    lock.unlock();
+    // Told under the lock: the stop that waits for the last waiter frees the condition once
+    // it has the lock again, so nothing may touch the condition after the lock is let go.
     m_loopChanged.notify_all();
+    lock.unlock();
     return result;
 }
 

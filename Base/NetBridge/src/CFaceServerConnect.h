@@ -4,6 +4,9 @@
 #include "NetBridgeAlarms.h"
 #include "face/FacePush.h"
 
+#include "lumora/EventLoopThread.h"
+#include "lumora/QueuedCalls.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QMap>
@@ -18,7 +21,6 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
-class QThread;
 class QTimer;
 
 namespace netbridge {
@@ -193,8 +195,8 @@ private:
     std::atomic<FaceServiceApi *> m_api{nullptr}; // owned; made by the first login
     QNetworkAccessManager *m_pictureManager = nullptr; // the loop thread's
     QTimer *m_staleTimer = nullptr;                    // the loop thread's
-    QThread *m_thread = nullptr;
-    QObject *m_loopContext = nullptr; // lives on m_thread; queued calls go through it
+    lumora::EventLoopThread *m_thread = nullptr;
+    lumora::QueuedCalls *m_loopContext = nullptr; // lives on m_thread; calls go through it
 
     mutable std::mutex m_pendingMutex;
     QHash<QString, PendingPicture> m_pendingPictures;

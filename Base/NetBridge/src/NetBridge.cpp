@@ -226,9 +226,9 @@ int NetBridge::SetDECMode(int handle, int a, void *mode)
 {
     return mode ? BRQNET_SetDECMode(handle, a, mode) : -1;
 }
-int NetBridge::ControlDECPlay(int handle, int a, int b, int c, int d)
+int NetBridge::ControlDECPlay(int handle, int a, int b, int c, void *block)
 {
-    return BRQNET_ControlDECPlay(handle, a, b, c, d);
+    return BRQNET_ControlDECPlay(handle, a, b, c, block);
 }
 int NetBridge::SetNvrConfig(int handle, void *config)
 {
@@ -242,9 +242,9 @@ int NetBridge::SearchDecodeNode(int handle, void *out, int a, int b)
 {
     return out ? BRQNET_SearchDecodeNode(handle, out, a, b) : -1;
 }
-int NetBridge::ControlDecodeNode(int handle, int a, int b, void *node)
+int NetBridge::ControlDecodeNode(int handle, int a, void *block, void *node)
 {
-    return node ? BRQNET_ControlDecodeNode(handle, a, b, node) : -1;
+    return node ? BRQNET_ControlDecodeNode(handle, a, block, node) : -1;
 }
 int NetBridge::GetNodeState(int handle, void *out)
 {
@@ -271,17 +271,17 @@ int NetBridge::GetVirtualMatrix(int handle, int a, void *out)
     return out ? BRQNET_GetVirtualMatrix(handle, a, out) : -1;
 }
 // The SDK takes the rectangle as words 0, 2, 1, 3; a missing one is four zeros.
-int NetBridge::OpenDecodeWindow(int handle, const int32_t *rect, int a, int b)
+int NetBridge::OpenDecodeWindow(int handle, const int32_t *rect, void *screen, int32_t *window)
 {
     static const int32_t none[4] = {};
     const int32_t *r = rect ? rect : none;
-    return a != 0 ? BRQNET_OpenDecodeWindow(handle, r[0], r[2], r[1], r[3], a, b) : -1;
+    return screen ? BRQNET_OpenDecodeWindow(handle, r[0], r[2], r[1], r[3], screen, window) : -1;
 }
-int NetBridge::MoveDecodeWindow(int handle, const int32_t *rect, int a, int b)
+int NetBridge::MoveDecodeWindow(int handle, const int32_t *rect, void *screen, int window)
 {
     static const int32_t none[4] = {};
     const int32_t *r = rect ? rect : none;
-    return a != 0 ? BRQNET_MoveDecodeWindow(handle, r[0], r[2], r[1], r[3], a, b) : -1;
+    return screen ? BRQNET_MoveDecodeWindow(handle, r[0], r[2], r[1], r[3], screen, window) : -1;
 }
 int NetBridge::SetTopWindow(int handle, void *window, int a)
 {
@@ -295,9 +295,10 @@ int NetBridge::ControlScenePlay(int handle, int a, void *scene, void *extra)
 {
     return scene && extra ? BRQNET_ControlScenePlay(handle, a, scene, extra) : -1;
 }
-int NetBridge::ControlDecodePlanPlay(int handle, int a, int b, int c, void *plan, int d)
+int NetBridge::ControlDecodePlanPlay(int handle, int a, int32_t *value, void *block, void *screen,
+                                     int d)
 {
-    return plan ? BRQNET_ControlDecodePlanPlay(handle, a, b, c, plan, d) : -1;
+    return screen ? BRQNET_ControlDecodePlanPlay(handle, a, value, block, screen, d) : -1;
 }
 
 // Face-server operations.

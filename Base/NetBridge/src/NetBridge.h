@@ -57,26 +57,27 @@ public:
     int CompareFacePicture(void *a, void *b, void *c, void *d) override;
     int GetDECState(int handle, int a, int b, int c, void *out) override;
     int SetDECMode(int handle, int a, void *mode) override;
-    int ControlDECPlay(int handle, int a, int b, int c, int d) override;
+    int ControlDECPlay(int handle, int a, int b, int c, void *block) override;
     int SaveFacePicture(int session, const char *faceId, FaceTargetInfo *hit) override;
     int Reserved33(void *a, void *b, void *c) override;
     int Reserved34(void *a, void *b, void *c, void *d) override;
     int SetNvrConfig(int handle, void *config) override;
     int CreateNvrUser(int handle, void *user) override;
     int SearchDecodeNode(int handle, void *out, int a, int b) override;
-    int ControlDecodeNode(int handle, int a, int b, void *node) override;
+    int ControlDecodeNode(int handle, int a, void *block, void *node) override;
     int GetNodeState(int handle, void *out) override;
     int GetVideoOutCfg(int handle, void *out) override;
     int SetVideoOutCfg(int handle, void *config) override;
     int VideoOutShowName(int handle, void *output, int show) override;
     int SetVirtualMatrix(int handle, int a, void *matrix) override;
     int GetVirtualMatrix(int handle, int a, void *out) override;
-    int OpenDecodeWindow(int handle, const int32_t *rect, int a, int b) override;
-    int MoveDecodeWindow(int handle, const int32_t *rect, int a, int b) override;
+    int OpenDecodeWindow(int handle, const int32_t *rect, void *screen, int32_t *window) override;
+    int MoveDecodeWindow(int handle, const int32_t *rect, void *screen, int window) override;
     int SetTopWindow(int handle, void *window, int a) override;
     int ControlDecodeWinPlay(int handle, int a, int b, void *source, void *extra) override;
     int ControlScenePlay(int handle, int a, void *scene, void *extra) override;
-    int ControlDecodePlanPlay(int handle, int a, int b, int c, void *plan, int d) override;
+    int ControlDecodePlanPlay(int handle, int a, int32_t *value, void *block, void *screen,
+                              int d) override;
     int LoginFaceServer(const char *address, int port, const char *user, const char *password,
                         int *session) override;
     int GetFaceServerUsers(int session, FaceServer_User *users, int *count) override;

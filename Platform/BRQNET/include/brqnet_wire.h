@@ -73,6 +73,9 @@ struct Frame
 std::vector<uint8_t> encodeFrame(uint16_t type, uint16_t flags, uint32_t id,
                                  const std::vector<uint8_t> &payload);
 
+// The longest payload a frame of that type may have: kMaxPayload, more for decoder plans.
+uint32_t maxPayloadOf(uint16_t type);
+
 // Splits a byte stream into frames. Bytes may arrive in any split; a bad magic or an oversized
 // length puts the reader into its error state for good, since the stream cannot be resynced.
 class FrameReader

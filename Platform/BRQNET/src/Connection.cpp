@@ -1,6 +1,6 @@
 #include "Connection.h"
 
-#include "Net.h"
+#include "brqnet_wire_net.h"
 
 #include <QDebug>
 

@@ -2,7 +2,7 @@
 
 #include "alarms/AlarmEvents.h"
 #include "Connection.h"
-#include "Net.h"
+#include "brqnet_wire_net.h"
 #include "Streams.h"
 
 #include "lumora/Clock.h"
@@ -80,8 +80,8 @@ int SdkCore::init(const int32_t *config, BRQNET_MessageCallback onMessage,
     if (!m_initialised) {
         m_initialised = true;
         m_stopping = false;
-        m_deliverer = std::thread(&SdkCore::runEvery, this, &SdkCore::deliverDue);
-        m_retrier = std::thread(&SdkCore::runEvery, this, &SdkCore::retryLost);
+        m_deliverer = std::thread(&SdkCore::runEvery, this, 0, &SdkCore::deliverDue);
+        m_retrier = std::thread(&SdkCore::runEvery, this, 1, &SdkCore::retryLost);
     }
     return 0;
 }
@@ -297,7 +297,7 @@ void SdkCore::postLoginState(int loginHandle, int state, int graceMs)
     m_wake.notify_all();
 }
 
-void SdkCore::runEvery(void (SdkCore::*step)())
+void SdkCore::runEvery(int worker, void (SdkCore::*step)())
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_stopping) {
@@ -307,7 +307,21 @@ void SdkCore::runEvery(void (SdkCore::*step)())
         lock.unlock();
         (this->*step)();
         lock.lock();
+        ++m_steps[worker];
+        m_stepDone.notify_all();
     }
+    m_stepDone.notify_all();
+}
+
+bool SdkCore::waitForWorkerSteps(int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    // A step under way now began before the call: the one after it is the first to count.
+    const uint64_t deliverer = m_steps[0] + 2;
+    const uint64_t retrier = m_steps[1] + 2;
+    return m_stepDone.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        return !m_initialised || (m_steps[0] >= deliverer && m_steps[1] >= retrier);
+    }) && m_initialised;
 }
 
 void SdkCore::deliverDue()

@@ -53,6 +53,10 @@ public:
 
     bool initialised() const;
     int workerCount() const;
+    // For tests, in place of waiting to see that nothing comes: returns once each worker has
+    // finished a step that began after the call (false when they are not running or take
+    // longer than timeoutMs of real time).
+    bool waitForWorkerSteps(int timeoutMs = 10000);
 
     // Snapshot of the callbacks, so a delivery never holds the lock while it calls out.
     struct Callbacks
@@ -94,7 +98,7 @@ private:
     void postLoginState(int loginHandle, int state, int graceMs);
     // A worker's loop: one step every tick until clean-up. Deliveries and re-logins run on
     // workers of their own, so a re-login waiting out its time-out delays no login state.
-    void runEvery(void (SdkCore::*step)());
+    void runEvery(int worker, void (SdkCore::*step)());
     void retryLost();
     void retryLostSessions();
     void deliverDue();
@@ -108,6 +112,8 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
+    std::condition_variable m_stepDone;
+    uint64_t m_steps[2] = {0, 0}; // steps finished by the deliverer and the retrier
     bool m_initialised = false;
     bool m_stopping = false;
     int m_workers = 0;

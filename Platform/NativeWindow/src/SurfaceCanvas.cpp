@@ -28,9 +28,28 @@ void SurfaceCanvas::present(FramePtr frame)
     if (!frame)
         return;
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_accepting)
+        return;
     m_newest = std::move(frame);
     ++m_serial;
     schedule();
+}
+
+void SurfaceCanvas::setAccepting(bool accepting)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (accepting == m_accepting)
+        return;
+    m_accepting = accepting;
+    if (accepting)
+        return;
+    m_newest.reset();
+    m_droppedSerial = m_serial;
+    if (m_ready && m_spare.size() < spareLimit)
+        m_spare.push_back(std::move(m_ready));
+    m_ready.reset();
+    if (m_repaint)
+        m_repaint();
 }
 
 void SurfaceCanvas::resize(const QSize &devicePixels)
@@ -125,13 +144,13 @@ void SurfaceCanvas::convertNext()
     lock.lock();
     if (converted)
         ++m_converted;
-    if (converted && size == m_size) {
+    if (converted && size == m_size && serial > m_droppedSerial) {
         picture->frame = frame;
         picture->serial = serial;
         std::swap(picture, m_ready);
         if (m_repaint)
             m_repaint();
-    } else if (!converted) {
+    } else if (!converted && serial > m_droppedSerial) {
         ++m_refused;
         m_refusedSerial = serial;
         m_refusedSize = size;

@@ -39,6 +39,9 @@ public:
 
     // Any thread; returns at once.
     void present(FramePtr frame);
+    // False drops the frame and picture held, and every frame presented, until true again;
+    // a conversion under way is not shown.
+    void setAccepting(bool accepting);
     // The size pictures are converted to, in device pixels; empty (also for a negative or
     // hidden size) converts nothing.
     void resize(const QSize &devicePixels);
@@ -62,6 +65,9 @@ private:
     Repaint m_repaint;
     FramePtr m_newest;
     uint64_t m_serial = 0;
+    bool m_accepting = true;
+    // Frames up to this serial were dropped and are never shown.
+    uint64_t m_droppedSerial = 0;
     QSize m_size;
     std::shared_ptr<CanvasPicture> m_ready;
     // Pictures no longer shown, written over by later conversions once nobody paints them.

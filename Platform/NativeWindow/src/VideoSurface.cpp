@@ -55,7 +55,9 @@ void VideoSurface::publishSize()
 
 bool VideoSurface::event(QEvent *event)
 {
-    if (event->type() == QEvent::WinIdChange)
+    // A window being destroyed has no id; asking for one would make a new window inside
+    // the destruction. The next id comes with the window made after it.
+    if (event->type() == QEvent::WinIdChange && internalWinId())
         registerHandle();
     return QWidget::event(event);
 }
@@ -83,6 +85,11 @@ void VideoSurface::presentFrame(FramePtr frame)
     m_canvas->present(std::move(frame));
 }
 
+void VideoSurface::setShowsFrames(bool shows)
+{
+    m_canvas->setAccepting(shows);
+}
+
 FramePtr VideoSurface::currentFrame() const
 {
     return m_canvas->newestFrame();
@@ -105,28 +112,32 @@ SurfaceCounters VideoSurface::counters() const
 
 void VideoSurface::paintEvent(QPaintEvent *)
 {
+    QPainter painter(this);
+    if (!paintFrame(painter))
+        painter.fillRect(rect(), Qt::black);
+    WindowRegistry::paintOverlays(m_handle, painter, rect());
+    emit framePainted();
+}
+
+bool VideoSurface::paintFrame(QPainter &painter)
+{
     m_updatePending = false;
     const QSize device = devicePixels();
     // A new device pixel ratio changes the size without a resize.
     if (isVisible())
         m_canvas->resize(device);
     const std::shared_ptr<const CanvasPicture> picture = m_canvas->take(device);
-    QPainter painter(this);
-    const QRect target = rect();
-    if (!picture) {
-        painter.fillRect(target, Qt::black);
-    } else {
-        QImage image = picture->pixels.image();
-        image.setDevicePixelRatio(devicePixelRatioF());
-        if (picture->pixels.size() == device)
-            painter.drawImage(QPoint(0, 0), image);
-        else
-            // Just resized: the picture of the size before stands in until the picture of
-            // the new size is converted, which was asked for with the resize.
-            painter.drawImage(target, image);
-    }
-    WindowRegistry::paintOverlays(m_handle, painter, target);
-    emit framePainted();
+    if (!picture)
+        return false;
+    QImage image = picture->pixels.image();
+    image.setDevicePixelRatio(devicePixelRatioF());
+    if (picture->pixels.size() == device)
+        painter.drawImage(QPoint(0, 0), image);
+    else
+        // Just resized: the picture of the size before stands in until the picture of the
+        // new size is converted, which was asked for with the resize.
+        painter.drawImage(rect(), image);
+    return true;
 }
 
 } // namespace nativewindow

@@ -1,6 +1,6 @@
 #include "Discovery.h"
 
-#include "Net.h"
+#include "brqnet_wire_net.h"
 
 #include "lumora/Clock.h"
 

@@ -3,13 +3,15 @@
 
 #include "AlarmService.h"
 #include "DecoderService.h"
+#include "onvif/OnvifSite.h"
 
-#include "Net.h"
+#include "brqnet_wire_net.h"
 
 #include "lumora/Clock.h"
 
 #include <QDebug>
 
+#include <algorithm>
 #include <cerrno>
 #include <deque>
 #include <fcntl.h>
@@ -60,6 +62,13 @@ struct Site::Device
 
 struct Site::Connection
 {
+    // A reply held back until its time on the shared clock.
+    struct Delayed
+    {
+        int64_t dueMs = 0;
+        std::vector<uint8_t> bytes;
+    };
+
     int fd = -1;
     Device *device = nullptr;
     std::string peer;
@@ -68,6 +77,7 @@ struct Site::Connection
     bool loggedIn = false;
     bool closeAfterFlush = false;
     bool dead = false;
+    std::vector<Delayed> delayed;
 };
 
 struct Site::ControlClient
@@ -106,11 +116,22 @@ bool Site::start(const SiteConfig &config, QString &error)
         stop();
         return false;
     }
+    m_onvif = std::make_unique<onvif::OnvifSite>();
+    if (!m_onvif->start(config, error)) {
+        stop();
+        return false;
+    }
     for (const DeviceConfig &deviceConfig : config.devices) {
         auto device = std::make_unique<Device>();
         device->config = deviceConfig;
         device->muted = deviceConfig.silent;
         device->io.assign(size_t(deviceConfig.alarmOutputs), 0);
+        // An ONVIF device is served by the ONVIF site; the framed protocol never sees it.
+        if (onvif::OnvifSite::isOnvif(deviceConfig)) {
+            device->port = m_onvif->httpPort(deviceConfig.name);
+            m_devices.push_back(std::move(device));
+            continue;
+        }
         device->listenFd = net::listenLocal(deviceConfig.port, &device->port);
         if (device->listenFd < 0) {
             error = QStringLiteral("device \"%1\" cannot listen on port %2")
@@ -145,6 +166,8 @@ void Site::stop()
     }
     if (m_streams)
         m_streams->stop();
+    if (m_onvif)
+        m_onvif->stop();
     std::lock_guard<std::mutex> lock(m_mutex);
     for (auto &connection : m_connections)
         net::closeSocket(connection->fd);
@@ -180,6 +203,21 @@ std::vector<std::pair<std::string, int>> Site::devicePorts() const
     for (const auto &device : m_devices)
         ports.emplace_back(device->config.name, device->port);
     return ports;
+}
+
+int Site::rtspPort(const std::string &name) const
+{
+    return m_onvif ? m_onvif->rtspPort(name) : -1;
+}
+
+std::vector<std::pair<std::string, int>> Site::rtspPorts() const
+{
+    return m_onvif ? m_onvif->rtspPorts() : std::vector<std::pair<std::string, int>>();
+}
+
+int Site::wsDiscoveryPort() const
+{
+    return m_onvif ? m_onvif->wsDiscoveryPort() : -1;
 }
 
 void Site::wake()
@@ -230,15 +268,28 @@ std::string Site::commandLocked(const std::string &line)
     }
     if (verb == "list") {
         std::string answer = "OK";
-        for (const auto &device : m_devices)
+        for (const auto &device : m_devices) {
             answer += " " + device->config.name + ":" + std::to_string(device->port);
+            if (onvif::OnvifSite::isOnvif(device->config))
+                answer += " " + device->config.name + ".rtsp:"
+                    + std::to_string(m_onvif->rtspPort(device->config.name));
+        }
+        if (m_onvif && m_onvif->wsDiscoveryPort() >= 0)
+            answer += " wsdiscovery:" + std::to_string(m_onvif->wsDiscoveryPort());
         return answer;
+    }
+    if (Device *device = findLocked(name)) {
+        if (onvif::OnvifSite::isOnvif(device->config)) {
+            if (!onvif::OnvifSite::takes(verb))
+                return "ERR " + verb + " does not apply to an ONVIF device";
+            return m_onvif->command(line);
+        }
     }
     if (AlarmService::takes(verb))
         return alarmCommandLocked(line, name);
     if (DecoderService::isCommand(verb)) {
         Device *device = findLocked(name);
-        return device ? m_decoders->command(device->config) : "ERR no device " + name;
+        return device ? m_decoders->command(device->config, line) : "ERR no device " + name;
     }
     if (m_streams && StreamService::isCommand(verb))
         return findLocked(name) ? m_streams->command(verb, name) : "ERR no device " + name;
@@ -329,8 +380,10 @@ void Site::loop()
     // 3 device listener, 4 device connection.
     std::vector<std::pair<int, void *>> owners;
     while (m_running) {
+        int waitMs = kLoopTickMs;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
+            waitMs = sendDueLocked();
             for (auto &device : m_devices) {
                 if (!device->dropRequested)
                     continue;
@@ -381,7 +434,7 @@ void Site::loop()
                 owners.emplace_back(4, connection.get());
             }
         }
-        const int ready = ::poll(fds.data(), fds.size(), kLoopTickMs);
+        const int ready = ::poll(fds.data(), fds.size(), waitMs);
         if (ready <= 0)
             continue;
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -427,6 +480,26 @@ void Site::loop()
             }
         }
     }
+}
+
+int Site::sendDueLocked()
+{
+    const int64_t now = nowMs();
+    int64_t waitMs = kLoopTickMs;
+    for (auto &connection : m_connections) {
+        auto &delayed = connection->delayed;
+        for (auto it = delayed.begin(); it != delayed.end();) {
+            if (it->dueMs <= now) {
+                connection->out.insert(connection->out.end(), it->bytes.begin(),
+                                       it->bytes.end());
+                it = delayed.erase(it);
+            } else {
+                waitMs = std::min(waitMs, it->dueMs - now);
+                ++it;
+            }
+        }
+    }
+    return int(waitMs);
 }
 
 void Site::acceptControl()
@@ -689,7 +762,17 @@ void Site::handleFrame(Connection &connection, const wire::Frame &frame)
     }
     default:
         if (DecoderService::handles(frame.type)) {
-            reply(connection, frame, m_decoders->request(config, frame.type, frame.payload));
+            DecoderService::Answer answer =
+                m_decoders->request(config, frame.type, frame.payload);
+            if (answer.silent)
+                return;
+            if (answer.delayMs > 0) {
+                connection.delayed.push_back(
+                    {nowMs() + answer.delayMs,
+                     wire::encodeFrame(frame.type, wire::FlagReply, frame.id, answer.payload)});
+                return;
+            }
+            reply(connection, frame, answer.payload);
             return;
         }
         if (m_streams && StreamService::handles(frame.type)) {

@@ -17,6 +17,9 @@ namespace devsim {
 
 class StreamService;
 class DecoderService;
+namespace onvif {
+class OnvifSite;
+}
 
 // A simulated site: every configured device listens on its own 127.0.0.1 port and speaks the
 // SDK stand-in's framed protocol; a control port takes line commands. One thread serves every
@@ -37,7 +40,10 @@ class DecoderService;
 //   search NAME | playback NAME | talk NAME | streams NAME   see StreamService
 //   quit                         ask the owner to stop the site
 //   alarm, intel, picture, alarmdata   raise alarms to the device's clients (AlarmService.h)
-//   decoder NAME   a decoder's state (DecoderService.h)
+//   decoder NAME ..., decoderfault NAME ...   a decoder's state and faults (DecoderService.h)
+// A device of vendor "onvif" speaks ONVIF and RTSP instead (onvif/OnvifSite.h), and takes the
+// device commands there; "list" shows its RTSP port as NAME.rtsp:PORT and the WS-Discovery port
+// as wsdiscovery:PORT.
 class Site
 {
 public:
@@ -58,6 +64,11 @@ public:
     // The port of a device, or -1 when there is none of that name.
     int devicePort(const std::string &name) const;
     std::vector<std::pair<std::string, int>> devicePorts() const;
+    // The RTSP port of an ONVIF device (-1 for others), every ONVIF device's RTSP port, and the
+    // WS-Discovery port (-1 when the config opens none).
+    int rtspPort(const std::string &name) const;
+    std::vector<std::pair<std::string, int>> rtspPorts() const;
+    int wsDiscoveryPort() const;
 
     // One control command, as the control port takes it; the reply starts with "OK" or "ERR".
     std::string command(const std::string &line);
@@ -76,6 +87,9 @@ private:
     void reply(Connection &connection, const brqnet::wire::Frame &request,
                const std::vector<uint8_t> &payload);
     void flush(Connection &connection);
+    // Moves the delayed replies that are due into their connections' output; the time to
+    // wait for the next one, at most one loop tick.
+    int sendDueLocked();
     void readControl(ControlClient &client);
     std::string commandLocked(const std::string &line);
     void restartLocked(Device &device, int downMs);
@@ -89,6 +103,7 @@ private:
     std::vector<std::unique_ptr<ControlClient>> m_controlClients;
     std::unique_ptr<StreamService> m_streams;
     std::unique_ptr<DecoderService> m_decoders;
+    std::unique_ptr<onvif::OnvifSite> m_onvif;
     int m_controlFd = -1;
     int m_controlPort = 0;
     int m_wakePipe[2] = {-1, -1};

@@ -135,6 +135,16 @@ bool parseSiteConfig(const QByteArray &json, SiteConfig &config, QString &error)
     if (!readInt(discovery, "port", 0, 65535, parsed.discoveryPort, error,
                  QStringLiteral("discovery")))
         return false;
+    const QJsonValue wsDiscovery = root.value(QLatin1String("wsdiscovery"));
+    if (wsDiscovery.isObject()) {
+        parsed.wsDiscoveryPort = 0;
+        if (!readInt(wsDiscovery.toObject(), "port", 0, 65535, parsed.wsDiscoveryPort, error,
+                     QStringLiteral("wsdiscovery")))
+            return false;
+    } else if (!wsDiscovery.isUndefined()) {
+        error = QStringLiteral("\"wsdiscovery\" must be an object");
+        return false;
+    }
     const QJsonValue devices = root.value(QLatin1String("devices"));
     if (!devices.isArray()) {
         error = QStringLiteral("\"devices\" must be a list");

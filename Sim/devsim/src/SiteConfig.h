@@ -43,6 +43,7 @@ struct SiteConfig
 {
     int controlPort = 0;
     int discoveryPort = 0;
+    int wsDiscoveryPort = -1;      // the ONVIF cameras' WS-Discovery port; -1: none
     std::vector<DeviceConfig> devices;
 };
 

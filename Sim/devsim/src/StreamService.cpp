@@ -1,6 +1,6 @@
 #include "StreamService.h"
 
-#include "Net.h"
+#include "brqnet_wire_net.h"
 
 #include "lumora/Clock.h"
 #include "tqstream2/stream_build.h"

@@ -54,7 +54,11 @@ int main(int argc, char **argv)
     std::printf("devsim control 127.0.0.1:%d\n", site.controlPort());
     for (const auto &entry : site.devicePorts())
         std::printf("devsim device %s 127.0.0.1:%d\n", entry.first.c_str(), entry.second);
+    for (const auto &entry : site.rtspPorts())
+        std::printf("devsim rtsp %s 127.0.0.1:%d\n", entry.first.c_str(), entry.second);
     std::printf("devsim discovery 127.0.0.1:%d\n", site.discoveryPort());
+    if (site.wsDiscoveryPort() >= 0)
+        std::printf("devsim wsdiscovery 127.0.0.1:%d\n", site.wsDiscoveryPort());
     std::fflush(stdout);
 
     const timespec tick = {0, 200 * 1000 * 1000};

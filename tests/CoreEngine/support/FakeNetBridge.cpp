@@ -255,9 +255,9 @@ int FakeNetBridge::SetDECMode(int handle, int a, void *mode)
     return logCall("SetDECMode", {QVariant::fromValue<qlonglong>(handle), QVariant::fromValue<qlonglong>(a), QVariant::fromValue(reinterpret_cast<qulonglong>(mode))});
 }
 
-int FakeNetBridge::ControlDECPlay(int handle, int a, int b, int c, int d)
+int FakeNetBridge::ControlDECPlay(int handle, int a, int b, int c, void *block)
 {
-    return logCall("ControlDECPlay", {QVariant::fromValue<qlonglong>(handle), QVariant::fromValue<qlonglong>(a), QVariant::fromValue<qlonglong>(b), QVariant::fromValue<qlonglong>(c), QVariant::fromValue<qlonglong>(d)});
+    return logCall("ControlDECPlay", {QVariant::fromValue<qlonglong>(handle), QVariant::fromValue<qlonglong>(a), QVariant::fromValue<qlonglong>(b), QVariant::fromValue<qlonglong>(c), QVariant::fromValue(reinterpret_cast<qulonglong>(block))});
 }
 
 int FakeNetBridge::SaveFacePicture(int session, const char *faceId, FaceTargetInfo *hit)
@@ -290,9 +290,9 @@ int FakeNetBridge::SearchDecodeNode(int handle, void *out, int a, int b)
     return logCall("SearchDecodeNode", {QVariant::fromValue<qlonglong>(handle), QVariant::fromValue(reinterpret_cast<qulonglong>(out)), QVariant::fromValue<qlonglong>(a), QVariant::fromValue<qlonglong>(b)});
 }
 
-int FakeNetBridge::ControlDecodeNode(int handle, int a, int b, void *node)
+int FakeNetBridge::ControlDecodeNode(int handle, int a, void *block, void *node)
 {
-    return logCall("ControlDecodeNode", {QVariant::fromValue<qlonglong>(handle), QVariant::fromValue<qlonglong>(a), QVariant::fromValue<qlonglong>(b), QVariant::fromValue(reinterpret_cast<qulonglong>(node))});
+    return logCall("ControlDecodeNode", {QVariant::fromValue<qlonglong>(handle), QVariant::fromValue<qlonglong>(a), QVariant::fromValue(reinterpret_cast<qulonglong>(block)), QVariant::fromValue(reinterpret_cast<qulonglong>(node))});
 }
 
 int FakeNetBridge::GetNodeState(int handle, void *out)
@@ -325,14 +325,14 @@ int FakeNetBridge::GetVirtualMatrix(int handle, int a, void *out)
     return logCall("GetVirtualMatrix", {QVariant::fromValue<qlonglong>(handle), QVariant::fromValue<qlonglong>(a), QVariant::fromValue(reinterpret_cast<qulonglong>(out))});
 }
 
-int FakeNetBridge::OpenDecodeWindow(int handle, const int32_t *rect, int a, int b)
+int FakeNetBridge::OpenDecodeWindow(int handle, const int32_t *rect, void *screen, int32_t *window)
 {
-    return logCall("OpenDecodeWindow", {QVariant::fromValue<qlonglong>(handle), QVariant::fromValue(reinterpret_cast<qulonglong>(rect)), QVariant::fromValue<qlonglong>(a), QVariant::fromValue<qlonglong>(b)});
+    return logCall("OpenDecodeWindow", {QVariant::fromValue<qlonglong>(handle), QVariant::fromValue(reinterpret_cast<qulonglong>(rect)), QVariant::fromValue(reinterpret_cast<qulonglong>(screen)), QVariant::fromValue(reinterpret_cast<qulonglong>(window))});
 }
 
-int FakeNetBridge::MoveDecodeWindow(int handle, const int32_t *rect, int a, int b)
+int FakeNetBridge::MoveDecodeWindow(int handle, const int32_t *rect, void *screen, int window)
 {
-    return logCall("MoveDecodeWindow", {QVariant::fromValue<qlonglong>(handle), QVariant::fromValue(reinterpret_cast<qulonglong>(rect)), QVariant::fromValue<qlonglong>(a), QVariant::fromValue<qlonglong>(b)});
+    return logCall("MoveDecodeWindow", {QVariant::fromValue<qlonglong>(handle), QVariant::fromValue(reinterpret_cast<qulonglong>(rect)), QVariant::fromValue(reinterpret_cast<qulonglong>(screen)), QVariant::fromValue<qlonglong>(window)});
 }
 
 int FakeNetBridge::SetTopWindow(int handle, void *window, int a)
@@ -350,9 +350,9 @@ int FakeNetBridge::ControlScenePlay(int handle, int a, void *scene, void *extra)
     return logCall("ControlScenePlay", {QVariant::fromValue<qlonglong>(handle), QVariant::fromValue<qlonglong>(a), QVariant::fromValue(reinterpret_cast<qulonglong>(scene)), QVariant::fromValue(reinterpret_cast<qulonglong>(extra))});
 }
 
-int FakeNetBridge::ControlDecodePlanPlay(int handle, int a, int b, int c, void *plan, int d)
+int FakeNetBridge::ControlDecodePlanPlay(int handle, int a, int32_t *value, void *block, void *screen, int d)
 {
-    return logCall("ControlDecodePlanPlay", {QVariant::fromValue<qlonglong>(handle), QVariant::fromValue<qlonglong>(a), QVariant::fromValue<qlonglong>(b), QVariant::fromValue<qlonglong>(c), QVariant::fromValue(reinterpret_cast<qulonglong>(plan)), QVariant::fromValue<qlonglong>(d)});
+    return logCall("ControlDecodePlanPlay", {QVariant::fromValue<qlonglong>(handle), QVariant::fromValue<qlonglong>(a), QVariant::fromValue(reinterpret_cast<qulonglong>(value)), QVariant::fromValue(reinterpret_cast<qulonglong>(block)), QVariant::fromValue(reinterpret_cast<qulonglong>(screen)), QVariant::fromValue<qlonglong>(d)});
 }
 
 int FakeNetBridge::LoginFaceServer(const char *address, int port, const char *user, const char *password, int *session)

@@ -61,6 +61,18 @@ inline QList<EngineMessage> repliesOnThisThread(const DeliveryLog &log, int id, 
     return found;
 }
 
+// The reply to a request posted synchronously on the calling thread; an empty record when the
+// post was refused or brought no single reply.
+inline EngineMessage syncReply(engine::CoreEngine &engine, const DeliveryLog &log,
+                               const Korv_Proto_t &request)
+{
+    const int before = log.size();
+    if (engine.PostRequest(&request, 1) != 0)
+        return {};
+    const QList<EngineMessage> replies = repliesOnThisThread(log, request.id, before);
+    return replies.size() == 1 ? replies.last() : EngineMessage{};
+}
+
 // The device's online flag, -1 when the registry does not know it.
 inline int onlineFlag(engine::CoreEngine &engine, const char *deviceId)
 {

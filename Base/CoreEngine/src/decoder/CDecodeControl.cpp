@@ -123,25 +123,23 @@ int CDecodeControl::HandleMessage(EngineMessage &record)
     text[sizeof text - 1] = '\0';
     void *block = request.rects;
     const int32_t command = request.result;
-    const int32_t p1 = request.param1;
+    int32_t p1 = request.param1;
     int32_t p2 = request.param2;
     int found = 0;
-    // Pointers never travel in the transport's int arguments: they would lose their high
-    // half in a 64-bit process.
     const bool guarded = id > LOT_Decode_ControlDECPlay;
     const int result = decoder.Call(guarded, [&](INetBridge &bridge, int handle) -> int {
         switch (id) {
         case LOT_Decode_SetDECMode:
             return bridge.SetDECMode(handle, p1, block);
         case LOT_Decode_ControlDECPlay:
-            return bridge.ControlDECPlay(handle, command, p1, p2, 0);
+            return bridge.ControlDECPlay(handle, command, p1, p2, block);
         case LOT_Decode_SearchDecodeNode: {
             const int r = bridge.SearchDecodeNode(handle, block, command, 0);
             found = r > 0 ? r : 0;
             return r;
         }
         case LOT_Decode_ControlDecodeNode:
-            return bridge.ControlDecodeNode(handle, command, 0, text);
+            return bridge.ControlDecodeNode(handle, command, block, text);
         case LOT_Decode_GetNodeState:
             return bridge.GetNodeState(handle, block);
         case LOT_Decode_VideoOutShowName:
@@ -157,12 +155,10 @@ int CDecodeControl::HandleMessage(EngineMessage &record)
         case LOT_Decode_OpenDecodeWindow: {
             const auto *rect = static_cast<const int32_t *>(block);
             if (command == 3)
-                return bridge.MoveDecodeWindow(handle, rect, 1, p2);
-            // The decoder answers the number of the window it opened.
-            const int r = bridge.OpenDecodeWindow(handle, rect, 1, p2);
-            if (r > 0)
-                p2 = r;
-            return r;
+                return bridge.MoveDecodeWindow(handle, rect, text, p2);
+            // The decoder overwrites the window value with the number of the window it
+            // opened; a close names the window in it.
+            return bridge.OpenDecodeWindow(handle, rect, text, &p2);
         }
         case LOT_Decode_SetTopWindow:
             return bridge.SetTopWindow(handle, text, p1);
@@ -171,7 +167,8 @@ int CDecodeControl::HandleMessage(EngineMessage &record)
         case LOT_Decode_ControlScenePlay:
             return bridge.ControlScenePlay(handle, command, block, text);
         case LOT_Decode_ControlDecodePlanPlay:
-            return block ? bridge.ControlDecodePlanPlay(handle, command, p1, p2, block, 0) : -1;
+            // The decoder writes the plan value back (the plan state for sub-command 6).
+            return bridge.ControlDecodePlanPlay(handle, command, &p1, block, text, p2);
         default:
             return -1;
         }

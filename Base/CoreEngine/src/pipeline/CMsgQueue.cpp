@@ -40,8 +40,10 @@ void CMsgQueue::Stop()
 void CMsgQueue::StopAndWait()
 {
     SetStopFlag();
-    if (QThread::currentThread() != this)
+    if (QThread::currentThread() != this) {
         wait();
+        m_end.seeEnded();
+    }
 }
 
 int CMsgQueue::QueuedCount() const

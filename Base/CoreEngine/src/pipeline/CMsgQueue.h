@@ -2,6 +2,8 @@
 
 #include "EngineProto.h"
 
+#include "lumora/ThreadEndMark.h"
+
 #include <QList>
 #include <QThread>
 
@@ -50,9 +52,14 @@ protected:
     void SetStopFlag() { m_stop.store(true, std::memory_order_release); }
 
 private:
-    void run() override { Run(); }
+    void run() override
+    {
+        Run();
+        m_end.markEnded();
+    }
 
     std::atomic<bool> m_stop{false};
+    lumora::ThreadEndMark m_end;
     mutable std::mutex m_mutex;
     QList<EngineMessage *> m_records;
 };

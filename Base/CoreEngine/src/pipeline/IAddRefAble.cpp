@@ -127,6 +127,7 @@ void IAddRefAble::StopWorker()
         return;
     while (!wait(50)) {
     }
+    m_end.seeEnded();
 }
 
 } // namespace engine

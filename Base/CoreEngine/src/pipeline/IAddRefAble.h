@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lumora/ClockWaiter.h"
+#include "lumora/ThreadEndMark.h"
 
 #include <QThread>
 
@@ -48,12 +49,17 @@ protected:
     virtual lumora::Due NextPass() const { return lumora::Due::now(); }
 
 private:
-    void run() override { Run(); }
+    void run() override
+    {
+        Run();
+        m_end.markEnded();
+    }
 
     mutable std::mutex m_refMutex;
     int m_refCount = 0;
     std::atomic<int> m_stop{0};
     lumora::ClockWaiter m_waiter;
+    lumora::ThreadEndMark m_end;
 };
 
 // Holds one reference for a scope: adopts the reference a look-up took, releases it at the end.

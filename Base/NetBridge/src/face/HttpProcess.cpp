@@ -40,6 +40,8 @@ HttpProcess::HttpProcess(qint64 bodyLimit)
         [this](const QString &path, bool written) { emit downloadFinished(path, written); },
         bodyLimit);
     m_worker->moveToThread(&m_thread);
+    m_workerCalls = new lumora::QueuedCalls;
+    m_workerCalls->moveToThread(&m_thread);
     m_thread.setObjectName(QStringLiteral("FaceHttp"));
     m_thread.start();
     m_watchdog = std::thread([this] { runWatchdog(); });
@@ -59,11 +61,15 @@ HttpProcess::~HttpProcess()
     m_watchdogWake.notify_all();
     m_watchdog.join();
     HttpWorker *worker = m_worker;
-    if (QThread::currentThread() != &m_thread)
-        QMetaObject::invokeMethod(worker, [worker] { worker->shutdown(); },
-                                  Qt::BlockingQueuedConnection);
-    m_thread.quit();
-    m_thread.wait();
+    // The worker's last call ends the loop, so everything queued before it still runs.
+    if (QThread::currentThread() == &m_thread
+        || !m_workerCalls->post([this, worker] {
+               worker->shutdown();
+               m_thread.quit();
+           }))
+        m_thread.quit();
+    m_thread.waitEnded();
+    delete m_workerCalls;
     delete m_worker;
 }
 
@@ -138,12 +144,9 @@ int HttpProcess::sendMsg(CMessage &message, int mode, QByteArray &body)
     // Each exchange gets its full time from its own send.
     m_sentMs = lumora::clock().monotonicMs();
     HttpWorker *worker = m_worker;
-    QMetaObject::invokeMethod(
-        worker,
-        [worker, id, url, mode, contentType, payload] {
-            worker->startExchange(id, url, mode, contentType, payload);
-        },
-        Qt::QueuedConnection);
+    m_workerCalls->post([worker, id, url, mode, contentType, payload] {
+        worker->startExchange(id, url, mode, contentType, payload);
+    });
     waitResponse(lock);
     const int state = m_state;
     m_state = 0;
@@ -190,8 +193,13 @@ void HttpProcess::watchdogTick()
     qDebug().noquote() << "----HttpProcess----no reply within" << kReplyLimitMs << "ms";
     m_changed.notify_all();
     HttpWorker *worker = m_worker;
-    QMetaObject::invokeMethod(worker, [worker, expired] { worker->abortExchange(expired); },
-                              Qt::QueuedConnection);
+    m_workerCalls->post([worker, expired] { worker->abortExchange(expired); });
+}
+
+bool HttpProcess::exchangeWaiting() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_inFlight != 0 && !m_finished;
 }
 
 void HttpProcess::runWatchdog()
@@ -240,8 +248,7 @@ int HttpProcess::downloadFile(const FaceLoginKey &server, const QString &url,
     }
     const QString file = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     HttpWorker *worker = m_worker;
-    QMetaObject::invokeMethod(worker, [worker, target, file] { worker->startDownload(target, file); },
-                              Qt::QueuedConnection);
+    m_workerCalls->post([worker, target, file] { worker->startDownload(target, file); });
     return 0;
 }
 

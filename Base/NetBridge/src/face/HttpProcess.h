@@ -6,6 +6,9 @@
 #include "LibraryMessages.h"
 #include "LoginMessages.h"
 
+#include "lumora/EventLoopThread.h"
+#include "lumora/QueuedCalls.h"
+
 #include <QMap>
 #include <QObject>
 #include <QThread>
@@ -72,6 +75,9 @@ public:
 
     // Ends an exchange that has waited more than 10 s since it was sent.
     void watchdogTick();
+    // True while an exchange is sent and neither answered nor timed out; for tests, which
+    // read after watchdogTick() what it decided.
+    bool exchangeWaiting() const;
 
     // The multipart upload: boundary from three pseudo-random numbers seeded with the time.
     static QByteArray makeBoundary(int64_t seedSeconds);
@@ -116,14 +122,15 @@ private:
     void waitResponse(std::unique_lock<std::mutex> &lock);
     void runWatchdog();
 
-    QThread m_thread;
+    lumora::EventLoopThread m_thread;
     HttpWorker *m_worker = nullptr;
+    lumora::QueuedCalls *m_workerCalls = nullptr; // on m_thread: the calls to the worker
 
     // One exchange at a time, whole.
     std::mutex m_exchangeMutex;
 
     // The exchange in flight; guarded by m_mutex.
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     int m_state = 0; // 0 idle, 1 in flight or failed, 2 reply accepted
     quint64 m_nextId = 0;

@@ -1,7 +1,7 @@
 #include "brqnet_alarms.h"
 #include "brqnet_wire_alarms.h"
 
-#include "Net.h"
+#include "brqnet_wire_net.h"
 
 #include "lumora/TextUtil.h"
 

@@ -13,25 +13,22 @@ namespace wire = brqnet::wire;
 
 namespace {
 
-// Plan records whose headers one request carries at most.
-constexpr int kMaxPlanRecords = 64;
-constexpr size_t kPlanHeaderSize = offsetof(BRQNET_VirtualScreenPlanBuffer, scenes);
-
 std::vector<uint8_t> bytesOf(const void *data, size_t size)
 {
     const auto *begin = static_cast<const uint8_t *>(data);
     return std::vector<uint8_t>(begin, begin + size);
 }
 
-// One decoder request; -1 when it could not be made or its reply read.
+// One decoder request; -1 when it could not be made or its reply read. The reply's value
+// goes to *value when asked for.
 int decoderCall(int loginHandle, uint16_t type, const wire::DecoderRequest &request,
-                void *out = nullptr, size_t outSize = 0)
+                void *out = nullptr, size_t outSize = 0, int32_t *value = nullptr)
 {
     wire::Frame frame;
     if (loginHandle <= 0
         || SdkCore::instance().call(loginHandle, type, wire::encode(request), frame) != 0)
         return -1;
-    return brqnet::takeDecoderReply(frame.payload, out, outSize);
+    return brqnet::takeDecoderReply(frame.payload, out, outSize, value);
 }
 
 wire::DecoderRequest ints(int a = 0, int b = 0, int c = 0, int d = 0)
@@ -53,25 +50,32 @@ wire::DecoderRequest withBlock(wire::DecoderRequest request, const void *block, 
     return request;
 }
 
-int windowCall(uint16_t type, int loginHandle, int left, int right, int top, int bottom, int a,
-               int b)
+int windowCall(uint16_t type, int loginHandle, int left, int right, int top, int bottom,
+               void *screen, int window, int32_t *value)
 {
+    if (!screen)
+        return -1;
     // The rectangle travels in the engine's order again: left, top, right, bottom.
     const int32_t rect[4] = {left, top, right, bottom};
-    return decoderCall(loginHandle, type, withBlock(ints(a, b), rect, sizeof rect));
+    return decoderCall(loginHandle, type,
+                       withBlock(ints(window), rect, sizeof rect, screen, kBRQNET_DecoderTextSize),
+                       nullptr, 0, value);
 }
 
 } // namespace
 
 namespace brqnet {
 
-int takeDecoderReply(const std::vector<uint8_t> &payload, void *out, size_t outSize)
+int takeDecoderReply(const std::vector<uint8_t> &payload, void *out, size_t outSize,
+                     int32_t *value)
 {
     wire::DecoderReply reply;
     if (!wire::decode(payload, reply))
         return -1;
     if (out && outSize > 0 && !reply.block.empty())
         std::memcpy(out, reply.block.data(), std::min(outSize, reply.block.size()));
+    if (value)
+        *value = reply.value;
     return reply.result;
 }
 
@@ -95,9 +99,18 @@ BRQNET_DECODER_API int BRQNET_SetDECMode(int loginHandle, int a, void *mode)
                        withBlock(ints(a), mode, sizeof(BRQNET_DecoderModeBlock)));
 }
 
-BRQNET_DECODER_API int BRQNET_ControlDECPlay(int loginHandle, int a, int b, int c, int d)
+BRQNET_DECODER_API int BRQNET_ControlDECPlay(int loginHandle, int command, int a, int b,
+                                             void *block)
 {
-    return decoderCall(loginHandle, wire::DecControlPlay, ints(a, b, c, d));
+    const size_t size = command == 5   ? sizeof(BRQNET_TvWallBindDetails)
+                        : command == 6 ? sizeof(BRQNET_WindowBatchPlan)
+                                       : 0;
+    if (size == 0)
+        return decoderCall(loginHandle, wire::DecControlPlay, ints(command, a, b));
+    if (!block)
+        return -1;
+    return decoderCall(loginHandle, wire::DecControlPlay, withBlock(ints(command, a, b), block,
+                                                                    size));
 }
 
 BRQNET_DECODER_API int BRQNET_SetNvrConfig(int loginHandle, void *config)
@@ -124,12 +137,16 @@ BRQNET_DECODER_API int BRQNET_SearchDecodeNode(int loginHandle, void *out, int a
                        sizeof(BRQNET_NvdNodeInfo) * kBRQNET_NodeSearchCapacity);
 }
 
-BRQNET_DECODER_API int BRQNET_ControlDecodeNode(int loginHandle, int action, int b, void *node)
+BRQNET_DECODER_API int BRQNET_ControlDecodeNode(int loginHandle, int action, void *block,
+                                                void *node)
 {
-    if (!node)
+    if (!node || (action == 1 && !block))
         return -1;
-    return decoderCall(loginHandle, wire::DecControlNode,
-                       withBlock(ints(action, b), node, kBRQNET_DecoderTextSize), node,
+    wire::DecoderRequest request = ints(action);
+    if (action == 1)
+        request.block = bytesOf(block, sizeof(BRQNET_NvdNodeAddInfo));
+    request.extra = bytesOf(node, kBRQNET_DecoderTextSize);
+    return decoderCall(loginHandle, wire::DecControlNode, request, node,
                        kBRQNET_DecoderTextSize);
 }
 
@@ -182,15 +199,19 @@ BRQNET_DECODER_API int BRQNET_GetVirtualMatrix(int loginHandle, int a, void *out
 }
 
 BRQNET_DECODER_API int BRQNET_OpenDecodeWindow(int loginHandle, int left, int right, int top,
-                                               int bottom, int a, int b)
+                                               int bottom, void *screen, int32_t *window)
 {
-    return windowCall(wire::DecOpenWindow, loginHandle, left, right, top, bottom, a, b);
+    if (!window)
+        return -1;
+    return windowCall(wire::DecOpenWindow, loginHandle, left, right, top, bottom, screen,
+                      *window, window);
 }
 
 BRQNET_DECODER_API int BRQNET_MoveDecodeWindow(int loginHandle, int left, int right, int top,
-                                               int bottom, int a, int b)
+                                               int bottom, void *screen, int window)
 {
-    return windowCall(wire::DecMoveWindow, loginHandle, left, right, top, bottom, a, b);
+    return windowCall(wire::DecMoveWindow, loginHandle, left, right, top, bottom, screen, window,
+                      nullptr);
 }
 
 BRQNET_DECODER_API int BRQNET_SetTopWindow(int loginHandle, void *window, int a)
@@ -221,18 +242,19 @@ BRQNET_DECODER_API int BRQNET_ControlScenePlay(int loginHandle, int a, void *sce
                        scene, sizeof(BRQNET_DecoderScene));
 }
 
-BRQNET_DECODER_API int BRQNET_ControlDecodePlanPlay(int loginHandle, int a, int records, int c,
-                                                    void *plan, int d)
+BRQNET_DECODER_API int BRQNET_ControlDecodePlanPlay(int loginHandle, int command, int32_t *value,
+                                                    void *plan, void *screen, int clear)
 {
-    if (!plan || records < 0 || records > kMaxPlanRecords)
+    if (!value || !screen)
         return -1;
-    // A plan record is 15 MB, nearly all of it scenes the decoder already holds: only the
-    // header of each record travels.
-    wire::DecoderRequest request = ints(a, records, c, d);
-    const auto *base = static_cast<const uint8_t *>(plan);
-    for (int i = 0; i < records; ++i) {
-        const uint8_t *record = base + size_t(i) * sizeof(BRQNET_VirtualScreenPlanBuffer);
-        request.block.insert(request.block.end(), record, record + kPlanHeaderSize);
+    wire::DecoderRequest request = ints(command, *value, clear);
+    // A plan record is 15 MB, nearly all of it room that no scene fills: only what the
+    // records hold travels.
+    if (command == 1) {
+        const size_t framing = 4 * sizeof(int32_t) + 2 * sizeof(uint32_t) + kBRQNET_DecoderTextSize;
+        if (!wire::encodePlan(plan, *value, wire::kMaxPlanPayload - framing, request.block))
+            return -1;
     }
-    return decoderCall(loginHandle, wire::DecPlanPlay, request);
+    request.extra = bytesOf(screen, kBRQNET_DecoderTextSize);
+    return decoderCall(loginHandle, wire::DecPlanPlay, request, nullptr, 0, value);
 }

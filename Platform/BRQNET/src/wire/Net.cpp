@@ -1,4 +1,4 @@
-#include "Net.h"
+#include "brqnet_wire_net.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

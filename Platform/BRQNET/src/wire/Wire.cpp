@@ -73,7 +73,7 @@ FrameReader::Status FrameReader::next(Frame &frame)
         return Broken;
     }
     const uint32_t length = uint32_t(getLe(head + 12, 4));
-    if (length > kMaxPayload) {
+    if (length > maxPayloadOf(uint16_t(getLe(head + 4, 2)))) {
         m_broken = true;
         m_error = "oversized frame length";
         return Broken;

@@ -37,6 +37,9 @@ public:
 
     int handle() const { return m_handle; }
     void presentFrame(FramePtr frame) override;
+    // False drops the frame held and shows none presented until true again, so a window
+    // that was closed or reused never shows an earlier stream's last picture.
+    void setShowsFrames(bool shows);
     // The newest frame presented, painted or not.
     FramePtr currentFrame() const;
     // The frame of the newest picture converted for the window, and the picture's size.
@@ -52,6 +55,9 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Paints the newest converted picture, if there is one, and takes the paint that was
+    // asked for; a subclass that paints on its own calls it from every paint event.
+    bool paintFrame(QPainter &painter);
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;

@@ -1,0 +1,174 @@
+#pragma once
+
+#include "Records/ChannelInfo.h"
+#include "Records/PLAYDATA.h"
+#include "Records/WndSplit.h"
+
+#include <QFont>
+#include <QList>
+#include <QMap>
+#include <QPoint>
+#include <QWidget>
+
+#include <functional>
+
+class IrRegularButton;
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class SingleCtrlBar;
+class SingleScreen;
+class VolumeSlider;
+
+// The video grid of a live area: up to 64 video windows in a fixed or a custom split, the
+// selection, one window maximised inside the grid, full screen, the window swap by dragging,
+// and the overlays that float above the native windows (native windows themselves). Every
+// play path opens and closes a window's video through openLive and closeWindowVideo. GUI
+// thread; it owns its windows, which are created on demand and never deleted before it.
+class RealTimeScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit RealTimeScreen(QWidget *parent = nullptr);
+    ~RealTimeScreen() override;
+
+    // How a channel of a device is found in the device registry (name and group).
+    using ChannelLookup = std::function<bool(int deviceId, int channel, int kind,
+                                             ChannelInfo &channelInfo)>;
+    static void setChannelLookup(ChannelLookup lookup);
+
+    void setSplitNum(int count);
+    SingleScreen *getScreen(int index) const;
+    int getScreenNum() const { return m_windowCount; }
+    int getSelectedIndex() const { return m_selectedIndex; }
+    int getWndHandle(int index) const;
+    int getIndexByHandle(int handle) const;
+    bool hasAnyVideo() const;
+    bool isAllIdle() const;
+    bool isFullScreen() const { return m_fullScreen; }
+    bool isTalking() const { return m_talking; }
+    bool isPolling() const { return m_polling; }
+    void setPolling(bool on) { m_polling = on; }
+    int getRunningPlanViewId() const { return m_runningPlanViewId; }
+    void setRunningPlanViewId(int id) { m_runningPlanViewId = id; }
+    void setMonitorIndex(int index) { m_monitorIndex = index; }
+    int monitorIndex() const { return m_monitorIndex; }
+    void setPageIndex(int index);
+    void setBindMode(bool on) { m_bindMode = on; }
+    void enterPlaybackMode(bool flag);
+    void setToolbarEnabled(bool on) { m_toolbarEnabled = on; }
+    void setContextMenuEnabled(bool on) { m_contextMenuEnabled = on; }
+    void setPlaybackToolbarLayout(bool replaying);
+    void applyDefaultAspect();
+    void enterFullScreen();
+    void leaveFullScreen();
+    void selectWindow(int index);
+    int splitKind() const { return m_splitKind; }
+    WndSplit currentCustomSplit() const { return m_customSplit; }
+    QList<SingleScreen *> windows() const { return m_windows; }
+    QGridLayout *gridLayout() const { return m_layout; }
+    int hoveredIndex() const { return m_hoveredIndex; }
+
+    void setBindMap(const QMap<int, QList<PLAYDATA>> &map);
+    void getBindMap(QMap<int, QList<PLAYDATA>> &map) const;
+    void filterBindingsByScreen(int screenId);
+    void clearAllBindings();
+    void getPlayState(int deviceId, int channel, QMap<int, int> &states) const;
+    void setWindowPlayback(int index, int deviceId, int channel, int stream);
+    void showNoRecordNotice(int index, int kind, bool show);
+    void dropTextAt(const QString &text, const QPoint &global);
+
+    // Opens live video of the play data in the window: -1 when the device is not online.
+    int openLive(SingleScreen *window, const PLAYDATA &play);
+    // Stops what a window shows and resets it; keep leaves the video to be reopened when
+    // its device comes back.
+    void closeWindowVideo(int index, bool keep);
+
+    QPushButton *closeButton() const { return m_closeButton; }
+    QPushButton *maxButton() const { return m_maxButton; }
+    SingleCtrlBar *toolbar() const { return m_toolbar; }
+    VolumeSlider *volumeSlider() const { return m_volumeSlider; }
+    QLabel *fluxLabel() const { return m_fluxLabel; }
+    QList<IrRegularButton *> ptzArrows() const { return m_arrows; }
+    // Where the bottom band that asks for the control bar lies in full screen.
+    static bool inControlBarBand(int globalY, int screenBottom);
+
+signals:
+    void showRealCtrlBar();
+    void hideRealCtrlBar();
+    void isPlayingMsg(PLAYDATA play);
+    void escScreen();
+    void wasSelected(int index);
+    void closeVolume();
+    void closeWndVideo(long hwnd);
+    void presetPointMsg(int channelId);
+    void fullScreenSignal();
+    void addNewViewSuccessSignal(int id);
+    void dragPlaySignal(PLAYDATA play);
+    void doublePlaySignal(PLAYDATA play);
+    void cancelBindSignal(int index);
+    void signalUpdatePollingStatus(bool on);
+    void signalScreenNumChanged(int count);
+
+public slots:
+    void wasSelectSlot(int index);
+    void BindScreenCtrlBar(int index);
+    void showSingleMaxBnSlot();
+    void showSingleMaxSlot(int index);
+    void changeImgScalSlot(QString text);
+    void selectChannelSlot(int group, int device, int channel, int *stream);
+    void fullScreenSlot();
+    void onSlotPauseScreenShot(int index, bool capture);
+    int getCustomSplitId() const { return m_customSplit.pid; }
+    void onSlotApplyCustomWndSplitFunc(WndSplit split);
+    void customSplitWndFunc(WndSplit split);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    void createPtzArrows();
+    void createScreens(int count);
+    void layoutFixedSplit();
+    void relayCurrentSplit();
+    void applyAspectMode(SingleScreen *window);
+    void swapWindows(const QPoint &release);
+    void takeLayoutItems();
+    void setMaxButtonPicture(bool maximised);
+
+    QGridLayout *m_layout;
+    QLabel *m_fluxLabel;
+    QFont m_menuFont;
+    QFont m_bindMenuFont;
+    QPushButton *m_closeButton;
+    QPushButton *m_maxButton;
+    QList<IrRegularButton *> m_arrows;
+    QList<SingleScreen *> m_windows;
+    SingleCtrlBar *m_toolbar;
+    VolumeSlider *m_volumeSlider;
+    bool m_toolbarEnabled = true;
+    int m_monitorIndex = 0;
+    int m_windowCount = 0;
+    bool m_fullScreen = false;
+    bool m_contextMenuEnabled = true;
+    QRect m_savedGeometry = QRect(0, 0, 780, 570);
+    int m_selectedIndex = 0;
+    bool m_talking = false;
+    QPoint m_pressPos;
+    int m_hoveredIndex = 1;
+    bool m_volumeArmed = false;
+    int m_aspectMode = 0;
+    bool m_bindMode = false;
+    bool m_polling = false;
+    int m_runningPlanViewId = 0;
+    QMap<int, QList<PLAYDATA>> m_bindMap;
+    int m_playbackMode = 0;
+    int m_splitKind = 0;
+    WndSplit m_customSplit;
+    int m_pageIndex = 0;
+};

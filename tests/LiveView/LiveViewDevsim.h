@@ -1,0 +1,79 @@
+#pragma once
+
+// Shared by the live-view tests against a simulated camera: the real engine behind the real
+// facade, the camera logged in, and the screen compared with a surface's last painted frame.
+
+#include "LiveViewTest.h"
+
+#include "PlayVideoWidget.h"
+
+#include "ICoreEngine.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace liveviewtest {
+
+inline QImage grabScreen(const QRect &global)
+{
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, global.x(), global.y(), global.width(), global.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The real engine behind the facade, as the program binds it, and the camera logged in on
+// 127.0.0.1; whether it came online.
+inline bool loginCamera(int deviceId, int port)
+{
+    CCommon::EngineFactory factory;
+    factory.init = &InitCoreEngine;
+    factory.create = &CreateCoreEngine;
+    factory.destroy = &DestroyCoreEngine;
+    factory.uninit = &UninitCoreEngine;
+    CCommon::setEngineFactory(factory);
+    CCommon *facade = CCommon::instance();
+    if (!facade->engine())
+        return false;
+    facade->StartNoticeTimer();
+    DeviceInfo camera;
+    camera.deviceId = deviceId;
+    camera.ip = QStringLiteral("127.0.0.1");
+    camera.port = port;
+    camera.user = QStringLiteral("admin");
+    camera.passwd = QStringLiteral("secret-pw");
+    camera.manufactory = VENDOR_HIK;
+    camera.addingMode = 1;
+    camera.devclass = 1;
+    facade->LoginDevice(camera, true);
+    return QTest::qWaitFor([facade, deviceId] {
+        int state = 0, live = 0, playback = 0, recording = 0, alarm = 0;
+        facade->GetDeviceStatus(deviceId, state, live, playback, recording, alarm);
+        return state == 1;
+    }, 15000);
+}
+
+// The screen shows the frame the surface painted last (of a region, in surface coordinates):
+// compared while no newer frame was painted, within a tolerance.
+inline bool screenShowsFrame(PlayVideoWidget *surface, const QRect &region, double tolerance,
+    double *difference)
+{
+    *difference = 255;
+    for (int attempt = 0; attempt < 60; ++attempt) {
+        QTest::qWait(20);
+        const nativewindow::FramePtr before = surface->convertedFrame();
+        if (!before)
+            continue;
+        const QImage screen =
+            grabScreen(region.translated(surface->mapToGlobal(QPoint(0, 0))));
+        if (surface->convertedFrame() != before)
+            continue;
+        const QImage frame = nativewindow::toImage(*before, surface->size()).copy(region);
+        *difference = std::min(*difference, meanDifference(screen, frame));
+        if (*difference < tolerance && greySpread(screen) > 40)
+            return true;
+    }
+    return false;
+}
+
+} // namespace liveviewtest
