@@ -99,6 +99,8 @@ private slots:
     void adapterPortsShowTheStream_data();
     void adapterPortsShowTheStream();
     void hikBlocksGetTheStreamHeader();
+    void hikPlaysStreamsWithoutAHeader_data();
+    void hikPlaysStreamsWithoutAHeader();
     void badBlocksAreRefused_data();
     void badBlocksAreRefused();
     void speedLevelsAreWrittenBack();
@@ -234,16 +236,86 @@ void TestPlayerAdapters::hikBlocksGetTheStreamHeader()
     QVERIFY(player.FreePort(port));
 }
 
+void TestPlayerAdapters::hikPlaysStreamsWithoutAHeader_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("skipped"); // frames no key frame came before
+    QTest::newRow("starts on a key frame") << "key" << int(cliptest::Format::H264) << 0;
+    QTest::newRow("H.265 starts on a key frame") << "key" << int(cliptest::Format::H265) << 0;
+    QTest::newRow("starts inside a group") << "inside" << int(cliptest::Format::H264) << 5;
+    QTest::newRow("H.265 starts inside a group") << "inside" << int(cliptest::Format::H265) << 5;
+    QTest::newRow("starts with the tail of a cut frame") << "cut" << int(cliptest::Format::H264)
+                                                         << 0;
+    QTest::newRow("a header comes after a cut frame") << "header"
+                                                      << int(cliptest::Format::H265) << 0;
+}
+
+// Stored alarm video has no stream header: the header Hik opens its stream with comes from
+// the first key frame, whose codec the window must show.
+void TestPlayerAdapters::hikPlaysStreamsWithoutAHeader()
+{
+    QFETCH(QString, shape);
+    QFETCH(int, format);
+    QFETCH(int, skipped);
+    QString error;
+    const tqavclip::Stream *made = clipOf(cliptest::Format(format), &error);
+    QVERIFY2(made, qPrintable(error));
+    const tqavclip::Stream &clip = *made;
+    const int count = clip.frames.size();
+    QByteArray frames;
+    for (const QByteArray &frame : clip.frames)
+        frames += frame;
+    const QByteArray tail = clip.frames.last().mid(clip.frames.last().size() / 3);
+    QVector<QByteArray> blocks;
+    if (shape == "key") {
+        blocks = tqavclip::randomSplits(frames, QByteArray(), 7);
+    } else if (shape == "inside") {
+        QByteArray bytes;
+        for (int i = count - skipped; i < count; ++i)
+            bytes += clip.frames[i];
+        blocks = tqavclip::randomSplits(bytes + frames, QByteArray(), 7);
+    } else if (shape == "cut") {
+        blocks = tqavclip::randomSplits(tail + frames, QByteArray(), 7);
+    } else {
+        blocks << tail + clip.header << clip.frames;
+    }
+
+    auto surface = shownSurface();
+    QVERIFY(surface);
+    korv::KorvMPlayer player;
+    QVERIFY(player.Initialize());
+    const int port = player.GetPort(2, 0, 0, 0);
+    QCOMPARE(player.portRoute(port), QStringLiteral("HikPlayShim"));
+    QVERIFY(player.OpenStream(port, KORV_STREAM_LIVE, twoMiB, 2));
+    QVERIFY(player.Play(port, int(surface->handle()), 0));
+    for (const QByteArray &block : blocks)
+        QVERIFY(player.InputData(port, block.constData(), 2, block.size()));
+    QTRY_VERIFY_WITH_TIMEOUT(surface->paintedFrames() >= 1, 20000);
+    const nativewindow::FramePtr shown = surface->currentFrame();
+    QVERIFY(shown && shown->valid());
+    QCOMPARE(QSize(shown->width, shown->height), QSize(clip.width, clip.height));
+    const korv::PortStats stats = player.portStats(port);
+    QCOMPARE(stats.dropped, uint64_t(skipped));
+    QCOMPARE(stats.refusedFeeds, uint64_t(0));
+    // Every frame from the key frame on went, behind one header the player made or was given.
+    QVERIFY(stats.acceptedBytes >= uint64_t(frames.size() + clip.header.size()));
+    QVERIFY(player.FreePort(port));
+}
+
 void TestPlayerAdapters::badBlocksAreRefused_data()
 {
     QTest::addColumn<int>("streamType");
     QTest::addColumn<bool>("headerFirst");
     QTest::addColumn<QByteArray>("block");
     QTest::addColumn<int>("answer");
+    QString error;
+    const tqavclip::Stream *clip = clipOf(cliptest::Format::H264, &error);
+    QVERIFY2(clip, qPrintable(error));
     // Unplayable blocks are taken and dropped, so that the caller does not offer them again;
     // nothing reaches the adapter.
-    QTest::newRow("Hik: a frame before any header") << 2 << false << QByteArray("TQAV-frame")
-                                                    << 1;
+    QTest::newRow("Hik: a frame before any header and key frame")
+        << 2 << false << clip->frames[1] << 1;
     QTest::newRow("Hik: a header cut short") << 2 << true << QByteArray("KVSH\1\0\0\0") << 1;
     QTest::newRow("Tq: a header cut short") << 3 << true << QByteArray("KVSH\1\0\0\0") << 1;
     QTest::newRow("Dh: empty") << 1 << true << QByteArray() << 0;

@@ -24,6 +24,8 @@ constexpr int maxLevel = 4;
 constexpr int liveDisplayBuffers = 1;
 constexpr int playbackDisplayBuffers = 6;
 constexpr int bitmapPicture = 1;
+// The vendor kind whose streams Hik plays, written into a header the player makes.
+constexpr uint16_t hikVendorKind = 3;
 
 enum AdapterIndex { HikIndex, TqIndex, DhIndex, AdapterCount };
 
@@ -246,6 +248,8 @@ int AdapterPort::openStream(int mode, int bufferSize)
         return 0;
     m_streamOpen = true;
     m_header.clear();
+    m_headerless.Reset();
+    m_unread.clear();
     return 1;
 }
 
@@ -313,25 +317,75 @@ int AdapterPort::inputData(const void *data, int length)
     const bool hasHeader = length >= 4 && std::memcmp(bytes, "KVSH", 4) == 0;
     if (hasHeader && length < streamHeaderSize)
         return drop("a stream header cut short");
-    int error = 0;
     // Hik opens its stream with the header of the first block and strips one from every
     // block, so each block goes with the last header seen in front.
     if (m_adapter.streamType == adapterKinds[HikIndex].streamType && !hasHeader) {
         if (m_header.isEmpty())
-            return drop("a block before any stream header");
+            return headFirstKeyFrame(bytes, length);
         m_block.resize(streamHeaderSize + length);
         std::memcpy(m_block.data(), m_header.constData(), streamHeaderSize);
         std::memcpy(m_block.data() + streamHeaderSize, bytes, size_t(length));
-        bytes = m_block.constData();
-        length = m_block.size();
-    } else if (hasHeader && (m_header.isEmpty()
-                             || std::memcmp(m_header.constData(), bytes, streamHeaderSize) != 0)) {
-        m_header = QByteArray(bytes, streamHeaderSize);
+        return send(m_block.constData(), m_block.size());
     }
+    if (hasHeader && (m_header.isEmpty()
+                      || std::memcmp(m_header.constData(), bytes, streamHeaderSize) != 0))
+        m_header = QByteArray(bytes, streamHeaderSize);
+    return send(bytes, length);
+}
+
+int AdapterPort::send(const char *bytes, int length)
+{
+    int error = 0;
     if (!m_adapter.PlaySDK_InputData(m_adapterPort, bytes, length, 0, &error))
         return refuse();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_accepted += uint64_t(length);
+    return 1;
+}
+
+// Stored alarm video and the later segments of a split recording come without a stream
+// header. Hik cannot open its stream without one, so the player makes it from the first key
+// frame, which names the codec, size and rate; frames before it cannot be decoded anyway and
+// are dropped. A frame may come in pieces: its bytes are held until it is whole.
+int AdapterPort::headFirstKeyFrame(const char *bytes, int length)
+{
+    m_unread.append(bytes, length);
+    m_headerless.Feed(reinterpret_cast<const uint8_t *>(bytes), size_t(length));
+    tqstream2::ParsedFrame frame;
+    for (;;) {
+        const auto item = m_headerless.Next(&frame);
+        if (item == tqstream2::frame_reader::Item::None)
+            break;
+        if (item == tqstream2::frame_reader::Item::Error)
+            continue;
+        const int end = m_unread.size() - int(m_headerless.Buffered());
+        QByteArray block;
+        if (item == tqstream2::frame_reader::Item::StreamHeader) {
+            // A header after all, behind the start of the block.
+            block = m_unread.mid(end - streamHeaderSize);
+            m_header = block.left(streamHeaderSize);
+        } else if (frame.mediaKind == tqstream2::MEDIA_H264
+                   || frame.mediaKind == tqstream2::MEDIA_H265) {
+            tqstream2::StreamHeader made;
+            made.codec = frame.mediaKind == tqstream2::MEDIA_H265 ? tqstream2::CODEC_H265
+                                                                  : tqstream2::CODEC_H264;
+            made.width = frame.width;
+            made.height = frame.height;
+            if (frame.frameRate != 0)
+                made.frameRate = frame.frameRate;
+            made.vendorKind = hikVendorKind;
+            m_header.resize(streamHeaderSize);
+            tqstream2::WriteStreamHeader(reinterpret_cast<uint8_t *>(m_header.data()), made);
+            block = m_header + m_unread.mid(end - int(frame.totalLength));
+        } else {
+            drop("a frame before the first key frame");
+            continue;
+        }
+        m_unread.clear();
+        m_headerless.Reset();
+        return send(block.constData(), block.size());
+    }
+    m_unread.remove(0, m_unread.size() - int(m_headerless.Buffered()));
     return 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include "IKorvMPlayer.h"
 #include "PlaySDK.h"
+#include "tqstream2/frame_reader.h"
 
 #include <QByteArray>
 #include <QString>
@@ -96,6 +97,8 @@ private:
     bool usable() const; // under m_callMutex
     int refuse();
     int drop(const char *why);
+    int send(const char *bytes, int length); // under m_callMutex
+    int headFirstKeyFrame(const char *bytes, int length); // under m_callMutex
     void joinEventThread(); // under m_callMutex
 
     PlayAdapter &m_adapter;
@@ -112,6 +115,9 @@ private:
     int m_level = 0;
     QByteArray m_header; // the last stream header fed, for adapters that want it on every block
     QByteArray m_block;
+    // Hik without a stream header yet: the bytes read so far, up to the first key frame.
+    tqstream2::frame_reader m_headerless;
+    QByteArray m_unread;
     // Adapters without a file-reference callback: the player raises the file event itself.
     bool m_raiseFileEvent = false;
     bool m_fileEventRaised = false;
