@@ -9,6 +9,9 @@
 // beside bare libavcodec decoding (one thread) of the same clip for as many frames, measured
 // in this run. The ratios come last.
 // Goals: no window under 25 painted frames a second, and at most 1.2x bare decoding.
+// Then 16 streams of 1920x1080 of a Hik camera, which the player plays through its play
+// adapter, beside the same of an XM camera, which it plays itself, alternating over rounds:
+// processor time per presented frame. Goal: at most 5 % more through the adapter.
 
 #include "BenchSupport.h"
 
@@ -34,6 +37,8 @@ namespace {
 
 constexpr double kGoalFps = 25;
 constexpr double kGoalRatio = 1.2;
+constexpr double kGoalAdapterRatio = 1.05;
+constexpr int kAdapterRounds = 2;
 
 struct Case
 {
@@ -43,6 +48,8 @@ struct Case
     int channels;
     int width, height;
     int tileWidth, tileHeight;
+    const char *vendor = "tq";
+    int vendorKind = 1;
 };
 
 const Case kCases[] = {
@@ -50,13 +57,20 @@ const Case kCases[] = {
     {"16 x 1920x1080", "large", "h264:1920x1080:25", 16, 1920, 1080, 400, 225},
 };
 
-QByteArray device(const char *name, int channels, int width, int height)
+// Stream type 2 (HikPlayShim) against stream type 11 (the player's own pipeline).
+const Case kAdapterCases[] = {
+    {"16 x 1080p hik", "hik", "h264:1920x1080:25", 16, 1920, 1080, 400, 225, "hik", 3},
+    {"16 x 1080p xm", "xm", "h264:1920x1080:25", 16, 1920, 1080, 400, 225, "xm", 4},
+};
+
+QByteArray device(const Case &c)
 {
-    return QByteArray("{\"name\":\"") + name + "\",\"vendor\":\"tq\",\"user\":\"admin\","
-           "\"password\":\"bench\",\"channels\":" + QByteArray::number(channels)
-           + ",\"maxConnections\":" + QByteArray::number(channels + 16)
+    return QByteArray("{\"name\":\"") + c.device + "\",\"vendor\":\"" + c.vendor
+           + "\",\"user\":\"admin\",\"password\":\"bench\",\"channels\":"
+           + QByteArray::number(c.channels)
+           + ",\"maxConnections\":" + QByteArray::number(c.channels + 16)
            + ",\"streams\":[{\"channel\":-1,\"stream\":0,\"codec\":\"h264\",\"width\":"
-           + QByteArray::number(width) + ",\"height\":" + QByteArray::number(height)
+           + QByteArray::number(c.width) + ",\"height\":" + QByteArray::number(c.height)
            + ",\"fps\":25}]}";
 }
 
@@ -82,7 +96,7 @@ Korv_Proto_t liveRequest(int id, int channel, int window)
 // in the measured time) and one "RESULT ..." line for the parent.
 int engineCase(int argc, char **argv)
 {
-    if (argc < 7)
+    if (argc < 8)
         return 2;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -93,6 +107,7 @@ int engineCase(int argc, char **argv)
     const int tileWidth = std::atoi(argv[4]);
     const int tileHeight = std::atoi(argv[5]);
     const int seconds = std::max(1, std::atoi(argv[6]));
+    const int vendorKind = std::atoi(argv[7]);
     engine::CoreEngine core;
     if (core.Init(&ignoreReply, nullptr) != 0)
         return 1;
@@ -101,7 +116,7 @@ int engineCase(int argc, char **argv)
     login.id = LOT_Device_Login;
     login.result = 1;
     login.count = port;
-    login.param1 = 1; // vendor "tq"
+    login.param1 = vendorKind;
     login.param2 = 1; // encoder
     lumora::copyText(login.text1, "127.0.0.1");
     std::memcpy(login.text2, "admin\0bench", 12);
@@ -196,7 +211,7 @@ bool runCase(const char *self, const Case &c, int port, int seconds, CaseResult 
     child.start(QString::fromLocal8Bit(self),
                 {"--case", QString::number(port), QString::number(c.channels),
                  QString::number(c.tileWidth), QString::number(c.tileHeight),
-                 QString::number(seconds)});
+                 QString::number(seconds), QString::number(c.vendorKind)});
     if (!child.waitForFinished(-1) || child.exitCode() != 0)
         return false;
     const QString output = QString::fromLatin1(child.readAllStandardOutput());
@@ -237,9 +252,11 @@ int main(int argc, char **argv)
     QByteArray site = "{\"devices\":[";
     QStringList clips;
     for (const Case &c : kCases) {
-        site += device(c.device, c.channels, c.width, c.height) + (&c == kCases ? "," : "");
+        site += device(c) + ",";
         clips << QString::fromLatin1(c.clip);
     }
+    for (const Case &c : kAdapterCases)
+        site += device(c) + (&c == kAdapterCases ? "," : "");
     site += "]}";
     bench::DevsimProcess devsim;
     QString error;
@@ -295,10 +312,35 @@ int main(int argc, char **argv)
         if (minPainted < kGoalFps - 1.0 / seconds || ratio > kGoalRatio)
             status = 1;
     }
+    // The adapter's side beside the player's own, alternating, after a round to warm up.
+    double cpuPerFrame[2] = {0, 0};
+    for (int round = 0; round <= kAdapterRounds; ++round) {
+        for (int side = 0; side < 2; ++side) {
+            const Case &c = kAdapterCases[round % 2 == 0 ? side : 1 - side];
+            CaseResult r;
+            if (!runCase(argv[0], c, devsim.devicePort(QString::fromLatin1(c.device)), seconds,
+                         &r)
+                || r.presented <= 0) {
+                std::fprintf(stderr, "bench_live_fanout: case \"%s\" failed\n", c.name);
+                return 1;
+            }
+            if (round > 0)
+                cpuPerFrame[&c == kAdapterCases ? 0 : 1] += r.cpu / r.presented;
+        }
+    }
+    const double adapterRatio = cpuPerFrame[1] > 0 ? cpuPerFrame[0] / cpuPerFrame[1] : 0;
+    std::printf("\n16 x 1080p through HikPlayShim: %.3f ms of processor time a presented frame; "
+                "through the player's own pipeline: %.3f ms (%d rounds each, alternating)\n",
+                1000 * cpuPerFrame[0] / kAdapterRounds, 1000 * cpuPerFrame[1] / kAdapterRounds,
+                kAdapterRounds);
+    if (adapterRatio > kGoalAdapterRatio)
+        status = 1;
     std::printf("\n");
     for (const Ratio &r : ratios)
         std::printf("%-15s slowest window %.2f painted fps (goal: none under %.0f), cpu %.2fx "
                     "bare decoding (goal: at most %.1fx)\n",
                     r.name, r.minPainted, kGoalFps, r.ratio, kGoalRatio);
+    std::printf("%-15s cpu per stream %.3fx the player's own pipeline (goal: at most %.2fx)\n",
+                "hik adapter", adapterRatio, kGoalAdapterRatio);
     return status;
 }

@@ -13,7 +13,8 @@
 // thread changes its speed on a shared machine; run under taskset -c N for steadier figures.
 // Usage: bench_decode [frames [rounds [part]]]
 //   frames: length of the clips (default 120); rounds: default 7;
-//   part: all (default), decoders or port.
+//   part: all (default), decoders, port or adapters (the whole port through each play adapter
+//   beside the player's own port, processor time a frame).
 
 #include "BenchSupport.h"
 #include "KV264Decoder.h"
@@ -305,13 +306,16 @@ private:
     Stopwatch m_watch;
 };
 
+// The player decodes this stream type itself; 2, 3 and 1 go through the play adapters.
+constexpr int ownStreamType = 11;
+
 // A live player port fed the clip as TQAV frames, timed from the handing of the last
 // untimed picture to the window to that of the last picture.
 Run playerRun(const QVector<QByteArray> &blocks, int frames, int untimed,
-              CountingSurface *surface)
+              CountingSurface *surface, int streamType = ownStreamType)
 {
     korv::KorvMPlayer player;
-    const int port = player.GetPort(3, 0, 0, 0);
+    const int port = player.GetPort(streamType, 0, 0, 0);
     surface->expect(frames, untimed);
     // Opened as the engine opens live view. A refused block is fed again after half a frame
     // time of a 25 fps camera: the 2 MiB buffer holds far more than the port decodes
@@ -395,6 +399,41 @@ bool compareWithFfmpeg(const Case &c, const AccessUnits &units, const QString &c
 
 } // namespace
 
+// The whole port through each play adapter beside the player's own port, hidden, on the same
+// blocks: Hik is fed the header in front of every block, as the engine feeds it.
+void compareAdapters(const QVector<QByteArray> &blocks, const QByteArray &header, int frames,
+                     int untimed, int rounds)
+{
+    struct Adapter
+    {
+        const char *name;
+        int streamType;
+        bool headerInFront;
+    };
+    const Adapter adapters[] = {{"HikPlayShim", 2, true}, {"TqPlayShim", 3, false},
+                                {"DhPlayShim", 1, false}};
+    std::printf("\n%-24s %10s %10s %9s\n", "adapter, H.264 1080p", "own ms", "adapter ms",
+                "overhead");
+    for (const Adapter &adapter : adapters) {
+        QVector<QByteArray> fed = blocks;
+        if (adapter.headerInFront) {
+            for (int i = 1; i < fed.size(); ++i)
+                fed[i].prepend(header);
+        }
+        CountingSurface surface;
+        surface.resize(1920, 1080);
+        Paired pair;
+        pair.measure(
+            rounds, [&] { return playerRun(fed, frames, untimed, &surface); },
+            [&] { return playerRun(fed, frames, untimed, &surface, adapter.streamType); });
+        const double cpuRatio = pair.ratio(cpuOf);
+        const double overhead = cpuRatio > 0 ? (1 / cpuRatio - 1) * 100 : 100;
+        std::printf("%-24s %10.2f %10.2f %8.1f%%%s\n", adapter.name,
+                    pair.medianOf(pair.first, cpuOf), pair.medianOf(pair.second, cpuOf),
+                    overhead, overhead > 3 ? "  (over the 3 % goal)" : "");
+    }
+}
+
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -406,8 +445,9 @@ int main(int argc, char **argv)
     const char *part = argc > 3 ? argv[3] : "all";
     const bool decoders = !std::strcmp(part, "all") || !std::strcmp(part, "decoders");
     const bool port = !std::strcmp(part, "all") || !std::strcmp(part, "port");
+    const bool adapters = !std::strcmp(part, "all") || !std::strcmp(part, "adapters");
     QTemporaryDir folder;
-    if (frames <= 0 || rounds <= 0 || (!decoders && !port) || !folder.isValid())
+    if (frames <= 0 || rounds <= 0 || (!decoders && !port && !adapters) || !folder.isValid())
         return 2;
 
     const Case cases[] = {
@@ -436,7 +476,7 @@ int main(int argc, char **argv)
         if (c.codec == kvdecode::Codec::H264)
             units264 = units;
     }
-    if (!port)
+    if (!port && !adapters)
         return status;
 
     // The player port on the same H.264 clip.
@@ -446,11 +486,16 @@ int main(int argc, char **argv)
     QVector<QByteArray> units;
     for (const auto &unit : units264)
         units << QByteArray(reinterpret_cast<const char *>(unit.data()), int(unit.size()));
-    QVector<QByteArray> blocks{tqavclip::streamHeader(options)};
+    const QByteArray header = tqavclip::streamHeader(options);
+    QVector<QByteArray> blocks{header};
     for (int loop = 0; loop < portLoops; ++loop)
         blocks << tqavclip::wrapFrames(options, units);
     const int portFrames = portLoops * units.size();
     const int untimedFrames = untimedLoops * units.size();
+    if (adapters)
+        compareAdapters(blocks, header, portFrames, untimedFrames, rounds);
+    if (!port)
+        return status;
     // Hidden, the window converts nothing: this pair weighs the port's own work.
     CountingSurface surface;
     surface.resize(1920, 1080);

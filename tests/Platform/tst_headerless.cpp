@@ -111,7 +111,7 @@ private slots:
             bytes = framesFrom(clip, 0) + clip.header + framesFrom(clip, 0);
 
         korv::KorvMPlayer player;
-        const int port = player.GetPort(3, 0, 0, 0);
+        const int port = player.GetPort(11, 0, 0, 0);
         QVERIFY(port >= 0);
         QVERIFY(player.OpenStream(port, KORV_STREAM_LIVE, twoMiB, 2) != 0);
         QVERIFY(player.Play(port, 0, 0) != 0);
@@ -150,7 +150,7 @@ private slots:
         file.close();
 
         korv::KorvMPlayer player;
-        const int port = player.GetPort(3, 0, 0, 0);
+        const int port = player.GetPort(11, 0, 0, 0);
         FileCalls calls;
         QVERIFY(player.OpenFile(port, QFile::encodeName(path).constData(), &FileCalls::onEvent,
                                 &calls, &FileCalls::onEnd, &calls)

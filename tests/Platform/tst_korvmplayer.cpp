@@ -183,7 +183,7 @@ private:
     // A port with a stream open and rendering into the window; -1 when any step failed.
     int openPort(korv::KorvMPlayer &player, int mode, int window, int buffer = twoMiB)
     {
-        const int port = player.GetPort(3, 0, 0, 0);
+        const int port = player.GetPort(11, 0, 0, 0);
         if (port < 0 || !player.OpenStream(port, mode, buffer, 2) || !player.Play(port, window, 0))
             return -1;
         return port;
@@ -286,18 +286,18 @@ void TestKorvMPlayer::portsRunOutAndComeBack()
 
     QVector<int> ports;
     for (int i = 0; i < KORV_MAX_PORTS; ++i) {
-        const int port = player.GetPort(3, 0, 0, 0);
+        const int port = player.GetPort(11, 0, 0, 0);
         QCOMPARE(port, i);
         ports << port;
     }
-    QVERIFY(player.GetPort(3, 0, 0, 0) < 0);
+    QVERIFY(player.GetPort(11, 0, 0, 0) < 0);
     QVERIFY(player.FreePort(17) != 0);
     QCOMPARE(player.FreePort(17), 0);
     QCOMPARE(player.GetPort(25, 0, 0, 0), 17);
-    QVERIFY(player.GetPort(3, 0, 0, 0) < 0);
+    QVERIFY(player.GetPort(11, 0, 0, 0) < 0);
     // Shutting down gives every port back.
     player.Shutdown();
-    QCOMPARE(player.GetPort(3, 0, 0, 0), 0);
+    QCOMPARE(player.GetPort(11, 0, 0, 0), 0);
 }
 
 void TestKorvMPlayer::forcedAnswers_data()
@@ -318,17 +318,17 @@ void TestKorvMPlayer::forcedAnswers()
     QFETCH(int, slot);
     QFETCH(int, answer);
     korv::KorvMPlayer player;
-    const int port = player.GetPort(3, 0, 0, 0);
+    const int port = player.GetPort(11, 0, 0, 0);
     QVERIFY(player.OpenStream(port, KORV_STREAM_LIVE, twoMiB, 2) != 0);
     qputenv("LUMORA_KORV_FORCE", force);
     int got = 1;
     switch (slot) {
-    case 2: got = player.GetPort(3, 0, 0, 0); break;
-    case 4: got = player.OpenStream(player.GetPort(3, 0, 0, 0) + 5, 0, twoMiB, 2); break;
+    case 2: got = player.GetPort(11, 0, 0, 0); break;
+    case 4: got = player.OpenStream(player.GetPort(11, 0, 0, 0) + 5, 0, twoMiB, 2); break;
     case 9: got = player.InputData(port, "abc", 2, 3); break;
     case 11: got = player.Play(port, 1, 0); break;
     case 6:
-        got = player.OpenFile(player.GetPort(3, 0, 0, 0), "/nonexistent/x.dav", nullptr,
+        got = player.OpenFile(player.GetPort(11, 0, 0, 0), "/nonexistent/x.dav", nullptr,
                               nullptr, nullptr, nullptr);
         break;
     }
@@ -340,7 +340,7 @@ void TestKorvMPlayer::forcedAnswers()
     if (slot == 11)
         QVERIFY(player.Play(port, 1, 0) != 0);
     if (slot == 2)
-        QVERIFY(player.GetPort(3, 0, 0, 0) >= 0);
+        QVERIFY(player.GetPort(11, 0, 0, 0) >= 0);
 }
 
 void TestKorvMPlayer::liveStreamPaintsTheWindow_data()
@@ -560,7 +560,7 @@ void TestKorvMPlayer::captureWritesTheShownPicture()
 {
     const tqavclip::Stream &clip = stream(h264Options());
     korv::KorvMPlayer player;
-    const int port = player.GetPort(3, 0, 0, 0);
+    const int port = player.GetPort(11, 0, 0, 0);
     QVERIFY(player.OpenStream(port, KORV_STREAM_LIVE, twoMiB, 2) != 0);
     // Nothing is shown yet: nothing to capture.
     QCOMPARE(player.Capture(port, "none.bmp", KORV_CAPTURE_BMP), 0);
@@ -668,7 +668,7 @@ void TestKorvMPlayer::drawCallbackPaintsOverTheFrame()
     auto surface = shownSurface(clip.width, clip.height);
     QVERIFY(surface);
     korv::KorvMPlayer player;
-    player.GetPort(3, 0, 0, 0);
+    player.GetPort(11, 0, 0, 0);
     const int port = openPort(player, KORV_STREAM_LIVE, surface->handle());
     QVERIFY(port >= 0);
     struct Seen
@@ -827,7 +827,7 @@ void TestKorvMPlayer::filePlaysToItsEndAndSeeks()
     QVERIFY(writeFile(path, davBytes(clip, 3) + davTrailer(3)));
 
     korv::KorvMPlayer player;
-    const int port = player.GetPort(3, 0, 0, 0);
+    const int port = player.GetPort(11, 0, 0, 0);
     FileCalls calls;
     QVERIFY(player.OpenFile(port, QFile::encodeName(path).constData(), &FileCalls::onEvent,
                             &calls, &FileCalls::onEnd, &calls)
@@ -942,7 +942,7 @@ void TestKorvMPlayer::damagedFilesPlayWhatIsValid()
         QVERIFY(writeFile(path, bytes));
 
     korv::KorvMPlayer player;
-    const int port = player.GetPort(3, 0, 0, 0);
+    const int port = player.GetPort(11, 0, 0, 0);
     FileCalls calls;
     const int opened = player.OpenFile(port, QFile::encodeName(path).constData(),
                                        &FileCalls::onEvent, &calls, &FileCalls::onEnd, &calls);
@@ -988,7 +988,7 @@ void TestKorvMPlayer::talkPortPlaysBySoundAndVolume()
     QFETCH(bool, played);
     korv::KorvMPlayer player;
     // As the engine opens a talk port.
-    const int port = player.GetPort(3, 0, 0, 0);
+    const int port = player.GetPort(11, 0, 0, 0);
     QVERIFY(player.OpenStream(port, KORV_STREAM_TALK, 1048576, 0) != 0);
     QVERIFY(player.Play(port, 0, 0) != 0);
     QVERIFY(player.StartTalkAudio(port) != 0);

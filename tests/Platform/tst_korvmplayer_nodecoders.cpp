@@ -34,7 +34,7 @@ void TestKorvMPlayerWithoutDecoders::framesAreDroppedWithoutADecoder()
     QVERIFY2(tqavclip::makeStream(options, &clip, &error), qPrintable(error));
 
     korv::KorvMPlayer player;
-    const int port = player.GetPort(3, 0, 0, 0);
+    const int port = player.GetPort(11, 0, 0, 0);
     QVERIFY(port >= 0);
     QVERIFY(player.OpenStream(port, KORV_STREAM_LIVE, 2 * 1024 * 1024, 2));
     const QByteArray bytes = clip.bytes();

@@ -1,27 +1,23 @@
 // Live video from the simulated site through the SDK stand-in and the transport into a
 // player port bound to a native window: the window shows the camera's picture.
 
+#include "DecodedLuma.h"
 #include "KorvMPlayer.h"
 #include "NetBridge.h"
 #include "NetBridgeEvents.h"
 #include "SiteFixture.h"
 #include "SiteLogin.h"
-#include "kvdecode/AvDecoder.h"
 #include "lumora/TextUtil.h"
 #include "nativewindow/VideoSurface.h"
-#include "tqstream2/frame_reader.h"
 
 #include <QtTest>
-
-extern "C" {
-#include <libavutil/frame.h>
-}
 
 #include <atomic>
 #include <cstring>
 #include <mutex>
 #include <vector>
 
+using testing::decodedLuma;
 using testing::deviceJson;
 using testing::siteJson;
 using testing::SiteFixture;
@@ -51,35 +47,6 @@ void onEvent(int kind, int, int, void *data, int64_t, void *)
 }
 void onAlarm(int, int, void *, int, void *) {}
 void onAlarmData(intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, void *) {}
-
-// Every picture the received bytes decode to, as luma planes.
-std::vector<QByteArray> decodedLuma(const QByteArray &bytes, int codec, int width, int height)
-{
-    std::vector<QByteArray> lumas;
-    tqstream2::frame_reader reader;
-    reader.Feed(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()));
-    kvdecode::AvDecoder decoder;
-    if (!decoder.open(codec == 0 ? kvdecode::Codec::H264 : kvdecode::Codec::H265, width, height))
-        return lumas;
-    tqstream2::ParsedFrame frame;
-    tqstream2::frame_reader::Item item;
-    int64_t tag = 0;
-    while ((item = reader.Next(&frame)) != tqstream2::frame_reader::Item::None) {
-        if (item != tqstream2::frame_reader::Item::Frame)
-            continue;
-        if (decoder.decode(frame.payload, frame.payloadLength, tag++) !=
-            kvdecode::AvDecoder::Result::Picture)
-            continue;
-        const AVFrame *picture = decoder.picture();
-        QByteArray luma;
-        for (int row = 0; row < picture->height; ++row)
-            luma.append(reinterpret_cast<const char *>(picture->data[0]) +
-                            row * picture->linesize[0],
-                        picture->width);
-        lumas.push_back(luma);
-    }
-    return lumas;
-}
 
 } // namespace
 

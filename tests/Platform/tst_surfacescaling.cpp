@@ -299,7 +299,7 @@ void TestSurfaceScaling::captureKeepsTheDecodedSize()
     surface.show();
     QVERIFY(QTest::qWaitForWindowExposed(&surface));
     korv::KorvMPlayer player;
-    const int port = player.GetPort(3, 0, 0, 0);
+    const int port = player.GetPort(11, 0, 0, 0);
     QVERIFY(player.OpenStream(port, KORV_STREAM_LIVE, 2 * 1024 * 1024, 2) != 0);
     QVERIFY(player.Play(port, surface.handle(), 0) != 0);
     const QByteArray bytes = clip.bytes();

@@ -1,6 +1,7 @@
 #include "KorvMPlayer.h"
 
 #include "DecoderPlugins.h"
+#include "PlayAdapters.h"
 
 #include <QByteArray>
 #include <QDebug>
@@ -70,29 +71,47 @@ int KorvMPlayer::Shutdown()
 
 void KorvMPlayer::freeAllPorts()
 {
-    std::array<std::shared_ptr<PlayerPort>, KORV_MAX_PORTS> ports;
+    std::array<Held, KORV_MAX_PORTS> ports;
     {
         std::lock_guard<std::mutex> lock(m_portsMutex);
         ports.swap(m_ports);
     }
-    for (const auto &port : ports) {
-        if (port)
-            port->close();
+    for (const Held &held : ports) {
+        if (held.own)
+            held.own->close();
+        if (held.adapter)
+            held.adapter->close();
     }
 }
 
-std::shared_ptr<PlayerPort> KorvMPlayer::port(int number) const
+KorvMPlayer::Held KorvMPlayer::port(int number) const
 {
     if (number < 0 || number >= KORV_MAX_PORTS)
-        return nullptr;
+        return Held();
     std::lock_guard<std::mutex> lock(m_portsMutex);
     return m_ports[size_t(number)];
 }
 
 PortStats KorvMPlayer::portStats(int number) const
 {
-    const auto held = port(number);
-    return held ? held->stats() : PortStats();
+    const Held held = port(number);
+    if (held.adapter) {
+        PortStats stats;
+        stats.acceptedBytes = held.adapter->acceptedBytes();
+        stats.refusedFeeds = held.adapter->refusedFeeds();
+        stats.dropped = held.adapter->dropped();
+        stats.shown = held.adapter->drawn();
+        return stats;
+    }
+    return held.own ? held.own->stats() : PortStats();
+}
+
+QString KorvMPlayer::portRoute(int number) const
+{
+    const Held held = port(number);
+    if (held.adapter)
+        return QString::fromLatin1(held.adapter->adapterName());
+    return held.own ? QStringLiteral("own") : QString();
 }
 
 int KorvMPlayer::GetPort(int streamType, int, int, int)
@@ -100,12 +119,27 @@ int KorvMPlayer::GetPort(int streamType, int, int, int)
     int answer = 0;
     if (forcedAnswer(2, &answer))
         return answer;
+    bool missing = false;
+    PlayAdapter *adapter = PlayAdapter::forStreamType(streamType, &missing);
+    // A type whose adapter is not installed is not played at all: decoding it here instead
+    // would hide the broken install.
+    if (missing)
+        return -1;
     std::lock_guard<std::mutex> lock(m_portsMutex);
     for (int number = 0; number < KORV_MAX_PORTS; ++number) {
-        if (!m_ports[size_t(number)]) {
-            m_ports[size_t(number)] = std::make_shared<PlayerPort>(number, streamType, pluginDecoders());
+        Held &slot = m_ports[size_t(number)];
+        if (slot.own || slot.adapter)
+            continue;
+        if (!adapter) {
+            slot.own = std::make_shared<PlayerPort>(number, streamType, pluginDecoders());
             return number;
         }
+        auto routed = std::make_shared<AdapterPort>(*adapter, number);
+        if (!routed->valid())
+            return -1;
+        routed->enrol();
+        slot.adapter = std::move(routed);
+        return number;
     }
     qDebug("----KorvMPlayer::GetPort---- all %d ports are taken", KORV_MAX_PORTS);
     return -1;
@@ -113,15 +147,18 @@ int KorvMPlayer::GetPort(int streamType, int, int, int)
 
 int KorvMPlayer::FreePort(int number)
 {
-    std::shared_ptr<PlayerPort> held;
+    Held held;
     if (number >= 0 && number < KORV_MAX_PORTS) {
         std::lock_guard<std::mutex> lock(m_portsMutex);
-        held.swap(m_ports[size_t(number)]);
+        std::swap(held, m_ports[size_t(number)]);
     }
-    if (!held)
+    if (!held.own && !held.adapter)
         return 0;
     // Outside the table's lock: closing waits for the port's worker.
-    held->close();
+    if (held.own)
+        held.own->close();
+    if (held.adapter)
+        held.adapter->close();
     return 1;
 }
 
@@ -130,14 +167,36 @@ int KorvMPlayer::OpenStream(int number, int mode, int bufferSize, int flag)
     int answer = 0;
     if (forcedAnswer(4, &answer))
         return answer;
-    const auto held = port(number);
-    return held ? held->openStream(mode, bufferSize, flag) : 0;
+    Held held = port(number);
+    if (held.adapter && mode == KORV_STREAM_TALK)
+        held = talkPort(number, held);
+    if (held.adapter)
+        return held.adapter->openStream(mode, bufferSize);
+    return held.own ? held.own->openStream(mode, bufferSize, flag) : 0;
+}
+
+// A talk port carries raw PCM both ways, which is the player's own: the adapter's port is
+// given back and an own port takes the number.
+KorvMPlayer::Held KorvMPlayer::talkPort(int number, const Held &held)
+{
+    Held talk;
+    talk.own = std::make_shared<PlayerPort>(number, held.adapter->streamType(), pluginDecoders());
+    {
+        std::lock_guard<std::mutex> lock(m_portsMutex);
+        Held &slot = m_ports[size_t(number)];
+        if (slot.adapter != held.adapter)
+            return slot;
+        slot = talk;
+    }
+    held.adapter->close();
+    return talk;
 }
 
 int KorvMPlayer::CloseStream(int number)
 {
-    const auto held = port(number);
-    return held ? held->closeStream() : 0;
+    const Held held = port(number);
+    return held.adapter ? held.adapter->closeStream()
+           : held.own ? held.own->closeStream() : 0;
 }
 
 int KorvMPlayer::OpenFile(int number, const char *path, KorvFileCallback onEvent,
@@ -146,14 +205,16 @@ int KorvMPlayer::OpenFile(int number, const char *path, KorvFileCallback onEvent
     int answer = 0;
     if (forcedAnswer(6, &answer))
         return answer;
-    const auto held = port(number);
-    return held ? held->openFile(path, onEvent, eventUser, onEnd, endUser) : 0;
+    const Held held = port(number);
+    return held.adapter ? held.adapter->openFile(path, onEvent, eventUser, onEnd, endUser)
+           : held.own ? held.own->openFile(path, onEvent, eventUser, onEnd, endUser) : 0;
 }
 
 int KorvMPlayer::CloseFile(int number)
 {
-    const auto held = port(number);
-    return held ? held->closeFile() : 0;
+    const Held held = port(number);
+    return held.adapter ? held.adapter->closeFile()
+           : held.own ? held.own->closeFile() : 0;
 }
 
 int KorvMPlayer::InputData(int number, const void *data, int, int length)
@@ -161,8 +222,9 @@ int KorvMPlayer::InputData(int number, const void *data, int, int length)
     int answer = 0;
     if (forcedAnswer(9, &answer))
         return answer;
-    const auto held = port(number);
-    return held ? held->inputData(data, length) : 0;
+    const Held held = port(number);
+    return held.adapter ? held.adapter->inputData(data, length)
+           : held.own ? held.own->inputData(data, length) : 0;
 }
 
 int KorvMPlayer::Play(int number, int window, int)
@@ -170,137 +232,160 @@ int KorvMPlayer::Play(int number, int window, int)
     int answer = 0;
     if (forcedAnswer(11, &answer))
         return answer;
-    const auto held = port(number);
-    return held ? held->play(window) : 0;
+    const Held held = port(number);
+    return held.adapter ? held.adapter->play(window)
+           : held.own ? held.own->play(window) : 0;
 }
 
 int KorvMPlayer::Stop(int number)
 {
-    const auto held = port(number);
-    return held ? held->stop() : 0;
+    const Held held = port(number);
+    return held.adapter ? held.adapter->stop()
+           : held.own ? held.own->stop() : 0;
 }
 
 int KorvMPlayer::Fast(int number, int *level)
 {
-    const auto held = port(number);
-    return held ? held->fast(level) : 0;
+    const Held held = port(number);
+    return held.adapter ? held.adapter->fast(level)
+           : held.own ? held.own->fast(level) : 0;
 }
 
 int KorvMPlayer::Slow(int number, int *level)
 {
-    const auto held = port(number);
-    return held ? held->slow(level) : 0;
+    const Held held = port(number);
+    return held.adapter ? held.adapter->slow(level)
+           : held.own ? held.own->slow(level) : 0;
 }
 
 int KorvMPlayer::Pause(int number, unsigned char pause)
 {
-    const auto held = port(number);
-    return held ? held->pause(pause != 0) : 0;
+    const Held held = port(number);
+    return held.adapter ? held.adapter->pause(pause != 0)
+           : held.own ? held.own->pause(pause != 0) : 0;
 }
 
 int KorvMPlayer::SetPosition(int number, float position)
 {
-    const auto held = port(number);
-    return held ? held->setPosition(position) : 0;
+    const Held held = port(number);
+    return held.adapter ? held.adapter->setPosition(position)
+           : held.own ? held.own->setPosition(position) : 0;
 }
 
 float KorvMPlayer::GetPosition(int number)
 {
-    const auto held = port(number);
-    return held ? held->position() : -1.0f;
+    const Held held = port(number);
+    return held.adapter ? held.adapter->position()
+           : held.own ? held.own->position() : -1.0f;
 }
 
 int KorvMPlayer::OneByOne(int number)
 {
-    const auto held = port(number);
-    return held ? held->oneByOne() : 0;
+    const Held held = port(number);
+    return held.adapter ? held.adapter->oneByOne()
+           : held.own ? held.own->oneByOne() : 0;
 }
 
 int KorvMPlayer::PlaySound(int number)
 {
-    const auto held = port(number);
-    return held ? held->soundOn(true) : 0;
+    const Held held = port(number);
+    return held.adapter ? held.adapter->soundOn(true)
+           : held.own ? held.own->soundOn(true) : 0;
 }
 
 int KorvMPlayer::StopSound(int number)
 {
-    const auto held = port(number);
-    return held ? held->soundOn(false) : 0;
+    const Held held = port(number);
+    return held.adapter ? held.adapter->soundOn(false)
+           : held.own ? held.own->soundOn(false) : 0;
 }
 
 int KorvMPlayer::StartTalkAudio(int number)
 {
-    const auto held = port(number);
-    return held ? held->startTalkAudio() : 0;
+    const Held held = port(number);
+    // Talk audio is raw PCM, which only the player's own ports carry.
+    return held.own ? held.own->startTalkAudio() : 0;
 }
 
 int KorvMPlayer::StopTalkAudio(int number)
 {
-    const auto held = port(number);
-    return held ? held->stopTalkAudio() : 0;
+    const Held held = port(number);
+    // Talk audio is raw PCM, which only the player's own ports carry.
+    return held.own ? held.own->stopTalkAudio() : 0;
 }
 
 int KorvMPlayer::Capture(int number, const char *path, int format)
 {
-    const auto held = port(number);
-    return held ? held->capture(path, format) : 0;
+    const Held held = port(number);
+    return held.adapter ? held.adapter->capture(path, format)
+           : held.own ? held.own->capture(path, format) : 0;
 }
 
 int KorvMPlayer::GetColor(int number, int *brightness, int *contrast, int *saturation,
                           int *hue)
 {
-    const auto held = port(number);
-    return held ? held->getColor(brightness, contrast, saturation, hue) : 0;
+    const Held held = port(number);
+    return held.adapter ? held.adapter->getColor(brightness, contrast, saturation, hue)
+           : held.own ? held.own->getColor(brightness, contrast, saturation, hue) : 0;
 }
 
 int KorvMPlayer::SetColor(int number, int brightness, int contrast, int saturation, int hue)
 {
-    const auto held = port(number);
-    return held ? held->setColor(brightness, contrast, saturation, hue) : 0;
+    const Held held = port(number);
+    return held.adapter ? held.adapter->setColor(brightness, contrast, saturation, hue)
+           : held.own ? held.own->setColor(brightness, contrast, saturation, hue) : 0;
 }
 
 int KorvMPlayer::GetVolume(int number)
 {
-    const auto held = port(number);
-    return held ? held->volume() : 0;
+    const Held held = port(number);
+    return held.adapter ? held.adapter->volume()
+           : held.own ? held.own->volume() : 0;
 }
 
 int KorvMPlayer::SetVolume(int number, int volume)
 {
-    const auto held = port(number);
-    return held ? held->setVolume(volume) : 0;
+    const Held held = port(number);
+    return held.adapter ? held.adapter->setVolume(volume)
+           : held.own ? held.own->setVolume(volume) : 0;
 }
 
-// One region per port: the region number is not needed to tell regions apart.
-int KorvMPlayer::SetDisplayRegion(int number, int, int left, int top, int right, int bottom,
+// One region per own port: the region number is not needed to tell regions apart there.
+int KorvMPlayer::SetDisplayRegion(int number, int region, int left, int top, int right, int bottom,
                                   unsigned char enable)
 {
-    const auto held = port(number);
-    return held ? held->setDisplayRegion(left, top, right, bottom, enable != 0) : 0;
+    const Held held = port(number);
+    return held.adapter ? held.adapter->setDisplayRegion(region, left, top, right, bottom,
+                                                           enable != 0)
+           : held.own ? held.own->setDisplayRegion(left, top, right, bottom, enable != 0) : 0;
 }
 
 int KorvMPlayer::GetPictureSize(int number, int *width, int *height)
 {
-    const auto held = port(number);
-    return held ? held->pictureSize(width, height) : 0;
+    const Held held = port(number);
+    return held.adapter ? held.adapter->pictureSize(width, height)
+           : held.own ? held.own->pictureSize(width, height) : 0;
 }
 
 int KorvMPlayer::GetPlayedTime(int number)
 {
-    const auto held = port(number);
-    return held ? held->playedSeconds() : -1;
+    const Held held = port(number);
+    return held.adapter ? held.adapter->playedSeconds()
+           : held.own ? held.own->playedSeconds() : -1;
 }
 
 int64_t KorvMPlayer::GetPlayedTimeEx(int number)
 {
-    const auto held = port(number);
-    return held ? held->shownSeconds() : 0;
+    const Held held = port(number);
+    return held.adapter ? held.adapter->shownSeconds()
+           : held.own ? held.own->shownSeconds() : 0;
 }
 
 int KorvMPlayer::GetFileTotalTime(int number)
 {
-    const auto held = port(number);
-    return held ? held->totalSeconds() : -1;
+    const Held held = port(number);
+    return held.adapter ? held.adapter->totalSeconds()
+           : held.own ? held.own->totalSeconds() : -1;
 }
 int KorvMPlayer::OpenAudioCapture(KorvCaptureCallback callback, int bitsPerSample,
                                   int sampleRate, int frameBytes, int, void *user)
@@ -339,8 +424,9 @@ int KorvMPlayer::CloseAudioCapture()
 
 int KorvMPlayer::RegisterDrawCallback(int number, KorvDrawCallback callback, void *user)
 {
-    const auto held = port(number);
-    return held ? held->registerDraw(callback, user) : 0;
+    const Held held = port(number);
+    return held.adapter ? held.adapter->registerDraw(callback, user)
+           : held.own ? held.own->registerDraw(callback, user) : 0;
 }
 
 } // namespace korv

@@ -2,7 +2,10 @@
 
 #include "IKorvMPlayer.h"
 
+#include "PlayAdapters.h"
 #include "PlayerPort.h"
+
+#include <QString>
 
 #include <array>
 #include <atomic>
@@ -21,6 +24,9 @@ public:
     bool initialised() const { return m_initialised.load(); }
     // What a port has done; empty for a port not handed out.
     PortStats portStats(int port) const;
+    // Which way a port is played: its adapter's name, "own", or empty for a port not handed
+    // out.
+    QString portRoute(int port) const;
 
     int Initialize() override;
     int Shutdown() override;
@@ -81,12 +87,20 @@ public:
     int RegisterDrawCallback(int port, KorvDrawCallback callback, void *user) override;
 
 private:
-    std::shared_ptr<PlayerPort> port(int number) const;
+    // A port is played by the player's own pipeline or through an adapter.
+    struct Held
+    {
+        std::shared_ptr<PlayerPort> own;
+        std::shared_ptr<AdapterPort> adapter;
+    };
+
+    Held port(int number) const;
+    Held talkPort(int number, const Held &held);
     void freeAllPorts();
 
     std::atomic<bool> m_initialised{false};
     mutable std::mutex m_portsMutex;
-    std::array<std::shared_ptr<PlayerPort>, KORV_MAX_PORTS> m_ports;
+    std::array<Held, KORV_MAX_PORTS> m_ports;
     // The one microphone of the workstation.
     std::mutex m_captureMutex;
     AudioCapture m_capture;
