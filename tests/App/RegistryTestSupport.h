@@ -104,6 +104,27 @@ inline DeviceInfo device(int id, const QString &name, int group, int video = 4, 
     return d;
 }
 
+// A device of the simulated site for the stores: a camera, or a decoder of that model.
+inline DeviceInfo siteDevice(int id, const QString &name, int port, const QString &password,
+                             const QString &decoderModel = QString())
+{
+    DeviceInfo d = decoderModel.isEmpty() ? device(id, name, 0, 4, 2) : device(id, name, 0, 0, 0);
+    d.port = port;
+    d.passwd = password;
+    if (!decoderModel.isEmpty()) {
+        d.devclass = 2;
+        d.devstyle = decoderModel;
+    }
+    return d;
+}
+
+// Hands the real engine's queued replies and events to the GUI thread's listeners.
+inline void drainNotices()
+{
+    for (int i = 0; i < 20; ++i)
+        CCommon::instance()->drainRawMessage();
+}
+
 inline Korv_Proto_t reply(int id, const QString &deviceText, int result)
 {
     Korv_Proto_t r = facadetest::record(id);

@@ -5,6 +5,7 @@
 #include "TvWallTestSupport.h"
 
 #include "DEVICENOTICE.h"
+#include "EventPlanTestSupport.h"
 #include "DecoderBlocks.h"
 #include "Managers/EventPlanManage.h"
 #include "Managers/MessageCenter.h"
@@ -40,27 +41,11 @@ EventPlanManage *freshManager()
     return EventPlanManage::instance();
 }
 
-// Stores a plan armed all week through the wizard's save.
+// A plan armed all week of the test's camera, in the wizard's working plan.
 int savePlan(EventPlanManage *m, int alarmType, int channel, int level = 1, int active = 1,
              bool allWeek = true)
 {
-    m->resetCurrentPlan();
-    const int id = m->currentPlanId();
-    m->setCurrentAlarmType(alarmType);
-    m->setCurrentLevel(level);
-    m->setCurrentActive(active != 0);
-    unsigned char week[672] = {};
-    if (allWeek)
-        std::memset(week, 0xAF, sizeof week);
-    m->setCurrentSchedule(week);
-    EPChannelInfo s;
-    s.parentSN = id;
-    s.deviceId = kCamera;
-    s.num = channel;
-    s.channelId = nodeKey(kCamera, channel, 1);
-    s.alarmType = alarmType;
-    m->setCurrentSources({s});
-    return id;
+    return plantest::startPlan(m, kCamera, alarmType, channel, level, active, allWeek);
 }
 
 DEVICENOTICE *alarm(const QString &device, int channel, int code, const QString &time)

@@ -7,7 +7,11 @@
 #include "Widgets/KitResources.h"
 
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 #include <cstring>
 
@@ -103,6 +107,36 @@ int fillPlan(EventPlanManage *m, const QString &name)
     return id;
 }
 
+// Counts the transactions the store's own connection commits while it lives.
+class CommitCounter
+{
+public:
+    CommitCounter()
+    {
+        const QVariant handle = QSqlDatabase::database(
+            QLatin1String(EventPlanManage::kConnectionName), false).driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            m_db = *static_cast<sqlite3 *const *>(handle.data());
+        if (m_db)
+            sqlite3_commit_hook(m_db, &CommitCounter::onCommit, this);
+    }
+    ~CommitCounter()
+    {
+        if (m_db)
+            sqlite3_commit_hook(m_db, nullptr, nullptr);
+    }
+    bool attached() const { return m_db != nullptr; }
+    int commits = 0;
+
+private:
+    static int onCommit(void *self)
+    {
+        ++static_cast<CommitCounter *>(self)->commits;
+        return 0; // let it commit
+    }
+    sqlite3 *m_db = nullptr;
+};
+
 } // namespace
 
 class EventPlanEditingTest : public QObject
@@ -115,6 +149,7 @@ private slots:
     void currentPlanIdIsAllocatedOnce();
     void emptyPlanStoresOnlyItsRow();
     void newPlanStoresEveryRow();
+    void newPlanIsOneTransaction();
     void slaveTargetsKeep32();
     void tvTargetsPairUpToTheShorterList();
     void modifiedPlanKeepsItsIdWithNewRowIds();
@@ -188,6 +223,21 @@ void EventPlanEditingTest::newPlanStoresEveryRow()
     QCOMPARE(tvs.at(0).tvId[0], 8);
     QCOMPARE(tvs.at(0).time[0], 40);
     checkCachesEqualFile();
+}
+
+void EventPlanEditingTest::newPlanIsOneTransaction()
+{
+    EventPlanManage *m = freshManager();
+    fillPlan(m, QStringLiteral("South gate"));
+    CommitCounter counter;
+    QVERIFY(counter.attached());
+    m->saveNewPlan();
+    // Six rows of five tables, committed together.
+    QCOMPARE(counter.commits, 1);
+    storetest::RawFile raw(kFile);
+    QCOMPARE(raw.count(QStringLiteral("EventPlan")), 1);
+    QCOMPARE(raw.count(QStringLiteral("EPChannel")), 2);
+    QCOMPARE(raw.count(QStringLiteral("EPLinkTv")), 1);
 }
 
 void EventPlanEditingTest::slaveTargetsKeep32()

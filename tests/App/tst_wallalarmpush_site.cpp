@@ -45,26 +45,20 @@ private slots:
         lumora::ScopedManualClock clock(kStart);
         CCommon *facade = CCommon::instance();
         QVERIFY(facade->engine());
-        const auto drain = [facade] {
-            for (int i = 0; i < 20; ++i)
-                facade->drainRawMessage();
-        };
+        using registrytest::drainNotices;
 
         SqlDeviceDatabase::release();
         registrytest::removeStores({QString::fromLatin1(SqlDeviceDatabase::kFileName)});
-        DeviceInfo cam = registrytest::device(kCamera, QStringLiteral("Cam"), 0, 4, 0);
-        cam.port = site.port("cam");
-        cam.passwd = QStringLiteral("cam-pw");
+        DeviceInfo cam = registrytest::siteDevice(kCamera, QStringLiteral("Cam"),
+                                                        site.port("cam"), QStringLiteral("cam-pw"));
+        DeviceInfo dec = registrytest::siteDevice(kDecoder, QStringLiteral("Dec"), site.port("dec"),
+                                                  QStringLiteral("dec-pw"),
+                                                  QStringLiteral("VDU4470"));
         SqlDeviceDatabase::instance()->addDevice(cam);
-        DeviceInfo dec = registrytest::device(kDecoder, QStringLiteral("Dec"), 0, 0, 0);
-        dec.port = site.port("dec");
-        dec.passwd = QStringLiteral("dec-pw");
-        dec.devclass = 2;
-        dec.devstyle = QStringLiteral("VDU4470");
         SqlDeviceDatabase::instance()->addDevice(dec);
         CDevManager *registry = CDevManager::instance();
         registry->SlotLoginTimer();
-        QTRY_VERIFY_WITH_TIMEOUT((drain(), registry->isDeviceOnline(kDecoder)), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT((drainNotices(), registry->isDeviceOnline(kDecoder)), 20000);
 
         walltest::freshStore();
         {
@@ -79,7 +73,7 @@ private slots:
         auto *push = new TvWallPushLinkAlarmThread(nullptr);
         push->addPushTask(0, kWall, 30, {nodeKey(kCamera, 2, 1)});
         push->runCycle(); // a synchronous open, handled before it returns
-        QTRY_VERIFY_WITH_TIMEOUT((drain(), push->openWindows().first().window > 0), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT((drainNotices(), push->openWindows().first().window > 0), 20000);
         const int window = push->openWindows().first().window;
         const QByteArray opened = site.command("decoder dec scene S1");
         QVERIFY2(opened.contains(" window=" + QByteArray::number(window) + ":1:100,200,2100,1200"),
@@ -90,7 +84,7 @@ private slots:
         const QByteArray played = " window=" + QByteArray::number(window) + ":1:100,200,2100,1200:"
                                   + "127.0.0.1:" + QByteArray::number(cam.port) + "/ch1/st0/dw0/p0";
         QTRY_VERIFY_WITH_TIMEOUT(site.command("decoder dec scene S1").contains(played), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT((drain(), push->pendingResyncs().size() >= 2), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT((drainNotices(), push->pendingResyncs().size() >= 2), 20000);
 
         (*clock).setWallSeconds(kStart + 33);
         QVERIFY(push->runCycle());
@@ -100,7 +94,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!site.command("decoder dec scene S1")
                                       .contains(" window=" + QByteArray::number(window)),
                                  20000);
-        QTRY_VERIFY_WITH_TIMEOUT((drain(), push->openWindows().first().inUse == 0), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT((drainNotices(), push->openWindows().first().inUse == 0), 20000);
         QCOMPARE(push->openWindows().first().window, 0);
 
         delete push;

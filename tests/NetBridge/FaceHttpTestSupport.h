@@ -8,7 +8,23 @@
 
 #include <QStringList>
 
+#include <chrono>
+#include <future>
 #include <mutex>
+
+// A blocking call run on a thread of its own. Its result comes back through a std::future,
+// whose hand-over the thread sanitizer sees (a QFuture's goes through Qt's own locks).
+template <typename Call>
+auto runAside(Call call)
+{
+    return std::async(std::launch::async, std::move(call));
+}
+
+template <typename T>
+bool isDone(const std::future<T> &pending)
+{
+    return pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
 
 inline netbridge::FaceLoginKey logIn(netbridge::HttpProcess &http, FakeFaceServer &server,
                                      const QByteArray &userId = "u1",

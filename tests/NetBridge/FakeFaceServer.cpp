@@ -1,5 +1,7 @@
 #include "FakeFaceServer.h"
 
+#include "lumora/QueuedCalls.h"
+
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpServer>
@@ -8,7 +10,8 @@
 
 #include <chrono>
 
-class FakeFaceServer::Core : public QObject
+// Calls reach it through a list of its own, so the sanitizer sees them ordered.
+class FakeFaceServer::Core : public lumora::QueuedCalls
 {
 public:
     explicit Core(FakeFaceServer *owner) : m_owner(owner) {}
@@ -77,16 +80,31 @@ FakeFaceServer::FakeFaceServer()
     m_core = new Core(this);
     m_core->moveToThread(&m_thread);
     m_thread.start();
-    QMetaObject::invokeMethod(m_core, [this] { m_core->start(&m_port); },
-                              Qt::BlockingQueuedConnection);
+    runOnServerThread([this] { m_core->start(&m_port); });
 }
 
 FakeFaceServer::~FakeFaceServer()
 {
-    QMetaObject::invokeMethod(m_core, [this] { m_core->stop(); }, Qt::BlockingQueuedConnection);
+    runOnServerThread([this] { m_core->stop(); });
     m_thread.quit();
-    m_thread.wait();
+    m_thread.waitEnded();
     delete m_core;
+}
+
+void FakeFaceServer::runOnServerThread(std::function<void()> call)
+{
+    std::mutex doneMutex;
+    std::condition_variable doneSignal;
+    bool done = false;
+    m_core->post([&] {
+        call();
+        // Signalled under the lock: the waiter may return and free these at once.
+        std::lock_guard<std::mutex> lock(doneMutex);
+        done = true;
+        doneSignal.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(doneMutex);
+    doneSignal.wait(lock, [&] { return done; });
 }
 
 FakeFaceServer::Reply FakeFaceServer::json(const QByteArray &body)
@@ -141,8 +159,7 @@ bool FakeFaceServer::waitForRequests(int count, int timeoutMs) const
 void FakeFaceServer::answerHeld(const QByteArray &body)
 {
     const QByteArray response = responseBytes(json(body));
-    QMetaObject::invokeMethod(m_core, [this, response] { m_core->answerHeld(response); },
-                              Qt::BlockingQueuedConnection);
+    runOnServerThread([this, response] { m_core->answerHeld(response); });
 }
 
 void FakeFaceServer::serve(QTcpSocket *socket, QByteArray &buffer)

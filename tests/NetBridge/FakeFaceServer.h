@@ -4,14 +4,16 @@
 // its own (the client's callers block), records every request's raw bytes and answers each
 // with the next scripted reply.
 
+#include "lumora/EventLoopThread.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QPair>
-#include <QThread>
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 
 class QTcpServer;
@@ -60,8 +62,10 @@ private:
     class Core;
     friend class Core;
     void serve(QTcpSocket *socket, QByteArray &buffer);
+    // Runs the call on the server's thread and returns once it ran there.
+    void runOnServerThread(std::function<void()> call);
 
-    QThread m_thread;
+    lumora::EventLoopThread m_thread;
     Core *m_core = nullptr;
     quint16 m_port = 0;
     mutable std::mutex m_mutex;

@@ -5,7 +5,6 @@
 
 #include "lumora/Clock.h"
 
-#include <QtConcurrent>
 #include <QtTest>
 
 using namespace netbridge;
@@ -38,16 +37,16 @@ void expectFullTimeThenFailure(HttpProcess &http, const FaceLoginKey &key,
 {
     const int before = server.requests().size();
     server.queue(FakeFaceServer::silent());
-    QFuture<int> pending = QtConcurrent::run([&] { return resourceTotal(http, key); });
+    auto pending = runAside([&] { return resourceTotal(http, key); });
     QVERIFY(server.waitForRequests(before + 1));
     clock.advanceMs(HttpProcess::kReplyLimitMs);
     http.watchdogTick();
     QVERIFY2(http.exchangeWaiting(), "ten seconds are not yet too long");
-    QVERIFY2(!pending.isFinished(), "ten seconds are not yet too long");
+    QVERIFY2(!isDone(pending), "ten seconds are not yet too long");
     clock.advanceMs(1);
     http.watchdogTick();
-    pending.waitForFinished();
-    QCOMPARE(pending.result(), -1);
+    pending.wait();
+    QCOMPARE(pending.get(), -1);
 }
 
 QByteArray expectedMultipart(const QByteArray &boundary, const QByteArray &picture)
@@ -194,13 +193,13 @@ void FaceHttpTest::everyExchangeGetsItsFullTime()
 
     // A slow exchange that is answered after 9 s ...
     server.queue(FakeFaceServer::silent());
-    QFuture<int> slow = QtConcurrent::run([&] { return resourceTotal(http, key); });
+    auto slow = runAside([&] { return resourceTotal(http, key); });
     QVERIFY(server.waitForRequests(1));
     clock->advanceMs(9000);
     http.watchdogTick();
     server.answerHeld(kResourceReply);
-    slow.waitForFinished();
-    QCOMPARE(slow.result(), 4);
+    slow.wait();
+    QCOMPARE(slow.get(), 4);
 
     // ... and the next one, sent at once, still has its own 10 s.
     expectFullTimeThenFailure(http, key, server, *clock);
@@ -233,11 +232,11 @@ void FaceHttpTest::lateReplyIsDiscarded()
     FakeFaceServer::Reply second = FakeFaceServer::json("{\"total\":2}");
     second.delayMs = 300;
     server.queue(second);
-    QFuture<int> pending = QtConcurrent::run([&] { return resourceTotal(http, key); });
+    auto pending = runAside([&] { return resourceTotal(http, key); });
     QVERIFY(server.waitForRequests(2));
     server.answerHeld("{\"total\":1}");
-    pending.waitForFinished();
-    QCOMPARE(pending.result(), 2);
+    pending.wait();
+    QCOMPARE(pending.get(), 2);
 }
 
 void FaceHttpTest::duplicatedReplyIsDiscarded()

@@ -11,7 +11,6 @@
 #include "lumora/Clock.h"
 
 #include <QJsonDocument>
-#include <QtConcurrent>
 #include <QtTest>
 
 #include <functional>
@@ -519,16 +518,16 @@ void FaceHttpFacesimTest::silentServerFailsAfterTenSeconds()
     CannedReply silence = CannedReply::silence();
     rig.can(QStringLiteral("api/v2/device/resource"), silence);
 
-    QFuture<bool> pending = QtConcurrent::run([&] { return rig.resourceOk(); });
+    auto pending = runAside([&] { return rig.resourceOk(); });
     QTRY_COMPARE(rig.log().size(), 1);
     clock->advanceMs(HttpProcess::kReplyLimitMs);
     rig.http.watchdogTick();
     QVERIFY2(rig.http.exchangeWaiting(), "ten seconds are not yet too long");
-    QVERIFY2(!pending.isFinished(), "ten seconds are not yet too long");
+    QVERIFY2(!isDone(pending), "ten seconds are not yet too long");
     clock->advanceMs(1);
     rig.http.watchdogTick();
-    pending.waitForFinished();
-    QCOMPARE(pending.result(), false);
+    pending.wait();
+    QCOMPARE(pending.get(), false);
 
     // The held reply, delivered now, is never the answer to the next request.
     rig.server.call([](FaceServer &s) { return s.releaseHeld(); });
@@ -540,11 +539,11 @@ void FaceHttpFacesimTest::silentServerFailsAfterTenSeconds()
 
     // The watchdog's own once-a-second loop reads the same clock: no tick from the test.
     rig.can(QStringLiteral("api/v2/device/resource"), silence);
-    QFuture<bool> unattended = QtConcurrent::run([&] { return rig.resourceOk(); });
+    auto unattended = runAside([&] { return rig.resourceOk(); });
     QTRY_COMPARE(rig.log().size(), 3);
     clock->advanceMs(HttpProcess::kReplyLimitMs + 1);
-    QTRY_VERIFY_WITH_TIMEOUT(unattended.isFinished(), 3000);
-    QCOMPARE(unattended.result(), false);
+    QTRY_VERIFY_WITH_TIMEOUT(isDone(unattended), 3000);
+    QCOMPARE(unattended.get(), false);
 }
 
 // The server rebuilds the body it expects from the boundary of the Content-Type and the

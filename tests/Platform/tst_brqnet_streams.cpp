@@ -209,6 +209,33 @@ void TestBrqnetStreams::readerChecksEveryEvent()
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(item.data), int(item.size)), payload);
 }
 
+namespace {
+QString g_endLine;
+std::atomic<bool> g_endLogged{false};
+QtMessageHandler g_previousHandler = nullptr;
+
+// Notes the reader's end line and hands every message on, so the test's expectations see it.
+void noteEndLine(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && message.contains(g_endLine))
+        g_endLogged = true;
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+// Watches for the end line while it lives.
+struct EndLineWatch
+{
+    explicit EndLineWatch(const QString &line)
+    {
+        g_endLine = line;
+        g_endLogged = false;
+        g_previousHandler = qInstallMessageHandler(noteEndLine);
+    }
+    ~EndLineWatch() { qInstallMessageHandler(g_previousHandler); }
+};
+} // namespace
+
 void TestBrqnetStreams::streamThatStopsMidFrameEndsCleanly_data()
 {
     QTest::addColumn<int>("cut");
@@ -240,10 +267,13 @@ void TestBrqnetStreams::streamThatStopsMidFrameEndsCleanly()
     const int loginHandle = startAndLogIn(device.port());
     QVERIFY(loginHandle > 0);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(logLine));
+    // The reader logs the end after everything it read before: once the line is there, nothing
+    // more can come.
+    EndLineWatch watch(logLine);
     const int playHandle = BRQNET_StartRealPlay_V30(loginHandle, 0, nullptr, 0, onData);
     QVERIFY(playHandle > 0);
     QTRY_COMPARE(subKindCount(), 2);
-    QTest::qWait(100);
+    QTRY_VERIFY(g_endLogged);
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         QCOMPARE(g_subKinds, (std::vector<int>{1, 2}));

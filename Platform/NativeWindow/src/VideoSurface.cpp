@@ -12,10 +12,12 @@ VideoSurface::VideoSurface(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_NativeWindow);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // One queued paint at a time: pictures converted meanwhile replace each other.
+    // One queued paint at a time: pictures converted meanwhile replace each other. Queued by
+    // the slot's name, so no functor of ours crosses to the GUI thread through Qt's own locks,
+    // which the thread sanitizer does not see.
     m_canvas = std::make_shared<SurfaceCanvas>([this] {
         if (!m_updatePending.exchange(true))
-            QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, "update", Qt::QueuedConnection);
     });
     registerHandle();
     publishSize();
