@@ -13,6 +13,8 @@ public:
     virtual void setOpenState(int state) = 0;
     virtual void setLivePlaying(bool on) = 0;
     virtual void setPlayData(const PLAYDATA &play) = 0;
+    // A window still waiting for the answer to a start it gave up takes no new start.
+    virtual bool refusesStart() const { return false; }
 };
 
 // A live page: closed pages have their videos forgotten rather than reopened.
