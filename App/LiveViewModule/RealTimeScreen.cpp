@@ -194,6 +194,7 @@ void RealTimeScreen::createPtzArrows()
         const QString picture = QStringLiteral(":/singleScreen/") + QLatin1String(entry.name);
         const QString hover = picture + QStringLiteral("-hover");
         arrow->setPixmaps(picture, hover, hover);
+        arrow->setFixedSize(22, entry.slot == &RealTimeScreen::leftdownCtrlSlot ? 23 : 22);
         arrow->setAttribute(Qt::WA_NativeWindow);
         arrow->hide();
         connect(arrow, &IrRegularButton::mouseClicked, this, entry.slot);
