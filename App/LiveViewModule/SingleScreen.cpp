@@ -122,6 +122,11 @@ void SingleScreen::setStartRequest(int kind, const PLAYDATA &play)
     m_startRequest.play = play;
 }
 
+void SingleScreen::startRequested(const PLAYDATA &play)
+{
+    setStartRequest(LOT_Real_StartPlay, play);
+}
+
 void SingleScreen::abandonStartRequest()
 {
     if (m_startRequest.kind != 0)

@@ -118,6 +118,7 @@ public:
     void clearStartRequest() { m_startRequest = StartRequest(); }
     // True while an abandoned start is unanswered and younger than ten seconds.
     bool refusesStart() const override;
+    void startRequested(const PLAYDATA &play) override;
 
     // The timers behind the window's timed rules, for tests to fire.
     TickTimer *barTimer() const { return m_barTimer; }

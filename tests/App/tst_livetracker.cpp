@@ -36,12 +36,14 @@ public:
     void setLivePlaying(bool on) override { live = on; }
     void setPlayData(const PLAYDATA &play) override { this->play = play; }
     bool refusesStart() const override { return refusing; }
+    void startRequested(const PLAYDATA &asked) override { requested = asked; }
 
     int handle;
     bool live = false;
     bool refusing = false;
     int openState = 0;
     PLAYDATA play;
+    PLAYDATA requested;
 };
 
 class TestPage : public ILivePage
@@ -234,6 +236,8 @@ void LiveTrackerTest::login()
         QVERIFY(window->live);
         QCOMPARE(window->play.hwnd, window->handle);
         QCOMPARE(window->play.groupId, 30);
+        // The window knows its start is unanswered, so closing it now gives the start up.
+        QCOMPARE(window->requested.hwnd, window->handle);
     }
     QList<int> expectedLeft;
     for (const QString &name : qAsConst(remaining))

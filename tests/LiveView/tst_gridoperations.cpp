@@ -340,6 +340,8 @@ void GridOperationsTest::drops_data()
     QTest::newRow("confirmed, live") << "confirmed" << false << "203 201" << 3;
     // A start given up by closing its window still awaits its answer: no second start.
     QTest::newRow("abandoned, live") << "abandoned" << false << "" << -1;
+    // ... until ten seconds pass without an answer.
+    QTest::newRow("abandoned 10 s ago, live") << "stale" << false << "201" << 3;
     QTest::newRow("closed, bind") << "closed" << true << "201" << 3;
     QTest::newRow("requested, bind") << "requested" << true << "" << -1;
     QTest::newRow("confirmed, bind") << "confirmed" << true << "203 201" << 3;
@@ -353,10 +355,18 @@ void GridOperationsTest::drops()
     QFETCH(QString, posts);
     QFETCH(int, selected);
     m_grid->setBindMode(bind);
+    std::unique_ptr<lumora::ScopedManualClock> clock;
+    if (state == QLatin1String("stale"))
+        clock = std::make_unique<lumora::ScopedManualClock>();
     if (state != QLatin1String("closed"))
         playIn(2, 3, 0, state == QLatin1String("confirmed"));
-    if (state == QLatin1String("abandoned"))
+    if (state == QLatin1String("abandoned") || state == QLatin1String("stale"))
         m_grid->closeWindowVideo(2, false);
+    if (clock) {
+        (*clock)->advanceMs(9999);
+        QVERIFY(m_grid->getScreen(2)->refusesStart());
+        (*clock)->advanceMs(1);
+    }
     engine()->clearPosted();
     const int before = m_grid->getSelectedIndex();
     QSignalSpy preset(m_grid.get(), &RealTimeScreen::presetPointMsg);

@@ -68,8 +68,10 @@ void LiveScreenManager::reopenDeviceVideos(int deviceId)
         PLAYDATA copy = *entry;
         window->setLivePlaying(true);
         window->setPlayData(copy);
-        CCommon::instance()->StartRealPlay(&copy, copy.streamType, copy.channel, copy.deviceId,
-                                           0, copy.groupId);
+        if (CCommon::instance()->StartRealPlay(&copy, copy.streamType, copy.channel,
+                                               copy.deviceId, 0, copy.groupId)
+            >= 0)
+            window->startRequested(copy);
         ++i;
     }
 }
