@@ -96,6 +96,8 @@ public:
     // Binding cache.
     bool LoadPlanViewBinds();
     void GetPlanViewBinds(int planViewId, QList<ChannelBindDBInfo> &binds) const;
+    // Every cached binding of that window takes the stream.
+    void SetPlanViewBindStream(int windowIndex, int stream);
     bool LoadPlanViewBindMap(int planViewId, QMap<int, QList<ChannelBindDBInfo>> &map);
 
     // The plan views of the live pages, by page number 1 to 4.

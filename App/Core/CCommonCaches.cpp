@@ -174,6 +174,15 @@ void CCommon::GetPlanViewBinds(int planViewId, QList<ChannelBindDBInfo> &binds) 
     }
 }
 
+void CCommon::SetPlanViewBindStream(int windowIndex, int stream)
+{
+    std::lock_guard<std::mutex> lock(m_bindMutex);
+    for (ChannelBindDBInfo &bind : m_planViewBinds) {
+        if (bind.wndIndex == windowIndex)
+            bind.frameType = stream;
+    }
+}
+
 bool CCommon::LoadPlanViewBindMap(int planViewId, QMap<int, QList<ChannelBindDBInfo>> &map)
 {
     QList<ChannelBindDBInfo> binds;

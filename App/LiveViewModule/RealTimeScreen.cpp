@@ -11,6 +11,7 @@
 #include "Managers/LiveScreenManager.h"
 #include "NodeKey.h"
 #include "Widgets/IrRegularButton.h"
+#include "Widgets/TickTimer.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -139,11 +140,15 @@ RealTimeScreen::RealTimeScreen(QWidget *parent)
     setMaxButtonPicture(false);
     m_closeButton->move(width() - 25, 4);
     m_maxButton->move(width() - 50, 4);
-    connect(m_closeButton, &QPushButton::clicked, this,
-            [this] { closeWindowVideo(m_hoveredIndex, false); });
+    connect(m_closeButton, &QPushButton::clicked, this, &RealTimeScreen::stopCurVideoSlot);
     connect(m_maxButton, &QPushButton::clicked, this, &RealTimeScreen::showSingleMaxBnSlot);
 
     createPtzArrows();
+    m_arrowTimer = new TickTimer(this);
+    m_arrowTimer->setSingleShot(true);
+    m_arrowTimer->setInterval(300);
+    connect(m_arrowTimer, &TickTimer::timeout, this, &RealTimeScreen::showPTZCtrlButtonTimeSlot);
+    createMenus();
     m_volumeSlider->setRange(0, 100);
     m_volumeSlider->setAttribute(Qt::WA_NativeWindow);
     m_volumeSlider->setMouseTracking(true);
@@ -152,6 +157,23 @@ RealTimeScreen::RealTimeScreen(QWidget *parent)
     connect(this, &RealTimeScreen::closeVolume, CCommon::instance(), &CCommon::closeVolume);
     connect(this, &RealTimeScreen::addNewViewSuccessSignal, CCommon::instance(),
             &CCommon::addNewViewSuccessSignal);
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            &RealTimeScreen::customContextMenuRequestedSlot);
+    connect(m_toolbar, &SingleCtrlBar::cloudTerraceSignal, this,
+            &RealTimeScreen::cloudTerraceSlot);
+    connect(m_toolbar, &SingleCtrlBar::recordSignal, this,
+            qOverload<bool, int>(&RealTimeScreen::recordSlot));
+    connect(m_toolbar, &SingleCtrlBar::talkBackSignal, this, &RealTimeScreen::talkBackSlot);
+    connect(m_toolbar, &SingleCtrlBar::playbackSignal, this,
+            qOverload<bool, int>(&RealTimeScreen::playbackSlot));
+    connect(m_toolbar, &SingleCtrlBar::magnifySignal, this, &RealTimeScreen::magnifySlot);
+    connect(m_toolbar, &SingleCtrlBar::volumeCtrlSignal, this, &RealTimeScreen::volumeCtrlSlot);
+    connect(m_toolbar, &SingleCtrlBar::screenShort, this, &RealTimeScreen::screenShortSlot);
+    connect(m_volumeSlider, &QAbstractSlider::valueChanged, this,
+            &RealTimeScreen::sliderChangedSlot);
+    connect(CCommon::instance(), &CCommon::signalDeviceNotice, this,
+            &RealTimeScreen::onSlotReciveDeviceNoticeFunc);
 }
 
 RealTimeScreen::~RealTimeScreen()
@@ -161,14 +183,21 @@ RealTimeScreen::~RealTimeScreen()
 
 void RealTimeScreen::createPtzArrows()
 {
-    static const char *const names[] = {"lu", "ld", "ru", "rd", "u", "d", "l", "r"};
-    for (const char *name : names) {
+    using Slot = void (RealTimeScreen::*)(int);
+    static const struct { const char *name; Slot slot; } arrows[] = {
+        {"lu", &RealTimeScreen::leftupCtrlSlot},   {"ld", &RealTimeScreen::leftdownCtrlSlot},
+        {"ru", &RealTimeScreen::rightupCtrlSlot},  {"rd", &RealTimeScreen::rightdownCtrlSlot},
+        {"u", &RealTimeScreen::upCtrlSlot},        {"d", &RealTimeScreen::downCtrlSlot},
+        {"l", &RealTimeScreen::leftCtrlSlot},      {"r", &RealTimeScreen::rightCtrlSlot}};
+    for (const auto &entry : arrows) {
         auto *arrow = new IrRegularButton(this);
-        const QString picture = QStringLiteral(":/singleScreen/") + QLatin1String(name);
+        const QString picture = QStringLiteral(":/singleScreen/") + QLatin1String(entry.name);
         const QString hover = picture + QStringLiteral("-hover");
         arrow->setPixmaps(picture, hover, hover);
+        arrow->setFixedSize(22, entry.slot == &RealTimeScreen::leftdownCtrlSlot ? 23 : 22);
         arrow->setAttribute(Qt::WA_NativeWindow);
         arrow->hide();
+        connect(arrow, &IrRegularButton::mouseClicked, this, entry.slot);
         m_arrows.append(arrow);
     }
 }
@@ -273,6 +302,7 @@ void RealTimeScreen::createScreens(int count)
         } else {
             applyAspectMode(window);
         }
+        connectWindow(window);
         connect(window, &SingleScreen::wasSelected, this, &RealTimeScreen::wasSelectSlot);
         connect(window, &SingleScreen::singleScreenDoubleClicked, this,
                 &RealTimeScreen::showSingleMaxSlot);
@@ -416,7 +446,7 @@ void RealTimeScreen::relayCurrentSplit()
 
 int RealTimeScreen::openLive(SingleScreen *window, const PLAYDATA &play)
 {
-    if (!window)
+    if (!window || window->refusesStart())
         return -1;
     window->setPlayData(play);
     window->setOpenState(1);
@@ -426,6 +456,8 @@ int RealTimeScreen::openLive(SingleScreen *window, const PLAYDATA &play)
                                                            play.deviceId, 1, play.groupId);
     if (result < 0)
         window->setOpenState(0);
+    else
+        window->setStartRequest(LOT_Real_StartPlay, asked);
     return result;
 }
 
@@ -434,7 +466,10 @@ void RealTimeScreen::closeWindowVideo(int index, bool keep)
     SingleScreen *window = getScreen(index);
     if (!window || window->getOpenState() == 0)
         return;
-    window->sequenceEnabled = true;
+    releaseWindow(window);
+    // A start closed before its answer stays known, so its answer can be dealt with.
+    if (window->getOpenState() == 1)
+        window->abandonStartRequest();
     const PLAYDATA play = window->getPlayData();
     const int d = play.deviceId;
     const int c = play.channel;
@@ -489,8 +524,7 @@ void RealTimeScreen::closeWindowVideo(int index, bool keep)
         m_fluxLabel->setText(QString());
         m_toolbar->resetButtons();
         m_toolbar->hide();
-        for (IrRegularButton *arrow : qAsConst(m_arrows))
-            arrow->hide();
+        hidePtzArrows();
     }
     if (index == m_selectedIndex && !m_bindMode && m_playbackMode != 1)
         emit presetPointMsg(0);
@@ -533,6 +567,11 @@ void RealTimeScreen::showSingleMaxSlot(int index)
         window->show();
         setMaxButtonPicture(true);
     }
+    if (index == m_selectedIndex && window->isPtzMode()) {
+        placePtzArrows(window);
+        showPtzArrowsLater();
+        m_toolbar->setPtzOn(true);
+    }
 }
 
 void RealTimeScreen::showSingleMaxBnSlot()
@@ -556,6 +595,10 @@ void RealTimeScreen::wasSelectSlot(int index)
         m_toolbar->setVolumeOpen(false);
     if (m_volumeSlider->isVisible())
         m_volumeSlider->hide();
+    if (m_playbackMode != 1) {
+        if (SingleScreen *window = getScreen(index); window && window->isPtzMode())
+            showPtzArrowsLater();
+    }
 }
 
 void RealTimeScreen::selectWindow(int index)
@@ -601,6 +644,7 @@ void RealTimeScreen::BindScreenCtrlBar(int index)
         if (window->getIndex() != index)
             window->setBarState(0);
     }
+    PTZCtrlButtonSet(index);
 }
 
 void RealTimeScreen::changeImgScalSlot(QString text)
@@ -740,8 +784,7 @@ void RealTimeScreen::leaveEvent(QEvent *event)
     m_fluxLabel->hide();
     m_closeButton->hide();
     m_maxButton->hide();
-    for (IrRegularButton *arrow : qAsConst(m_arrows))
-        arrow->hide();
+    hidePtzArrows();
     m_volumeSlider->hide();
 }
 

@@ -13,12 +13,16 @@
 #include <functional>
 
 class IrRegularButton;
+class QAction;
 class QGridLayout;
 class QLabel;
+class QMenu;
 class QPushButton;
 class SingleCtrlBar;
 class SingleScreen;
+class TickTimer;
 class VolumeSlider;
+class DEVICENOTICE;
 
 // The video grid of a live area: up to 64 video windows in a fixed or a custom split, the
 // selection, one window maximised inside the grid, full screen, the window swap by dragging,
@@ -84,6 +88,22 @@ public:
     // Stops what a window shows and resets it; keep leaves the video to be reopened when
     // its device comes back.
     void closeWindowVideo(int index, bool keep);
+    void closeDeviceWindows(int deviceId, bool keep);
+    // Plays a record pushed by the alarm side, optionally recording its main stream.
+    void onPlanViewPlay(PLAYDATA play, bool record);
+    // Saves the layout as a new plan view; false (and nothing kept) when the store refuses.
+    bool savePlanView(const QString &name);
+    void hidePtzArrows();
+
+    // Brings the context menu that opens over the hovered window up to date and returns it;
+    // null when no menu is shown (playback page). Selects the hovered window first.
+    QMenu *updateContextMenu();
+    QMenu *contextMenu() const { return m_contextMenu; }
+    QMenu *bindMenu() const { return m_bindMenu; }
+    // The 300 ms delay before the PTZ arrows show.
+    TickTimer *arrowTimer() const { return m_arrowTimer; }
+    // The reading the volume slider gives when the grid does not set it itself.
+    bool isVolumeArmed() const { return m_volumeArmed; }
 
     QPushButton *closeButton() const { return m_closeButton; }
     QPushButton *maxButton() const { return m_maxButton; }
@@ -91,6 +111,8 @@ public:
     VolumeSlider *volumeSlider() const { return m_volumeSlider; }
     QLabel *fluxLabel() const { return m_fluxLabel; }
     QList<IrRegularButton *> ptzArrows() const { return m_arrows; }
+    // A context-menu picture by its name; the path stays readable as the "picture" property.
+    static void setMenuPicture(QAction *action, const char *name);
     // Where the bottom band that asks for the control bar lies in full screen.
     static bool inControlBarBand(int globalY, int screenBottom);
 
@@ -112,7 +134,49 @@ signals:
     void signalScreenNumChanged(int count);
 
 public slots:
+    void onSlotReciveDeviceNoticeFunc(void *pMsg);
     void wasSelectSlot(int index);
+    void showPTZCtrlButtonTimeSlot();
+    void doubleClickPlaySlot(PLAYDATA play);
+    void rightKeyPlaySlot(PLAYDATA play);
+    void onSlotPlaydata(PLAYDATA play, bool advance);
+    void dragGroupPlaySlot(int index, int groupId);
+    void stopCurVideoSlot();
+    void closeAllVideoSlot();
+    void showCloseAndMaxButtonSlot(int index);
+    void hideCloseAndMaxButtonSlot();
+    void showBarSet(int index);
+    void hideBarSet();
+    void PTZCtrlButtonSet(int index);
+    void cloudTerraceSlot(bool on, int index);
+    void recordSlot(bool on, int index);
+    void leftupCtrlSlot(int on);
+    void leftCtrlSlot(int on);
+    void leftdownCtrlSlot(int on);
+    void rightupCtrlSlot(int on);
+    void rightCtrlSlot(int on);
+    void rightdownCtrlSlot(int on);
+    void upCtrlSlot(int on);
+    void downCtrlSlot(int on);
+    void talkBackSlot(bool on, int index);
+    void playbackSlot(bool on, int index);
+    void magnifySlot(bool on, int index);
+    void screenShortSlot(int index);
+    void sliderChangedSlot(int value);
+    void volumeCtrlSlot(bool open, int index);
+    void showPTZSlot(bool show);
+    void switchStreamSlot();
+    void captureSlot();
+    void recordSlot();
+    void cloudSlot();
+    void playbackSlot();
+    void ditigalSlot();
+    void talkbackSlot();
+    void cancelCurWndBind();
+    void cancelAllWndBin();
+    void closePlaybackTimeSlot(int index);
+    void onSlotShowFlux(int show);
+    void customContextMenuRequestedSlot(QPoint pos);
     void BindScreenCtrlBar(int index);
     void showSingleMaxBnSlot();
     void showSingleMaxSlot(int index);
@@ -133,6 +197,33 @@ protected:
 
 private:
     void createPtzArrows();
+    void createMenus();
+    void connectWindow(SingleScreen *window);
+    void refreshNormalMenu(SingleScreen *window);
+    void refreshBindMenu(SingleScreen *window);
+    // Plays a record in the window the stream rule and the drop rules allow.
+    void playInWindow(SingleScreen *window, PLAYDATA play, bool advance);
+    int ruledStream(const SingleScreen *window, int requested) const;
+    bool refusesStart(const SingleScreen *window) const;
+    // Sequence hold of a window during polling.
+    void holdWindow(SingleScreen *window);
+    void releaseWindow(SingleScreen *window);
+    void releaseWhenIdle(SingleScreen *window);
+    static bool isIdle(const SingleScreen *window);
+    SingleScreen *windowOfHandle(int handle) const;
+    // The window that sent a start still unanswered under that handle.
+    SingleScreen *windowOfRequest(int handle, int kind) const;
+    void answerStart(DEVICENOTICE *notice);
+    void startInstantReplay(SingleScreen *window, const PLAYDATA &play);
+    void onWindowHandleChanged(SingleScreen *window, int oldHandle, int newHandle);
+    void placePtzArrows(const SingleScreen *window);
+    void showPtzArrowsLater();
+    void ptzMove(int direction, int on);
+    void startRecording(const PLAYDATA &play);
+    QString recordFolder() const;
+    // Sets the sound flags of the windows with video: on exactly for the owner's channel.
+    void markSoundOwner(int deviceId, int channel);
+    void moveVolumeSlider();
     void createScreens(int count);
     void layoutFixedSplit();
     void relayCurrentSplit();
@@ -142,6 +233,24 @@ private:
     void setMaxButtonPicture(bool maximised);
 
     QGridLayout *m_layout;
+    QMenu *m_contextMenu = nullptr;
+    QMenu *m_bindMenu = nullptr;
+    QAction *m_stopAllAction = nullptr;
+    QAction *m_stopCurrentAction = nullptr;
+    QAction *m_streamAction = nullptr;
+    QAction *m_captureAction = nullptr;
+    QAction *m_recordAction = nullptr;
+    QAction *m_replayAction = nullptr;
+    QAction *m_platformAction = nullptr;
+    QAction *m_zoomAction = nullptr;
+    QAction *m_talkAction = nullptr;
+    QAction *m_fullScreenAction = nullptr;
+    QAction *m_bindStopCurrent = nullptr;
+    QAction *m_bindStopAll = nullptr;
+    QAction *m_bindCancel = nullptr;
+    QAction *m_bindCancelAll = nullptr;
+    QAction *m_bindStream = nullptr;
+    TickTimer *m_arrowTimer = nullptr;
     QLabel *m_fluxLabel;
     QFont m_menuFont;
     QFont m_bindMenuFont;

@@ -114,6 +114,32 @@ SingleScreen::~SingleScreen()
         timer->stop();
 }
 
+void SingleScreen::setStartRequest(int kind, const PLAYDATA &play)
+{
+    m_startRequest.kind = kind;
+    m_startRequest.abandoned = false;
+    m_startRequest.since = lumora::clock().monotonicMs();
+    m_startRequest.play = play;
+}
+
+void SingleScreen::startRequested(const PLAYDATA &play)
+{
+    setStartRequest(LOT_Real_StartPlay, play);
+}
+
+void SingleScreen::abandonStartRequest()
+{
+    if (m_startRequest.kind != 0)
+        m_startRequest.abandoned = true;
+}
+
+bool SingleScreen::refusesStart() const
+{
+    constexpr int64_t kForgetAfterMs = 10000;
+    return m_startRequest.kind != 0 && m_startRequest.abandoned
+           && lumora::clock().monotonicMs() - m_startRequest.since < kForgetAfterMs;
+}
+
 int SingleScreen::getVideoHandle() const
 {
     return m_surface ? m_surface->getVideoHandle() : 0;

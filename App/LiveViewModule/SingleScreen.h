@@ -103,6 +103,23 @@ public:
     // A "Drag-text" of a channel or group: 19 ASCII digits.
     void dropDragText(const QString &text);
 
+    // The start (201 live, 503 replay) the window waits an answer for. An abandoned one was
+    // given up by closing the window; its answer still has to be dealt with.
+    struct StartRequest
+    {
+        int kind = 0;
+        bool abandoned = false;
+        int64_t since = 0; // monotonic ms of the shared clock
+        PLAYDATA play;
+    };
+    StartRequest startRequest() const { return m_startRequest; }
+    void setStartRequest(int kind, const PLAYDATA &play);
+    void abandonStartRequest();
+    void clearStartRequest() { m_startRequest = StartRequest(); }
+    // True while an abandoned start is unanswered and younger than ten seconds.
+    bool refusesStart() const override;
+    void startRequested(const PLAYDATA &play) override;
+
     // The timers behind the window's timed rules, for tests to fire.
     TickTimer *barTimer() const { return m_barTimer; }
     TickTimer *fluxTimer() const { return m_fluxTimer; }
@@ -205,4 +222,5 @@ private:
     QList<ChannelBindDBInfo> m_planEntries;
     int64_t m_lastSwitch = 0;
     QMutex m_bindingsMutex;
+    StartRequest m_startRequest;
 };

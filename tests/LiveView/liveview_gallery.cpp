@@ -1,19 +1,26 @@
 // Shows video windows for a look by eye (screenshots under Xvfb): a window with a moving
 // picture and its toolbar over it, a selected window with the "no record" notice, and one
 // with the capture flash over a zoom selection. With the argument "editor": the custom split
-// editor on the 16-template with its four top-left cells joined.
+// editor on the 16-template with its four top-left cells joined. With "grid": a 4-split grid
+// with video in three windows, the PTZ arrows, the toolbar and the close and max buttons;
+// "gridmenu": the same with the context menu open.
 #include "LiveViewTest.h"
 
 #include "CustomSplitDrawWidget.h"
 #include "CustomSplitWidget.h"
 
 #include "PlayVideoWidget.h"
+#include "RealTimeScreen.h"
 #include "SingleCtrlBar.h"
 #include "SingleScreen.h"
 
 #include "nativewindow/WindowRegistry.h"
 
 #include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+
+#include "Widgets/IrRegularButton.h"
 #include <QTimer>
 
 namespace {
@@ -36,6 +43,48 @@ int showEditor(QApplication &app)
     return app.exec();
 }
 
+int showGrid(QApplication &app, bool withMenu)
+{
+    liveviewtest::installEngine();
+    RealTimeScreen grid;
+    grid.resize(800, 560);
+    grid.move(20, 20);
+    grid.show();
+    grid.setSplitNum(4);
+    for (int k : {1, 2, 4}) {
+        SingleScreen *window = grid.getScreen(k);
+        PLAYDATA play;
+        play.deviceId = liveviewtest::kOnline;
+        play.channel = k;
+        play.wndIndex = k;
+        play.hwnd = window->getVideoHandle();
+        grid.openLive(window, play);
+        window->setOpenState(2);
+    }
+    int seed = 0;
+    QTimer frames;
+    QObject::connect(&frames, &QTimer::timeout, [&] {
+        seed += 3;
+        for (int k : {1, 2, 4})
+            nativewindow::WindowRegistry::present(grid.getScreen(k)->getVideoHandle(),
+                                                  liveviewtest::makeFrame(320, 180, seed + k * 40));
+    });
+    frames.start(40);
+    QTimer::singleShot(400, &grid, [&grid, withMenu] {
+        grid.BindScreenCtrlBar(1);
+        grid.cloudSlot();
+        grid.showPTZCtrlButtonTimeSlot();
+        grid.BindScreenCtrlBar(2);
+        grid.showBarSet(2);
+        grid.showCloseAndMaxButtonSlot(2);
+        grid.BindScreenCtrlBar(1);
+        // The open menu takes the cursor from the grid, which hides the overlays.
+        if (QMenu *menu = withMenu ? grid.updateContextMenu() : nullptr)
+            menu->popup(grid.mapToGlobal(QPoint(120, 120)));
+    });
+    return app.exec();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -46,6 +95,8 @@ int main(int argc, char **argv)
     lumora::initLumoraResources();
     if (argc > 1 && QByteArray(argv[1]) == "editor")
         return showEditor(app);
+    if (argc > 1 && QByteArray(argv[1]).startsWith("grid"))
+        return showGrid(app, QByteArray(argv[1]) == "gridmenu");
     QWidget page;
     page.setAutoFillBackground(true);
     QPalette palette = page.palette();

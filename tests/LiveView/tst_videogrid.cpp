@@ -9,6 +9,7 @@
 #include "SingleScreen.h"
 
 #include "ConfigKeys.h"
+#include "DEVICENOTICE.h"
 #include "Managers/LiveScreenManager.h"
 
 #include <QGridLayout>
@@ -488,6 +489,18 @@ void VideoGridTest::closeStopsOnlyConfirmedWindows()
     m_grid->closeWindowVideo(2, false);
     QVERIFY(engine()->posted().empty());
     QCOMPARE(window->getOpenState(), 0);
+    // The given-up start is answered before the window takes a new one.
+    QVERIFY(window->refusesStart());
+    auto *refused = new DEVICENOTICE;
+    refused->type = LOT_Real_StartPlay;
+    refused->state = 0;
+    refused->deviceId = QString::number(kOnline);
+    refused->channel = 3;
+    refused->value1 = play.hwnd;
+    refused->AddRef();
+    emit CCommon::instance()->signalDeviceNotice(refused);
+    refused->Release();
+    QVERIFY(!window->refusesStart());
     // Confirmed live: 203 before the call returns, the sound closed, the tracker forgets.
     m_grid->openLive(window, play);
     window->setOpenState(2);

@@ -108,9 +108,9 @@ void PlanViewDatabase::createTables()
 
 // ---- Plan views
 
-void PlanViewDatabase::addPlanView(const PlanViewDBInfo &view)
+bool PlanViewDatabase::addPlanView(const PlanViewDBInfo &view)
 {
-    store::run(m_db,
+    return store::run(m_db,
         QStringLiteral("insert into PlanViewTable (planviewId,name,wndNum,switch,demo,cuspid,"
             "tvSN) values (?,?,?,?,?,?,?)"),
         {view.planviewId, view.name, view.wndNum, view.switchState, view.demo, view.cuspid,
@@ -159,9 +159,9 @@ void PlanViewDatabase::getPlanViewById(PlanViewDBInfo &view, int planviewId)
 
 // ---- Channel bindings
 
-void PlanViewDatabase::addChannelBind(const ChannelBindDBInfo &bind)
+bool PlanViewDatabase::addChannelBind(const ChannelBindDBInfo &bind)
 {
-    store::run(m_db,
+    return store::run(m_db,
         QStringLiteral("insert into ChannelBindTable (wndIndex,deviceId,groupid,waynum,"
             "planViewId,frameType,playTime,tvSN,screenId) values (?,?,?,?,?,?,?,?,?)"),
         {bind.wndIndex, bind.deviceId, bind.groupid, bind.waynum, bind.planViewId,

@@ -26,14 +26,15 @@ public:
     bool openDatabase();
     void createTables();
 
-    void addPlanView(const PlanViewDBInfo &view);
+    // Whether the row was written.
+    bool addPlanView(const PlanViewDBInfo &view);
     void modifyPlanView(int planviewId, const PlanViewDBInfo &view);
     void delPlanView(int planviewId);
     // Number 0 or less: every plan view.
     void getPlanViews(int planviewId, QList<PlanViewDBInfo> &views);
     void getPlanViewById(PlanViewDBInfo &view, int planviewId);
 
-    void addChannelBind(const ChannelBindDBInfo &bind);
+    bool addChannelBind(const ChannelBindDBInfo &bind);
     // Number 0 or less: every binding; ordered by window.
     void getChannelBinds(int planViewId, QList<ChannelBindDBInfo> &binds);
     void delChannelBindByPlanviewId(int planViewId);

@@ -1,9 +1,79 @@
 #include "LiveScreenManager.h"
 
+#include "CCommon.h"
+#include "DEVICENOTICE.h"
+#include "EngineProto.h"
+
 LiveScreenManager *LiveScreenManager::instance()
 {
     static LiveScreenManager *manager = new LiveScreenManager;
+    manager->bindFacade();
     return manager;
+}
+
+void LiveScreenManager::bindFacade()
+{
+    CCommon *common = CCommon::instance();
+    if (m_facade == common)
+        return;
+    m_facade = common;
+    connect(common, &CCommon::signalDeviceNotice, this, &LiveScreenManager::onSlotRecevieMsg);
+}
+
+void LiveScreenManager::onSlotRecevieMsg(void *pMsg)
+{
+    auto *notice = static_cast<DEVICENOTICE *>(pMsg);
+    if (m_openedVideos.isEmpty() || !notice)
+        return;
+    notice->AddRef();
+    if (notice->type == LOT_Device_Login && notice->state == 1) {
+        bool number = false;
+        const int deviceId = notice->deviceId.toInt(&number, 10);
+        if (number)
+            reopenDeviceVideos(deviceId);
+    }
+    notice->Release();
+}
+
+void LiveScreenManager::reopenDeviceVideos(int deviceId)
+{
+    int i = 0;
+    while (i < m_openedVideos.size()) {
+        PLAYDATA *entry = m_openedVideos.at(i);
+        if (entry->deviceId != deviceId) {
+            ++i;
+            continue;
+        }
+        ILiveWindow *window = nullptr;
+        int kind = 0;
+        for (int k = 1; k <= 4 && !window; ++k) {
+            for (ILiveWindow *candidate : qAsConst(m_screens[k - 1])) {
+                if (candidate->getVideoHandle() == entry->hwnd) {
+                    window = candidate;
+                    kind = k;
+                    break;
+                }
+            }
+        }
+        if (!window || window->refusesStart()) {
+            ++i;
+            continue;
+        }
+        const ILivePage *livePage = m_pages[kind - 1];
+        if ((livePage && livePage->isClosed()) || window->hasVideo()) {
+            delete m_openedVideos.takeAt(i);
+            continue;
+        }
+        window->setOpenState(1);
+        PLAYDATA copy = *entry;
+        window->setLivePlaying(true);
+        window->setPlayData(copy);
+        if (CCommon::instance()->StartRealPlay(&copy, copy.streamType, copy.channel,
+                                               copy.deviceId, 0, copy.groupId)
+            >= 0)
+            window->startRequested(copy);
+        ++i;
+    }
 }
 
 LiveScreenManager::LiveScreenManager() = default;

@@ -5,6 +5,9 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
+
+class CCommon;
 
 // Which live videos are open in the windows of the live pages, so that a device that comes
 // back can have them reopened. GUI thread; lives until the process ends.
@@ -32,7 +35,18 @@ public:
     void addScreen(ILiveWindow *window);
     QList<ILiveWindow *> screens(int kind) const;
 
+    // Restarts the remembered videos of a device in the idle windows of open live pages;
+    // entries whose window is busy or whose page is closed are forgotten.
+    void reopenDeviceVideos(int deviceId);
+
+public slots:
+    // A device that logged in again gets its videos back.
+    void onSlotRecevieMsg(void *pMsg);
+
 private:
+    // Follows the facade the notices come from; a new facade is bound on the next use.
+    void bindFacade();
+
     LiveScreenManager();
     ~LiveScreenManager() override;
 
@@ -40,4 +54,5 @@ private:
     QList<ILiveWindow *> m_screens[4];
     ILivePage *m_pages[4] = {};
     int m_currentPage = 0;
+    QPointer<CCommon> m_facade;
 };

@@ -13,6 +13,10 @@ public:
     virtual void setOpenState(int state) = 0;
     virtual void setLivePlaying(bool on) = 0;
     virtual void setPlayData(const PLAYDATA &play) = 0;
+    // A window still waiting for the answer to a start it gave up takes no new start.
+    virtual bool refusesStart() const { return false; }
+    // A start was posted for the window, to be answered by a notice.
+    virtual void startRequested(const PLAYDATA &) {}
 };
 
 // A live page: closed pages have their videos forgotten rather than reopened.

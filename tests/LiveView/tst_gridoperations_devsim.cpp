@@ -1,0 +1,172 @@
+// The grid's operations end to end on a real X display, with the real logic engine and a
+// camera of the simulated site: a dropped channel confirmed and painting in its window, the
+// toolbar over the video, the picture back in the same window after the camera's connection
+// dropped and the stand-in logged in again, and a dropped group filling the split.
+
+#include "LiveViewDevsim.h"
+
+#include "PlayVideoWidget.h"
+#include "RealTimeScreen.h"
+#include "SingleCtrlBar.h"
+#include "SingleScreen.h"
+
+#include "Managers/CDevManager.h"
+#include "SiteFixture.h"
+
+#include <QPushButton>
+
+#include <memory>
+
+using namespace liveviewtest;
+using testing::deviceJson;
+using testing::siteJson;
+using testing::SiteFixture;
+
+namespace {
+
+constexpr int kDevice = 6;
+constexpr int kGroup = 31;
+
+QString dragText(int group, int device, int channel, int kind)
+{
+    return QStringLiteral("%1%2%3%4")
+        .arg(group, 6, 10, QLatin1Char('0'))
+        .arg(device, 6, 10, QLatin1Char('0'))
+        .arg(channel, 6, 10, QLatin1Char('0'))
+        .arg(kind);
+}
+
+} // namespace
+
+class GridOperationsDevsimTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void droppedChannelIsConfirmedAndPainted();
+    void toolbarShowsOverTheVideo();
+    void pictureReturnsAfterTheConnectionDropped();
+    void droppedGroupFillsTheSplit();
+
+private:
+    bool painting(SingleScreen *window)
+    {
+        if (!QTest::qWaitFor([window] { return window->getOpenState() == 2; }, 15000))
+            return false;
+        PlayVideoWidget *surface = window->surface();
+        const int painted = surface->paintedFrames();
+        if (!QTest::qWaitFor([&] { return surface->paintedFrames() >= painted + 5; }, 15000))
+            return false;
+        double difference = 0;
+        const bool shown = screenShowsFrame(surface, surface->rect(), 12, &difference);
+        if (!shown)
+            qWarning() << "mean difference" << difference;
+        return shown;
+    }
+
+    SiteFixture m_site;
+    std::unique_ptr<RealTimeScreen> m_grid;
+};
+
+void GridOperationsDevsimTest::initTestCase()
+{
+    qputenv("BRQNET_LOGIN_TIMEOUT_MS", "3000");
+    qputenv("BRQNET_REQUEST_TIMEOUT_MS", "4000");
+    qputenv("BRQNET_RELOGIN_INTERVAL_MS", "1000");
+    qputenv("DEVSIM_CLIP_DIR", LUMORA_CLIP_DIR);
+    const QByteArray streams =
+        ",\"streams\":[{\"channel\":-1,\"stream\":0,\"codec\":\"h264\",\"width\":320,"
+        "\"height\":180,\"fps\":25},{\"channel\":-1,\"stream\":1,\"codec\":\"h264\","
+        "\"width\":320,\"height\":180,\"fps\":25}]";
+    QVERIFY2(m_site.start(siteJson(deviceJson("cam", "secret-pw", streams))),
+             qPrintable(m_site.error));
+    QVERIFY(loginCamera(kDevice, m_site.port("cam")));
+
+    m_grid = std::make_unique<RealTimeScreen>();
+    // A live page's grid: the tracker knows its windows.
+    m_grid->setPageIndex(1);
+    m_grid->setMonitorIndex(1);
+    m_grid->resize(660, 420);
+    m_grid->move(60, 60);
+    m_grid->setSplitNum(4);
+    m_grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_grid.get()));
+}
+
+void GridOperationsDevsimTest::cleanupTestCase()
+{
+    m_grid.reset();
+    CCommon::destroyInstance();
+    CCommon::setEngineFactory({});
+}
+
+void GridOperationsDevsimTest::droppedChannelIsConfirmedAndPainted()
+{
+    SingleScreen *window = m_grid->getScreen(2);
+    window->dropDragText(dragText(0, kDevice, 1, 1));
+    QCOMPARE(window->getPlayData().deviceId, kDevice);
+    QVERIFY(painting(window));
+    QCOMPARE(m_grid->getSelectedIndex(), 3);
+}
+
+void GridOperationsDevsimTest::toolbarShowsOverTheVideo()
+{
+    SingleScreen *window = m_grid->getScreen(2);
+    m_grid->BindScreenCtrlBar(2);
+    m_grid->showBarSet(2);
+    SingleCtrlBar *bar = m_grid->toolbar();
+    QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 5000);
+    QCOMPARE(bar->width(), window->width());
+    QCOMPARE(bar->geometry().bottom(), window->geometry().bottom());
+    // On the screen the bar's buttons cover the video along the bottom edge; once the bar
+    // is hidden the video shows there again.
+    PlayVideoWidget *surface = window->surface();
+    const QRect band =
+        QRect(surface->mapFromGlobal(bar->mapToGlobal(QPoint(0, 0))), bar->size())
+            .intersected(surface->rect());
+    QVERIFY(band.height() > 10);
+    double covered = 0;
+    QVERIFY(!screenShowsFrame(surface, band, 6, &covered));
+    m_grid->hideBarSet();
+    QVERIFY(!bar->isVisible());
+    double shown = 0;
+    QVERIFY2(screenShowsFrame(surface, band, 12, &shown), qPrintable(QString::number(shown)));
+    QVERIFY2(covered > shown + 3, qPrintable(QStringLiteral("%1 %2").arg(covered).arg(shown)));
+}
+
+void GridOperationsDevsimTest::pictureReturnsAfterTheConnectionDropped()
+{
+    SingleScreen *window = m_grid->getScreen(2);
+    QCOMPARE(m_site.command("drop cam"), QByteArray("OK"));
+    // The lost login closes the window but keeps its video for the return.
+    QTRY_VERIFY_WITH_TIMEOUT(window->getOpenState() != 2, 15000);
+    QVERIFY(painting(window));
+    QCOMPARE(window->getPlayData().channel, 1);
+}
+
+void GridOperationsDevsimTest::droppedGroupFillsTheSplit()
+{
+    m_grid->closeAllVideoSlot();
+    GroupInfo group;
+    group.groupId = kGroup;
+    group.name = QStringLiteral("devsim group");
+    for (int way = 1; way <= 4; ++way) {
+        ChannelInfo channel;
+        channel.myGroup = kGroup;
+        channel.myDevice = kDevice;
+        channel.waynum = way;
+        group.channels[kDevice].append(channel);
+    }
+    CDevManager::instance()->addGroup(group);
+    m_grid->getScreen(1)->dropDragText(dragText(kGroup, 0, 0, 0));
+    QCOMPARE(m_grid->getScreenNum(), 4);
+    for (int k = 1; k <= 4; ++k) {
+        QCOMPARE(m_grid->getScreen(k)->getPlayData().channel, k);
+        QVERIFY2(painting(m_grid->getScreen(k)), qPrintable(QString::number(k)));
+    }
+}
+
+LIVEVIEW_TEST_MAIN(GridOperationsDevsimTest)
+#include "tst_gridoperations_devsim.moc"
