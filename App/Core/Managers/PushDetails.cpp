@@ -14,6 +14,8 @@ QLabel *valueLabel(QGridLayout *grid, int row, const QString &caption)
     grid->addWidget(new QLabel(caption), row, 0);
     auto *value = new QLabel;
     value->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The panel is narrow: a long name or time wraps rather than being cut.
+    value->setWordWrap(true);
     grid->addWidget(value, row, 1);
     return value;
 }

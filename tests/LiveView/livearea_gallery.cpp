@@ -1,0 +1,132 @@
+// Shows the live area for a look by eye (screenshots under Xvfb), over the facade's fake
+// engine: with no argument a live area with moving pictures in two windows; "playback" the
+// same in playback mode with the slider and the split pop-up; "popup" the alarm pop-up with
+// a plan of three linked channels.
+#include "LiveViewTest.h"
+
+#include "PushLiveAreaAdapter.h"
+#include "RealCtrlBar.h"
+#include "RealTimeMonitor.h"
+#include "RealTimeScreen.h"
+#include "SingleScreen.h"
+
+#include "Database/StoreCommon.h"
+#include "Managers/EventPlanManage.h"
+#include "Managers/PushVideoWindow.h"
+#include "NodeKey.h"
+
+#include "nativewindow/WindowRegistry.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstring>
+
+using namespace liveviewtest;
+
+namespace {
+
+void playIn(RealTimeMonitor *area, int index, int channel)
+{
+    SingleScreen *window = area->getSingleScreen(index);
+    PLAYDATA play;
+    play.deviceId = kOnline;
+    play.channel = channel;
+    play.wndIndex = index;
+    play.hwnd = window->getVideoHandle();
+    area->grid()->openLive(window, play);
+    window->setOpenState(2);
+}
+
+int showPopup()
+{
+    QFile::remove(QLatin1String(EventPlanManage::kFileName));
+    EventPlanManage *m = EventPlanManage::instance();
+    m->resetCurrentPlan();
+    const int id = m->currentPlanId();
+    m->setCurrentAlarmType(2);
+    m->setCurrentLevel(0);
+    m->setCurrentActive(true);
+    unsigned char week[672];
+    std::memset(week, 0xAF, sizeof week);
+    m->setCurrentSchedule(week);
+    EventPlanInfo plan;
+    m->getCurrentPlan(plan);
+    store::setFieldText(plan.name, QStringLiteral("Loading dock"));
+    store::setFieldText(plan.description, QStringLiteral("Call the guard at the north gate."));
+    m->setCurrentPlan(plan);
+    QList<EPLinkChannelInfo> links;
+    for (int bits : {1, 3, 1}) {
+        EPLinkChannelInfo l;
+        l.parentSN = id;
+        l.deviceId = kOnline;
+        l.num = links.size() + 1;
+        l.channelId = nodeKey(kOnline, l.num, 1);
+        l.link = bits;
+        links << l;
+    }
+    m->setCurrentLinkChannels(links);
+    m->saveNewPlan();
+    PushVideoWindow *window = m->pushWindow();
+    window->show();
+    window->showPlanAlarm(id, QStringLiteral("2026-01-05 08:01:02"), 2,
+                          QStringLiteral("Dock camera"));
+    auto *adapter = static_cast<PushLiveAreaAdapter *>(window->liveArea());
+    RealTimeMonitor *area = adapter->monitor();
+    int seed = 0;
+    QTimer frames;
+    QObject::connect(&frames, &QTimer::timeout, [&] {
+        seed += 3;
+        for (int i : {1, 2, 3})
+            nativewindow::WindowRegistry::present(area->getWndHandle(i),
+                                                  makeFrame(352, 288, seed + 60 * i));
+    });
+    frames.start(40);
+    return QApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    QApplication app(argc, argv);
+    lumora::installFontRules();
+    lumora::initLumoraResources();
+    installEngine();
+    PushLiveAreaAdapter::registerPushLiveArea();
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    if (mode == "popup")
+        return showPopup();
+    RealTimeMonitor area;
+    area.move(20, 20);
+    if (mode == "playback") {
+        area.enterPlaybackMode(true);
+        area.setPlaybackControlsVisible(true, 1);
+        area.setPlayedTime(3725);
+        area.setTotalTime(7200);
+        area.setProgressValue(52);
+        area.onSlotSetPlayRate(75);
+    } else {
+        area.setMonitorIndex(1);
+    }
+    area.resize(1100, 700);
+    area.show();
+    area.resetSplitWnd(4);
+    area.setSelectedWnd(2);
+    playIn(&area, 1, 1);
+    playIn(&area, 2, 2);
+    if (mode == "playback")
+        QTimer::singleShot(400, [&area] { area.ctrlBar()->playbackSplitButton()->click(); });
+    int seed = 0;
+    QTimer frames;
+    QObject::connect(&frames, &QTimer::timeout, [&] {
+        seed += 3;
+        for (int i : {1, 2})
+            nativewindow::WindowRegistry::present(area.getWndHandle(i),
+                                                  makeFrame(352, 288, seed + 80 * i));
+    });
+    frames.start(40);
+    return app.exec();
+}
