@@ -3,6 +3,7 @@
 // same in playback mode with the slider and the split pop-up; "popup" the alarm pop-up with
 // a plan of three linked channels.
 #include "LiveViewTest.h"
+#include "PopupPlanSupport.h"
 
 #include "PushLiveAreaAdapter.h"
 #include "RealCtrlBar.h"
@@ -10,10 +11,8 @@
 #include "RealTimeScreen.h"
 #include "SingleScreen.h"
 
-#include "Database/StoreCommon.h"
 #include "Managers/EventPlanManage.h"
 #include "Managers/PushVideoWindow.h"
-#include "NodeKey.h"
 
 #include "nativewindow/WindowRegistry.h"
 
@@ -21,7 +20,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <cstring>
 
 using namespace liveviewtest;
 
@@ -42,33 +40,9 @@ void playIn(RealTimeMonitor *area, int index, int channel)
 int showPopup()
 {
     QFile::remove(QLatin1String(EventPlanManage::kFileName));
-    EventPlanManage *m = EventPlanManage::instance();
-    m->resetCurrentPlan();
-    const int id = m->currentPlanId();
-    m->setCurrentAlarmType(2);
-    m->setCurrentLevel(0);
-    m->setCurrentActive(true);
-    unsigned char week[672];
-    std::memset(week, 0xAF, sizeof week);
-    m->setCurrentSchedule(week);
-    EventPlanInfo plan;
-    m->getCurrentPlan(plan);
-    store::setFieldText(plan.name, QStringLiteral("Loading dock"));
-    store::setFieldText(plan.description, QStringLiteral("Call the guard at the north gate."));
-    m->setCurrentPlan(plan);
-    QList<EPLinkChannelInfo> links;
-    for (int bits : {1, 3, 1}) {
-        EPLinkChannelInfo l;
-        l.parentSN = id;
-        l.deviceId = kOnline;
-        l.num = links.size() + 1;
-        l.channelId = nodeKey(kOnline, l.num, 1);
-        l.link = bits;
-        links << l;
-    }
-    m->setCurrentLinkChannels(links);
-    m->saveNewPlan();
-    PushVideoWindow *window = m->pushWindow();
+    const int id = popuptest::savePlan(QStringLiteral("Loading dock"),
+                                       {{kOnline, 1, 1}, {kOnline, 2, 3}, {kOnline, 3, 1}}, 0);
+    PushVideoWindow *window = EventPlanManage::instance()->pushWindow();
     window->show();
     window->showPlanAlarm(id, QStringLiteral("2026-01-05 08:01:02"), 2,
                           QStringLiteral("Dock camera"));

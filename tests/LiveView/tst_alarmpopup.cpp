@@ -3,6 +3,7 @@
 // for the plan's links, what a second alarm changes, the live and record bits, and closing.
 
 #include "LiveViewTest.h"
+#include "PopupPlanSupport.h"
 
 #include "PushLiveAreaAdapter.h"
 #include "RealCtrlBar.h"
@@ -10,12 +11,10 @@
 #include "RealTimeScreen.h"
 #include "SingleScreen.h"
 
-#include "Database/StoreCommon.h"
 #include "Managers/EventPlanManage.h"
 #include "Managers/PushDetails.h"
 #include "Managers/PushLiveArea.h"
 #include "Managers/PushVideoWindow.h"
-#include "NodeKey.h"
 #include "Widgets/PushButton.h"
 
 #include <QFile>
@@ -23,7 +22,6 @@
 #include <QSignalSpy>
 #include <QTextEdit>
 
-#include <cstring>
 
 using namespace liveviewtest;
 
@@ -38,37 +36,14 @@ EventPlanManage *freshManager()
     return EventPlanManage::instance();
 }
 
-// Stores a plan of video loss (type 2) with links of the given bits to channels 1, 2, ... of
-// the online device; returns its id.
+// A plan of video loss with links of the given bits to channels 1, 2, ... of the online
+// device.
 int savePlan(const QString &name, const QList<int> &linkBits, int level = 1)
 {
-    EventPlanManage *m = EventPlanManage::instance();
-    m->resetCurrentPlan();
-    const int id = m->currentPlanId();
-    m->setCurrentAlarmType(2);
-    m->setCurrentLevel(level);
-    m->setCurrentActive(true);
-    unsigned char week[672];
-    std::memset(week, 0xAF, sizeof week);
-    m->setCurrentSchedule(week);
-    EventPlanInfo plan;
-    m->getCurrentPlan(plan);
-    store::setFieldText(plan.name, name);
-    store::setFieldText(plan.description, name + QStringLiteral(": call the guard"));
-    m->setCurrentPlan(plan);
-    QList<EPLinkChannelInfo> links;
-    for (int i = 0; i < linkBits.size(); ++i) {
-        EPLinkChannelInfo l;
-        l.parentSN = id;
-        l.deviceId = kOnline;
-        l.num = i + 1;
-        l.channelId = nodeKey(kOnline, l.num, 1);
-        l.link = linkBits.at(i);
-        links << l;
-    }
-    m->setCurrentLinkChannels(links);
-    m->saveNewPlan();
-    return id;
+    QList<popuptest::Link> links;
+    for (int i = 0; i < linkBits.size(); ++i)
+        links.append({kOnline, i + 1, linkBits.at(i)});
+    return popuptest::savePlan(name, links, level);
 }
 
 RealTimeMonitor *areaOf(PushVideoWindow *window)
