@@ -18,7 +18,8 @@ namespace {
 
 constexpr int kSplitCounts[] = {1, 4, 6, 8, 9, 16, 25, 36, 64};
 
-// A picture button: transparent, borderless, the picture and its hover (and pressed) look.
+// A picture button: transparent, borderless, the picture and its hover (and pressed) look;
+// only the live buttons show a pressed look.
 QString pictureStyle(const QString &base, const QString &hover, const QString &pressed)
 {
     QString style = QStringLiteral("QPushButton{border:none;background-color:transparent;"
@@ -116,29 +117,29 @@ RealCtrlBar::RealCtrlBar(QWidget *parent)
     m_stop = barButton(this, 20, 16, tr("Stop"),
                        pictureStyle(QStringLiteral(":/playCtrlBar/stop"), false));
     m_pause = barButton(this, 20, 16, tr("Pause Play"),
-                        pictureStyle(QStringLiteral(":/playCtrlBar/pause")));
+                        pictureStyle(QStringLiteral(":/playCtrlBar/pause"), false));
     m_play = barButton(this, 20, 16, tr("Play Video"),
-                       pictureStyle(QStringLiteral(":/playCtrlBar/play")));
+                       pictureStyle(QStringLiteral(":/playCtrlBar/play"), false));
     m_back = barButton(this, 20, 16, tr("Back By Frame"),
-                       pictureStyle(QStringLiteral(":/playCtrlBar/back")));
+                       pictureStyle(QStringLiteral(":/playCtrlBar/back"), false));
     m_forward = barButton(this, 20, 16, tr("Fast Forward"),
-                          pictureStyle(QStringLiteral(":/playCtrlBar/prev")));
+                          pictureStyle(QStringLiteral(":/playCtrlBar/prev"), false));
     m_sync = barButton(this, 20, 16, tr("synch play"),
-                       pictureStyle(QStringLiteral(":/playCtrlBar/synch-play")));
+                       pictureStyle(QStringLiteral(":/playCtrlBar/synch-play"), false));
     m_speedBox = roundBox(this, boxStyle);
     m_speedBox->setFixedHeight(30);
     m_slower = barButton(this, 16, 16, tr("Decelerate"),
-                         pictureStyle(QStringLiteral(":/playCtrlBar/speed-sub")));
+                         pictureStyle(QStringLiteral(":/playCtrlBar/speed-sub"), false));
     m_rate = new QLabel(QStringLiteral("0"), this);
     m_rate->setFixedSize(32, 16);
     m_rate->setAlignment(Qt::AlignCenter);
     m_rate->setStyleSheet(QStringLiteral("QLabel{border:none;color:#b5b6b8;background:#323232;}"));
     m_faster = barButton(this, 16, 16, tr("Accelerate"),
-                         pictureStyle(QStringLiteral(":/playCtrlBar/speed-add")));
+                         pictureStyle(QStringLiteral(":/playCtrlBar/speed-add"), false));
     m_playbackSplit = barButton(this, 20, 16, tr("Custom cut"),
-                                pictureStyle(QStringLiteral(":/playCtrlBar/splitwnd")));
+                                pictureStyle(QStringLiteral(":/playCtrlBar/splitwnd"), false));
     m_stopAll = barButton(this, 20, 16, tr("Stop All"),
-                          pictureStyle(QStringLiteral(":/playCtrlBar/stopall")));
+                          pictureStyle(QStringLiteral(":/playCtrlBar/stopall"), false));
     m_popup = new WindowSplitWidget(parentWidget());
 
     m_areaCombo->addItems({tr("Local"), tr("Video-wall")});

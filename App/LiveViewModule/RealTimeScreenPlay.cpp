@@ -101,12 +101,14 @@ void RealTimeScreen::showPTZSlot(bool)
         return;
     if (window->isLivePlaying() && !window->isPtzMode()) {
         window->sequenceEnabled = false;
+        m_toolbar->setPtzOn(true);
         window->setPtzMode(true);
         for (IrRegularButton *arrow : qAsConst(m_arrows))
             arrow->show();
     } else if (window->hasVideo() && window->isPtzMode()) {
         for (IrRegularButton *arrow : qAsConst(m_arrows))
             arrow->hide();
+        m_toolbar->setPtzOn(false);
         window->setPtzMode(false);
         window->sequenceEnabled = true;
     }

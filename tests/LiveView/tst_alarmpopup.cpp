@@ -247,6 +247,8 @@ void AlarmPopupTest::liveAndRecordBits()
     QCOMPARE(area->getSingleScreen(3)->getPlayData().channel, 3);
     const auto records = postedOf(LOT_Real_StartRecord);
     QCOMPARE(int(records.size()), 1);
+    QCOMPARE(records.front().result, 3 - 1); // the third link's channel
+    QCOMPARE(QByteArray(records.front().text1), QByteArray::number(kOnline));
     const auto starts = postedOf(LOT_Real_StartPlay);
     QCOMPARE(int(starts.size()), 2);
 }
