@@ -221,6 +221,9 @@ void AlarmPopupTest::anotherPlanReplacesTheShownOneWhateverTheLevels()
     PushVideoWindow *w = window();
     w->showPlanAlarm(important, kTime, 2, QStringLiteral("Vault door"));
     QCOMPARE(w->shownPlan().id, important);
+    // The engine confirms the vault's starts: a start closed unanswered would hold its window.
+    for (int i : {1, 2, 3})
+        areaOf(w)->getSingleScreen(i)->setOpenState(2);
     w->showPlanAlarm(notice, kTime, 2, QStringLiteral("Lobby door"));
     QCOMPARE(w->shownPlan().id, notice);
     QCOMPARE(w->shownPlan().level, 3);
