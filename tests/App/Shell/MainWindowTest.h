@@ -10,6 +10,7 @@
 
 #include "CCommon.h"
 #include "GlobalDataCenter.h"
+#include "Managers/CDevManager.h"
 #include "MainWindow.h"
 #include "Widgets/NMessageBox.h"
 
@@ -47,6 +48,8 @@ struct MessageLog
 inline void prepareFacade(int rights, const QString &user = QStringLiteral("operator"))
 {
     GlobalDataCenter::setApplicationDirectory(QDir::currentPath());
+    // No engine sends the registry's logouts here: its end need not wait for them.
+    CDevManager::setLogoutPauseMs(0);
     facadetest::installFakeFactory();
     CCommon::instance()->SetCurrentUser(user, QByteArray(), rights);
 }
