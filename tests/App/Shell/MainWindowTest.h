@@ -15,6 +15,8 @@
 #include "Widgets/NMessageBox.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -52,6 +54,21 @@ inline void prepareFacade(int rights, const QString &user = QStringLiteral("oper
     CDevManager::setLogoutPauseMs(0);
     facadetest::installFakeFactory();
     CCommon::instance()->SetCurrentUser(user, QByteArray(), rights);
+}
+
+// Empties the working folder but for the store files named `keep` (open for the whole run).
+inline void clearWorkingFolder(const QStringList &keep)
+{
+    QDir here(QDir::currentPath());
+    for (const QString &entry : here.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (keep.contains(entry))
+            continue;
+        QFileInfo info(here.filePath(entry));
+        if (info.isDir())
+            QDir(info.filePath()).removeRecursively();
+        else
+            QFile::remove(info.filePath());
+    }
 }
 
 inline int posted(int id)

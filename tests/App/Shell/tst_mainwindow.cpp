@@ -200,16 +200,9 @@ private:
 
 void MainWindowTest::init()
 {
-    QDir here(QDir::currentPath());
-    for (const QString &entry : here.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (entry.startsWith(QLatin1String("db_")))
-            continue;
-        QFileInfo info(here.filePath(entry));
-        if (info.isDir())
-            QDir(info.filePath()).removeRecursively();
-        else
-            QFile::remove(info.filePath());
-    }
+    // The stores stay open for the whole run.
+    const QStringList stores = QDir().entryList({QStringLiteral("db_*")}, QDir::Files);
+    clearWorkingFolder(stores);
     shelltest::writeBranding();
     m_messages = MessageLog();
     m_messages.install();

@@ -158,17 +158,8 @@ private:
 
 void StartupSequenceTest::init()
 {
-    QDir here(QDir::currentPath());
-    for (const QString &entry : here.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        // The face-server store stays open for the whole run.
-        if (entry == QLatin1String(SqlVerifyServDatabase::kFileName))
-            continue;
-        QFileInfo info(here.filePath(entry));
-        if (info.isDir())
-            QDir(info.filePath()).removeRecursively();
-        else
-            QFile::remove(info.filePath());
-    }
+    // The face-server store stays open for the whole run.
+    clearWorkingFolder({QLatin1String(SqlVerifyServDatabase::kFileName)});
     shelltest::writeBranding();
     m_messages = MessageLog();
     m_messages.install();
