@@ -286,14 +286,17 @@ void MainWindow::showMainWidget()
     initConnect();
     g_splash = nullptr;
     splash.close();
+    // The layout settles the size first, so the window is centred at the size it is shown.
+    m_layout->activate();
     centerOnCursorScreen(this);
     show();
     emit signalAppInitFinished();
 
-    // The face layout logs in to every stored face server; the window is already shown.
-    QSettings config(settings->applicationDirectory() + QLatin1Char('/') + ConfigKeys::fileName,
-                     QSettings::IniFormat);
-    if (config.value(ConfigKeys::sysLayout, 0).toInt() != 2)
+    // The face layout logs in to every stored face server; the window is already shown. The
+    // layout is read again from the one "config.ini" of the settings.
+    layoutKind = 0;
+    settings->sysLayout(layoutKind);
+    if (layoutKind != 2)
         return;
     VerifyServerInfo filter;
     VerifyServerInfo *servers = nullptr;
