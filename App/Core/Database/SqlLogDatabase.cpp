@@ -109,6 +109,11 @@ QString likePrefix(const QString &text)
 
 } // namespace
 
+SqlLogDatabase *SqlLogDatabase::existing()
+{
+    return g_instance;
+}
+
 SqlLogDatabase *SqlLogDatabase::instance()
 {
     if (!g_instance) {
