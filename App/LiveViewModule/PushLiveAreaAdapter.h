@@ -4,7 +4,7 @@
 
 #include <QPointer>
 
-class RealTimeMonitor;
+#include "RealTimeMonitor.h"
 
 // The live area that the alarm pop-up embeds, made by the factory that registerPushLiveArea()
 // hands to the core.
