@@ -113,6 +113,9 @@ QTreeWidgetItem *ViewWidget::makeItem(const QString &name, int planviewId, bool 
 
 QTreeWidgetItem *ViewWidget::itemOf(int planviewId) const
 {
+    // A longer id would match a listed one by its first six characters.
+    if (planviewId > kMaxPlanViewId)
+        return nullptr;
     for (int i = 0; i < topLevelItemCount(); ++i) {
         if (sameId(topLevelItem(i), planviewId))
             return topLevelItem(i);
@@ -184,8 +187,10 @@ void ViewWidget::planviewCheckStateSlot(int planviewId, int checked)
     PlanViewDatabase store;
     store.openDatabase();
     // A plan view the cache does not hold is not written anywhere.
-    if (view.planviewId == planviewId && itemOf(planviewId)) {
+    QTreeWidgetItem *item = itemOf(planviewId);
+    if (view.planviewId == planviewId && item) {
         view.switchState = checked != 0 ? 0 : 1;
+        item->setHidden(view.switchState == 1);
         facade->ModifyPlanView(planviewId, view);
         store.modifyPlanView(planviewId, view);
     }
