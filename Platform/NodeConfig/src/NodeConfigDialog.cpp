@@ -15,7 +15,7 @@ NodeConfigDialog::NodeConfigDialog(const QString &address, int port, const QStri
 {
     setWindowTitle(tr("Remote Config"));
     setModal(true);
-    setMinimumWidth(320);
+    setMinimumWidth(380);
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
     form->addRow(tr("Address:"), new QLabel(address, this));
@@ -30,6 +30,7 @@ NodeConfigDialog::NodeConfigDialog(const QString &address, int port, const QStri
     layout->addLayout(buttons);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
+    m_stateLabel->setWordWrap(true);
     m_stateLabel->setText(tr("Checking the device..."));
     m_timeout->setSingleShot(true);
     m_timeout->setInterval(kCheckTimeoutMs);
@@ -60,6 +61,7 @@ void NodeConfigDialog::finishCheck(bool answered)
     m_socket->abort();
     m_stateLabel->setText(answered ? tr("The device answers at this address.")
                                    : tr("The device does not answer at this address."));
+    adjustSize();
     emit checkFinished(answered);
     if (m_closeWhenChecked)
         QTimer::singleShot(0, this, &QDialog::accept);
