@@ -16,7 +16,10 @@
 
 #include "Managers/LiveScreenManager.h"
 #include "MetaTypes.h"
+#include "Database/SqlWndSplitDatabase.h"
+#include "SplitTemplates.h"
 #include "Theme.h"
+#include "Widgets/DeviceTree.h"
 #include "Widgets/BottomWidget.h"
 #include "Widgets/CSearchTree.h"
 #include "Widgets/PushButton.h"
@@ -60,6 +63,8 @@ private slots:
 
     void builtAsTheMainWindowDoes();
     void operationsReachTheLiveArea();
+    void customSplitFromTheStore();
+    void dropLandsOnTheWindowUnderIt();
     void titleBar_data();
     void titleBar();
     void buttonsInBothSkins_data();
@@ -144,8 +149,9 @@ void MonitorPageTest::builtAsTheMainWindowDoes()
     QCOMPARE(body->tabs()->currentWidget(), static_cast<QWidget *>(body->videoPanel()));
     // The page's live area carries the page number into the grid's windows.
     QCOMPARE(m_page->liveArea()->getSingleScreen(1)->pageNumber, 2);
-    // The device tree lists groups with their channels.
-    QVERIFY(body->videoPanel()->isAncestorOf(body->videoPanel()->deviceTree()));
+    // The page number reaches the live area and the device tree lists groups.
+    QCOMPARE(m_page->liveArea()->monitorIndex(), 2);
+    QCOMPARE(body->videoPanel()->deviceTree()->tree()->treeMode(), 3);
     // Status bar under the body.
     m_host->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
@@ -179,6 +185,43 @@ void MonitorPageTest::operationsReachTheLiveArea()
     QCOMPARE(area->getSelectedIndex(), 1);
     m_page->setClosed(false);
     QVERIFY(!m_page->isClosed());
+}
+
+void MonitorPageTest::customSplitFromTheStore()
+{
+    // The store's split for 16 joins cells into nine windows; the built-in one has sixteen.
+    WndSplit stored = splittemplates::builtInSplit(9);
+    stored.pid = 16;
+    for (WndSplitDetail &cell : stored.cells)
+        cell.pid = 16;
+    SqlWndSplitDatabase *store = SqlWndSplitDatabase::instance();
+    QVERIFY(store->openDatabase());
+    store->createTables();
+    QVERIFY(store->replaceAll({stored}));
+    m_page->applyCustomSplit(16);
+    RealTimeScreen *grid = m_page->liveArea()->grid();
+    QCOMPARE(grid->splitKind(), 1);
+    QCOMPARE(grid->currentCustomSplit().pid, 16);
+    QCOMPARE(m_page->getScreenNum(), 9);
+    // A split the store does not hold is the built-in one.
+    m_page->applyCustomSplit(6);
+    QCOMPARE(m_page->getScreenNum(), 6);
+    SqlWndSplitDatabase::release();
+}
+
+void MonitorPageTest::dropLandsOnTheWindowUnderIt()
+{
+    m_host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
+    SingleScreen *third = m_page->liveArea()->getSingleScreen(3);
+    const QPoint global = third->mapToGlobal(third->rect().center());
+    // Group 1, device 7, channel 1, kind 1.
+    m_page->dropTextAt(QStringLiteral("0000010000070000011"), global);
+    QCOMPARE(m_page->liveArea()->getSelectedIndex(), 3);
+    // Malformed text from another program changes nothing.
+    m_page->dropTextAt(QStringLiteral("00000100000700000x1"),
+                       m_page->liveArea()->getSingleScreen(4)->mapToGlobal(QPoint(5, 5)));
+    QCOMPARE(m_page->liveArea()->getSelectedIndex(), 3);
 }
 
 void MonitorPageTest::titleBar_data()
