@@ -78,6 +78,11 @@ public:
     void setWindowPlayback(int index, int deviceId, int channel, int stream);
     void showNoRecordNotice(int index, int kind, bool show);
     void dropTextAt(const QString &text, const QPoint &global);
+    // Saves the current layout as a new plan view under that name, with one binding per
+    // window that shows video.
+    void savePlanView(const QString &name);
+    // A record pushed by the alarm side: played in its window, recorded when asked.
+    void onPlanViewPlay(PLAYDATA play, bool record);
 
     // Opens live video of the play data in the window: -1 when the device is not online.
     int openLive(SingleScreen *window, const PLAYDATA &play);
@@ -123,6 +128,10 @@ public slots:
     int getCustomSplitId() const { return m_customSplit.pid; }
     void onSlotApplyCustomWndSplitFunc(WndSplit split);
     void customSplitWndFunc(WndSplit split);
+    void doubleClickPlaySlot(PLAYDATA play);
+    void rightKeyPlaySlot(PLAYDATA play);
+    void closeAllVideoSlot();
+    void showPTZSlot(bool on);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -140,6 +149,7 @@ private:
     void swapWindows(const QPoint &release);
     void takeLayoutItems();
     void setMaxButtonPicture(bool maximised);
+    void applyStreamRule(const SingleScreen *window, PLAYDATA &play) const;
 
     QGridLayout *m_layout;
     QLabel *m_fluxLabel;

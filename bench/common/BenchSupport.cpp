@@ -67,6 +67,16 @@ void runEvents(int ms)
     loop.exec();
 }
 
+double timedChangeMs(const std::function<void()> &change)
+{
+    QElapsedTimer timer;
+    timer.start();
+    change();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
 std::vector<nativewindow::VideoSurface *> videoGrid(QWidget &grid, int count, int columns,
                                                      const QSize &tile)
 {

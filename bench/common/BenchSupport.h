@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,9 @@ double threadCpuSeconds();
 long statusKib(const char *field);
 // Runs the event loop for a while without spinning.
 void runEvents(int ms);
+// Milliseconds of one change of widgets: the change, its layout applied and the events it
+// posts run.
+double timedChangeMs(const std::function<void()> &change);
 
 // devsim started beside this program with a site configuration, on 127.0.0.1 ports it
 // chose; stopped when this goes.

@@ -24,12 +24,7 @@ namespace {
 // Milliseconds of one split change, the layout's geometry applied and the events it posts run.
 double timedChange(RealTimeScreen &grid, int count)
 {
-    QElapsedTimer timer;
-    timer.start();
-    grid.setSplitNum(count);
-    QApplication::sendPostedEvents();
-    QApplication::processEvents();
-    return double(timer.nsecsElapsed()) / 1e6;
+    return bench::timedChangeMs([&grid, count] { grid.setSplitNum(count); });
 }
 
 double idlePercent(int seconds)
