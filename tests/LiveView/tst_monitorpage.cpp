@@ -7,6 +7,7 @@
 
 #include "MonitorWidget.h"
 #include "PtzOperateWidget.h"
+#include "RealCtrlBar.h"
 #include "RealMonitorWidget.h"
 #include "RealTimeMonitor.h"
 #include "RealTimeScreen.h"
@@ -27,6 +28,7 @@
 
 #include <QLabel>
 #include <QLayout>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
 
@@ -181,6 +183,15 @@ void MonitorPageTest::operationsReachTheLiveArea()
     QCOMPARE(m_page->getCurrentPlanViewId(), 3);
     m_page->setMonitorIndex(3);
     QCOMPARE(area->getSingleScreen(16)->pageNumber, 3);
+    // The control bar's polling button follows without a signal.
+    QSignalSpy clicks(area->ctrlBar(), &RealCtrlBar::pollingClicked);
+    m_page->setPollingStatus(true);
+    QVERIFY(area->ctrlBar()->isPollingOn());
+    QCOMPARE(area->ctrlBar()->pollingButton()->toolTip(), QStringLiteral("Stop Polling"));
+    m_page->setPollingStatus(false);
+    QVERIFY(!area->ctrlBar()->isPollingOn());
+    QCOMPARE(area->ctrlBar()->pollingButton()->toolTip(), QStringLiteral("Open Polling"));
+    QCOMPARE(clicks.count(), 0);
     m_page->closeAllVideo();
     QCOMPARE(area->getSelectedIndex(), 1);
     m_page->setClosed(false);
