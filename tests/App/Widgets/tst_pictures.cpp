@@ -184,7 +184,11 @@ void PicturesTest::stateVariantsDifferFromTheirBase()
 {
     int variants = 0;
     for (const PictureRow &row : m_manifest.rows()) {
-        const QString base = row.basePath();
+        QString base = row.basePath();
+        // Pictures named "x-normal" and "x-hover" pair without a bare "x".
+        if (!base.isEmpty() && !m_pictures.contains(base)
+            && m_pictures.contains(base + QStringLiteral("-normal")))
+            base += QStringLiteral("-normal");
         // A name that only ends like a state ("voice_on", whose off picture has a name of its
         // own) is a base itself.
         if (base.isEmpty() || (row.state == QLatin1String("on") && !m_pictures.contains(base)))
