@@ -1,123 +1,307 @@
 #include "RealMonitorWidget.h"
 
-#include "Database/SqlWndSplitDatabase.h"
-#include "GlobalDataCenter.h"
-#include "RealCtrlBar.h"
+#include "CustomSplitWidget.h"
+#include "MonitorWidget.h"
+#include "RealTimeMonitor.h"
 #include "RealTimeScreen.h"
+#include "RealVideoWidget.h"
+#include "Theme.h"
+#include "Widgets/BottomWidget.h"
+#include "Widgets/PushButton.h"
 
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
+namespace {
+
+const char kMaxPicture[] = ":/sysButton/max";
+
+} // namespace
+
 RealMonitorWidget::RealMonitorWidget(QWidget *parent)
-    : ModulePage(tr("Monitor"), parent), m_screen(new RealTimeScreen), m_ctrlBar(new RealCtrlBar)
+    : DropShadowWidget(parent), m_outerLayout(nullptr), m_innerLayout(nullptr),
+      m_container(nullptr), m_body(nullptr), m_statusBar(nullptr),
+      m_closeButton(new PushButton(this)), m_maxButton(new PushButton(this)),
+      m_returnButton(new PushButton(this)), m_iconLabel(new QLabel(this)),
+      m_titleLabel(new QLabel(tr("Monitor"), this))
 {
+    setMinimumSize(352, 288);
     setAcceptDrops(true);
-    auto *content = new QWidget(this);
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->setSpacing(0);
-    layout->addWidget(m_screen, 1);
-    layout->addWidget(m_ctrlBar);
-    setContent(content);
-    m_ctrlBar->setAspectIndex(aspectIndex());
+
+    m_iconLabel->setGeometry(5, 5, 30, 30);
+    m_iconLabel->setPixmap(QPixmap(QStringLiteral(":/toolWidget/yuan-monitor"))
+                               .scaled(30, 30, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_iconLabel->hide();
+    m_titleLabel->setStyleSheet(
+        QStringLiteral("QLabel{color:white;background:transparent;border:none;}"));
+    m_titleLabel->setGeometry(50, 5, 80, 35);
+    m_titleLabel->hide();
+    m_closeButton->setPicName(QStringLiteral(":/sysButton/close"));
+    m_closeButton->setToolTip(tr("Close"));
+    m_maxButton->setToolTip(tr("Max"));
+    m_returnButton->setToolTip(tr("Return"));
+    onSlotChangedSkin(Theme::instance()->isDefaultSkin());
+    m_closeButton->hide();
+    m_maxButton->hide();
+    m_returnButton->hide();
+
+    m_outerLayout = new QVBoxLayout(this);
+    m_innerLayout = new QVBoxLayout;
+    m_container = new QWidget(this);
+    m_body = new MonitorWidget(this);
+    m_statusBar = new BottomWidget(this);
+    m_innerLayout->setSpacing(0);
+    m_innerLayout->setContentsMargins(4, 4, 4, 4);
+    m_innerLayout->addWidget(m_body);
+    m_container->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_container->setContentsMargins(0, 0, 0, 0);
+    m_container->setLayout(m_innerLayout);
+    m_outerLayout->setContentsMargins(0, 0, 0, 0);
+    m_outerLayout->setSpacing(0);
+    m_outerLayout->addWidget(m_container);
+    m_outerLayout->addWidget(m_statusBar);
+
+    connect(m_closeButton, &PushButton::clicked, this, &RealMonitorWidget::closeClicked);
+    connect(m_maxButton, &PushButton::clicked, this, &RealMonitorWidget::minAndMaxClicked);
+    connect(m_returnButton, &PushButton::clicked, this, &RealMonitorWidget::returnToParentSlot);
+    connectToMainWindow(parent);
+    connect(m_body, &MonitorWidget::planviewDoubleClicked, this,
+            &RealMonitorWidget::planviewDoubleClicked);
+    connect(m_body, &MonitorWidget::pollingSignal, this, &RealMonitorWidget::pollingSignal);
+    connect(Theme::instance(), &Theme::changedToDefaultSkin, this,
+            &RealMonitorWidget::onSlotChangedSkin);
 }
 
-void RealMonitorWidget::applyCustomSplit(int splitId)
+void RealMonitorWidget::connectToMainWindow(QWidget *mainWindow)
 {
-    WndSplit filter;
-    filter.pid = splitId;
-    WndSplit *rows = nullptr;
-    int count = 0;
-    SqlWndSplitDatabase::instance()->getWndSplits(filter, &rows, &count);
-    if (count > 0)
-        m_screen->onSlotApplyCustomWndSplitFunc(rows[0]);
-    SqlWndSplitDatabase::freeWndSplits(rows, count);
+    if (!mainWindow)
+        return;
+    // The main window's slots are reached by name: the core does not know the shell.
+    static const char *const links[][2] = {
+        {SIGNAL(onClickedTotal()), SLOT(onSlotClickedTotal())},
+        {SIGNAL(onClickedAlarm()), SLOT(onSlotClickedAlarm())},
+        {SIGNAL(onClickedImportant()), SLOT(onSlotClickedImportant())},
+        {SIGNAL(onClickedNormal()), SLOT(onSlotClickedNormal())},
+        {SIGNAL(onClickedNotice()), SLOT(onSlotClickedNotice())},
+        {SIGNAL(onClickedShutPopup()), SLOT(onSlotClickedShutPopup())},
+    };
+    const QMetaObject *meta = mainWindow->metaObject();
+    for (const auto &link : links) {
+        // SLOT() prefixes the signature with a digit.
+        const QByteArray slot = QMetaObject::normalizedSignature(link[1] + 1);
+        if (meta->indexOfSlot(slot.constData()) < 0)
+            continue;
+        connect(m_statusBar, link[0], mainWindow, link[1], Qt::QueuedConnection);
+    }
 }
 
-void RealMonitorWidget::closeAllVideo()
+RealTimeMonitor *RealMonitorWidget::liveArea() const
 {
-    for (int i = 1; i <= m_screen->getScreenNum(); ++i)
-        m_screen->closeWindowVideo(i, false);
-    m_screen->selectWindow(1);
-    note(QStringLiteral("closeAllVideo"));
+    return m_body->liveArea();
 }
 
-void RealMonitorWidget::dropTextAt(const QString &text, const QPoint &global)
+void RealMonitorWidget::setMonitorIndex(int index)
 {
-    m_screen->dropTextAt(text, global);
+    liveArea()->setPageIndex(index);
 }
 
-int RealMonitorWidget::getRunningPlanViewId() const
+void RealMonitorWidget::initMonitorPage(int index)
 {
-    return m_screen->getRunningPlanViewId();
+    liveArea()->setMonitorIndex(index);
+    m_body->videoPanel()->initTree();
 }
 
-void RealMonitorWidget::setRunningPlanViewId(int id)
+void RealMonitorWidget::setTitle(const QString &text)
 {
-    m_screen->setRunningPlanViewId(id);
-}
-
-int RealMonitorWidget::getScreenNum() const
-{
-    return m_screen->getScreenNum();
-}
-
-void RealMonitorWidget::initMonitorPage(int number)
-{
-    m_initialisedPage = number;
-    m_screen->setMonitorIndex(number);
-}
-
-bool RealMonitorWidget::isPolling() const
-{
-    return m_screen->isPolling();
-}
-
-void RealMonitorWidget::selectWindow(int index)
-{
-    m_screen->selectWindow(index);
-    note(QStringLiteral("selectWindow %1").arg(index));
-}
-
-void RealMonitorWidget::setMonitorIndex(int number)
-{
-    m_monitorIndex = number;
-    m_screen->setPageIndex(number);
-}
-
-void RealMonitorWidget::setPollingFlag(bool on)
-{
-    m_screen->setPolling(on);
-}
-
-void RealMonitorWidget::setPollingStatus(bool on)
-{
-    m_pollingStatus = on;
+    m_titleLabel->setText(text);
 }
 
 void RealMonitorWidget::setSplitNum(int count)
 {
-    m_screen->setSplitNum(count);
-    note(QStringLiteral("setSplitNum %1").arg(count));
+    liveArea()->setSplitNum(count);
+}
+
+void RealMonitorWidget::selectWindow(int index)
+{
+    liveArea()->setSelectedWnd(index);
+}
+
+void RealMonitorWidget::applyCustomSplit(int splitId)
+{
+    liveArea()->onSlotApplyCustomWndSplitFunc(CustomSplitWidget::storedTemplate(splitId));
+}
+
+void RealMonitorWidget::closeAllVideo()
+{
+    liveArea()->closeAllVideo();
+}
+
+int RealMonitorWidget::getScreenNum() const
+{
+    return liveArea()->getScreenNum();
+}
+
+int RealMonitorWidget::getRunningPlanViewId() const
+{
+    return liveArea()->getRunningPlanViewId();
+}
+
+void RealMonitorWidget::setRunningPlanViewId(int id)
+{
+    liveArea()->setRunningPlanViewId(id);
+}
+
+int RealMonitorWidget::getCurrentPlanViewId() const
+{
+    return liveArea()->getCurrentPlanViewId();
+}
+
+bool RealMonitorWidget::isPolling() const
+{
+    return liveArea()->isPolling();
+}
+
+void RealMonitorWidget::setPollingFlag(bool on)
+{
+    liveArea()->grid()->setPolling(on);
+}
+
+void RealMonitorWidget::setPollingStatus(bool on)
+{
+    liveArea()->setPollingStatus(on);
+}
+
+void RealMonitorWidget::dropTextAt(const QString &text, const QPoint &global)
+{
+    liveArea()->dropTextAt(text, global);
 }
 
 void RealMonitorWidget::showTitleBar()
 {
-    setFloatingBand(true);
+    m_titleBarShown = true;
+    relayout();
 }
 
 void RealMonitorWidget::hideTitleBar()
 {
-    setFloatingBand(false);
+    m_titleBarShown = false;
+    relayout();
 }
 
-int RealMonitorWidget::aspectIndex() const
+void RealMonitorWidget::relayout()
 {
-    int mode = 0;
-    GlobalDataCenter::instance()->aspectMode(mode);
-    return mode;
+    if (!m_titleBarShown) {
+        m_outerLayout->setContentsMargins(0, 0, 0, 0);
+        m_closeButton->hide();
+        m_maxButton->hide();
+        m_returnButton->hide();
+        m_iconLabel->hide();
+        m_titleLabel->hide();
+        update();
+        return;
+    }
+    m_outerLayout->setContentsMargins(0, kTitleBarHeight, 0, 0);
+    m_closeButton->move(width() - m_closeButton->width(), 0);
+    m_maxButton->move(m_closeButton->x() - m_maxButton->width(), 0);
+    m_returnButton->move(m_maxButton->x() - m_returnButton->width(), 0);
+    for (QWidget *widget : {static_cast<QWidget *>(m_closeButton),
+                            static_cast<QWidget *>(m_maxButton),
+                            static_cast<QWidget *>(m_returnButton),
+                            static_cast<QWidget *>(m_iconLabel),
+                            static_cast<QWidget *>(m_titleLabel)}) {
+        widget->show();
+        widget->raise();
+    }
+    update();
+}
+
+void RealMonitorWidget::setWindowSize()
+{
+}
+
+void RealMonitorWidget::resetMaxButton()
+{
+    m_maximized = false;
+    m_maxButton->setPicName(QLatin1String(kMaxPicture));
+    m_maxButton->setToolTip(tr("Max"));
+}
+
+void RealMonitorWidget::minAndMaxClicked()
+{
+    const bool defaultSkin = Theme::instance()->isDefaultSkin();
+    if (m_maximized) {
+        m_maxButton->setPicName(defaultSkin ? QStringLiteral(":/sysButton/max")
+                                            : QStringLiteral(":/skin_sysButton/max"));
+        m_maxButton->setToolTip(tr("Max"));
+        m_maximized = false;
+        showNormal();
+        return;
+    }
+    m_maximized = true;
+    m_maxButton->setPicName(defaultSkin ? QStringLiteral(":/sysButton/restore")
+                                        : QStringLiteral(":/skin_sysButton/restore"));
+    m_maxButton->setToolTip(tr("Restore"));
+    showFullScreen();
+}
+
+void RealMonitorWidget::closeClicked()
+{
+    resetMaxButton();
+    emit closeWindow();
+    close();
+}
+
+void RealMonitorWidget::returnToParentSlot()
+{
+    resetMaxButton();
+    emit returnToWidget();
+}
+
+void RealMonitorWidget::onSlotChangedSkin(bool isDefault)
+{
+    if (isDefault) {
+        m_returnButton->setPicName(QStringLiteral(":/sysButton/returntowidget"));
+        m_maxButton->setPicName(QStringLiteral(":/sysButton/max"));
+    } else {
+        m_returnButton->setPicName(QStringLiteral(":/skin_sysButton/dragreturn"));
+        m_maxButton->setPicName(QStringLiteral(":/skin_sysButton/max"));
+    }
 }
 
 void RealMonitorWidget::onSlotDoubleClickedRunPlanviewFunc(int planviewId)
 {
-    m_currentPlanViewId = planviewId;
+    m_body->onSlotDoubleClickedRunPlanviewFunc(planviewId);
+}
+
+void RealMonitorWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    if (!m_titleBarShown)
+        return;
+    Theme *theme = Theme::instance();
+    if (theme->isDefaultSkin()) {
+        painter.fillRect(QRect(QPoint(0, 0), QPoint(width() - 1, kTitleBarHeight - 1)),
+                         theme->color());
+        return;
+    }
+    const QPixmap skin = theme->skinPixmap(false);
+    if (!skin.isNull())
+        painter.drawPixmap(rect(), skin);
+}
+
+void RealMonitorWidget::resizeEvent(QResizeEvent *event)
+{
+    DropShadowWidget::resizeEvent(event);
+    relayout();
+}
+
+void RealMonitorWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_titleBarShown && !m_maximized)
+        DropShadowWidget::mouseMoveEvent(event);
+    else
+        event->ignore();
 }

@@ -1,66 +1,97 @@
 #pragma once
 
 #include "Managers/LiveWindow.h"
-#include "Widgets/ModulePage.h"
+#include "Widgets/DropShadowWidget.h"
 
 #include <QPoint>
 
-class RealCtrlBar;
-class RealTimeScreen;
+class BottomWidget;
+class MonitorWidget;
+class PushButton;
+class QLabel;
+class QVBoxLayout;
+class RealTimeMonitor;
 
-// One of the four live-view pages "Monitor 1" to "Monitor 4": the video grid above its
-// control bar, with the own title band while the page floats.
-class RealMonitorWidget : public ModulePage, public ILivePage
+// One of the monitor pages "Monitor 1" to "Monitor 4": a page of the main window's stack, or
+// dragged out a frameless window of its own with a title bar (icon, title, Return, Max,
+// Close). It forwards the main window's requests to its live area and the live area's
+// plan-view and polling signals to the main window. GUI thread.
+class RealMonitorWidget : public DropShadowWidget, public ILivePage
 {
     Q_OBJECT
 
 public:
+    static constexpr int kTitleBarHeight = 40;
+
     explicit RealMonitorWidget(QWidget *parent = nullptr);
 
-    // Loads that custom split of the split store and applies it to the grid.
+    void setMonitorIndex(int index);
+    void initMonitorPage(int index);
+    void setTitle(const QString &text);
+    void setSplitNum(int count);
+    void selectWindow(int index);
     void applyCustomSplit(int splitId);
-    // Closes the video of every window and selects window 1.
     void closeAllVideo();
-    void dropTextAt(const QString &text, const QPoint &global);
-    int getCurrentPlanViewId() const { return m_currentPlanViewId; }
+    int getScreenNum() const;
     int getRunningPlanViewId() const;
     void setRunningPlanViewId(int id);
-    int getScreenNum() const;
-    // Per-page set-up by number; page 1 carries the video-wall view.
-    void initMonitorPage(int number);
-    int initialisedPage() const { return m_initialisedPage; }
+    int getCurrentPlanViewId() const;
     bool isPolling() const;
-    void selectWindow(int index);
-    bool isClosed() const override { return m_closed; }
-    void setClosed(bool closed) { m_closed = closed; }
-    void setMonitorIndex(int number);
-    int monitorIndex() const { return m_monitorIndex; }
     void setPollingFlag(bool on);
-    // The polling button: "Stop Polling" while true, "Open Polling" while false.
     void setPollingStatus(bool on);
-    bool pollingStatus() const { return m_pollingStatus; }
-    void setSplitNum(int count);
+    void dropTextAt(const QString &text, const QPoint &global);
     void showTitleBar();
     void hideTitleBar();
+    bool isClosed() const override { return m_closed; }
+    void setClosed(bool closed) { m_closed = closed; }
 
-    RealTimeScreen *screen() const { return m_screen; }
-    RealCtrlBar *ctrlBar() const { return m_ctrlBar; }
-    // The aspect selector's index the page starts with ("system/aspectmode").
-    int aspectIndex() const;
+    bool isTitleBarShown() const { return m_titleBarShown; }
+    bool isMaximized() const { return m_maximized; }
+    MonitorWidget *body() const { return m_body; }
+    RealTimeMonitor *liveArea() const;
+    BottomWidget *statusBar() const { return m_statusBar; }
+    PushButton *closeButton() const { return m_closeButton; }
+    PushButton *maxButton() const { return m_maxButton; }
+    PushButton *returnButton() const { return m_returnButton; }
+    QLabel *iconLabel() const { return m_iconLabel; }
+    QLabel *titleLabel() const { return m_titleLabel; }
 
 signals:
-    void planviewDoubleClicked(QString text);
+    void closeWindow();
+    void minReal();
+    void returnToWidget();
+    void planviewDoubleClicked(QString code);
     void pollingSignal(bool on);
 
 public slots:
+    void setWindowSize();
+    void closeClicked();
+    void minAndMaxClicked();
+    void returnToParentSlot();
+    void onSlotChangedSkin(bool isDefault);
     void onSlotDoubleClickedRunPlanviewFunc(int planviewId);
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
 private:
-    RealTimeScreen *m_screen;
-    RealCtrlBar *m_ctrlBar;
-    int m_monitorIndex = 0;
-    int m_initialisedPage = 0;
-    int m_currentPlanViewId = 0;
+    void relayout();
+    void resetMaxButton();
+    void connectToMainWindow(QWidget *mainWindow);
+
+    QVBoxLayout *m_outerLayout;
+    QVBoxLayout *m_innerLayout;
+    QWidget *m_container;
+    MonitorWidget *m_body;
+    BottomWidget *m_statusBar;
+    PushButton *m_closeButton;
+    PushButton *m_maxButton;
+    PushButton *m_returnButton;
+    QLabel *m_iconLabel;
+    QLabel *m_titleLabel;
+    bool m_titleBarShown = false;
+    bool m_maximized = false;
     bool m_closed = true;
-    bool m_pollingStatus = false;
 };

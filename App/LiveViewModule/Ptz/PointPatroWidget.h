@@ -26,6 +26,9 @@ public:
     ~PointPatroWidget() override;
 
     void setChannel(int deviceId, int channel, int nodeKey);
+    int deviceId() const { return m_deviceId; }
+    int channel() const { return m_channel; }
+    int channelNodeKey() const { return m_nodeKey; }
     void setPresetList(const QList<PresetPointDBInfo> &presets);
     void setControlsEnabled(bool enabled);
     // Whether the shown path cruises on the shown channel; the path number goes to path.

@@ -19,6 +19,8 @@ public:
     void setPatrolWidget(PointPatroWidget *patrol) { m_patrol = patrol; }
     // (0, 0) when the selected window plays nothing: the list empties.
     void setChannel(int deviceId, int channel);
+    int deviceId() const { return m_deviceId; }
+    int channel() const { return m_channel; }
 
     QComboBox *presetList() const { return m_list; }
     QPushButton *deleteButton() const { return m_deleteButton; }

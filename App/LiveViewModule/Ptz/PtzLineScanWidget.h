@@ -14,6 +14,8 @@ public:
     explicit PtzLineScanWidget(QWidget *parent = nullptr);
 
     void setChannel(int deviceId, int channel);
+    int deviceId() const { return m_deviceId; }
+    int channel() const { return m_channel; }
 
     QPushButton *leftBoundButton() const { return m_left; }
     QPushButton *rightBoundButton() const { return m_right; }

@@ -19,6 +19,8 @@ public:
     explicit TrackLocusWidget(QWidget *parent = nullptr);
 
     void setChannel(int deviceId, int channel);
+    int deviceId() const { return m_deviceId; }
+    int channel() const { return m_channel; }
     int addLocusRow(const LocusDBInfo *info);
     void clearRows();
     void reloadLoci();
