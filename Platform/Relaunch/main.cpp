@@ -43,7 +43,9 @@ qint64 processStartTime(qint64 pid)
 bool lockIsFree(const QString &path)
 {
     QLockFile lock(path);
+    // Only a dead holder makes a lock stale, never its age: a program may run for days.
     // A stale lock of a killed process counts as free; tryLock removes it.
+    lock.setStaleLockTime(0);
     if (!lock.tryLock(0))
         return false;
     lock.unlock();
