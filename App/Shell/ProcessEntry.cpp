@@ -104,6 +104,8 @@ QString programPath()
 
 QString programFolder()
 {
+    if (!g_seams.programFolder.isEmpty())
+        return g_seams.programFolder;
     return QFileInfo(g_programPath).absolutePath();
 }
 

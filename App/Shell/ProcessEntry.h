@@ -25,6 +25,9 @@ void setProgramPath(const QString &path);
 // Seams for tests; the program leaves them unset.
 struct ProcessEntrySeams
 {
+    // Where the relauncher and the crash-report library are looked for, in place of the
+    // program's own folder.
+    QString programFolder;
     // The pause after a cancelled login (the program sleeps on the GUI thread).
     std::function<void(int milliseconds)> pause;
     // Called with each dialog of the start-up right after it is shown ("FirstRun",
