@@ -220,7 +220,7 @@ bool LoginWindow::loginRightNow()
     if (!right) {
         SqlLogDatabase::freeUsers(users, count);
         m_checking = false;
-        failLogin(user != nullptr);
+        failLogin(name, user != nullptr);
         return false;
     }
     const int rights = user->right;
@@ -251,10 +251,10 @@ bool LoginWindow::loginRightNow()
     return true;
 }
 
-void LoginWindow::failLogin(bool userExists)
+void LoginWindow::failLogin(const QString &name, bool userExists)
 {
-    if (m_remembered)
-        RememberedLogin::forget(m_rememberedName);
+    // Any failed check ends the remembered login; the next one needs the password.
+    RememberedLogin::forget(m_remembered ? m_rememberedName : name);
     leaveRemembered();
     m_loginButton->setText(tr("Login"));
     m_loginButton->setEnabled(true);

@@ -47,7 +47,7 @@ private:
     void setRemembered(const QString &name);
     void leaveRemembered();
     void onPasswordEdited(const QString &text);
-    void failLogin(bool userExists);
+    void failLogin(const QString &name, bool userExists);
 
     QLineEdit *m_userName;
     QLineEdit *m_password;
