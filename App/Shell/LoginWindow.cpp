@@ -86,7 +86,8 @@ LoginWindow::LoginWindow(QWidget *parent)
     labelFont.setPixelSize(16);
     for (QLabel *label : {m_userLabel, m_passwordLabel}) {
         label->setFont(labelFont);
-        label->setStyleSheet(QStringLiteral("color:gray;"));
+        // The program's style sheet sets every widget's size; the label's own rule wins.
+        label->setStyleSheet(QStringLiteral("color:gray;font-size:16px;"));
     }
     m_userLabel->setGeometry(110, 108, 100, 50);
     m_passwordLabel->setGeometry(110, 167, 100, 50);
