@@ -12,6 +12,7 @@
 #include "MainWindowPointer.h"
 #include "MessageLog.h"
 #include "MetaTypes.h"
+#include "StartupReport.h"
 #include "SwitchFiles.h"
 #include "Widgets/KitResources.h"
 #include "Widgets/NMessageBox.h"
@@ -154,6 +155,12 @@ int lumoraMain(int argc, char **argv)
         QFile style(QStringLiteral(":/qss/vws700"));
         if (style.open(QIODevice::ReadOnly))
             app->setStyleSheet(QString::fromUtf8(style.readAll()));
+    }
+
+    {
+        ProcessEntrySeams seams = g_seams;
+        if (installStartupReport(seams))
+            g_seams = seams;
     }
 
     // 10-11. One instance: the lock tells a live instance from a segment a killed one left.

@@ -43,6 +43,16 @@ inline int fileMode(const QString &file)
     return int(info.st_mode & 0777);
 }
 
+inline bool writeFile(const QString &name, const QByteArray &content, int mode = 0600)
+{
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    file.write(content);
+    file.close();
+    return ::chmod(QFile::encodeName(name).constData(), mode_t(mode)) == 0;
+}
+
 // A key of its own for the segment and the lock, so parallel runs never meet.
 inline QString uniqueKey(const char *name)
 {

@@ -78,14 +78,4 @@ private:
     QString m_old;
 };
 
-inline bool writeFile(const QString &name, const QByteArray &content, int mode = 0600)
-{
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    file.write(content);
-    file.close();
-    return ::chmod(QFile::encodeName(name).constData(), mode_t(mode)) == 0;
-}
-
 } // namespace entrytest
