@@ -77,6 +77,11 @@ CCommon::~CCommon()
     m_planViewTimer = nullptr;
 }
 
+CCommon *CCommon::existing()
+{
+    return g_instance;
+}
+
 CCommon *CCommon::instance()
 {
     if (!g_instance)

@@ -60,6 +60,8 @@ public:
     static void setEngineFactory(const EngineFactory &factory);
 
     static CCommon *instance();
+    // The object when it exists, without ever making one (teardown paths use it).
+    static CCommon *existing();
     // Deletes the facade; the next instance() makes a new one.
     static void destroyInstance();
 

@@ -52,6 +52,11 @@ int configInt(const QString &key)
 
 } // namespace
 
+GlobalDataCenter *GlobalDataCenter::existing()
+{
+    return g_instance;
+}
+
 GlobalDataCenter *GlobalDataCenter::instance()
 {
     if (!g_instance)

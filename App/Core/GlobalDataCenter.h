@@ -14,6 +14,8 @@ class GlobalDataCenter : public QObject
 
 public:
     static GlobalDataCenter *instance();
+    // The object when it exists, without ever making one (teardown paths use it).
+    static GlobalDataCenter *existing();
     // Closes the audio device, releases a held sound and shuts SDL down.
     static void destroyInstance();
     // The folder the defaults are built on; the executable's folder unless a test set one

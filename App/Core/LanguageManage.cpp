@@ -26,6 +26,11 @@ bool isPlainFileName(const QString &field)
 
 } // namespace
 
+LanguageManage *LanguageManage::existing()
+{
+    return g_languages;
+}
+
 LanguageManage *LanguageManage::instance()
 {
     if (!g_languages)
@@ -33,7 +38,7 @@ LanguageManage *LanguageManage::instance()
     return g_languages;
 }
 
-void LanguageManage::destroyInstanceForTests()
+void LanguageManage::destroyInstance()
 {
     delete g_languages;
     g_languages = nullptr;

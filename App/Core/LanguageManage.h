@@ -15,8 +15,12 @@ class LanguageManage : public QObject
 
 public:
     static LanguageManage *instance();
-    // For tests: the next instance() reads "language.ini" again. Installed translators go.
-    static void destroyInstanceForTests();
+    // The object when it exists, without ever making one (teardown paths use it).
+    static LanguageManage *existing();
+    // Deletes the object and clears its pointer; the next instance() reads "language.ini"
+    // again. Installed translators go.
+    static void destroyInstance();
+    static void destroyInstanceForTests() { destroyInstance(); }
 
     explicit LanguageManage(QObject *parent = nullptr);
 

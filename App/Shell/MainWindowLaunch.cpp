@@ -1,16 +1,15 @@
 #include "MainWindowLaunch.h"
 
-#include <QWidget>
+#include "MainWindow.h"
 
-QWidget *buildMainWindow(const std::function<void()> &)
+QWidget *buildMainWindow(const std::function<void()> &onLogout)
 {
-    auto *window = new QWidget;
-    window->setObjectName(QStringLiteral("MainWindow"));
-    window->setWindowTitle(QStringLiteral("Lumora"));
+    auto *window = new MainWindow;
+    QObject::connect(window, &MainWindow::MainWidgetLogout, window, onLogout);
     return window;
 }
 
 void showMainWindow(QWidget *window)
 {
-    window->show();
+    static_cast<MainWindow *>(window)->showMainWidget();
 }

@@ -17,6 +17,28 @@
 
 const char *const ClearLogs::kConnectionName = "clearlogs";
 
+namespace {
+ClearLogs *g_clearLogs = nullptr;
+}
+
+ClearLogs *ClearLogs::instance()
+{
+    if (!g_clearLogs)
+        g_clearLogs = new ClearLogs;
+    return g_clearLogs;
+}
+
+ClearLogs *ClearLogs::existing()
+{
+    return g_clearLogs;
+}
+
+void ClearLogs::destroyInstance()
+{
+    delete g_clearLogs;
+    g_clearLogs = nullptr;
+}
+
 ClearLogs::ClearLogs(QObject *parent)
     : QObject(parent)
     , m_timer(new QTimer(this))

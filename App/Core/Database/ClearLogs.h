@@ -20,6 +20,11 @@ public:
     static constexpr int kPictureIntervalMs = 14400000;
     static const char *const kConnectionName;
 
+    // The process-wide object: made on first use, deleted by the main window's teardown.
+    static ClearLogs *instance();
+    static ClearLogs *existing();
+    static void destroyInstance();
+
     explicit ClearLogs(QObject *parent = nullptr);
     // Stops a running picture purge at its next entry; exit does not wait for it.
     ~ClearLogs() override;

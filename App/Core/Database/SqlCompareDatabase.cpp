@@ -30,6 +30,11 @@ constexpr size_t kTargetPathBytes = 510;
 
 } // namespace
 
+SqlCompareDatabase *SqlCompareDatabase::existing()
+{
+    return g_instance;
+}
+
 SqlCompareDatabase *SqlCompareDatabase::instance()
 {
     if (!g_instance) {

@@ -14,6 +14,8 @@ public:
     static const char *const kConnectionName;
 
     static SqlCompareDatabase *instance();
+    // The object when it exists, without ever making one (teardown paths use it).
+    static SqlCompareDatabase *existing();
     static void release();
 
     bool openDatabase(const QString &fileName = QString());

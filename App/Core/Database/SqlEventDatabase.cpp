@@ -291,6 +291,11 @@ SqlEventDatabase::~SqlEventDatabase()
     m_delMediaList.clear();
 }
 
+SqlEventDatabase *SqlEventDatabase::existing()
+{
+    return g_instance;
+}
+
 SqlEventDatabase *SqlEventDatabase::instance()
 {
     if (!g_instance)

@@ -23,6 +23,8 @@ public:
     static constexpr int kMediaDeleteDelayMs = 1000;
 
     static SqlEventDatabase *instance();
+    // The object when it exists, without ever making one (teardown paths use it).
+    static SqlEventDatabase *existing();
     static void release();
 
     bool openDatabase(const QString &fileName = QString());

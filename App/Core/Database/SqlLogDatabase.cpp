@@ -134,6 +134,11 @@ QByteArray rememberHash(const QByteArray &salt, const QByteArray &token, int use
 
 } // namespace
 
+SqlLogDatabase *SqlLogDatabase::existing()
+{
+    return g_instance;
+}
+
 SqlLogDatabase *SqlLogDatabase::instance()
 {
     if (!g_instance) {

@@ -22,6 +22,8 @@ public:
     static const char *const kConnectionName;
 
     static SqlLogDatabase *instance();
+    // The object when it exists, without ever making one (teardown paths use it).
+    static SqlLogDatabase *existing();
     static void release();
 
     bool openDatabase(const QString &fileName = QString());

@@ -71,6 +71,11 @@ void fillPersonBasics(const QSqlQuery &query, PersonDBInfo &person)
 
 } // namespace
 
+SqlVisitorDatabase *SqlVisitorDatabase::existing()
+{
+    return g_instance;
+}
+
 SqlVisitorDatabase *SqlVisitorDatabase::instance()
 {
     if (!g_instance)

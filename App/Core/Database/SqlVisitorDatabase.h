@@ -20,6 +20,8 @@ public:
     static const char *const kConnectionName;
 
     static SqlVisitorDatabase *instance();
+    // The object when it exists, without ever making one (teardown paths use it).
+    static SqlVisitorDatabase *existing();
     static void release();
 
     SqlVisitorDatabase();

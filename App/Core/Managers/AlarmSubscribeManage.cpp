@@ -51,6 +51,12 @@ QSqlDatabase database()
 
 } // namespace
 
+AlarmSubscribeManage *AlarmSubscribeManage::existing()
+{
+    std::shared_lock<std::shared_mutex> lock(g_instanceLock);
+    return g_instance;
+}
+
 AlarmSubscribeManage *AlarmSubscribeManage::instance()
 {
     {

@@ -18,6 +18,8 @@ class AlarmSubscribeManage : public QObject
 
 public:
     static AlarmSubscribeManage *instance();
+    // The object when it exists, without ever making one (teardown paths use it).
+    static AlarmSubscribeManage *existing();
     static void destroyInstance();
     // The gate for the engine's thread: never creates the instance; without one only the
     // alarms that always pass do.

@@ -132,8 +132,11 @@ CDevManager::~CDevManager()
     SqlDeviceDatabase::release();
     QMap<int, DeviceInfo> devices;
     getDeviceMap(devices);
-    for (const DeviceInfo &device : qAsConst(devices))
-        CCommon::instance()->LogoutDevice(device.deviceId, device.devclass);
+    // A facade already stopped is never made again for the logouts.
+    if (CCommon *facade = CCommon::existing()) {
+        for (const DeviceInfo &device : qAsConst(devices))
+            facade->LogoutDevice(device.deviceId, device.devclass);
+    }
     // The engine sends the logouts before the rest of the program is torn down.
     if (g_logoutPauseMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(g_logoutPauseMs));

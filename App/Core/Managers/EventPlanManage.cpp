@@ -105,6 +105,11 @@ int maxIdFrom50000(const QList<Record> &cache)
 
 } // namespace
 
+EventPlanManage *EventPlanManage::existing()
+{
+    return s_instance;
+}
+
 EventPlanManage *EventPlanManage::instance()
 {
     if (!s_instance)

@@ -30,6 +30,8 @@ public:
     static const char *const kConnectionName;
 
     static EventPlanManage *instance();
+    // The object when it exists, without ever making one (teardown paths use it).
+    static EventPlanManage *existing();
     static void destroyInstance();
 
     // The family of an alarm type: 1, 50, 75, 100, 150, 180, 200, or 0 (no family). Stateless,

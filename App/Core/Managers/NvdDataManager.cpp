@@ -64,6 +64,11 @@ const NvdVirtualMatrix *NvdInfoEntry::virtualMatrix() const
         : nullptr;
 }
 
+NvdDataManager *NvdDataManager::existing()
+{
+    return g_manager;
+}
+
 NvdDataManager *NvdDataManager::instance()
 {
     if (!g_manager)

@@ -36,6 +36,8 @@ class NvdDataManager : public QObject
 
 public:
     static NvdDataManager *instance();
+    // The object when it exists, without ever making one (teardown paths use it).
+    static NvdDataManager *existing();
     static void release();
 
     // Drops and asks again for one decoder's blocks, or for every decoder's when id < 1.

@@ -116,6 +116,11 @@ void removeWhere(QList<Record> &list, Pred pred)
 
 } // namespace
 
+TvWallManage *TvWallManage::existing()
+{
+    return s_instance;
+}
+
 TvWallManage *TvWallManage::instance()
 {
     if (!s_instance)

@@ -25,6 +25,8 @@ public:
     static const char *const kConnectionName;
 
     static TvWallManage *instance();
+    // The object when it exists, without ever making one (teardown paths use it).
+    static TvWallManage *existing();
     static void destroyInstance();
 
     // 0 open with all five tables; 1 the file cannot be opened; -1 a table cannot be created.

@@ -22,6 +22,11 @@ QDateTime floorToSlot(const QDateTime &time)
 
 } // namespace
 
+VerifyRealtimeDataCenter *VerifyRealtimeDataCenter::existing()
+{
+    return g_center;
+}
+
 VerifyRealtimeDataCenter *VerifyRealtimeDataCenter::instance()
 {
     if (!g_center)

@@ -21,6 +21,8 @@ public:
     static constexpr int kPurgeIntervalMs = 60000;
 
     static VerifyRealtimeDataCenter *instance();
+    // The object when it exists, without ever making one (teardown paths use it).
+    static VerifyRealtimeDataCenter *existing();
     static void destroyInstance();
 
     // The slot key a record filed at `now` goes under.

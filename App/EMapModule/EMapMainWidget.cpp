@@ -1,0 +1,4 @@
+#include "EMapMainWidget.h"
+
+EMapMainWidget::EMapMainWidget(QWidget *parent) : ModulePage(tr("E-Map"), parent)
+{}

@@ -1,0 +1,4 @@
+#include "ProFileWidget.h"
+
+ProFileWidget::ProFileWidget(QWidget *parent) : ModulePage(tr("Profile"), parent)
+{}

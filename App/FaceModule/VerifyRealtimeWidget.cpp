@@ -1,0 +1,4 @@
+#include "VerifyRealtimeWidget.h"
+
+VerifyRealtimeWidget::VerifyRealtimeWidget(QWidget *parent) : ModulePage(tr("Face Match"), parent)
+{}

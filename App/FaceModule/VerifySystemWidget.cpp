@@ -1,0 +1,4 @@
+#include "VerifySystemWidget.h"
+
+VerifySystemWidget::VerifySystemWidget(QWidget *parent) : ModulePage(tr("Face Search"), parent)
+{}

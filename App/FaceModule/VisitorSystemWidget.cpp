@@ -1,0 +1,4 @@
+#include "VisitorSystemWidget.h"
+
+VisitorSystemWidget::VisitorSystemWidget(QWidget *parent) : ModulePage(tr("Visitor"), parent, 45)
+{}

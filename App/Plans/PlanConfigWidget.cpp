@@ -1,0 +1,19 @@
+#include "PlanConfigWidget.h"
+
+PlanConfigWidget::PlanConfigWidget(QWidget *parent) : ModulePage(tr("Plan Config"), parent)
+{}
+
+void PlanConfigWidget::refreshCurrentPage()
+{
+    note(QStringLiteral("refreshCurrentPage"));
+}
+
+void PlanConfigWidget::resetOnClose()
+{
+    note(QStringLiteral("resetOnClose"));
+}
+
+void PlanConfigWidget::cancelPlanViewSlot()
+{
+    note(QStringLiteral("cancelPlanViewSlot"));
+}

@@ -1,0 +1,4 @@
+#include "SlaveUi.h"
+
+SlaveUi::SlaveUi(QWidget *parent) : ModulePage(tr("Sub-stations"), parent)
+{}

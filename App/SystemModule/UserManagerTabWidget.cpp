@@ -1,0 +1,4 @@
+#include "UserManagerTabWidget.h"
+
+UserManagerTabWidget::UserManagerTabWidget(QWidget *parent) : ModulePage(tr("User Management"), parent)
+{}

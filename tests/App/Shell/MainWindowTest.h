@@ -1,0 +1,64 @@
+#pragma once
+
+// What the main-window tests share: a main window over the fake engine behind the real facade,
+// with the real stores in the test's working folder, the message box answered by a script and
+// every message recorded.
+
+#include "ShellTest.h"
+
+#include "../FakeCoreEngine.h"
+
+#include "CCommon.h"
+#include "GlobalDataCenter.h"
+#include "MainWindow.h"
+#include "Widgets/NMessageBox.h"
+
+#include <QDir>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace mainwindowtest {
+
+// Every message box as (text, mask); answered with the next scripted code, else Ok.
+struct MessageLog
+{
+    QList<QPair<QString, int>> shown;
+    QList<int> answers;
+
+    void install()
+    {
+        NMessageBox::setTestHook([this](const QString &text, int mask, const QString &, int) {
+            shown << qMakePair(text, mask);
+            return answers.isEmpty() ? int(NMessageBox::Ok) : answers.takeFirst();
+        });
+    }
+    QStringList texts() const
+    {
+        QStringList list;
+        for (const auto &entry : shown)
+            list << entry.first;
+        return list;
+    }
+};
+
+// The facade with a fake engine and a logged-in user of these rights; the program folder is
+// the working folder.
+inline void prepareFacade(int rights, const QString &user = QStringLiteral("operator"))
+{
+    GlobalDataCenter::setApplicationDirectory(QDir::currentPath());
+    facadetest::installFakeFactory();
+    CCommon::instance()->SetCurrentUser(user, QByteArray(), rights);
+}
+
+inline int posted(int id)
+{
+    int count = 0;
+    if (facadetest::FakeCoreEngine *engine = facadetest::currentFake()) {
+        for (const Korv_Proto_t &r : engine->posted())
+            count += r.id == id ? 1 : 0;
+    }
+    return count;
+}
+
+} // namespace mainwindowtest
