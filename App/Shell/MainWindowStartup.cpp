@@ -291,8 +291,8 @@ void MainWindow::showMainWidget()
     emit signalAppInitFinished();
 
     // The face layout logs in to every stored face server; the window is already shown.
-    QSettings config(settings->applicationDirectory() + QLatin1Char('/') + ConfigKeys::fileName,
-                     QSettings::IniFormat);
+    // "config.ini" lies in the working folder, which here is not the program's folder.
+    QSettings config(ConfigKeys::fileName, QSettings::IniFormat);
     if (config.value(ConfigKeys::sysLayout, 0).toInt() != 2)
         return;
     VerifyServerInfo filter;
@@ -435,4 +435,7 @@ void MainWindow::initConnect()
         connect(m_home, request.signal, this, request.slot);
 
     connect(facade, &CCommon::fullScreenSignal, this, &MainWindow::fullScreenSlot);
+    // The registry is made here when no page made it: its login timer brings the devices up.
+    connect(CDevManager::instance(), &CDevManager::signalDeviceChange, this,
+            &MainWindow::deviceChangeSlot);
 }
