@@ -105,15 +105,8 @@ void startNotice(const char *reportName)
 void writeCrashDump(int signal, siginfo_t *info, void *)
 {
     signalsafe::Line name;
-    signalsafe::addLocalStamp(name, static_cast<long long>(::time(nullptr)), g_offsetSeconds);
-    name.add(".dmp");
-    name.addChar('\0');
-    const int fd = g_folder >= 0
-        ? ::openat(g_folder, name.text, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)
-        : -1;
+    const int fd = signalsafe::createStampedFile(g_folder, g_offsetSeconds, ".dmp", name);
     if (fd >= 0) {
-        // An older report of the same second may have had a wider mode.
-        ::fchmod(fd, 0600);
         writeReport(fd, signal, info);
         ::close(fd);
     }
@@ -132,10 +125,7 @@ void installCrashHandler(const QString &program)
     g_program[size] = '\0';
     if (g_folder < 0)
         g_folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const time_t now = ::time(nullptr);
-    struct tm local;
-    if (::localtime_r(&now, &local))
-        g_offsetSeconds = local.tm_gmtoff;
+    g_offsetSeconds = signalsafe::localOffsetSeconds();
     // The unwinder's first use may load a library, which a handler must not do.
     void *warmUp[4];
     ::backtrace(warmUp, 4);

@@ -44,14 +44,8 @@ void onFatalSignal(int signal, siginfo_t *info, void *context)
     while (index < kSignalCount && kSignals[index] != signal)
         ++index;
     signalsafe::Line name;
-    signalsafe::addLocalStamp(name, static_cast<long long>(::time(nullptr)), g_offsetSeconds);
-    name.add(".trace");
-    name.addChar('\0');
-    const int fd = g_folder >= 0
-        ? ::openat(g_folder, name.text, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)
-        : -1;
+    const int fd = signalsafe::createStampedFile(g_folder, g_offsetSeconds, ".trace", name);
     if (fd >= 0) {
-        ::fchmod(fd, 0600);
         signalsafe::Line head;
         head.add("Fatal signal ");
         head.addDecimal(signal);
@@ -75,10 +69,7 @@ __attribute__((constructor)) void installCrashReportHandler()
     // What the handler needs is prepared here: the folder, the time-zone offset, and the
     // unwinder, whose first use may load a library.
     g_folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const time_t now = ::time(nullptr);
-    struct tm local;
-    if (::localtime_r(&now, &local))
-        g_offsetSeconds = local.tm_gmtoff;
+    g_offsetSeconds = signalsafe::localOffsetSeconds();
     void *warmUp[4];
     ::backtrace(warmUp, 4);
     for (int i = 0; i < kSignalCount; ++i) {

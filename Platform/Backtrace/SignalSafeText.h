@@ -5,6 +5,9 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace signalsafe {
@@ -94,6 +97,29 @@ inline void addLocalStamp(Line &line, long long epochSeconds, long long offsetSe
     line.addDecimal(secs / 3600, 2);
     line.addDecimal(secs / 60 % 60, 2);
     line.addDecimal(secs % 60, 2);
+}
+
+// The local-time offset now; taken at start, since the time-zone functions lock.
+inline long long localOffsetSeconds()
+{
+    const time_t now = ::time(nullptr);
+    struct tm local;
+    return ::localtime_r(&now, &local) ? local.tm_gmtoff : 0;
+}
+
+// Creates "<local stamp><suffix>" in the folder for writing, owner-only, replacing an older
+// file of the same second (whatever its mode was); its name is left in `name`.
+inline int createStampedFile(int folder, long long offsetSeconds, const char *suffix, Line &name)
+{
+    addLocalStamp(name, static_cast<long long>(::time(nullptr)), offsetSeconds);
+    name.add(suffix);
+    name.addChar('\0');
+    if (folder < 0)
+        return -1;
+    const int fd = ::openat(folder, name.text, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::fchmod(fd, 0600);
+    return fd;
 }
 
 inline const char *signalName(int signal)

@@ -1,6 +1,7 @@
 #include "DemoTheme.h"
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -41,14 +42,18 @@ QImage logo(const QSize &size, const QColor &ink, bool withName)
     drawMark(painter, QRectF((size.height() - side) / 2, (size.height() - side) / 2, side, side),
         ink);
     if (withName) {
+        const QString name = QStringLiteral("Lumora");
+        const QRectF room(size.height(), 0, size.width() - size.height() - 2, size.height());
         QFont font(QStringLiteral("Liberation Sans"));
-        font.setPixelSize(int(size.height() * 0.42));
         font.setBold(true);
+        // The largest size at which the whole name fits beside the mark.
+        int pixels = int(size.height() * 0.42);
+        do {
+            font.setPixelSize(pixels--);
+        } while (pixels > 6 && QFontMetricsF(font).horizontalAdvance(name) > room.width());
         painter.setFont(font);
         painter.setPen(ink);
-        painter.drawText(QRectF(size.height() + 4, 0, size.width() - size.height() - 4,
-                             size.height()),
-            Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Lumora"));
+        painter.drawText(room, Qt::AlignVCenter | Qt::AlignLeft, name);
     }
     return image;
 }
