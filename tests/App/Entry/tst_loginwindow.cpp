@@ -17,7 +17,16 @@ using namespace entrytest;
 
 namespace {
 
-enum class Key { None, Valid, Wrong, WrongSize, OpenToOthers, ChangedPassword, OtherUser };
+enum class Key {
+    None,
+    Valid,
+    Wrong,
+    WrongSize,
+    OpenToOthers,
+    ChangedPassword,
+    OtherUser,
+    RecreatedUser
+};
 
 const QString kLoginRow = QStringLiteral("admin|user admin succeed to login system!");
 
@@ -113,6 +122,10 @@ void LoginWindowTest::autoLogin_data()
     QTest::newRow("11 after a changed password")
         << true << QByteArray("11admin") << Key::ChangedPassword << 0 << "admin" << false
         << true << true << false;
+    // The same name and password again, but another account: the token was bound to the old.
+    QTest::newRow("11 after the user was deleted and made again")
+        << true << QByteArray("11admin") << Key::RecreatedUser << 0 << "admin" << false << true
+        << true << false;
     QTest::newRow("11 with another user's token")
         << true << QByteArray("11admin") << Key::OtherUser << 0 << "admin" << false << true
         << true << false;
@@ -175,6 +188,15 @@ void LoginWindowTest::autoLogin()
         store::setFieldText(user.password, QStringLiteral("changed"));
         user.right = 0x155;
         QVERIFY(SqlLogDatabase::instance()->modifyUser(user));
+        break;
+    }
+    case Key::RecreatedUser: {
+        UserInfo filter;
+        filter.id = id;
+        QVERIFY(SqlLogDatabase::instance()->deleteUser(filter));
+        QVERIFY(StoreFolder::addUser(QStringLiteral("admin"), QStringLiteral("secret"), 0,
+                    0x155)
+            > id);
         break;
     }
     default:
