@@ -160,7 +160,8 @@ void MainWindow::logout()
         return;
     // Automatic login is switched off: the second character of the remembered line is "0".
     QFile remembered(QStringLiteral("loginconfig.txt"));
-    if (remembered.open(QIODevice::ReadWrite | QIODevice::Text)) {
+    // A missing file is not made: there is no remembered login to switch off.
+    if (remembered.exists() && remembered.open(QIODevice::ReadWrite | QIODevice::Text)) {
         QString line = QString::fromUtf8(remembered.readLine()).remove(QLatin1Char('\n'));
         remembered.resize(0);
         remembered.seek(0);

@@ -681,6 +681,8 @@ void MainWindow::closeMonitorWindow(int number)
         page->hideTitleBar();
         page->showNormal();
         m_monitorFloating[number - 1] = false;
+        // Docked again but closed: shown now it would lie over the current page.
+        page->hide();
     }
     page->setSplitNum(4);
     page->selectWindow(1);

@@ -435,7 +435,7 @@ void MainWindow::initConnect()
         connect(m_home, request.signal, this, request.slot);
 
     connect(facade, &CCommon::fullScreenSignal, this, &MainWindow::fullScreenSlot);
-    // The registry is made here when no page made it: its login timer brings the devices up.
+    // The registry is made here when nothing made it yet: its devices log in from now on.
     connect(CDevManager::instance(), &CDevManager::signalDeviceChange, this,
             &MainWindow::deviceChangeSlot);
 }

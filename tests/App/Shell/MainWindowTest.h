@@ -10,10 +10,13 @@
 
 #include "CCommon.h"
 #include "GlobalDataCenter.h"
+#include "Managers/CDevManager.h"
 #include "MainWindow.h"
 #include "Widgets/NMessageBox.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -47,8 +50,25 @@ struct MessageLog
 inline void prepareFacade(int rights, const QString &user = QStringLiteral("operator"))
 {
     GlobalDataCenter::setApplicationDirectory(QDir::currentPath());
+    // No engine sends the registry's logouts here: its end need not wait for them.
+    CDevManager::setLogoutPauseMs(0);
     facadetest::installFakeFactory();
     CCommon::instance()->SetCurrentUser(user, QByteArray(), rights);
+}
+
+// Empties the working folder but for the store files named `keep` (open for the whole run).
+inline void clearWorkingFolder(const QStringList &keep)
+{
+    QDir here(QDir::currentPath());
+    for (const QString &entry : here.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (keep.contains(entry))
+            continue;
+        QFileInfo info(here.filePath(entry));
+        if (info.isDir())
+            QDir(info.filePath()).removeRecursively();
+        else
+            QFile::remove(info.filePath());
+    }
 }
 
 inline int posted(int id)

@@ -5,7 +5,11 @@
 
 #include "Database/ClearLogs.h"
 #include "Database/PlanViewDatabase.h"
+#include "Database/SqlDeviceDatabase.h"
 #include "Database/SqlVerifyServDatabase.h"
+#include "ICoreEngine.h"
+#include "Managers/CDevManager.h"
+#include "SiteFixture.h"
 #include "EMapMainWidget.h"
 #include "EventCenterWidget.h"
 #include "EventDealwithMainWidget.h"
@@ -142,6 +146,7 @@ private slots:
     void splashBar();
     void badInputNeverStops_data();
     void badInputNeverStops();
+    void realEngineBringsTheCameraOnline();
 
 private:
     MainWindow *start();
@@ -153,17 +158,8 @@ private:
 
 void StartupSequenceTest::init()
 {
-    QDir here(QDir::currentPath());
-    for (const QString &entry : here.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        // The face-server store stays open for the whole run.
-        if (entry == QLatin1String(SqlVerifyServDatabase::kFileName))
-            continue;
-        QFileInfo info(here.filePath(entry));
-        if (info.isDir())
-            QDir(info.filePath()).removeRecursively();
-        else
-            QFile::remove(info.filePath());
-    }
+    // The face-server store stays open for the whole run.
+    clearWorkingFolder({QLatin1String(SqlVerifyServDatabase::kFileName)});
     shelltest::writeBranding();
     m_messages = MessageLog();
     m_messages.install();
@@ -536,6 +532,47 @@ void StartupSequenceTest::badInputNeverStops()
              static_cast<QWidget *>(m_window->homeWidget()));
     QFile::setPermissions(QStringLiteral("config.ini"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void StartupSequenceTest::realEngineBringsTheCameraOnline()
+{
+    testing::SiteFixture site;
+    QVERIFY2(site.start(testing::siteJson(testing::deviceJson("cam", "cam-secret"))),
+             qPrintable(site.error));
+    DeviceInfo camera;
+    camera.deviceId = 3;
+    camera.name = QStringLiteral("Gate camera");
+    camera.ip = QStringLiteral("127.0.0.1");
+    camera.port = site.port("cam");
+    camera.user = QStringLiteral("admin");
+    camera.passwd = QStringLiteral("cam-secret");
+    camera.manufactory = 3;
+    camera.addingMode = 1;
+    camera.devclass = 1;
+    camera.videoInNum = 1;
+    SqlDeviceDatabase::instance()->addDevice(camera);
+    SqlDeviceDatabase::release();
+
+    CCommon::destroyInstance();
+    CCommon::EngineFactory factory;
+    factory.init = &InitCoreEngine;
+    factory.create = &CreateCoreEngine;
+    factory.destroy = &DestroyCoreEngine;
+    factory.uninit = &UninitCoreEngine;
+    CCommon::setEngineFactory(factory);
+    CCommon::instance()->SetCurrentUser(QStringLiteral("operator"), QByteArray(), 0xFFFF);
+    QVERIFY(CCommon::instance()->engine());
+    start();
+    QVERIFY(m_window->isVisible());
+    CDevManager *registry = CDevManager::existing();
+    QVERIFY(registry);
+    const auto online = [registry] {
+        DeviceInfo d;
+        return registry->getDevice(3, &d) ? d.loginState : -1;
+    };
+    // The registry's first pass comes at once rather than after its five seconds.
+    registry->SlotLoginTimer();
+    QTRY_COMPARE_WITH_TIMEOUT(online(), 1, 30000);
 }
 
 SHELL_TEST_MAIN(StartupSequenceTest)
