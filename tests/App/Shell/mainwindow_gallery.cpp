@@ -27,7 +27,7 @@ int main(int argc, char **argv)
         for (const char *name : {"progress_main_en", "progress_main_zh_CN", "progress_bar_left",
                                  "progress_bar_center", "progress_bar_right"})
             theme.setValue(QStringLiteral("img/") + QLatin1String(name),
-                           QStringLiteral(":/progress/") + QLatin1String(name));
+                           QString(QStringLiteral(":/progress/") + QLatin1String(name)));
         theme.setValue(QStringLiteral("color/RGB_R"), 0x1D);
         theme.setValue(QStringLiteral("color/RGB_G"), 0x55);
         theme.setValue(QStringLiteral("color/RGB_B"), 0x87);
