@@ -10,7 +10,7 @@ packages=(
     libqwt-qt5-dev libxlsxwriter-dev libkf5archive-dev libsdl2-dev
     libavcodec-dev libavutil-dev libswscale-dev libavformat-dev ffmpeg
     xvfb xauth fonts-dejavu-core fonts-wqy-microhei fonts-liberation2
-    sqlite3
+    sqlite3 iproute2
 )
 
 missing=()

@@ -295,11 +295,10 @@ void MainWindow::showMainWidget()
     show();
     emit signalAppInitFinished();
 
-    // The face layout logs in to every stored face server; the window is already shown. The
-    // layout is read again from the one "config.ini" of the settings.
-    layoutKind = 0;
-    settings->sysLayout(layoutKind);
-    if (layoutKind != 2)
+    // The face layout logs in to every stored face server; the window is already shown.
+    // "config.ini" lies in the working folder, which here is not the program's folder.
+    QSettings config(ConfigKeys::fileName, QSettings::IniFormat);
+    if (config.value(ConfigKeys::sysLayout, 0).toInt() != 2)
         return;
     VerifyServerInfo filter;
     VerifyServerInfo *servers = nullptr;

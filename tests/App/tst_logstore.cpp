@@ -134,6 +134,9 @@ void TestLogStore::createStatementsAreTheFileFormat()
             "varchar(256))"},
         {"table_keep", "CREATE TABLE table_keep (id integer primary key autoincrement,name "
             "varchar(256) not null,time varchar(64) not null,path varchar(64))"},
+        // The remembered login: only a salted hash of the workstation's token.
+        {"table_remember", "CREATE TABLE table_remember (userid integer primary key,salt blob "
+            "not null,hash blob not null)"},
     };
     RawFile raw;
     QMap<QString, QString> schema = raw.schema();

@@ -42,6 +42,24 @@ public:
             return false;
         return site.start(config, error);
     }
+    // The demo site on free ports: its config names fixed ones for the demo run.
+    bool startDemo()
+    {
+        devsim::SiteConfig config;
+        if (!devsim::loadSiteConfig(qEnvironmentVariable("LUMORA_SOURCE_DIR")
+                    + QStringLiteral("/Sim/devsim/demo.json"),
+                config, error))
+            return false;
+        onFreePorts(config);
+        return site.start(config, error);
+    }
+    static void onFreePorts(devsim::SiteConfig &config)
+    {
+        config.controlPort = 0;
+        config.discoveryPort = 0;
+        for (devsim::DeviceConfig &device : config.devices)
+            device.port = 0;
+    }
     int port(const char *name) const { return site.devicePort(name); }
     QByteArray command(const QByteArray &line)
     {

@@ -286,10 +286,8 @@ void TestDevsimDecoder::readBackCommandsCheckTheirArguments()
 
 void TestDevsimDecoder::demoDecoderHasFourOutputs()
 {
-    QFile demo(QString::fromLocal8Bit(qgetenv("LUMORA_SOURCE_DIR")) + "/Sim/devsim/demo.json");
-    QVERIFY(demo.open(QIODevice::ReadOnly));
     SiteFixture site;
-    QVERIFY2(site.start(demo.readAll()), qPrintable(site.error));
+    QVERIFY2(site.startDemo(), qPrintable(site.error));
     const QByteArray answer = site.command("decoder dec-wall");
     QVERIFY2(answer.contains(" outputs=OUT-1:output_1,OUT-2:output_2,OUT-3:output_3,"
                              "OUT-4:output_4 "),

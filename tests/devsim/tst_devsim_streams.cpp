@@ -141,6 +141,7 @@ void TestDevsimStreams::demoRecorderHoldsAWeek()
     const QString path = qEnvironmentVariable("LUMORA_SOURCE_DIR")
         + QStringLiteral("/Sim/devsim/demo.json");
     QVERIFY2(devsim::loadSiteConfig(path, config, error), qPrintable(error));
+    SiteFixture::onFreePorts(config);
     devsim::Site site;
     QVERIFY2(site.start(config, error), qPrintable(error));
     WireClient client;

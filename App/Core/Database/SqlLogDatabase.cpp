@@ -3,7 +3,9 @@
 #include "Database/PasswordHash.h"
 #include "Database/StoreCommon.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
+#include <QRandomGenerator>
 #include <QSqlQuery>
 
 using store::fieldText;
@@ -54,6 +56,8 @@ const QStringList &createStatements()
         QStringLiteral("create table if not exists table_keep (id integer primary key "
             "autoincrement,name varchar(256) not null,time varchar(64) not null,path "
             "varchar(64))"),
+        QStringLiteral("create table if not exists table_remember (userid integer primary "
+            "key,salt blob not null,hash blob not null)"),
         // The log is listed and ranged by its time; an older file gains the index at open.
         QStringLiteral("create index if not exists index_log_alarmtime on table_log "
             "(alarmtime)"),
@@ -105,6 +109,27 @@ QString likePrefix(const QString &text)
     escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
     escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
     return escaped + QLatin1Char('%');
+}
+
+const int kTokenBytes = 32;
+const int kRememberSaltBytes = 16;
+
+QByteArray randomBytes(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
+    return bytes;
+}
+
+QByteArray rememberHash(const QByteArray &salt, const QByteArray &token, int userId,
+    const QString &stored)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(salt);
+    hash.addData(token);
+    hash.addData(QByteArray::number(userId) + '\0');
+    hash.addData(stored.toUtf8());
+    return hash.result();
 }
 
 } // namespace
@@ -227,17 +252,10 @@ bool SqlLogDatabase::hasUserName(const QString &name)
 
 bool SqlLogDatabase::checkUserPassword(const QString &name, const QString &password)
 {
-    if (name.isEmpty() || !store::isOpen(m_db))
+    int id = 0;
+    QString stored;
+    if (!firstUser(name, &id, &stored))
         return false;
-    QSqlQuery query(m_db);
-    if (!store::run(m_db, QStringLiteral("select id,password from table_user where name=? "
-                "order by id"),
-            {name}, where("checkUserPassword"), &query)
-        || !query.next())
-        return false;
-    const int id = query.value(0).toInt();
-    const QString stored = query.value(1).toString();
-    query.finish();
     if (PasswordHash::isHashed(stored))
         return PasswordHash::verify(password, stored);
     // A password kept as typed by an older file: admit it once more and store its hash.
@@ -251,6 +269,61 @@ bool SqlLogDatabase::storePassword(int userId, const QString &password)
 {
     return store::run(m_db, QStringLiteral("update table_user set password=? where id=?"),
         {PasswordHash::hash(password), userId}, where("storePassword"));
+}
+
+bool SqlLogDatabase::firstUser(const QString &name, int *id, QString *stored)
+{
+    if (name.isEmpty() || !store::isOpen(m_db))
+        return false;
+    QSqlQuery query(m_db);
+    if (!store::run(m_db, QStringLiteral("select id,password from table_user where name=? "
+                "order by id"),
+            {name}, where("firstUser"), &query)
+        || !query.next())
+        return false;
+    *id = query.value(0).toInt();
+    *stored = query.value(1).toString();
+    return true;
+}
+
+QByteArray SqlLogDatabase::rememberUser(const QString &name)
+{
+    int id = 0;
+    QString stored;
+    if (!firstUser(name, &id, &stored))
+        return QByteArray();
+    const QByteArray token = randomBytes(kTokenBytes);
+    const QByteArray salt = randomBytes(kRememberSaltBytes);
+    if (!store::run(m_db, QStringLiteral("delete from table_remember"), {}, where("rememberUser"))
+        || !store::run(m_db, QStringLiteral("insert into table_remember (userid,salt,hash) "
+                "values (?,?,?)"),
+            {id, salt, rememberHash(salt, token, id, stored)}, where("rememberUser")))
+        return QByteArray();
+    return token;
+}
+
+bool SqlLogDatabase::checkRememberedUser(const QString &name, const QByteArray &token)
+{
+    int id = 0;
+    QString stored;
+    if (token.size() != kTokenBytes || !firstUser(name, &id, &stored))
+        return false;
+    QSqlQuery query(m_db);
+    if (!store::run(m_db, QStringLiteral("select salt,hash from table_remember where userid=?"),
+            {id}, where("checkRememberedUser"), &query)
+        || !query.next())
+        return false;
+    const QByteArray salt = query.value(0).toByteArray();
+    const QByteArray expected = query.value(1).toByteArray();
+    return PasswordHash::equalConstantTime(rememberHash(salt, token, id, stored), expected);
+}
+
+void SqlLogDatabase::forgetRememberedUser(const QString &name)
+{
+    // Rows of users that no longer exist go too.
+    store::run(m_db, QStringLiteral("delete from table_remember where userid in (select id from "
+            "table_user where name=?) or userid not in (select id from table_user)"),
+        {name}, where("forgetRememberedUser"));
 }
 
 int SqlLogDatabase::getUsers(const UserInfo &filter, UserInfo **rows, int *count)

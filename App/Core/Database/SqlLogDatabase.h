@@ -53,6 +53,14 @@ public:
     bool deleteRole(const RoleInfo &filter);
     static void freeRoles(RoleInfo *rows, int count);
 
+    // The remembered login. Only a salted hash of the workstation's token is kept, bound to
+    // the user's id and stored password, so a changed password or a deleted user ends it.
+    // Remembering gives a fresh 32-byte token for the first user of that name (empty when
+    // there is none) and forgets every older one.
+    QByteArray rememberUser(const QString &name);
+    bool checkRememberedUser(const QString &name, const QByteArray &token);
+    void forgetRememberedUser(const QString &name);
+
     bool deleteChanRight(const ChanRightDBInfo &filter);
     void clearRecordTables();
 
@@ -90,6 +98,8 @@ private:
     SqlLogDatabase &operator=(const SqlLogDatabase &) = delete;
 
     bool storePassword(int userId, const QString &password);
+    // The id and stored password value of the first user of a name; false when there is none.
+    bool firstUser(const QString &name, int *id, QString *stored);
 
     QSqlDatabase m_db;
 };

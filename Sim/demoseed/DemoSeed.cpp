@@ -1,0 +1,155 @@
+#include "DemoSeed.h"
+
+#include "DemoTheme.h"
+
+#include "CCommon.h"
+#include "ConfigKeys.h"
+#include "Database/SqlDeviceDatabase.h"
+#include "Database/SqlVerifyServDatabase.h"
+#include "EngineProto.h"
+#include "Managers/CDevManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+
+namespace {
+
+const int kFaceLayout = 2;
+
+bool readJson(const QString &path, QJsonObject *root, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read %1").arg(path);
+        return false;
+    }
+    QJsonParseError parse;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parse);
+    if (!document.isObject()) {
+        *error = QStringLiteral("%1 is not a JSON object: %2").arg(path, parse.errorString());
+        return false;
+    }
+    *root = document.object();
+    return true;
+}
+
+int vendorKind(const QString &vendor)
+{
+    static const QMap<QString, int> kinds{{QStringLiteral("tq"), VENDOR_TQ},
+        {QStringLiteral("dahua"), VENDOR_DAHUA}, {QStringLiteral("hik"), VENDOR_HIK},
+        {QStringLiteral("xm"), VENDOR_XM}, {QStringLiteral("tvt"), VENDOR_TVT},
+        {QStringLiteral("onvif"), VENDOR_ONVIF}, {QStringLiteral("lg"), VENDOR_LG}};
+    return kinds.value(vendor.toLower(), 0);
+}
+
+bool validPort(int port)
+{
+    return port > 0 && port < 65536;
+}
+
+bool seedDevices(const DemoSeedOptions &options, QString *error)
+{
+    QJsonObject root;
+    if (!readJson(options.devsimConfig, &root, error))
+        return false;
+    const QJsonArray devices = root.value(QStringLiteral("devices")).toArray();
+    if (devices.isEmpty()) {
+        *error = QStringLiteral("%1 names no device").arg(options.devsimConfig);
+        return false;
+    }
+    CDevManager::setLogoutPauseMs(0);
+    CDevManager *registry = CDevManager::instance();
+    for (const QJsonValue &value : devices) {
+        const QJsonObject entry = value.toObject();
+        const QString name = entry.value(QStringLiteral("name")).toString();
+        const int port = options.devicePorts.value(name,
+            entry.value(QStringLiteral("port")).toInt());
+        if (name.isEmpty() || !validPort(port)) {
+            *error = QStringLiteral("device \"%1\" has no fixed port").arg(name);
+            return false;
+        }
+        const QJsonObject description = entry.value(QStringLiteral("description")).toObject();
+        const bool decoder = entry.value(QStringLiteral("class")).toString()
+            == QLatin1String("decoder");
+        DeviceInfo device;
+        device.deviceId = registry->newDeviceId();
+        device.name = name;
+        device.ip = QStringLiteral("127.0.0.1");
+        device.port = port;
+        device.user = entry.value(QStringLiteral("user")).toString();
+        device.passwd = entry.value(QStringLiteral("password")).toString();
+        device.myGroup = registry->newGroupId();
+        device.seqNum = description.value(QStringLiteral("identity1")).toString();
+        device.manufactory = vendorKind(entry.value(QStringLiteral("vendor")).toString());
+        device.addingMode = 1;
+        device.devclass = decoder ? 2 : 1;
+        device.devstyle = entry.value(QStringLiteral("model"))
+                              .toString(description.value(QStringLiteral("identity2")).toString());
+        device.videoInNum = entry.value(QStringLiteral("channels")).toInt();
+        device.videoOutNum = entry.value(QStringLiteral("outputs")).toInt();
+        device.alarmInNum = entry.value(QStringLiteral("alarmInputs")).toInt();
+        device.alarmOutNum = entry.value(QStringLiteral("alarmOutputs")).toInt();
+        registry->addDevice(device, true);
+    }
+    CDevManager::destroyInstance();
+    return true;
+}
+
+bool seedFaceServer(const DemoSeedOptions &options, QString *error)
+{
+    QJsonObject root;
+    if (!readJson(options.facesimConfig, &root, error))
+        return false;
+    const QJsonObject user = root.value(QStringLiteral("users")).toArray().first().toObject();
+    VerifyServerInfo server;
+    server.name = QStringLiteral("facesim");
+    server.ip = QStringLiteral("127.0.0.1");
+    server.port = options.facesimPort > 0 ? options.facesimPort
+                                          : root.value(QStringLiteral("port")).toInt();
+    server.user = user.value(QStringLiteral("username")).toString();
+    server.pass = user.value(QStringLiteral("password")).toString();
+    server.mark = QStringLiteral("demo face server");
+    if (!validPort(server.port) || server.user.isEmpty()) {
+        *error = QStringLiteral("%1 names no port or user").arg(options.facesimConfig);
+        return false;
+    }
+    if (!SqlVerifyServDatabase::instance()->addVerifyServer(server)) {
+        *error = QStringLiteral("the face server could not be stored");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool seedDemo(const DemoSeedOptions &options, QString *error)
+{
+    for (const char *store : {SqlDeviceDatabase::kFileName, SqlVerifyServDatabase::kFileName, "db_log.db"}) {
+        if (QFile::exists(QLatin1String(store))) {
+            *error = QStringLiteral("%1 exists: this folder is already prepared")
+                         .arg(QLatin1String(store));
+            return false;
+        }
+    }
+    if (!seedDevices(options, error) || !seedFaceServer(options, error))
+        return false;
+
+    QSettings config(ConfigKeys::fileName, QSettings::IniFormat);
+    config.setValue(ConfigKeys::sysLayout, kFaceLayout);
+    config.sync();
+
+    const QString languages = QDir(options.programFolder).filePath(QStringLiteral("language.ini"));
+    QFile::remove(QStringLiteral("language.ini"));
+    if (!QFile::copy(languages, QStringLiteral("language.ini"))) {
+        *error = QStringLiteral("cannot copy %1").arg(languages);
+        return false;
+    }
+    if (!writeDemoTheme(error))
+        return false;
+    CCommon::destroyInstance();
+    return true;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+// Seeds the working folder from the demo configs of devsim and facesim: the devices with their
+// own groups and channel entries (as the device registry makes them), the face server,
+// "config.ini" with the face layout, "language.ini" and the demo theme. No user is made: the
+// first start asks for the first account.
+struct DemoSeedOptions
+{
+    QString devsimConfig;
+    QString facesimConfig;
+    // Ports the running simulators printed, by device name; they win over the configs'.
+    QMap<QString, int> devicePorts;
+    int facesimPort = 0;
+    // The folder whose "language.ini" is copied.
+    QString programFolder;
+};
+
+// False with a reason when a config cannot be read or the folder already holds a store.
+bool seedDemo(const DemoSeedOptions &options, QString *error);
