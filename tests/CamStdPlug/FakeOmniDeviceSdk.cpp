@@ -29,6 +29,12 @@ void Fake::Reset()
     nextHandle = 100;
 }
 
+void Fake::ClearCalls()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    m_calls.clear();
+}
+
 void Fake::Queue(const std::string &name, int result)
 {
     std::lock_guard<std::mutex> guard(lock);

@@ -33,6 +33,8 @@ public:
     static Fake &Instance();
 
     void Reset();
+    // Forgets the recorded calls only; callbacks and scripts stay.
+    void ClearCalls();
     // The next call of `name` answers `result` (queued results first, then the fixed one).
     void Queue(const std::string &name, int result);
     void SetResult(const std::string &name, int result);

@@ -343,9 +343,10 @@ CAMSTDPLUG_API int SDK_QueryRecordFile(int loginHandle, int channel, int, const 
 {
     if (!start || !end || !records || !count || capacity <= 0)
         return SDK_ERR_ARGUMENT;
-    size_t bytes = 0;
-    if (__builtin_mul_overflow(size_t(capacity), sizeof(OdRecordInfo), &bytes))
+    // The device SDK counts buffer sizes in int.
+    if (capacity > INT_MAX / int(sizeof(OdRecordInfo)))
         return SDK_ERR_ARGUMENT;
+    const size_t bytes = size_t(capacity) * sizeof(OdRecordInfo);
     std::unique_ptr<OdRecordInfo[]> found(new (std::nothrow) OdRecordInfo[size_t(capacity)]);
     if (!found)
         return SDK_ERR_ARGUMENT;

@@ -88,6 +88,16 @@ int PlusCallBack::FindLoginId(int loginHandle)
     return found == m_logins.end() ? -1 : found->second.id;
 }
 
+bool PlusCallBack::CopyLogin(int loginHandle, PlusLoginInfo *login)
+{
+    CsGuard guard(m_loginLock);
+    const auto found = m_logins.find(loginHandle);
+    if (found == m_logins.end())
+        return false;
+    *login = found->second;
+    return true;
+}
+
 PlusRealPlayInfo *PlusCallBack::AddRealPlay(int id, int playHandle, SDK_RealDataCallback callback,
                                             SDK_V30DataCallback v30Callback, intptr_t user)
 {

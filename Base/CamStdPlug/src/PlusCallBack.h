@@ -78,6 +78,7 @@ public:
     void AddLogin(const PlusLoginInfo &login);
     int RemoveLogin(int loginHandle);
     int FindLoginId(int loginHandle);
+    bool CopyLogin(int loginHandle, PlusLoginInfo *login);
 
     PlusRealPlayInfo *AddRealPlay(int id, int playHandle, SDK_RealDataCallback callback,
                                   SDK_V30DataCallback v30Callback, intptr_t user);
