@@ -260,7 +260,8 @@ OD_SDK_API int OD_SDK_SearchDevices(void *buffer, int bufferSize, int *bytes, in
     F().Record({"OD_SDK_SearchDevices", {bufferSize, timeoutMs, mode}, {}});
     const size_t room = size_t(bufferSize) / sizeof(OdSearchEntry);
     const size_t written = std::min(room, F().searchEntries.size());
-    std::memcpy(buffer, F().searchEntries.data(), written * sizeof(OdSearchEntry));
+    if (written > 0)
+        std::memcpy(buffer, F().searchEntries.data(), written * sizeof(OdSearchEntry));
     *bytes = F().searchBytesOverride != -1 ? F().searchBytesOverride
                                            : int(written * sizeof(OdSearchEntry));
     return F().Answer("OD_SDK_SearchDevices", 0);
