@@ -1,6 +1,11 @@
 // The module pages of the main window: rights, showing, drag-out, return and close.
 
 #include "MainWindow.h"
+#include "RealTimeMonitor.h"
+#include "RealCtrlBar.h"
+#include "RealTimeScreen.h"
+#include "GlobalDataCenter.h"
+#include <QScreen>
 
 #include "CCommon.h"
 #include "DeviceManage.h"
@@ -686,8 +691,10 @@ void MainWindow::closeMonitorWindow(int number)
     }
     page->setSplitNum(4);
     page->selectWindow(1);
-    page->screen()->applyDefaultAspect();
-    page->ctrlBar()->setAspectIndex(page->aspectIndex());
+    page->liveArea()->grid()->applyDefaultAspect();
+    int aspectMode = 0;
+    GlobalDataCenter::instance()->aspectMode(aspectMode);
+    page->liveArea()->ctrlBar()->setAspectIndex(aspectMode);
 }
 
 void MainWindow::closeMonitorTab(int number)

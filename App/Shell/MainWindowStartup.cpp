@@ -330,10 +330,6 @@ void MainWindow::initConnect()
     // Each page's Return and Close buttons.
     using Slot = void (MainWindow::*)();
     const struct { ModulePage *page; Slot back; Slot close; } pages[] = {
-        {m_monitors[0], &MainWindow::returnReal1, &MainWindow::closeReal1_widget},
-        {m_monitors[1], &MainWindow::returnReal2, &MainWindow::closeReal2_widget},
-        {m_monitors[2], &MainWindow::returnReal3, &MainWindow::closeReal3_widget},
-        {m_monitors[3], &MainWindow::returnReal4, &MainWindow::closeReal4_widget},
         {m_eventCenter, &MainWindow::returnEventCenter, &MainWindow::closeEventCenter_widget},
         {m_playback, &MainWindow::returnPlayback, &MainWindow::closePlayBack_widget},
         {m_eventDeal, &MainWindow::returnEventDeal, &MainWindow::closeEventPro_widget},
@@ -351,6 +347,16 @@ void MainWindow::initConnect()
     for (const auto &p : pages) {
         connect(p.page, &ModulePage::returnToWidget, this, p.back);
         connect(p.page, &ModulePage::closeWindow, this, p.close);
+    }
+    const struct { Slot back; Slot close; } monitorSlots[] = {
+        {&MainWindow::returnReal1, &MainWindow::closeReal1_widget},
+        {&MainWindow::returnReal2, &MainWindow::closeReal2_widget},
+        {&MainWindow::returnReal3, &MainWindow::closeReal3_widget},
+        {&MainWindow::returnReal4, &MainWindow::closeReal4_widget},
+    };
+    for (int n = 0; n < 4; ++n) {
+        connect(m_monitors[n], &RealMonitorWidget::returnToWidget, this, monitorSlots[n].back);
+        connect(m_monitors[n], &RealMonitorWidget::closeWindow, this, monitorSlots[n].close);
     }
 
     using TitleSignal = void (TitleWidget::*)();
@@ -411,7 +417,7 @@ void MainWindow::initConnect()
     const TitleSignal monitorCloses[] = {&TitleWidget::closeReal1, &TitleWidget::closeReal2,
                                          &TitleWidget::closeReal3, &TitleWidget::closeReal4};
     for (int n = 0; n < 4; ++n)
-        connect(t, monitorCloses[n], m_monitors[n], &ModulePage::closeWindow);
+        connect(t, monitorCloses[n], m_monitors[n], &RealMonitorWidget::closeWindow);
 
     using HomeSignal = void (HomeWidget::*)();
     const struct { HomeSignal signal; Slot slot; } requests[] = {

@@ -228,11 +228,15 @@ void MonitorPageTest::dropLandsOnTheWindowUnderIt()
     const QPoint global = third->mapToGlobal(third->rect().center());
     // Group 1, device 7, channel 1, kind 1.
     m_page->dropTextAt(QStringLiteral("0000010000070000011"), global);
-    QCOMPARE(m_page->liveArea()->getSelectedIndex(), 3);
+    QCOMPARE(third->getPlayData().deviceId, 7);
+    QCOMPARE(third->getPlayData().channel, 1);
+    // The grid moves the selection on to the next window for the next drop.
+    QCOMPARE(m_page->liveArea()->getSelectedIndex(), 4);
     // Malformed text from another program changes nothing.
-    m_page->dropTextAt(QStringLiteral("00000100000700000x1"),
-                       m_page->liveArea()->getSingleScreen(4)->mapToGlobal(QPoint(5, 5)));
-    QCOMPARE(m_page->liveArea()->getSelectedIndex(), 3);
+    SingleScreen *fourth = m_page->liveArea()->getSingleScreen(4);
+    m_page->dropTextAt(QStringLiteral("00000100000700000x1"), fourth->mapToGlobal(QPoint(5, 5)));
+    QCOMPARE(fourth->getPlayData().deviceId, 0);
+    QCOMPARE(m_page->liveArea()->getSelectedIndex(), 4);
 }
 
 void MonitorPageTest::titleBar_data()

@@ -346,7 +346,7 @@ void MainWindowTest::monitorClose()
     page->selectWindow(5);
     page->setPollingFlag(true);
     page->setRunningPlanViewId(12);
-    for (SingleScreen *window : page->screen()->windows())
+    for (SingleScreen *window : page->liveArea()->grid()->windows())
         window->setAspectText(QStringLiteral("16:09"));
     if (floating) {
         m_window->showRealmonitor_widget2();
@@ -364,10 +364,10 @@ void MainWindowTest::monitorClose()
     QCOMPARE(page->getRunningPlanViewId(), 0);
     QVERIFY(!m_window->isMonitorFloating(2));
     QVERIFY(!page->isWindow());
-    QVERIFY(!page->isFloating());
+    QVERIFY(!page->isTitleBarShown());
     QCOMPARE(page->getScreenNum(), 4);
-    QCOMPARE(page->screen()->getSelectedIndex(), 1);
-    for (SingleScreen *window : page->screen()->windows())
+    QCOMPARE(page->liveArea()->grid()->getSelectedIndex(), 1);
+    for (SingleScreen *window : page->liveArea()->grid()->windows())
         QCOMPARE(window->getAspectText(), QStringLiteral("01:01"));
     QCOMPARE(m_window->pageStack()->currentWidget(),
              static_cast<QWidget *>(m_window->homeWidget()));

@@ -21,6 +21,7 @@
 #include "ProFileWidget.h"
 #include "QueryRecordWidget.h"
 #include "RealMonitorWidget.h"
+#include "RealTimeMonitor.h"
 #include "RealTimeScreen.h"
 #include "Records/VerifyServerInfo.h"
 #include "ResourceManege.h"
@@ -34,6 +35,7 @@
 #include "VisitorSystemWidget.h"
 #include "Widgets/ToolButton.h"
 
+#include <QLabel>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLayout>
@@ -373,11 +375,11 @@ void StartupSequenceTest::monitorSetUp()
     QFETCH(int, number);
     start();
     RealMonitorWidget *page = m_window->monitorPage(number);
-    QCOMPARE(page->monitorIndex(), number);
-    QCOMPARE(page->initialisedPage(), number);
-    QCOMPARE(page->title(), QStringLiteral("Monitor %1").arg(number));
+    QCOMPARE(page->liveArea()->monitorIndex(), number);
+    QCOMPARE(page->liveArea()->grid()->monitorIndex(), number);
+    QCOMPARE(page->titleLabel()->text(), QStringLiteral("Monitor %1").arg(number));
     QCOMPARE(page->getScreenNum(), 4);
-    QCOMPARE(page->screen()->getSelectedIndex(), 1);
+    QCOMPARE(page->liveArea()->grid()->getSelectedIndex(), 1);
     QVERIFY(page->isClosed());
     QCOMPARE(LiveScreenManager::instance()->page(number), static_cast<ILivePage *>(page));
     QCOMPARE(CCommon::instance()->GetMonitorPage(number - 1), static_cast<QWidget *>(page));
