@@ -50,7 +50,7 @@ QImage logo(const QSize &size, const QColor &ink, bool withName)
         int pixels = int(size.height() * 0.42);
         do {
             font.setPixelSize(pixels--);
-        } while (pixels > 6 && QFontMetricsF(font).horizontalAdvance(name) > room.width());
+        } while (pixels > 6 && QFontMetricsF(font, &image).horizontalAdvance(name) > room.width());
         painter.setFont(font);
         painter.setPen(ink);
         painter.drawText(room, Qt::AlignVCenter | Qt::AlignLeft, name);
