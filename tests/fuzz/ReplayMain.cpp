@@ -10,6 +10,9 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+// A target that starts threads stops them here, while every library global still lives: left
+// to static destruction, a thread still starting can touch a Qt global already destroyed.
+extern "C" void LumoraFuzzTeardown() __attribute__((weak));
 
 int main(int argc, char **argv)
 {
@@ -40,6 +43,8 @@ int main(int argc, char **argv)
                                    std::istreambuf_iterator<char>());
         LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
     }
+    if (LumoraFuzzTeardown)
+        LumoraFuzzTeardown();
     std::printf("replayed %zu inputs\n", files.size());
     return 0;
 }

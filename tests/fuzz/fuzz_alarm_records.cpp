@@ -21,6 +21,9 @@
 
 namespace {
 
+// Held here rather than in a function static, so the teardown can stop it before exit.
+std::unique_ptr<engine::CoreEngine> g_engine;
+
 constexpr int kHandle = 5;
 constexpr int kCodes[] = {10, 11, 12, 13, 14, 15, 21, 22, 23, 24, 25, 26, 27};
 constexpr int kCodeCount = int(sizeof kCodes / sizeof kCodes[0]);
@@ -36,35 +39,37 @@ struct Items
 
 engine::CoreEngine *engineWithDevice()
 {
-    static std::unique_ptr<engine::CoreEngine> engine = [] {
-        auto started = std::make_unique<engine::CoreEngine>();
-        started->SetTransportFactory({&FakeNetBridge::factoryInit, &FakeNetBridge::factoryCreate,
-                                      &FakeNetBridge::factoryDestroy,
-                                      &FakeNetBridge::factoryUninit});
-        started->Init([](const EngineMessage *, void *) {}, nullptr);
-        static_cast<FakeNetBridge *>(started->Bridge())->setResult("AddDevice", kHandle);
-        Korv_Proto_t login;
-        std::memset(&login, 0, sizeof login);
-        login.id = LOT_Device_Login;
-        login.result = 1;
-        login.count = 8000;
-        login.param1 = VENDOR_HIK;
-        login.param2 = 1;
-        lumora::copyText(login.text1, "127.0.0.1");
-        std::memcpy(login.text2, "admin\0pw", 9);
-        lumora::copyText(login.text3, "17");
-        started->PostRequest(&login, 1);
-        char dir[] = "/tmp/fuzz_alarm_records_XXXXXX";
-        if (mkdtemp(dir)) {
-            started->SetStoragePaths((std::string(dir) + "/").c_str(), "", nullptr);
-            static const QString folder = QString::fromLocal8Bit(dir);
-            std::atexit([] { QDir(folder).removeRecursively(); });
-        }
-        // Stopped, events are handed on at once and dropped instead of queueing up.
-        started->Uninit();
-        return started;
-    }();
-    return engine.get();
+    if (!g_engine) {
+        g_engine = [] {
+            auto started = std::make_unique<engine::CoreEngine>();
+            started->SetTransportFactory({&FakeNetBridge::factoryInit, &FakeNetBridge::factoryCreate,
+                                          &FakeNetBridge::factoryDestroy,
+                                          &FakeNetBridge::factoryUninit});
+            started->Init([](const EngineMessage *, void *) {}, nullptr);
+            static_cast<FakeNetBridge *>(started->Bridge())->setResult("AddDevice", kHandle);
+            Korv_Proto_t login;
+            std::memset(&login, 0, sizeof login);
+            login.id = LOT_Device_Login;
+            login.result = 1;
+            login.count = 8000;
+            login.param1 = VENDOR_HIK;
+            login.param2 = 1;
+            lumora::copyText(login.text1, "127.0.0.1");
+            std::memcpy(login.text2, "admin\0pw", 9);
+            lumora::copyText(login.text3, "17");
+            started->PostRequest(&login, 1);
+            char dir[] = "/tmp/fuzz_alarm_records_XXXXXX";
+            if (mkdtemp(dir)) {
+                started->SetStoragePaths((std::string(dir) + "/").c_str(), "", nullptr);
+                static const QString folder = QString::fromLocal8Bit(dir);
+                std::atexit([] { QDir(folder).removeRecursively(); });
+            }
+            // Stopped, events are handed on at once and dropped instead of queueing up.
+            started->Uninit();
+            return started;
+        }();
+    }
+    return g_engine.get();
 }
 
 } // namespace
@@ -127,4 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int passed = data[1] & 1 ? data[1] : recordSize;
     alarm->OnDeviceAlarm(code, data[1] & 2 ? 0 : kHandle, record, passed);
     return 0;
+}
+
+extern "C" void LumoraFuzzTeardown()
+{
+    g_engine.reset();
 }

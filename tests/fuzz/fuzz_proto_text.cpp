@@ -10,23 +10,28 @@
 
 namespace {
 
+// Held here rather than in a function static, so the teardown can stop it before exit.
+std::unique_ptr<engine::CoreEngine> g_engine;
+
 engine::CoreEngine *startedEngine()
 {
-    static std::unique_ptr<engine::CoreEngine> engine = [] {
-        auto started = std::make_unique<engine::CoreEngine>();
-        started->Init([](const EngineMessage *, void *) {}, nullptr);
-        // Reads every text the way a handler does.
-        started->DataCenter()->SetTestHandler([](engine::CoreEngine &,
-                                                 const EngineMessage &record) {
-            volatile size_t total = std::strlen(record.proto.text1) +
-                                    std::strlen(record.proto.text2) +
-                                    std::strlen(record.proto.text3);
-            (void)total;
-            return 0;
-        });
-        return started;
-    }();
-    return engine.get();
+    if (!g_engine) {
+        g_engine = [] {
+            auto started = std::make_unique<engine::CoreEngine>();
+            started->Init([](const EngineMessage *, void *) {}, nullptr);
+            // Reads every text the way a handler does.
+            started->DataCenter()->SetTestHandler([](engine::CoreEngine &,
+                                                     const EngineMessage &record) {
+                volatile size_t total = std::strlen(record.proto.text1) +
+                                        std::strlen(record.proto.text2) +
+                                        std::strlen(record.proto.text3);
+                (void)total;
+                return 0;
+            });
+            return started;
+        }();
+    }
+    return g_engine.get();
 }
 
 } // namespace
@@ -45,4 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (std::strlen(copy.text1) > 255 || std::strlen(copy.text3) > 767)
         __builtin_trap();
     return 0;
+}
+
+extern "C" void LumoraFuzzTeardown()
+{
+    g_engine.reset();
 }
