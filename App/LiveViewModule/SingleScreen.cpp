@@ -4,6 +4,7 @@
 
 #include "CCommon.h"
 #include "GlobalDataCenter.h"
+#include "Managers/LiveScreenManager.h"
 #include "NodeKey.h"
 #include "Widgets/IrRegularButton.h"
 #include "Widgets/TickTimer.h"
@@ -110,6 +111,7 @@ SingleScreen::SingleScreen(QWidget *parent)
 
 SingleScreen::~SingleScreen()
 {
+    LiveScreenManager::forgetScreen(this);
     for (TickTimer *timer : {m_planTimer, m_playbackTimer, m_barTimer, m_fluxTimer, m_flashTimer})
         timer->stop();
 }

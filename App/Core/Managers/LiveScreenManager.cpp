@@ -4,11 +4,37 @@
 #include "DEVICENOTICE.h"
 #include "EngineProto.h"
 
+LiveScreenManager *&LiveScreenManager::existing()
+{
+    static LiveScreenManager *manager = nullptr;
+    return manager;
+}
+
 LiveScreenManager *LiveScreenManager::instance()
 {
-    static LiveScreenManager *manager = new LiveScreenManager;
+    LiveScreenManager *&manager = existing();
+    if (!manager)
+        manager = new LiveScreenManager;
     manager->bindFacade();
     return manager;
+}
+
+void LiveScreenManager::forgetScreen(ILiveWindow *window)
+{
+    if (LiveScreenManager *manager = existing()) {
+        for (QList<ILiveWindow *> &windows : manager->m_screens)
+            windows.removeAll(window);
+    }
+}
+
+void LiveScreenManager::forgetPage(ILivePage *page)
+{
+    if (LiveScreenManager *manager = existing()) {
+        for (ILivePage *&known : manager->m_pages) {
+            if (known == page)
+                known = nullptr;
+        }
+    }
 }
 
 void LiveScreenManager::bindFacade()
