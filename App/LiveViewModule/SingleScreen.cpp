@@ -135,6 +135,12 @@ void SingleScreen::abandonStartRequest()
         m_startRequest.abandoned = true;
 }
 
+bool SingleScreen::showsVideo(const PLAYDATA &play) const
+{
+    return m_live && m_openState != 0 && m_playData.deviceId == play.deviceId
+           && m_playData.channel == play.channel && m_playData.streamType == play.streamType;
+}
+
 bool SingleScreen::refusesStart() const
 {
     constexpr int64_t kForgetAfterMs = 10000;

@@ -86,6 +86,11 @@ void LiveScreenManager::reopenDeviceVideos(int deviceId)
             continue;
         }
         const ILivePage *livePage = m_pages[kind - 1];
+        // A second login notice finds the video already back: it stays remembered.
+        if (!(livePage && livePage->isClosed()) && window->showsVideo(*entry)) {
+            ++i;
+            continue;
+        }
         if ((livePage && livePage->isClosed()) || window->hasVideo()) {
             delete m_openedVideos.takeAt(i);
             continue;
