@@ -1,5 +1,7 @@
 #include "RealMonitorWidget.h"
 
+#include "Managers/LiveScreenManager.h"
+
 #include "CustomSplitWidget.h"
 #include "MonitorWidget.h"
 #include "RealTimeMonitor.h"
@@ -72,6 +74,11 @@ RealMonitorWidget::RealMonitorWidget(QWidget *parent)
     connect(m_body, &MonitorWidget::pollingSignal, this, &RealMonitorWidget::pollingSignal);
     connect(Theme::instance(), &Theme::changedToDefaultSkin, this,
             &RealMonitorWidget::onSlotChangedSkin);
+}
+
+RealMonitorWidget::~RealMonitorWidget()
+{
+    LiveScreenManager::forgetPage(this);
 }
 
 void RealMonitorWidget::connectToMainWindow(QWidget *mainWindow)

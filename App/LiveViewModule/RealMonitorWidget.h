@@ -24,6 +24,7 @@ public:
     static constexpr int kTitleBarHeight = 40;
 
     explicit RealMonitorWidget(QWidget *parent = nullptr);
+    ~RealMonitorWidget() override;
 
     void setMonitorIndex(int index);
     void initMonitorPage(int index);

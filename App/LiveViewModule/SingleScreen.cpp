@@ -4,6 +4,7 @@
 
 #include "CCommon.h"
 #include "GlobalDataCenter.h"
+#include "Managers/LiveScreenManager.h"
 #include "NodeKey.h"
 #include "Widgets/IrRegularButton.h"
 #include "Widgets/TickTimer.h"
@@ -110,6 +111,7 @@ SingleScreen::SingleScreen(QWidget *parent)
 
 SingleScreen::~SingleScreen()
 {
+    LiveScreenManager::forgetScreen(this);
     for (TickTimer *timer : {m_planTimer, m_playbackTimer, m_barTimer, m_fluxTimer, m_flashTimer})
         timer->stop();
 }
@@ -131,6 +133,12 @@ void SingleScreen::abandonStartRequest()
 {
     if (m_startRequest.kind != 0)
         m_startRequest.abandoned = true;
+}
+
+bool SingleScreen::showsVideo(const PLAYDATA &play) const
+{
+    return m_live && m_openState != 0 && m_playData.deviceId == play.deviceId
+           && m_playData.channel == play.channel && m_playData.streamType == play.streamType;
 }
 
 bool SingleScreen::refusesStart() const

@@ -119,6 +119,7 @@ public:
     // True while an abandoned start is unanswered and younger than ten seconds.
     bool refusesStart() const override;
     void startRequested(const PLAYDATA &play) override;
+    bool showsVideo(const PLAYDATA &play) const override;
 
     // The timers behind the window's timed rules, for tests to fire.
     TickTimer *barTimer() const { return m_barTimer; }

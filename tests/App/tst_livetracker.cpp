@@ -37,6 +37,11 @@ public:
     void setPlayData(const PLAYDATA &play) override { this->play = play; }
     bool refusesStart() const override { return refusing; }
     void startRequested(const PLAYDATA &asked) override { requested = asked; }
+    bool showsVideo(const PLAYDATA &asked) const override
+    {
+        return live && play.deviceId == asked.deviceId && play.channel == asked.channel
+               && play.streamType == asked.streamType;
+    }
 
     int handle;
     bool live = false;
@@ -77,6 +82,7 @@ private slots:
     void cleanup();
     void login_data();
     void login();
+    void secondLoginKeepsTheReopenedVideo();
     void firstEntryOfAHandleStays();
     void pageKindZeroRegistersNothing();
 
@@ -125,8 +131,9 @@ void LiveTrackerTest::cleanup()
 }
 
 // Windows: "name page state" with page 1..4, 0 (a grid of page kind 0) or "-" (registered
-// nowhere) and state idle, busy (shows video), closed (its page is closed) or refusing (a
-// start it gave up is unanswered). Entries: window names in list order, "@9" for the other
+// nowhere) and state idle, busy (shows another video), showing (shows its entry's video),
+// closed (its page is closed) or refusing (a start it gave up is unanswered). Entries: window
+// names in list order, "@9" for the other
 // device.
 void LiveTrackerTest::login_data()
 {
@@ -161,6 +168,9 @@ void LiveTrackerTest::login_data()
     QTest::newRow("busy window: forgotten, the next entry moves up")
         << QStringList{"a 1 busy", "b 1 busy", "c 2 idle"} << QStringList{"a", "b", "c"} << 401
         << 1 << dev << QStringList{"c"} << QStringList{"c"} << true;
+    QTest::newRow("window already showing its video: kept, not restarted")
+        << QStringList{"a 1 showing", "b 1 idle"} << QStringList{"a", "b"} << 401 << 1 << dev
+        << QStringList{"b"} << QStringList{"a", "b"} << true;
     QTest::newRow("window on no live page stays")
         << QStringList{"a - idle", "b 2 idle"} << QStringList{"a", "b"} << 401 << 1 << dev
         << QStringList{"b"} << QStringList{"a", "b"} << true;
@@ -184,12 +194,15 @@ void LiveTrackerTest::login()
     QFETCH(bool, referenced);
     LiveScreenManager *tracker = LiveScreenManager::instance();
     QMap<QString, TestWindow *> byName;
+    QSet<QString> showing;
     for (const QString &spec : qAsConst(windows)) {
         const QStringList parts = spec.split(QLatin1Char(' '));
+        if (parts[2] == QLatin1String("showing"))
+            showing.insert(parts[0]);
         m_windows.push_back(std::make_unique<TestWindow>(++m_nextHandle));
         TestWindow *window = m_windows.back().get();
         byName.insert(parts[0], window);
-        window->live = parts[2] == QLatin1String("busy");
+        window->live = parts[2] == QLatin1String("busy") || parts[2] == QLatin1String("showing");
         window->refusing = parts[2] == QLatin1String("refusing");
         if (parts[1] == QLatin1String("-"))
             continue;
@@ -206,8 +219,14 @@ void LiveTrackerTest::login()
     for (const QString &entry : qAsConst(entries)) {
         const int at = entry.indexOf(QLatin1Char('@'));
         const int owner = at < 0 ? kDevice : entry.mid(at + 1).toInt();
-        tracker->addOpenedVideo(byName.value(entry.left(at < 0 ? entry.size() : at))->handle,
-                                ++channel, 1, owner, 30);
+        const QString name = entry.left(at < 0 ? entry.size() : at);
+        TestWindow *window = byName.value(name);
+        tracker->addOpenedVideo(window->handle, ++channel, 1, owner, 30);
+        if (showing.contains(name)) {
+            window->play.deviceId = owner;
+            window->play.channel = channel;
+            window->play.streamType = 1;
+        }
     }
     auto *notice = new CountingNotice;
     notice->type = type;
@@ -246,6 +265,33 @@ void LiveTrackerTest::login()
     for (const PLAYDATA &entry : tracker->openedVideos())
         left << entry.hwnd;
     QCOMPARE(left, expectedLeft);
+}
+
+// A device's login may be reported twice; the video reopened on the first report is still
+// remembered after the second, so it comes back after the next drop as well.
+void LiveTrackerTest::secondLoginKeepsTheReopenedVideo()
+{
+    LiveScreenManager *tracker = LiveScreenManager::instance();
+    TestWindow window(++m_nextHandle);
+    tracker->setCurrentPage(1, nullptr);
+    tracker->addScreen(&window);
+    tracker->addOpenedVideo(window.handle, 2, 1, kDevice, 30);
+    for (int report = 0; report < 2; ++report) {
+        auto *notice = new DEVICENOTICE;
+        notice->type = LOT_Device_Login;
+        notice->state = 1;
+        notice->deviceId = QString::number(kDevice);
+        notice->AddRef();
+        emit CCommon::instance()->signalDeviceNotice(notice);
+        notice->Release();
+    }
+    int starts = 0;
+    for (const Korv_Proto_t &r : facadetest::currentFake()->posted())
+        starts += r.id == LOT_Real_StartPlay ? 1 : 0;
+    QCOMPARE(starts, 1);
+    QCOMPARE(tracker->openedVideos().size(), 1);
+    QCOMPARE(tracker->openedVideos().front().hwnd, window.handle);
+    LiveScreenManager::forgetScreen(&window);
 }
 
 void LiveTrackerTest::firstEntryOfAHandleStays()

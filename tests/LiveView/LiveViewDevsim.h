@@ -22,6 +22,33 @@ inline QImage grabScreen(const QRect &global)
         .convertToFormat(QImage::Format_RGB32);
 }
 
+// The simulated camera's record as the facade logs it in on 127.0.0.1.
+inline DeviceInfo siteCamera(int deviceId, int port)
+{
+    DeviceInfo camera;
+    camera.deviceId = deviceId;
+    camera.ip = QStringLiteral("127.0.0.1");
+    camera.port = port;
+    camera.user = QStringLiteral("admin");
+    camera.passwd = QStringLiteral("secret-pw");
+    camera.manufactory = VENDOR_HIK;
+    camera.addingMode = 1;
+    camera.devclass = 1;
+    return camera;
+}
+
+// Logs the camera in through the facade already bound; whether it came online.
+inline bool relogCamera(int deviceId, int port)
+{
+    CCommon *facade = CCommon::instance();
+    facade->LoginDevice(siteCamera(deviceId, port), true);
+    return QTest::qWaitFor([facade, deviceId] {
+        int state = 0, live = 0, playback = 0, recording = 0, alarm = 0;
+        facade->GetDeviceStatus(deviceId, state, live, playback, recording, alarm);
+        return state == 1;
+    }, 15000);
+}
+
 // The real engine behind the facade, as the program binds it, and the camera logged in on
 // 127.0.0.1; whether it came online.
 inline bool loginCamera(int deviceId, int port)
@@ -36,21 +63,7 @@ inline bool loginCamera(int deviceId, int port)
     if (!facade->engine())
         return false;
     facade->StartNoticeTimer();
-    DeviceInfo camera;
-    camera.deviceId = deviceId;
-    camera.ip = QStringLiteral("127.0.0.1");
-    camera.port = port;
-    camera.user = QStringLiteral("admin");
-    camera.passwd = QStringLiteral("secret-pw");
-    camera.manufactory = VENDOR_HIK;
-    camera.addingMode = 1;
-    camera.devclass = 1;
-    facade->LoginDevice(camera, true);
-    return QTest::qWaitFor([facade, deviceId] {
-        int state = 0, live = 0, playback = 0, recording = 0, alarm = 0;
-        facade->GetDeviceStatus(deviceId, state, live, playback, recording, alarm);
-        return state == 1;
-    }, 15000);
+    return relogCamera(deviceId, port);
 }
 
 // The screen shows the frame the surface painted last (of a region, in surface coordinates):

@@ -1,6 +1,7 @@
 // The alarm pop-up end to end on a real X display: two cameras of the simulated site on
 // 127.0.0.1, the real logic engine behind the facade, and an alarm of a plan that links both
-// (the second with recording) handed to the event plans. Both pictures appear in windows 1
+// (the second with recording) raised on the site's control port and brought by the engine
+// through the subscription gate and the alarm dispatch. Both pictures appear in windows 1
 // and 2 of the pop-up, the second camera's recording grows in the video folder until the
 // window is closed, and afterwards no stream of either camera is open.
 
@@ -14,7 +15,9 @@
 
 #include "ConfigKeys.h"
 #include "DEVICENOTICE.h"
+#include "Managers/AlarmSubscribeManage.h"
 #include "Managers/EventPlanManage.h"
+#include "Managers/MessageCenter.h"
 #include "Managers/PushVideoWindow.h"
 #include "NodeKey.h"
 #include "SiteFixture.h"
@@ -82,6 +85,9 @@ void AlarmPopupDevsimTest::initTestCase()
     QVERIFY2(m_site.start(siteJson(deviceJson("first", "secret-pw", streams) + ","
                                    + deviceJson("second", "secret-pw", streams))),
              qPrintable(m_site.error));
+    // The gate, as the program starts it before the engine.
+    QFile::remove(QStringLiteral("db_subscribe.db"));
+    AlarmSubscribeManage::instance();
     QVERIFY(loginCamera(kFirst, m_site.port("first")));
     QVERIFY(loginCamera(kSecond, m_site.port("second")));
     PushLiveAreaAdapter::registerPushLiveArea();
@@ -90,9 +96,11 @@ void AlarmPopupDevsimTest::initTestCase()
 void AlarmPopupDevsimTest::cleanupTestCase()
 {
     EventPlanManage::destroyInstance();
+    MessageCenter::destroyInstance();
     PushLiveArea::setFactory({});
     CCommon::destroyInstance();
     CCommon::setEngineFactory({});
+    AlarmSubscribeManage::destroyInstance();
 }
 
 void AlarmPopupDevsimTest::alarmPlaysBothCamerasAndRecordsTheSecond()
@@ -125,14 +133,24 @@ void AlarmPopupDevsimTest::alarmPlaysBothCamerasAndRecordsTheSecond()
         }
     });
 
-    auto *alarm = new DEVICENOTICE;
-    alarm->AddRef();
-    alarm->deviceId = QString::number(kFirst);
-    alarm->channel = 1;
-    alarm->code = kAlarmType;
-    alarm->time = QStringLiteral("2026-01-05 08:01:02");
-    m->dispatchMessage(*alarm);
-    alarm->Release();
+    // The first camera's alarm subscribed and armed all week, the pop-up switch on.
+    AlarmSubscribeInfo subscription;
+    subscription.deviceId = kFirst;
+    subscription.wayNum = 1;
+    subscription.nodeKind = 1;
+    subscription.state = 1;
+    AlarmParameterInfo armed;
+    armed.alarmType = kAlarmType;
+    armed.schedule = QByteArray(kWeekScheduleBytes, char(kScheduleArmed));
+    subscription.schedules.insert(kAlarmType, armed);
+    AlarmSubscribeManage::instance()->saveSubscribe(1, subscription);
+    MessageCenter *center = MessageCenter::instance();
+    center->setSound(false);
+    center->setPopupAll(true);
+
+    // Video loss on the first camera's channel 1 is its alarm type 2.
+    QCOMPARE(m_site.command("alarm first videoloss 0 on"), QByteArray("OK sessions=1"));
+    QTRY_VERIFY_WITH_TIMEOUT((center->dispatchTick(), popup->isVisible()), 15000);
     QVERIFY(popup->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(popup));
     QCOMPARE(popup->shownPlan().id, id);

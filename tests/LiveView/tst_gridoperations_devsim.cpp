@@ -1,7 +1,9 @@
 // The grid's operations end to end on a real X display, with the real logic engine and a
 // camera of the simulated site: a dropped channel confirmed and painting in its window, the
-// toolbar over the video, the picture back in the same window after the camera's connection
-// dropped and the stand-in logged in again, and a dropped group filling the split.
+// toolbar over the video, the camera's offline alarm through the subscription gate closing the
+// window and the picture back there once the camera logged in again, the same after the
+// camera's connection dropped and the stand-in logged in again, and a dropped group filling
+// the split.
 
 #include "LiveViewDevsim.h"
 
@@ -10,10 +12,15 @@
 #include "SingleCtrlBar.h"
 #include "SingleScreen.h"
 
+#include "Managers/AlarmSubscribeManage.h"
 #include "Managers/CDevManager.h"
+#include "Managers/LiveScreenManager.h"
 #include "SiteFixture.h"
 
+#include <QFile>
 #include <QPushButton>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -47,6 +54,7 @@ private slots:
     void cleanupTestCase();
     void droppedChannelIsConfirmedAndPainted();
     void toolbarShowsOverTheVideo();
+    void offlineAlarmClosesUntilTheCameraIsBack();
     void pictureReturnsAfterTheConnectionDropped();
     void droppedGroupFillsTheSplit();
 
@@ -82,6 +90,10 @@ void GridOperationsDevsimTest::initTestCase()
         "\"width\":320,\"height\":180,\"fps\":25}]";
     QVERIFY2(m_site.start(siteJson(deviceJson("cam", "secret-pw", streams))),
              qPrintable(m_site.error));
+    // The gate with no subscription, as the program starts it before the engine: device
+    // state alarms pass it unfiltered.
+    QFile::remove(QStringLiteral("db_subscribe.db"));
+    AlarmSubscribeManage::instance();
     QVERIFY(loginCamera(kDevice, m_site.port("cam")));
 
     m_grid = std::make_unique<RealTimeScreen>();
@@ -100,6 +112,7 @@ void GridOperationsDevsimTest::cleanupTestCase()
     m_grid.reset();
     CCommon::destroyInstance();
     CCommon::setEngineFactory({});
+    AlarmSubscribeManage::destroyInstance();
 }
 
 void GridOperationsDevsimTest::droppedChannelIsConfirmedAndPainted()
@@ -134,6 +147,38 @@ void GridOperationsDevsimTest::toolbarShowsOverTheVideo()
     double shown = 0;
     QVERIFY2(screenShowsFrame(surface, band, 12, &shown), qPrintable(QString::number(shown)));
     QVERIFY2(covered > shown + 3, qPrintable(QStringLiteral("%1 %2").arg(covered).arg(shown)));
+}
+
+void GridOperationsDevsimTest::offlineAlarmClosesUntilTheCameraIsBack()
+{
+    SingleScreen *window = m_grid->getScreen(2);
+    QCOMPARE(window->getOpenState(), 2);
+    const int handle = window->getVideoHandle();
+    const auto tracked = [handle] {
+        const QList<PLAYDATA> opened = LiveScreenManager::instance()->openedVideos();
+        return std::any_of(opened.begin(), opened.end(),
+                           [handle](const PLAYDATA &p) { return p.hwnd == handle; });
+    };
+    QCOMPARE(m_site.command("alarm cam offline 0 on"), QByteArray("OK sessions=1"));
+    // Closed with keep: the tracker still holds the video for the camera's return.
+    QTRY_COMPARE_WITH_TIMEOUT(window->getOpenState(), 0, 15000);
+    QVERIFY(tracked());
+    // The registry's answer to the alarm: the camera logged out, then in again.
+    CCommon *facade = CCommon::instance();
+    facade->LogoutDevice(kDevice, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(([facade] {
+                                 int state = 1, live = 0, playback = 0, recording = 0, alarm = 0;
+                                 facade->GetDeviceStatus(kDevice, state, live, playback,
+                                                         recording, alarm);
+                                 return state != 1;
+                             }()),
+                             15000);
+    QVERIFY(tracked());
+    QVERIFY(relogCamera(kDevice, m_site.port("cam")));
+    QVERIFY(painting(window));
+    QCOMPARE(window->getPlayData().deviceId, kDevice);
+    QCOMPARE(window->getPlayData().channel, 1);
+    QVERIFY(tracked());
 }
 
 void GridOperationsDevsimTest::pictureReturnsAfterTheConnectionDropped()

@@ -16,6 +16,8 @@
 #include "SingleScreen.h"
 
 #include "Managers/LiveScreenManager.h"
+#include "DEVICENOTICE.h"
+#include "EngineProto.h"
 #include "MetaTypes.h"
 #include "Database/SqlWndSplitDatabase.h"
 #include "SplitTemplates.h"
@@ -32,6 +34,7 @@
 #include <QSignalSpy>
 #include <QSplitter>
 
+#include <algorithm>
 #include <memory>
 
 using namespace liveviewtest;
@@ -79,6 +82,9 @@ private slots:
     void signalsRelayed();
     void statusBarReachesTheHost();
     void trackerSeesTheClosedFlag();
+    void returningDeviceReopensOpenPagesOnly_data();
+    void returningDeviceReopensOpenPagesOnly();
+    void destroyedPageLeavesTheTracker();
 
 private:
     // Algorithms of the main window's start-up for page n.
@@ -482,6 +488,83 @@ void MonitorPageTest::trackerSeesTheClosedFlag()
     // The grid's windows are registered under the page's kind.
     const QList<ILiveWindow *> windows = LiveScreenManager::instance()->screens(2);
     QVERIFY(windows.contains(m_page->liveArea()->getSingleScreen(1)));
+}
+
+namespace {
+
+bool tracked(int handle)
+{
+    const QList<PLAYDATA> opened = LiveScreenManager::instance()->openedVideos();
+    return std::any_of(opened.begin(), opened.end(),
+                       [&](const PLAYDATA &p) { return p.hwnd == handle; });
+}
+
+} // namespace
+
+void MonitorPageTest::returningDeviceReopensOpenPagesOnly_data()
+{
+    QTest::addColumn<bool>("secondClosed");
+    QTest::addColumn<bool>("thirdClosed");
+    QTest::newRow("second closed, third open") << true << false;
+    QTest::newRow("second open, third closed") << false << true;
+    QTest::newRow("both open") << false << false;
+    QTest::newRow("both closed") << true << true;
+}
+
+// Two pages whose first windows played the device before it went away; when it logs in again
+// only the windows of the page still open get their video back, a closed page's are forgotten.
+void MonitorPageTest::returningDeviceReopensOpenPagesOnly()
+{
+    QFETCH(bool, secondClosed);
+    QFETCH(bool, thirdClosed);
+    RealMonitorWidget *third = makePage(3);
+    m_host->layout()->addWidget(third);
+    m_page->setClosed(secondClosed);
+    third->setClosed(thirdClosed);
+
+    const struct { RealMonitorWidget *page; bool closed; int channel; } pages[] = {
+        {m_page, secondClosed, 3}, {third, thirdClosed, 5}};
+    LiveScreenManager *tracker = LiveScreenManager::instance();
+    for (const auto &p : pages) {
+        SingleScreen *window = p.page->liveArea()->getSingleScreen(1);
+        QCOMPARE(window->getOpenState(), 0);
+        tracker->addOpenedVideo(window->getVideoHandle(), p.channel, 1, kOnline, 30);
+    }
+
+    auto *notice = new DEVICENOTICE;
+    notice->type = LOT_Device_Login;
+    notice->state = 1;
+    notice->deviceId = QString::number(kOnline);
+    notice->AddRef();
+    emit CCommon::instance()->signalDeviceNotice(notice);
+    notice->Release();
+
+    for (const auto &p : pages) {
+        SingleScreen *window = p.page->liveArea()->getSingleScreen(1);
+        const int handle = window->getVideoHandle();
+        QCOMPARE(window->getOpenState(), p.closed ? 0 : 1);
+        QCOMPARE(tracked(handle), !p.closed);
+        if (!p.closed) {
+            QCOMPARE(window->getPlayData().deviceId, kOnline);
+            QCOMPARE(window->getPlayData().channel, p.channel);
+        }
+        tracker->removeOpenedVideo(handle);
+    }
+}
+
+// A page going away takes its windows and itself out of the tracker, so a device coming back
+// afterwards reaches nothing freed.
+void MonitorPageTest::destroyedPageLeavesTheTracker()
+{
+    LiveScreenManager *tracker = LiveScreenManager::instance();
+    RealMonitorWidget *third = makePage(3);
+    auto *window = static_cast<ILiveWindow *>(third->liveArea()->getSingleScreen(1));
+    QVERIFY(tracker->screens(3).contains(window));
+    QCOMPARE(tracker->page(3), static_cast<ILivePage *>(third));
+    delete third;
+    QVERIFY(!tracker->screens(3).contains(window));
+    QCOMPARE(tracker->page(3), nullptr);
+    QVERIFY(tracker->screens(2).contains(m_page->liveArea()->getSingleScreen(1)));
 }
 
 LIVEVIEW_TEST_MAIN(MonitorPageTest)

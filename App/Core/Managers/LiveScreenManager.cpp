@@ -4,11 +4,37 @@
 #include "DEVICENOTICE.h"
 #include "EngineProto.h"
 
+LiveScreenManager *&LiveScreenManager::existing()
+{
+    static LiveScreenManager *manager = nullptr;
+    return manager;
+}
+
 LiveScreenManager *LiveScreenManager::instance()
 {
-    static LiveScreenManager *manager = new LiveScreenManager;
+    LiveScreenManager *&manager = existing();
+    if (!manager)
+        manager = new LiveScreenManager;
     manager->bindFacade();
     return manager;
+}
+
+void LiveScreenManager::forgetScreen(ILiveWindow *window)
+{
+    if (LiveScreenManager *manager = existing()) {
+        for (QList<ILiveWindow *> &windows : manager->m_screens)
+            windows.removeAll(window);
+    }
+}
+
+void LiveScreenManager::forgetPage(ILivePage *page)
+{
+    if (LiveScreenManager *manager = existing()) {
+        for (ILivePage *&known : manager->m_pages) {
+            if (known == page)
+                known = nullptr;
+        }
+    }
 }
 
 void LiveScreenManager::bindFacade()
@@ -60,6 +86,11 @@ void LiveScreenManager::reopenDeviceVideos(int deviceId)
             continue;
         }
         const ILivePage *livePage = m_pages[kind - 1];
+        // A second login notice finds the video already back: it stays remembered.
+        if (!(livePage && livePage->isClosed()) && window->showsVideo(*entry)) {
+            ++i;
+            continue;
+        }
         if ((livePage && livePage->isClosed()) || window->hasVideo()) {
             delete m_openedVideos.takeAt(i);
             continue;

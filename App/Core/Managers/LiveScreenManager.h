@@ -34,6 +34,10 @@ public:
     // Registers a window under the current page kind; none outside 1 to 4, null ignored.
     void addScreen(ILiveWindow *window);
     QList<ILiveWindow *> screens(int kind) const;
+    // A window or page being destroyed leaves the tracker, so a device coming back later
+    // never reaches it; creates nothing when no tracker exists.
+    static void forgetScreen(ILiveWindow *window);
+    static void forgetPage(ILivePage *page);
 
     // Restarts the remembered videos of a device in the idle windows of open live pages;
     // entries whose window is busy or whose page is closed are forgotten.
@@ -46,6 +50,7 @@ public slots:
 private:
     // Follows the facade the notices come from; a new facade is bound on the next use.
     void bindFacade();
+    static LiveScreenManager *&existing();
 
     LiveScreenManager();
     ~LiveScreenManager() override;

@@ -17,6 +17,8 @@ public:
     virtual bool refusesStart() const { return false; }
     // A start was posted for the window, to be answered by a notice.
     virtual void startRequested(const PLAYDATA &) {}
+    // Whether the window already shows (or starts) this device's channel and stream.
+    virtual bool showsVideo(const PLAYDATA &) const { return false; }
 };
 
 // A live page: closed pages have their videos forgotten rather than reopened.
