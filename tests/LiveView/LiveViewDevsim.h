@@ -8,6 +8,7 @@
 #include "PlayVideoWidget.h"
 
 #include "ICoreEngine.h"
+#include "Managers/CDevManager.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -47,6 +48,33 @@ inline bool relogCamera(int deviceId, int port)
         facade->GetDeviceStatus(deviceId, state, live, playback, recording, alarm);
         return state == 1;
     }, 15000);
+}
+
+// The text a drag from the device tree carries: group, device and channel in six digits each,
+// then the kind (0 a group, 1 a channel).
+inline QString dragText(int group, int device, int channel, int kind)
+{
+    return QStringLiteral("%1%2%3%4")
+        .arg(group, 6, 10, QLatin1Char('0'))
+        .arg(device, 6, 10, QLatin1Char('0'))
+        .arg(channel, 6, 10, QLatin1Char('0'))
+        .arg(kind);
+}
+
+// A group of the camera's first channels, known to the device manager.
+inline void addCameraGroup(int groupId, const QString &name, int deviceId, int channels)
+{
+    GroupInfo group;
+    group.groupId = groupId;
+    group.name = name;
+    for (int way = 1; way <= channels; ++way) {
+        ChannelInfo channel;
+        channel.myGroup = groupId;
+        channel.myDevice = deviceId;
+        channel.waynum = way;
+        group.channels[deviceId].append(channel);
+    }
+    CDevManager::instance()->addGroup(group);
 }
 
 // The real engine behind the facade, as the program binds it, and the camera logged in on

@@ -34,15 +34,6 @@ namespace {
 constexpr int kDevice = 6;
 constexpr int kGroup = 31;
 
-QString dragText(int group, int device, int channel, int kind)
-{
-    return QStringLiteral("%1%2%3%4")
-        .arg(group, 6, 10, QLatin1Char('0'))
-        .arg(device, 6, 10, QLatin1Char('0'))
-        .arg(channel, 6, 10, QLatin1Char('0'))
-        .arg(kind);
-}
-
 } // namespace
 
 class GridOperationsDevsimTest : public QObject
@@ -194,17 +185,7 @@ void GridOperationsDevsimTest::pictureReturnsAfterTheConnectionDropped()
 void GridOperationsDevsimTest::droppedGroupFillsTheSplit()
 {
     m_grid->closeAllVideoSlot();
-    GroupInfo group;
-    group.groupId = kGroup;
-    group.name = QStringLiteral("devsim group");
-    for (int way = 1; way <= 4; ++way) {
-        ChannelInfo channel;
-        channel.myGroup = kGroup;
-        channel.myDevice = kDevice;
-        channel.waynum = way;
-        group.channels[kDevice].append(channel);
-    }
-    CDevManager::instance()->addGroup(group);
+    addCameraGroup(kGroup, QStringLiteral("devsim group"), kDevice, 4);
     m_grid->getScreen(1)->dropDragText(dragText(kGroup, 0, 0, 0));
     QCOMPARE(m_grid->getScreenNum(), 4);
     for (int k = 1; k <= 4; ++k) {
