@@ -455,6 +455,24 @@ void AlarmLinkageTest::teardownClosesPushedWindowsAndLeavesTheDispatch()
     EventPlanManage *m = EventPlanManage::instance();
     TvWallPushLinkAlarmThread *thread = m->pushThread();
     QVERIFY(thread->isRunning());
+    // Let the idle worker run one pass to its end, so none is under way below: a pass without
+    // tasks closes every open window itself, without waiting. It then pauses on the still clock.
+    {
+        std::lock_guard<std::mutex> lock(thread->m_openWindLock);
+        TvWallOpenWindow sentinel;
+        sentinel.decoderId = kWallDecoder;
+        std::strcpy(sentinel.screenId, "S9");
+        sentinel.window = 9;
+        sentinel.inUse = 1;
+        thread->m_openWindList.append(sentinel);
+    }
+    (*clock)->advanceMs(TvWallPushLinkAlarmThread::kCycleMs);
+    QTRY_VERIFY_WITH_TIMEOUT(thread->openWindows().value(0).window == 0, 15000);
+    {
+        std::lock_guard<std::mutex> lock(thread->m_openWindLock);
+        thread->m_openWindList.clear();
+    }
+    engine()->clearPosted();
     {
         std::lock_guard<std::mutex> lock(thread->m_openWindLock);
         for (int window : {5, 0, 6}) {
