@@ -48,6 +48,7 @@ CCommon::CCommon()
     m_previewView.id = -1;
     m_previewView.planviewId = -1;
     connect(m_noticeTimer, &CustomTimer::TimeOut, this, &CCommon::onNoticeTimer);
+    connect(m_planViewTimer, &QTimer::timeout, this, &CCommon::onPreviewTimer);
     connect(this, &CCommon::signalSynchroTime, this, &CCommon::DevVerifyTime);
 
     if (g_factory.create) {

@@ -16,6 +16,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -110,17 +111,22 @@ public:
         return SetPageWindowBindFlag(page, windowIndex, value);
     }
     void RemoveDeviceBindings(int deviceId);
-    // For tests and the plan-view playing: page index 0 to 3.
-    void AppendPageBindingForTest(int pageIndex, const ChannelBindDBInfo &bind);
+    // The plan views running on the live pages, by page index 0 to 3. Playing appends to the
+    // page's map: a page that runs a plan view is stopped first.
+    void PlayPlanView(int planViewId, int pageIndex);
+    void StopPlanView(int pageIndex);
+    // Hands each window of the page its bindings and starts its sequence, or stops it.
+    void StartPageTour(int pageIndex, bool start);
     QMap<int, QList<ChannelBindDBInfo>> PageBindings(int pageIndex);
     int RunningPlanView(int pageIndex);
+    PlanViewDBInfo PagePlanView(int pageIndex);
 
     // The live monitor pages (index 0 to 3) and the plan-view editor's preview monitor,
-    // handed over when they are built.
+    // handed over when they are built. Pages that go are forgotten.
     void SetMonitorPage(int pageIndex, QWidget *page);
     QWidget *GetMonitorPage(int pageIndex) const;
-    void SetPreviewMonitor(QWidget *monitor) { m_previewMonitor = monitor; }
-    QWidget *GetPreviewMonitor() const { return m_previewMonitor; }
+    void SetPreviewMonitor(QWidget *monitor);
+    QWidget *GetPreviewMonitor() const;
 
     // The preview of the plan view being edited.
     void ReloadPlanViewBinds(int planViewId, int reload);
@@ -392,6 +398,8 @@ signals:
 public slots:
     // Time synchronisation of every device; sent with the device registry.
     void DevVerifyTime();
+    // One step of the preview's tour; the one-second timer's slot.
+    void onPreviewTimer();
 
 private:
     CCommon();
@@ -430,7 +438,7 @@ private:
         QMap<int, QList<ChannelBindDBInfo>> windows;
         int runningId = -1;
         PlanViewDBInfo view;
-        QWidget *page = nullptr;
+        QPointer<QWidget> page;
         std::mutex mutex;
     };
     QList<PlanViewDBInfo> m_planViews;
@@ -442,7 +450,7 @@ private:
     PlanViewDBInfo m_previewView;
     QMap<int, QList<ChannelBindDBInfo>> m_previewBinds;
     QMap<int, int64_t> m_previewSwitchTimes;
-    QWidget *m_previewMonitor = nullptr;
+    QPointer<QWidget> m_previewMonitor;
     mutable std::mutex m_previewMutex;
     int m_previewCheckState = 2;
     QTimer *m_planViewTimer = nullptr;

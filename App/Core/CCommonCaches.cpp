@@ -5,6 +5,9 @@
 
 #include "Database/PlanViewDatabase.h"
 #include "Database/SqlPresetDatabase.h"
+#include "Managers/LiveWindow.h"
+#include "Widgets/NMessageBox.h"
+#include "lumora/Clock.h"
 
 #include <QCursor>
 #include <QDir>
@@ -235,12 +238,71 @@ void CCommon::RemoveDeviceBindings(int deviceId)
     removeDevice(m_previewBinds, deviceId);
 }
 
-void CCommon::AppendPageBindingForTest(int pageIndex, const ChannelBindDBInfo &bind)
+void CCommon::PlayPlanView(int planViewId, int pageIndex)
 {
     if (!isPageIndex(pageIndex))
         return;
-    std::lock_guard<std::mutex> lock(m_pages[pageIndex].mutex);
-    m_pages[pageIndex].windows[bind.wndIndex].append(bind);
+    PlanViewDBInfo view;
+    QList<ChannelBindDBInfo> binds;
+    // The store reads every binding for a number below 1: no plan view has one.
+    if (planViewId >= 1) {
+        PlanViewDatabase store;
+        if (store.openDatabase()) {
+            store.getPlanViewById(view, planViewId);
+            store.getChannelBinds(planViewId, binds);
+        }
+    }
+    if (binds.isEmpty()) {
+        NMessageBox::showMessage(tr("View Plan is empty!"), NMessageBox::Ok);
+        return;
+    }
+    {
+        PagePlan &page = m_pages[pageIndex];
+        std::lock_guard<std::mutex> lock(page.mutex);
+        page.view = view;
+        for (const ChannelBindDBInfo &bind : qAsConst(binds))
+            page.windows[bind.wndIndex].append(bind);
+        page.runningId = planViewId;
+    }
+    StartPageTour(pageIndex, true);
+}
+
+void CCommon::StopPlanView(int pageIndex)
+{
+    if (!isPageIndex(pageIndex))
+        return;
+    StartPageTour(pageIndex, false);
+    PagePlan &page = m_pages[pageIndex];
+    std::lock_guard<std::mutex> lock(page.mutex);
+    page.windows.clear();
+    page.runningId = -1;
+}
+
+void CCommon::StartPageTour(int pageIndex, bool start)
+{
+    if (!isPageIndex(pageIndex))
+        return;
+    PagePlan &page = m_pages[pageIndex];
+    std::lock_guard<std::mutex> lock(page.mutex);
+    auto *screens = dynamic_cast<IPlanViewScreens *>(page.page.data());
+    if (page.runningId < 0 || !screens)
+        return;
+    for (auto it = page.windows.cbegin(); it != page.windows.cend(); ++it) {
+        IPlanViewWindow *window = screens->planViewWindow(it.key());
+        if (!window)
+            continue;
+        if (!start) {
+            // Every window stops, also one whose bindings went with a device: it still holds
+            // its own copy of them.
+            window->stopPlanSequence();
+            continue;
+        }
+        // The fourth page leaves a window without bindings showing what it shows.
+        if (pageIndex == kPageCount - 1 && it->isEmpty())
+            continue;
+        window->setPlanEntries(*it);
+        window->startPlanTimer();
+    }
 }
 
 QMap<int, QList<ChannelBindDBInfo>> CCommon::PageBindings(int pageIndex)
@@ -267,7 +329,25 @@ void CCommon::SetMonitorPage(int pageIndex, QWidget *page)
 
 QWidget *CCommon::GetMonitorPage(int pageIndex) const
 {
-    return isPageIndex(pageIndex) ? m_pages[pageIndex].page : nullptr;
+    return isPageIndex(pageIndex) ? m_pages[pageIndex].page.data() : nullptr;
+}
+
+PlanViewDBInfo CCommon::PagePlanView(int pageIndex)
+{
+    if (!isPageIndex(pageIndex))
+        return PlanViewDBInfo();
+    std::lock_guard<std::mutex> lock(m_pages[pageIndex].mutex);
+    return m_pages[pageIndex].view;
+}
+
+void CCommon::SetPreviewMonitor(QWidget *monitor)
+{
+    m_previewMonitor = monitor;
+}
+
+QWidget *CCommon::GetPreviewMonitor() const
+{
+    return m_previewMonitor.data();
 }
 
 // Preview of the plan view being edited
@@ -375,6 +455,64 @@ bool CCommon::IsPlanViewTimerActive() const
 {
     std::lock_guard<std::mutex> lock(m_previewMutex);
     return m_planViewTimer->isActive();
+}
+
+void CCommon::onPreviewTimer()
+{
+    if (m_previewId <= 0)
+        return;
+    std::lock_guard<std::mutex> lock(m_previewMutex);
+    auto *screens = dynamic_cast<IPlanViewScreens *>(m_previewMonitor.data());
+    if (!screens)
+        return;
+    for (auto it = m_previewBinds.begin(); it != m_previewBinds.end(); ++it) {
+        if (it->isEmpty())
+            continue;
+        const ChannelBindDBInfo bind = it->first();
+        if (bind.spare == 1)
+            continue;
+        IPlanViewWindow *window = screens->planViewWindow(it.key());
+        if (!window)
+            continue;
+        const int64_t now = lumora::clock().wallSeconds();
+        if (now - m_previewSwitchTimes.value(it.key(), 0) < bind.playTime)
+            continue;
+        if (window->isLivePlaying()) {
+            const PLAYDATA shown = window->getPlayData();
+            if (shown.deviceId == bind.deviceId && shown.channel == bind.waynum
+                && shown.streamType == bind.frameType && shown.hwnd == window->getVideoHandle()) {
+                int live = 0, playback = 0, recording = 0, alarmVideo = 0;
+                GetChannelStatus(bind.deviceId, bind.waynum, bind.frameType, live, playback,
+                                 recording, alarmVideo);
+                if (live > 0 && window->hasVideo()) {
+                    it->append(it->takeFirst());
+                    continue;
+                }
+            }
+            StopRealPlay(shown.hwnd, shown.streamType, shown.channel, shown.deviceId, 0);
+        }
+        PLAYDATA play;
+        play.hwnd = window->getVideoHandle();
+        play.streamType = bind.frameType;
+        play.channel = bind.waynum;
+        play.deviceId = bind.deviceId;
+        play.wndIndex = bind.wndIndex;
+        play.screenId = 0;
+        play.groupId = bind.groupid;
+        window->setPlayData(play);
+        window->setOpenState(1);
+        window->setLivePlaying(true);
+        // A device that is offline takes no start: the window stays empty, not "opening".
+        if (StartRealPlay(&play, play.streamType, play.channel, play.deviceId, 0, play.groupId)
+            < 0) {
+            window->setOpenState(0);
+            window->setLivePlaying(false);
+        } else {
+            window->startRequested(play);
+        }
+        m_previewSwitchTimes[it.key()] = now;
+        it->append(it->takeFirst());
+    }
 }
 
 // Preset points

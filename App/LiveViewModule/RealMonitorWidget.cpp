@@ -145,6 +145,11 @@ void RealMonitorWidget::closeAllVideo()
     liveArea()->closeAllVideo();
 }
 
+IPlanViewWindow *RealMonitorWidget::planViewWindow(int index)
+{
+    return liveArea()->planViewWindow(index);
+}
+
 int RealMonitorWidget::getScreenNum() const
 {
     return liveArea()->getScreenNum();

@@ -16,7 +16,7 @@ class RealTimeMonitor;
 // dragged out a frameless window of its own with a title bar (icon, title, Return, Max,
 // Close). It forwards the main window's requests to its live area and the live area's
 // plan-view and polling signals to the main window. GUI thread.
-class RealMonitorWidget : public DropShadowWidget, public ILivePage
+class RealMonitorWidget : public DropShadowWidget, public ILivePage, public IPlanViewScreens
 {
     Q_OBJECT
 
@@ -44,6 +44,7 @@ public:
     void showTitleBar();
     void hideTitleBar();
     bool isClosed() const override { return m_closed; }
+    IPlanViewWindow *planViewWindow(int index) override;
     void setClosed(bool closed) { m_closed = closed; }
 
     bool isTitleBarShown() const { return m_titleBarShown; }

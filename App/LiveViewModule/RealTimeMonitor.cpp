@@ -134,6 +134,13 @@ SingleScreen *RealTimeMonitor::getSingleScreen(int index)
     return m_grid->getScreen(index);
 }
 
+IPlanViewWindow *RealTimeMonitor::planViewWindow(int index)
+{
+    // The grid answers an index outside 1..64 with its first window; a binding's window
+    // number must not land there.
+    return index >= 1 ? m_grid->getScreen(index) : nullptr;
+}
+
 SingleScreen *RealTimeMonitor::getScreenOrSelected(int index)
 {
     return m_grid->getScreen(index > 0 ? index : m_grid->getSelectedIndex());

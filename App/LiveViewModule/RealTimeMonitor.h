@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Database/PlanViewDatabase.h"
+#include "Managers/LiveWindow.h"
 #include "Managers/CDevManager.h"
 #include "Records/PLAYDATA.h"
 #include "Records/WndSplit.h"
@@ -26,7 +27,7 @@ class TvWallViewScreen;
 // the bar together, re-emits their signals and offers the operations through which its hosts
 // (monitor pages, the playback page, the plan-view editor, the alarm pop-up) drive the grid.
 // Each host puts it in its mode right after construction. GUI thread.
-class RealTimeMonitor : public QWidget
+class RealTimeMonitor : public QWidget, public IPlanViewScreens
 {
     Q_OBJECT
 
@@ -35,6 +36,7 @@ public:
     ~RealTimeMonitor() override;
 
     SingleScreen *getSingleScreen(int index);
+    IPlanViewWindow *planViewWindow(int index) override;
     SingleScreen *getScreenOrSelected(int index);
     int getSelectedIndex();
     int getScreenNum();

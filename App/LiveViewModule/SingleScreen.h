@@ -24,7 +24,7 @@ class TickTimer;
 // delivers no data and the limit of an instant replay. Operator actions become signals with
 // the window's 1-based index; the grid acts through CCommon and sets the state back. GUI
 // thread; the grid owns its windows as children.
-class SingleScreen : public QWidget, public ILiveWindow
+class SingleScreen : public QWidget, public IPlanViewWindow
 {
     Q_OBJECT
 
@@ -38,11 +38,11 @@ public:
     bool sequenceEnabled = true;
 
     int getIndex() const { return m_index; }
-    PLAYDATA getPlayData();
+    PLAYDATA getPlayData() override;
     int getOpenState() const { return m_openState; }
     int getVideoHandle() const override;
     bool hasVideo() const override { return m_recorded || m_live; }
-    bool isLivePlaying() const { return m_live; }
+    bool isLivePlaying() const override { return m_live; }
     bool isPtzMode() const { return m_ptzMode; }
     bool isRecordPlaying() const { return m_recorded; }
     bool isRecording() const { return m_recording; }
@@ -91,9 +91,9 @@ public:
     void setBindingsStream(int streamType);
     static bool sameBinding(const PLAYDATA &a, const PLAYDATA &b);
 
-    void setPlanEntries(const QList<ChannelBindDBInfo> &entries);
-    void startPlanTimer();
-    void stopPlanSequence();
+    void setPlanEntries(const QList<ChannelBindDBInfo> &entries) override;
+    void startPlanTimer() override;
+    void stopPlanSequence() override;
     void startPlaybackTimer();
     void StopPlayBackTimer();
 

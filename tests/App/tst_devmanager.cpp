@@ -653,7 +653,9 @@ void DevManagerTest::deletingAnEncoderRemovesWhatRefersToIt()
         preset.name = QStringLiteral("door");
         presets.addPresetPoint(preset);
     }
-    CCommon::instance()->AppendPageBindingForTest(0, bind);
+    // Plan view 1 runs on live page 1 and binds the device.
+    CCommon::instance()->PlayPlanView(bind.planViewId, 0);
+    QVERIFY(!CCommon::instance()->IsPageBindingEmpty(1));
     signals_->lines.clear();
     engine()->clearPosted();
 

@@ -50,6 +50,22 @@ PresetPointDBInfo preset(int presetPointId, const QString &name, int device, int
     return point;
 }
 
+// Stores a plan view of these bindings afresh and plays it on a live page (index 0 to 3).
+void playStored(int pageIndex, int planViewId, const QList<ChannelBindDBInfo> &binds)
+{
+    {
+        PlanViewDatabase store;
+        QVERIFY(store.openDatabase());
+        store.createTables();
+        QVERIFY(store.addPlanView(planView(planViewId, QStringLiteral("Stored"), 4)));
+        for (ChannelBindDBInfo row : binds) {
+            row.planViewId = planViewId;
+            QVERIFY(store.addChannelBind(row));
+        }
+    }
+    CCommon::instance()->PlayPlanView(planViewId, pageIndex);
+}
+
 void touch(const QString &path, const QByteArray &bytes = QByteArray("x"))
 {
     QFile file(path);
@@ -168,8 +184,7 @@ void TestFacadeCaches::pageNumbersAddressPageIndexes()
     CCommon *facade = CCommon::instance();
     for (int p = 1; p <= 4; ++p)
         QVERIFY(facade->IsPageBindingEmpty(p));
-    facade->AppendPageBindingForTest(pageIndex, bind(2, 7, 1));
-    facade->AppendPageBindingForTest(pageIndex, bind(3, 7, 2));
+    playStored(pageIndex, 30 + pageIndex, {bind(2, 7, 1), bind(3, 7, 2)});
     for (int p = 1; p <= 4; ++p)
         QCOMPARE(facade->IsPageBindingEmpty(p), p != page);
     for (int outside : {0, 5, -1, 100}) {
@@ -180,15 +195,14 @@ void TestFacadeCaches::pageNumbersAddressPageIndexes()
     const auto windows = facade->PageBindings(pageIndex);
     QCOMPARE(windows.value(2).first().spare, 1);
     QCOMPARE(windows.value(3).first().spare, 0);
-    QCOMPARE(facade->RunningPlanView(pageIndex), -1);
+    QCOMPARE(facade->RunningPlanView(pageIndex), 30 + pageIndex);
 }
 
 void TestFacadeCaches::removeDeviceKeepsEmptyWindows()
 {
     CCommon *facade = CCommon::instance();
-    facade->AppendPageBindingForTest(0, bind(1, 7, 1));
-    facade->AppendPageBindingForTest(0, bind(2, 8, 1));
-    facade->AppendPageBindingForTest(3, bind(1, 7, 2));
+    playStored(0, 40, {bind(1, 7, 1), bind(2, 8, 1)});
+    playStored(3, 41, {bind(1, 7, 2)});
     facade->AddPreviewBinding(4, bind(4, 7, 3));
     facade->AddPreviewBinding(5, bind(5, 9, 3));
     facade->RemoveDeviceBindings(7);

@@ -925,10 +925,19 @@ void GridOperationsTest::sequenceHold()
     QFETCH(int, mark);
     QFETCH(bool, sequence);
     CCommon *common = CCommon::instance();
-    ChannelBindDBInfo bind;
-    bind.wndIndex = 2;
-    bind.spare = 9;
-    common->AppendPageBindingForTest(0, bind);
+    // Live page 1 runs a plan view binding window 2, whose mark shows when it is left alone.
+    static int planView = 800;
+    ++planView;
+    {
+        PlanViewDatabase store;
+        QVERIFY(store.openDatabase());
+        ChannelBindDBInfo bind;
+        bind.planViewId = planView;
+        bind.wndIndex = 2;
+        QVERIFY(store.addChannelBind(bind));
+    }
+    common->PlayPlanView(planView, 0);
+    common->SetPageWindowBindFlag(1, 2, 9);
     SingleScreen *window = playIn(2, 3, 0);
     m_grid->setPolling(polling);
     hover(2);

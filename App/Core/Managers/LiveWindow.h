@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Records/ChannelBindDBInfo.h"
 #include "Records/PLAYDATA.h"
+
+#include <QList>
 
 // A video window of a live page as the live-screen tracking sees it: the live view's window
 // implements it, so the core reopens videos without knowing the module's classes.
@@ -27,4 +30,25 @@ class ILivePage
 public:
     virtual ~ILivePage() = default;
     virtual bool isClosed() const = 0;
+};
+
+// A window as the facade's plan-view tours drive it: the live pages hand each window its own
+// sequence, the plan-view editor's preview is switched by the facade itself.
+class IPlanViewWindow : public ILiveWindow
+{
+public:
+    virtual bool isLivePlaying() const = 0;
+    virtual PLAYDATA getPlayData() = 0;
+    virtual void setPlanEntries(const QList<ChannelBindDBInfo> &entries) = 0;
+    virtual void startPlanTimer() = 0;
+    virtual void stopPlanSequence() = 0;
+};
+
+// The windows of a monitor page or of the preview monitor, by 1-based index.
+class IPlanViewScreens
+{
+public:
+    virtual ~IPlanViewScreens() = default;
+    // Null when the grid has no window of that index.
+    virtual IPlanViewWindow *planViewWindow(int index) = 0;
 };
