@@ -275,16 +275,6 @@ void MainWindow::paintEvent(QPaintEvent *event)
     painter.drawPixmap(rect(), theme->skinPixmap(false));
 }
 
-void MainWindow::dragEnterEvent(QDragEnterEvent *event)
-{
-    DropShadowWidget::dragEnterEvent(event);
-}
-
-void MainWindow::dropEvent(QDropEvent *event)
-{
-    DropShadowWidget::dropEvent(event);
-}
-
 void MainWindow::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::WindowStateChange) {
@@ -294,72 +284,4 @@ void MainWindow::changeEvent(QEvent *event)
             emit signalWindowResized();
     }
     DropShadowWidget::changeEvent(event);
-}
-
-void MainWindow::playPlanView1Slot(QString text)
-{
-    Q_UNUSED(text)
-}
-
-void MainWindow::playPlanView2Slot(QString text)
-{
-    Q_UNUSED(text)
-}
-
-void MainWindow::playPlanView3Slot(QString text)
-{
-    Q_UNUSED(text)
-}
-
-void MainWindow::playPlanView4Slot(QString text)
-{
-    Q_UNUSED(text)
-}
-
-void MainWindow::onSlotPlayPlanViewFunc(int pageIndex, QString text)
-{
-    Q_UNUSED(pageIndex)
-    Q_UNUSED(text)
-}
-
-void MainWindow::pollingReal1Slot(bool on)
-{
-    Q_UNUSED(on)
-}
-
-void MainWindow::pollingReal2Slot(bool on)
-{
-    Q_UNUSED(on)
-}
-
-void MainWindow::pollingReal3Slot(bool on)
-{
-    Q_UNUSED(on)
-}
-
-void MainWindow::pollingReal4Slot(bool on)
-{
-    Q_UNUSED(on)
-}
-
-void MainWindow::delPlanViewSlot(int planviewId)
-{
-    Q_UNUSED(planviewId)
-}
-
-void MainWindow::planviewCheckStateSet(int planviewId, int state)
-{
-    Q_UNUSED(planviewId)
-    Q_UNUSED(state)
-}
-
-void MainWindow::modifyPlanviewSuccessSlot(int planviewId)
-{
-    Q_UNUSED(planviewId)
-}
-
-void MainWindow::deviceChangeSlot(int deviceId, int state)
-{
-    Q_UNUSED(deviceId)
-    Q_UNUSED(state)
 }

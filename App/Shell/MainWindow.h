@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Records/EventDBInfo.h"
+#include "Records/PlanViewDBInfo.h"
 #include "Widgets/DropShadowWidget.h"
 
 #include <QSize>
@@ -206,7 +207,6 @@ public slots:
     void onSlotClickedShutPopup();
     void showMainWidget();
     void fullScreenSlot(bool full);
-    // Plan views on the monitor pages and drops onto the window come with their own module.
     void playPlanView1Slot(QString text);
     void playPlanView2Slot(QString text);
     void playPlanView3Slot(QString text);
@@ -259,6 +259,12 @@ private:
     void closeSharedPage(Page page, void (MainWindow::*returnSlot)());
     void closePersonPage(Page page, bool indexZero);
     void selectEventLevel(int index);
+
+    // Plan views on the monitor pages, by page number 1 to 4.
+    PlanViewDBInfo readPlanView(int planviewId);
+    void applyPlanViewSplit(RealMonitorWidget *page, const PlanViewDBInfo &view);
+    void playPlanView(int number, const QString &text);
+    void pollingReal(int number, bool on);
 
     // The monitor pages.
     void monitorDragOut(int number);

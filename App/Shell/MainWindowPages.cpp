@@ -678,6 +678,10 @@ void MainWindow::closeMonitorWindow(int number)
     page->setClosed(true);
     m_titleWidget->selectHomeTab();
     homeCurrent();
+    if (page->isPolling()) {
+        page->setPollingStatus(false);
+        CCommon::instance()->StopPlanView(number - 1);
+    }
     page->closeAllVideo();
     page->setPollingFlag(false);
     page->setRunningPlanViewId(0);

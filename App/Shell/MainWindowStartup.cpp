@@ -446,7 +446,27 @@ void MainWindow::initConnect()
         connect(m_home, request.signal, this, request.slot);
 
     connect(facade, &CCommon::fullScreenSignal, this, &MainWindow::fullScreenSlot);
+
+    using TextSlot = void (MainWindow::*)(QString);
+    using SwitchSlot = void (MainWindow::*)(bool);
+    const struct { TextSlot play; SwitchSlot polling; } planViewSlots[] = {
+        {&MainWindow::playPlanView1Slot, &MainWindow::pollingReal1Slot},
+        {&MainWindow::playPlanView2Slot, &MainWindow::pollingReal2Slot},
+        {&MainWindow::playPlanView3Slot, &MainWindow::pollingReal3Slot},
+        {&MainWindow::playPlanView4Slot, &MainWindow::pollingReal4Slot},
+    };
+    for (int n = 0; n < 4; ++n) {
+        connect(m_monitors[n], &RealMonitorWidget::planviewDoubleClicked, this,
+                planViewSlots[n].play);
+        connect(m_monitors[n], &RealMonitorWidget::pollingSignal, this,
+                planViewSlots[n].polling);
+    }
+    connect(facade, &CCommon::delPlanViewSignal, this, &MainWindow::delPlanViewSlot);
+    connect(facade, &CCommon::modifyPlanviewSuccessSignal, this,
+            &MainWindow::modifyPlanviewSuccessSlot);
+    connect(facade, &CCommon::planviewCheckStateSignal, this, &MainWindow::planviewCheckStateSet);
     // The registry is made here when nothing made it yet: its devices log in from now on.
     connect(CDevManager::instance(), &CDevManager::signalDeviceChange, this,
             &MainWindow::deviceChangeSlot);
+    connect(facade, &CCommon::signalDragPlayPlanView, this, &MainWindow::onSlotPlayPlanViewFunc);
 }
