@@ -4,6 +4,7 @@
 
 #include "CCommon.h"
 #include "ConfigKeys.h"
+#include "Database/PlanViewDatabase.h"
 #include "Database/SqlDeviceDatabase.h"
 #include "Database/SqlVerifyServDatabase.h"
 #include "EngineProto.h"
@@ -124,6 +125,55 @@ bool seedFaceServer(const DemoSeedOptions &options, QString *error)
     return true;
 }
 
+// The plan view "Demo": the cameras' first channels and the recorder's first two, main
+// stream, one window each, so that a monitor page shows the site at once.
+bool seedDemoPlanView(QString *error)
+{
+    QMap<int, DeviceInfo> devices;
+    SqlDeviceDatabase::instance()->loadDevices(devices);
+    QMap<QString, DeviceInfo> byName;
+    for (const DeviceInfo &device : qAsConst(devices))
+        byName.insert(device.name, device);
+    const struct { const char *device; int channel; } windows[] = {
+        {"cam-gate", 1}, {"cam-lobby", 1}, {"nvr-main", 1}, {"nvr-main", 2}};
+    PlanViewDatabase store;
+    if (!store.openDatabase()) {
+        *error = QStringLiteral("the plan-view store cannot be opened");
+        return false;
+    }
+    store.createTables();
+    PlanViewDBInfo view;
+    view.planviewId = 1;
+    view.name = QStringLiteral("Demo");
+    view.wndNum = 4;
+    view.switchState = 0;
+    view.demo = QStringLiteral("the demo site's cameras");
+    if (!store.addPlanView(view)) {
+        *error = QStringLiteral("the plan view \"Demo\" could not be stored");
+        return false;
+    }
+    for (int i = 0; i < 4; ++i) {
+        const QString name = QLatin1String(windows[i].device);
+        if (!byName.contains(name)) {
+            *error = QStringLiteral("the plan view \"Demo\" needs the device \"%1\"").arg(name);
+            return false;
+        }
+        ChannelBindDBInfo bind;
+        bind.wndIndex = i + 1;
+        bind.deviceId = byName.value(name).deviceId;
+        bind.planViewId = view.planviewId;
+        bind.groupid = byName.value(name).myGroup;
+        bind.waynum = windows[i].channel;
+        bind.frameType = 0;
+        bind.playTime = 10;
+        if (!store.addChannelBind(bind)) {
+            *error = QStringLiteral("the plan view \"Demo\" could not be stored");
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool seedDemo(const DemoSeedOptions &options, QString *error)
@@ -135,7 +185,8 @@ bool seedDemo(const DemoSeedOptions &options, QString *error)
             return false;
         }
     }
-    if (!seedDevices(options, error) || !seedFaceServer(options, error))
+    if (!seedDevices(options, error) || !seedFaceServer(options, error)
+        || !seedDemoPlanView(error))
         return false;
 
     QSettings config(ConfigKeys::fileName, QSettings::IniFormat);
