@@ -16,7 +16,10 @@
 #include "Managers/CDevManager.h"
 #include "MetaTypes.h"
 #include "Database/SqlDeviceDatabase.h"
+#include "MonitorWidget.h"
 #include "RealMonitorWidget.h"
+#include "RealVideoWidget.h"
+#include "Widgets/ViewWidget.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,6 +27,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRadioButton>
 #include <QStringList>
 
 #include <memory>
@@ -114,13 +118,22 @@ public:
         return true;
     }
 
+    // The plan-view list of monitor page 1, shown as the operator shows it.
+    QTreeWidgetItem *demoListItem()
+    {
+        RealVideoWidget *panel = window->monitorPage(1)->body()->videoPanel();
+        panel->viewRadio()->click();
+        return panel->planViewList()->itemOf(kDemoPlanView);
+    }
+
     // Monitor page 1 shown with the plan view "Demo" double-clicked in its list.
     RealMonitorWidget *playDemo()
     {
-        window->showReal();
+        if (!window->isMonitorInUse(1))
+            window->showReal();
         RealMonitorWidget *page = window->monitorPage(1);
-        emit page->planviewDoubleClicked(
-            QStringLiteral("%1%2").arg(kDemoPlanView, 6, 10, QLatin1Char('0')).arg(3));
+        if (QTreeWidgetItem *item = demoListItem())
+            emit page->body()->videoPanel()->planViewList()->itemDoubleClicked(item, 0);
         return page;
     }
 

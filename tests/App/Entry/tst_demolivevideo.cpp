@@ -108,9 +108,13 @@ void DemoLiveVideoTest::demoPlanViewShowsTheCameras()
     QVERIFY(CCommon::instance()->engine());
     QTRY_VERIFY_WITH_TIMEOUT(DemoSite::demoDevicesOnline(), 20000);
 
+    QTreeWidgetItem *listed = m_demo.demoListItem();
+    QVERIFY(listed);
+    QCOMPARE(listed->text(0), QStringLiteral("Demo"));
     RealMonitorWidget *page = m_demo.playDemo();
     CCommon *facade = CCommon::instance();
-    QCOMPARE(facade->RunningPlanView(0), kDemoPlanView);
+    // The list hands its double click on through the event loop.
+    QTRY_COMPARE(facade->RunningPlanView(0), kDemoPlanView);
     QCOMPARE(page->getRunningPlanViewId(), kDemoPlanView);
     QVERIFY(page->isPolling());
     QCOMPARE(page->getScreenNum(), 4);
