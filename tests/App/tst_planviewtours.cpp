@@ -145,16 +145,21 @@ void PlanViewToursTest::emptyPlanViewLeavesThePage()
     storePlanView(4, {bind(1, kOnline, 2)});
     facade->PlayPlanView(4, 1);
     QCOMPARE(facade->RunningPlanView(1), 4);
-    // A plan view without bindings, and one the store does not hold.
-    storePlanView(5, {});
-    for (int id : {5, 77}) {
+    const auto leftAsItWas = [facade](int id) {
         messages().clear();
         facade->PlayPlanView(id, 1);
         QCOMPARE(messages(), QStringList{QStringLiteral("View Plan is empty!")});
         QCOMPARE(facade->RunningPlanView(1), 4);
+        QCOMPARE(facade->PageBindings(1).value(1).size(), 1);
         QCOMPARE(facade->PageBindings(1).keys(), QList<int>{1});
         QCOMPARE(facade->PagePlanView(1).planviewId, 4);
-    }
+    };
+    // Id 0, for which the store reads every binding, and an id the store does not hold.
+    leftAsItWas(0);
+    leftAsItWas(77);
+    // A plan view without bindings.
+    storePlanView(5, {});
+    leftAsItWas(5);
 }
 
 void PlanViewToursTest::playHandsEveryWindowItsList_data()
