@@ -232,6 +232,13 @@ void OnvifPathDevsim::login()
     QCOMPARE(int(info.countA), 2); // channels
     QCOMPARE(int(info.countB), 3); // alarm inputs
     QCOMPARE(int(info.countC), 0);
+    // The plug-in only checks the description's arguments: nothing of the buffer's old bytes
+    // reads as a description.
+    BRQNET_DevConfig config;
+    std::memset(&config, 0xEE, sizeof config);
+    QCOMPARE(BRQNET_GetDevConfig(handle, &config, int(sizeof config), 0, 0), 0);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(&config), sizeof config),
+             QByteArray(sizeof config, '\0'));
     // Calls the plug-in answers with a fixed result.
     QCOMPARE(BRQNET_RebootDev(handle), -1);
     QCOMPARE(BRQNET_MakeKeyFrame(handle, 0, 0), -1);

@@ -79,10 +79,15 @@ BRQNET_API int BRQNET_DelDevice(int deviceHandle)
 
 BRQNET_API int BRQNET_GetDevConfig(int loginHandle, void *buffer, int size, int, int)
 {
-    if (PluginBridge::instance().owns(loginHandle))
+    if (PluginBridge::instance().owns(loginHandle)) {
+        // The plug-in only checks its arguments and writes nothing: its success reads as an
+        // empty description, never as what the buffer held before.
+        if (buffer && size > 0)
+            std::memset(buffer, 0, size_t(size));
         return PluginBridge::instance().call(loginHandle, [&](const PluginExports &e, int login) {
             return e.getDevConfig(login, intptr_t(buffer), size, 0, 0);
         });
+    }
     if (!buffer || size < int(sizeof(BRQNET_DevConfig)))
         return -1;
     wire::DevConfigReply answer;

@@ -60,20 +60,21 @@ const PluginExports *PluginBridge::started()
         m_loadTried = true;
         m_exports = loadPlugin(kOnvifPluginFile, pluginFolders());
     }
-    if (!m_exports || m_started)
-        return m_exports;
-    if (m_exports->init(&PluginBridge::onDisconnect, 0, 0) < 0) {
+    const PluginExports *exports = m_exports;
+    if (!exports || m_started)
+        return exports;
+    if (exports->init(&PluginBridge::onDisconnect, 0, 0) < 0) {
         qWarning().noquote() << "----BRQNET plug-in---- the ONVIF plug-in does not start";
         return nullptr;
     }
-    m_exports->setMessageCallBack(&PluginBridge::onMessage, 0);
-    m_listenHandle = m_exports->startListen(0);
+    exports->setMessageCallBack(&PluginBridge::onMessage, 0);
+    m_listenHandle = exports->startListen(0);
     m_started = true;
     // Registered after the plug-in made its own state, so at exit it stops before that state
     // is destroyed.
     static const bool registered = std::atexit(&PluginBridge::cleanUpAtExit) == 0;
     (void)registered;
-    return m_exports;
+    return exports;
 }
 
 int PluginBridge::addDevice(const DeviceSession &session, BRQNET_LoginRecord *record)
@@ -258,10 +259,11 @@ int PluginBridge::stopStream(int handle, bool playback)
         stream->state = PluginStream::Stopped;
         stream->settled.notify_all();
     }
-    if (pluginHandle <= 0 || !m_exports)
+    const PluginExports *exports = m_exports;
+    if (pluginHandle <= 0 || !exports)
         return 0;
-    return playback ? m_exports->stopPlayBack(pluginHandle)
-                    : m_exports->stopRealPlay(pluginHandle, pluginHandle);
+    return playback ? exports->stopPlayBack(pluginHandle)
+                    : exports->stopRealPlay(pluginHandle, pluginHandle);
 }
 
 int PluginBridge::searchLan(void *buffer, int *count, int timeoutMs)
@@ -448,9 +450,10 @@ void PluginBridge::cleanUpAtExit()
 void PluginBridge::cleanUp()
 {
     std::lock_guard<std::mutex> startLock(m_startMutex);
-    if (m_started && m_exports) {
-        m_exports->stopListen(m_listenHandle, 0);
-        m_exports->cleanUp();
+    const PluginExports *exports = m_exports;
+    if (m_started && exports) {
+        exports->stopListen(m_listenHandle, 0);
+        exports->cleanUp();
     }
     m_started = false;
     m_listenHandle = 0;

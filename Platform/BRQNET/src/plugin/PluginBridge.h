@@ -5,6 +5,7 @@
 #include "brqnet.h"
 #include "Streams.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -117,7 +118,7 @@ private:
     void relayAlarm(int type, int loginHandle, const uint8_t *states, int size);
 
     std::mutex m_startMutex; // held across loading and starting the plug-in
-    const PluginExports *m_exports = nullptr;
+    std::atomic<const PluginExports *> m_exports{nullptr};
     bool m_loadTried = false;
     bool m_started = false;
     int m_listenHandle = 0;
