@@ -107,7 +107,7 @@ void TestDevsim::demoSiteLoads()
     QSet<int> ports;
     for (const auto &entry : site.devicePorts())
         ports.insert(entry.second);
-    QCOMPARE(ports.size(), 5);
+    QCOMPARE(ports.size(), 6);
     QVERIFY(!ports.contains(0));
 }
 
