@@ -156,6 +156,7 @@ private slots:
     void recordSearchAndPlayback();
     void lanSearch();
     void restartLogsBackIn();
+    void lostDeviceKeepsRetryingAnotherPassword();
     void framedCameraBeside();
 
 private:
@@ -417,6 +418,21 @@ void OnvifPathDevsim::restartLogsBackIn()
     QTRY_VERIFY_WITH_TIMEOUT(Reports::instance().hasState(m_camera, BRQNET_LOGIN_ONLINE), 30000);
     QCOMPARE(BRQNET_GetDevInfo(m_camera, &info, 0), 0);
     QCOMPARE(BRQNET_PtzControl(m_camera, 0, 3, 0, 4, 0, 0), 0);
+}
+
+void OnvifPathDevsim::lostDeviceKeepsRetryingAnotherPassword()
+{
+    // A wrong password reads as an absent device here: the re-logins go on, backing off,
+    // instead of stopping as they do for a framed device.
+    Reports::instance().clear();
+    QVERIFY(m_site.command("password cam changed-pw").startsWith("OK"));
+    QVERIFY(m_site.command("restart cam").startsWith("OK"));
+    QTRY_VERIFY_WITH_TIMEOUT(Reports::instance().hasState(m_camera, BRQNET_ERR_TIMEOUT), 20000);
+    // Back from its restart well before this, and refusing each re-login meanwhile.
+    QTest::qWait(3000);
+    QVERIFY(!Reports::instance().hasState(m_camera, BRQNET_LOGIN_ONLINE));
+    QVERIFY(m_site.command("password cam secret-pw").startsWith("OK"));
+    QTRY_VERIFY_WITH_TIMEOUT(Reports::instance().hasState(m_camera, BRQNET_LOGIN_ONLINE), 20000);
 }
 
 void OnvifPathDevsim::framedCameraBeside()
