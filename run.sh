@@ -66,6 +66,7 @@ start_simulator() {
 start_simulator devsim "^devsim discovery " --config "$root/Sim/devsim/demo.json"
 start_simulator facesim "^facesim http " --config "$root/Sim/facesim/demo.json"
 discovery=$(sed -n 's/^devsim discovery \(.*\)$/\1/p' run/devsim.log | head -n 1)
+wsdiscovery=$(sed -n 's/^devsim wsdiscovery \(.*\)$/\1/p' run/devsim.log | head -n 1)
 echo "Demo site: devsim (discovery $discovery) and facesim serving on 127.0.0.1"
 
 if [ ! -e run/db_device.db ]; then
@@ -101,7 +102,9 @@ lumora_running() {
     return 1
 }
 
-(cd run && DEVSIM_DISCOVERY=$discovery QT_QPA_PLATFORM=xcb exec "$bin/Lumora") &
+# The ONVIF LAN search asks devsim's WS-Discovery port directly instead of the LAN.
+(cd run && DEVSIM_DISCOVERY=$discovery OMNIDEVICESDK_DISCOVERY=$wsdiscovery \
+    QT_QPA_PLATFORM=xcb exec "$bin/Lumora") &
 lumora_pid=$!
 wait "$lumora_pid" || true
 while lumora_running; do

@@ -1,8 +1,8 @@
 # Sourced by ./run.sh (and by a test): the fixed ports of the demo site and the check that
 # they are free. Nothing here builds or starts anything.
 
-# The ports a demo config binds: "port" or "control_port" keys at the given object depths
-# (1 = the top object). Deeper "port" keys (decoder nodes, the face server's devices) are data.
+# The fixed ports a demo config binds: "port" or "control_port" keys at the given object
+# depths (1 = the top object), other than 0. Deeper "port" keys (decoder nodes, the face server's devices) are data.
 demo_config_ports() {
     local file=$1
     shift
@@ -18,7 +18,9 @@ demo_config_ports() {
                     if (depth in wanted) {
                         value = substr(line, RSTART, RLENGTH)
                         sub(/^.*:[ \t]*/, "", value)
-                        print value
+                        # Port 0 is picked free at start and needs no check.
+                        if (value + 0 > 0)
+                            print value
                     }
                     line = substr(line, RLENGTH + 1)
                     continue

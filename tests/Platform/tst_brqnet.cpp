@@ -1,6 +1,7 @@
 #include "SiteFixture.h"
 
 #include "brqnet_wire_net.h"
+#include "BrqnetLogin.h"
 #include "brqnet.h"
 #include "brqnet_wire.h"
 #include "SdkCore.h"
@@ -56,16 +57,7 @@ void recordLogLine(QtMsgType type, const QMessageLogContext &context, const QStr
 
 BRQNET_LoginRecord recordFor(int port, const char *password = "secret-pw")
 {
-    BRQNET_LoginRecord record;
-    std::memset(&record, 0, sizeof record);
-    record.size = int32_t(sizeof record);
-    lumora::copyText(record.vendor, "hik");
-    lumora::copyText(record.address, "127.0.0.1");
-    record.port = uint16_t(port);
-    lumora::copyText(record.userName, "admin");
-    lumora::copyText(record.password, password);
-    record.one = 1;
-    return record;
+    return testing::brqnetLogin("hik", port, password);
 }
 
 // A peer on 127.0.0.1 that takes one connection, waits for the first bytes and then answers

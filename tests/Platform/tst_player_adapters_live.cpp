@@ -3,6 +3,7 @@
 // each camera in its window.
 
 #include "DecodedLuma.h"
+#include "WindowShowsStream.h"
 #include "KorvMPlayer.h"
 #include "NetBridge.h"
 #include "NetBridgeEvents.h"
@@ -140,38 +141,11 @@ std::unique_ptr<nativewindow::VideoSurface> shownSurface(const Profile &profile)
     return surface;
 }
 
-// The window holds a picture of the stream at its size, and its pixels are that picture.
 bool showsTheStream(const nativewindow::VideoSurface &surface, const QByteArray &received,
                     const Profile &profile, QString *why)
 {
-    const nativewindow::FramePtr shown = surface.currentFrame();
-    if (!shown || !shown->valid() || shown->width != profile.width
-        || shown->height != profile.height) {
-        *why = QStringLiteral("no picture of %1x%2").arg(profile.width).arg(profile.height);
-        return false;
-    }
-    const std::vector<QByteArray> lumas =
-        decodedLuma(received, profile.codec, profile.width, profile.height);
-    if (std::find(lumas.begin(), lumas.end(), shown->plane(0)) == lumas.end()) {
-        *why = QStringLiteral("the picture is none of the %1 the stream decodes to")
-                   .arg(lumas.size());
-        return false;
-    }
-    if (!QTest::qWaitFor([&] { return surface.convertedFrame() == shown; }, 10000)) {
-        *why = QStringLiteral("the picture never reached the window");
-        return false;
-    }
-    const QImage grabbed = const_cast<nativewindow::VideoSurface &>(surface).grab().toImage();
-    const QImage expected = nativewindow::toImage(*shown);
-    const QRect region(profile.width / 4, profile.height / 4, profile.width / 2,
-                       profile.height / 2);
-    for (int y = region.top(); y <= region.bottom(); y += 3)
-        for (int x = region.left(); x <= region.right(); x += 3)
-            if (grabbed.pixel(x, y) != expected.pixel(x, y)) {
-                *why = QStringLiteral("the window's pixels differ at %1,%2").arg(x).arg(y);
-                return false;
-            }
-    return true;
+    return testing::showsTheStream(surface, received, profile.codec, profile.width,
+                                   profile.height, why);
 }
 
 } // namespace

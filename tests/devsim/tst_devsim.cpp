@@ -88,8 +88,8 @@ void TestDevsim::demoSiteLoads()
     const QString path = qEnvironmentVariable("LUMORA_SOURCE_DIR")
         + QStringLiteral("/Sim/devsim/demo.json");
     QVERIFY2(devsim::loadSiteConfig(path, config, error), qPrintable(error));
-    // Two cameras, a recorder, and the two decoders of the demo's walls.
-    QCOMPARE(int(config.devices.size()), 5);
+    // Three cameras (one of them ONVIF), a recorder, and the two decoders of the demo's walls.
+    QCOMPARE(int(config.devices.size()), 6);
     int cameras = 0;
     for (const devsim::DeviceConfig &device : config.devices) {
         if (device.deviceClass == devsim::DeviceClass::Camera)
@@ -97,7 +97,7 @@ void TestDevsim::demoSiteLoads()
         if (device.deviceClass == devsim::DeviceClass::Recorder)
             QCOMPARE(device.channels, 16);
     }
-    QCOMPARE(cameras, 2);
+    QCOMPARE(cameras, 3);
     QCOMPARE(int(config.devices.back().deviceClass), int(devsim::DeviceClass::Decoder));
 
     // Every device gets a port of its own even though the config asks for any.
@@ -107,7 +107,7 @@ void TestDevsim::demoSiteLoads()
     QSet<int> ports;
     for (const auto &entry : site.devicePorts())
         ports.insert(entry.second);
-    QCOMPARE(ports.size(), 5);
+    QCOMPARE(ports.size(), 6);
     QVERIFY(!ports.contains(0));
 }
 

@@ -4,6 +4,7 @@
 #include "Connection.h"
 #include "brqnet_wire_net.h"
 #include "Streams.h"
+#include "plugin/PluginBridge.h"
 
 #include "lumora/Clock.h"
 #include "lumora/TextUtil.h"
@@ -29,8 +30,6 @@ std::string fieldText(const char *text, size_t capacity)
     return std::string(text, lumora::boundedLength(text, capacity));
 }
 
-// A new login's state waits this long, so the caller holds the handle before it hears of it.
-constexpr int kNewLoginGraceMs = 100;
 // How often the workers look at the notice queue and at the clock.
 constexpr int kSupervisorTickMs = 20;
 
@@ -98,6 +97,7 @@ int SdkCore::setStatusCallback(BRQNET_StatusCallback onStatus, intptr_t user)
 
 void SdkCore::cleanUp()
 {
+    PluginBridge::instance().cleanUp();
     m_streams.closeAll();
     std::map<int, std::shared_ptr<DeviceSession>> sessions;
     std::thread deliverer;
@@ -197,6 +197,8 @@ int SdkCore::addDevice(BRQNET_LoginRecord *record, void *user)
         session->loginHandle = m_nextHandle++;
         session->deviceHandle = kDeviceHandleBase + session->loginHandle;
     }
+    if (PluginBridge::isPluginVendor(session->vendor))
+        return PluginBridge::instance().addDevice(*session, record);
     std::shared_ptr<Connection> connection;
     const int result = logIn(*session, connection);
     if (result != 0) {
@@ -229,6 +231,8 @@ int SdkCore::addDevice(BRQNET_LoginRecord *record, void *user)
 
 int SdkCore::delDevice(int deviceHandle)
 {
+    if (PluginBridge::instance().owns(deviceHandle - kDeviceHandleBase))
+        return PluginBridge::instance().delDevice(deviceHandle - kDeviceHandleBase);
     std::shared_ptr<DeviceSession> session;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -351,6 +355,7 @@ void SdkCore::deliverDue()
 void SdkCore::retryLost()
 {
     retryLostSessions();
+    PluginBridge::instance().tick();
     // Streams follow their device back.
     StreamTable::instance().reopenLost();
 }

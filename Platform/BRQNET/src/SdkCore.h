@@ -84,6 +84,12 @@ public:
     // Pause between re-login attempts of a lost device, on the shared clock.
     static int reloginIntervalMs();
 
+    // Queues a login-state notice for the status callback, due after graceMs.
+    void postLoginState(int loginHandle, int state, int graceMs);
+    // A new login's state waits this long, so the caller holds the handle before it hears of
+    // it.
+    static constexpr int kNewLoginGraceMs = 100;
+
     // Offset between a login handle and the device handle written into the login record.
     static constexpr int kDeviceHandleBase = 100000;
 
@@ -95,7 +101,6 @@ private:
     // A login over a new connection: 0, or a negative login code.
     int logIn(DeviceSession &session, std::shared_ptr<Connection> &connection);
     void onLost(int loginHandle);
-    void postLoginState(int loginHandle, int state, int graceMs);
     // A worker's loop: one step every tick until clean-up. Deliveries and re-logins run on
     // workers of their own, so a re-login waiting out its time-out delays no login state.
     void runEvery(int worker, void (SdkCore::*step)());

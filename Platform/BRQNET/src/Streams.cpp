@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "SdkCore.h"
 #include "StreamReader.h"
+#include "plugin/PluginBridge.h"
 
 #include "lumora/Clock.h"
 #include "lumora/LocalTime.h"
@@ -107,13 +108,7 @@ bool isPlayback(int kind)
 
 void sendPosition(const StreamEntry &entry, int position)
 {
-    BRQNET_DataCallback callback =
-        entry.callbacks.onPosition ? entry.callbacks.onPosition : entry.callbacks.onData;
-    if (!callback)
-        return;
-    BRQNET_PositionRecord record = {int32_t(sizeof(BRQNET_PositionRecord)), entry.handle,
-                                    position};
-    callback(BRQNET_DATA_POSITION, &record, entry.callbacks.user);
+    deliverPosition(entry.callbacks, entry.handle, position);
 }
 
 // A playback that ended without its end says so once.
@@ -152,18 +147,8 @@ void deliver(StreamEntry &entry, StreamLink &link, const wire::Frame &frame)
         link.settle(StreamLink::Dropped);
         return;
     case StreamItem::Data: {
-        if (!entry.callbacks.onData)
-            return;
-        BRQNET_StreamDataRecord record;
-        std::memset(&record, 0, sizeof record);
-        record.length = int32_t(item.size);
-        record.playHandle = entry.handle;
-        record.subKind = item.subKind;
-        record.data = item.data;
-        record.dataLength = int32_t(item.size);
-        entry.callbacks.onData(entry.kind == wire::StreamLive ? BRQNET_DATA_REAL
-                                                              : BRQNET_DATA_PLAYBACK,
-                               &record, entry.callbacks.user);
+        deliverStreamData(entry.callbacks, entry.kind == wire::StreamLive, entry.handle,
+                          item.subKind, item.data, item.size);
         return;
     }
     case StreamItem::Position:
@@ -269,6 +254,30 @@ std::shared_ptr<Connection> connectStream(const std::shared_ptr<StreamEntry> &en
 
 } // namespace
 
+void deliverStreamData(const StreamTable::Callbacks &callbacks, bool live, int handle,
+                       int subKind, const uint8_t *data, size_t size)
+{
+    if (!callbacks.onData)
+        return;
+    BRQNET_StreamDataRecord record;
+    std::memset(&record, 0, sizeof record);
+    record.length = int32_t(size);
+    record.playHandle = handle;
+    record.subKind = subKind;
+    record.data = data;
+    record.dataLength = int32_t(size);
+    callbacks.onData(live ? BRQNET_DATA_REAL : BRQNET_DATA_PLAYBACK, &record, callbacks.user);
+}
+
+void deliverPosition(const StreamTable::Callbacks &callbacks, int handle, int position)
+{
+    BRQNET_DataCallback callback = callbacks.onPosition ? callbacks.onPosition : callbacks.onData;
+    if (!callback)
+        return;
+    BRQNET_PositionRecord record = {int32_t(sizeof(BRQNET_PositionRecord)), handle, position};
+    callback(BRQNET_DATA_POSITION, &record, callbacks.user);
+}
+
 StreamTable &StreamTable::instance()
 {
     return SdkCore::instance().streams();
@@ -284,12 +293,7 @@ int StreamTable::open(int loginHandle, const wire::StreamOpenRequest &request,
     auto entry = std::make_shared<StreamEntry>(request);
     entry->callbacks = callbacks;
     entry->loginHandle = loginHandle;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        entry->handle = m_nextHandle++;
-        if (m_nextHandle <= 0)
-            m_nextHandle = 1;
-    }
+    entry->handle = reserveHandle();
     auto link = std::make_shared<StreamLink>(request.kind);
     link->entry = entry;
     const std::shared_ptr<Connection> connection = connectStream(entry, *session, link);
@@ -313,6 +317,15 @@ int StreamTable::open(int loginHandle, const wire::StreamOpenRequest &request,
     // A playback that died before its first block ends as one that died later.
     reportBroken(*entry);
     return entry->handle;
+}
+
+int StreamTable::reserveHandle()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const int handle = m_nextHandle++;
+    if (m_nextHandle <= 0)
+        m_nextHandle = 1;
+    return handle;
 }
 
 void StreamTable::reopenLost()
@@ -542,6 +555,8 @@ int takeRecordReply(const std::vector<uint8_t> &payload, int channel, BRQNET_Rec
 
 } // namespace brqnet
 
+using brqnet::PluginBridge;
+using brqnet::PluginExports;
 using brqnet::SdkCore;
 using brqnet::StreamTable;
 namespace wire = brqnet::wire;
@@ -579,6 +594,12 @@ int startPlayback(int loginHandle, const wire::StreamOpenRequest &request, void 
 BRQNET_API int BRQNET_StartRealPlay_V30(int loginHandle, int channel, void *user, int stream,
                                         BRQNET_DataCallback onData)
 {
+    if (PluginBridge::instance().owns(loginHandle)) {
+        StreamTable::Callbacks callbacks;
+        callbacks.onData = onData;
+        callbacks.user = intptr_t(user);
+        return PluginBridge::instance().startLive(loginHandle, channel, stream, callbacks);
+    }
     if (loginHandle <= 0 || channel < 0 || stream < 0 || !onData)
         return -1;
     wire::StreamOpenRequest request;
@@ -593,19 +614,35 @@ BRQNET_API int BRQNET_StartRealPlay_V30(int loginHandle, int channel, void *user
 
 BRQNET_API int BRQNET_MakeKeyFrame(int loginHandle, int channel, int stream)
 {
+    if (PluginBridge::instance().owns(loginHandle))
+        return PluginBridge::instance().call(loginHandle, [&](const PluginExports &e, int login) {
+            return e.makeKeyFrame(login, channel, stream);
+        });
     return channelStreamCall(loginHandle, wire::KeyFrame, channel, stream);
 }
 
 BRQNET_API int BRQNET_StopRealPlay(int playHandle)
 {
+    if (PluginBridge::instance().ownsStream(playHandle))
+        return PluginBridge::instance().stopStream(playHandle, false);
     return StreamTable::instance().close(playHandle, false);
 }
 
 BRQNET_API int BRQNET_QueryRecordFile(int loginHandle, int channel, int stream, int recordType,
                                       const BRQNET_Time *start, const BRQNET_Time *stop,
                                       BRQNET_RecordItem *items, int capacity, int *found,
-                                      const char *cardText, int, int, int)
+                                      const char *cardText, int, int timeoutMs, int)
 {
+    if (PluginBridge::instance().owns(loginHandle)) {
+        if (!start || !stop || !items || capacity <= 0 || !found)
+            return -1;
+        std::memset(items, 0, size_t(capacity) * sizeof(BRQNET_RecordItem));
+        *found = 0;
+        return PluginBridge::instance().call(loginHandle, [&](const PluginExports &e, int login) {
+            return e.queryRecordFile(login, channel, 0, start, stop, capacity, items, found,
+                                     timeoutMs, 0, 0, 0, 0);
+        });
+    }
     wire::RecordQueryRequest request;
     if (loginHandle <= 0 || channel < 0 || !start || !stop || !items || capacity <= 0 || !found
         || !brqnet::secondsOfTime(*start, request.start)
@@ -628,6 +665,11 @@ BRQNET_API int BRQNET_StartPlayBack_V30(int loginHandle, const char *fileName, v
                                         int, int, BRQNET_DataCallback onData,
                                         BRQNET_DataCallback onPosition)
 {
+    if (PluginBridge::instance().owns(loginHandle))
+        return PluginBridge::instance().call(loginHandle, [&](const PluginExports &e, int login) {
+            return e.playBackByRecordFileV30(login, intptr_t(fileName), intptr_t(user), 0, 0, 0,
+                                             intptr_t(onData), intptr_t(onPosition));
+        });
     if (!fileName)
         return -1;
     wire::StreamOpenRequest request;
@@ -642,6 +684,16 @@ BRQNET_API int BRQNET_StartPlayBackByTime_V30(int loginHandle, int channel, int 
                                               BRQNET_DataCallback onData,
                                               BRQNET_DataCallback onPosition)
 {
+    if (PluginBridge::instance().owns(loginHandle)) {
+        if (channel < 0 || !start || !stop || !onData)
+            return -1;
+        StreamTable::Callbacks callbacks;
+        callbacks.onData = onData;
+        callbacks.onPosition = onPosition;
+        callbacks.user = intptr_t(user);
+        return PluginBridge::instance().startPlayback(loginHandle, channel, *start, *stop,
+                                                      callbacks);
+    }
     wire::StreamOpenRequest request;
     request.kind = wire::StreamPlaybackTime;
     request.channel = channel;
@@ -654,26 +706,44 @@ BRQNET_API int BRQNET_StartPlayBackByTime_V30(int loginHandle, int channel, int 
 
 BRQNET_API int BRQNET_StopPlayBack(int playHandle)
 {
+    if (PluginBridge::instance().ownsStream(playHandle))
+        return PluginBridge::instance().stopStream(playHandle, true);
     return StreamTable::instance().close(playHandle, false);
 }
 
 BRQNET_API int BRQNET_PausePlayBack(int playHandle, uint8_t pause)
 {
+    if (PluginBridge::instance().ownsStream(playHandle))
+        return PluginBridge::instance().callStream(playHandle, [&](const PluginExports &e, int h) {
+            return e.pausePlayBack(h, pause);
+        });
     return StreamTable::instance().pause(playHandle, pause != 0);
 }
 
 BRQNET_API int BRQNET_SeekPlayBack(int playHandle, uint32_t time, int mode)
 {
+    if (PluginBridge::instance().ownsStream(playHandle))
+        return PluginBridge::instance().callStream(playHandle, [&](const PluginExports &e, int h) {
+            return e.seekPlayBack(h, intptr_t(time), mode, 0);
+        });
     return StreamTable::instance().seek(playHandle, time, mode);
 }
 
 BRQNET_API int BRQNET_ApplyTalk(int loginHandle, int)
 {
+    if (PluginBridge::instance().owns(loginHandle))
+        return PluginBridge::instance().call(loginHandle, [&](const PluginExports &e, int login) {
+            return e.applyTalk(login, 0, 0);
+        });
     return loginHandle > 0 && SdkCore::instance().onlineSession(loginHandle) ? 0 : -1;
 }
 
 BRQNET_API int BRQNET_StartTalk(int loginHandle, int channel, void *user, int, int, int)
 {
+    if (PluginBridge::instance().owns(loginHandle))
+        return PluginBridge::instance().call(loginHandle, [&](const PluginExports &e, int login) {
+            return e.startTalk(login, channel, intptr_t(user), 0, 0, 0);
+        });
     if (loginHandle <= 0 || channel < 0)
         return -1;
     wire::StreamOpenRequest request;

@@ -37,6 +37,9 @@ public:
     int pause(int handle, bool pause);
     int seek(int handle, uint32_t time, int mode);
     int sendTalk(int handle, const void *data, int length);
+    // A handle for a stream that another party (a vendor plug-in) carries, unique among
+    // the streams of this table.
+    int reserveHandle();
     // Stops every stream; their callbacks are not called any more once this returns.
     void closeAll();
     // Opens again the lost live and talk streams of logins that are online again; on the
@@ -67,6 +70,12 @@ private:
     };
     std::vector<Retired> m_retired;
 };
+
+// One piece of stream data (types 2 and 3) or a playback position (type 4) to a stream's
+// callbacks; the bytes live for the call only.
+void deliverStreamData(const StreamTable::Callbacks &callbacks, bool live, int handle,
+                       int subKind, const uint8_t *data, size_t size);
+void deliverPosition(const StreamTable::Callbacks &callbacks, int handle, int position);
 
 // Local date and time to seconds since 1970, and back; false for fields that are no time.
 bool secondsOfTime(const BRQNET_Time &time, int64_t &seconds);

@@ -1,11 +1,14 @@
 #include "brqnet.h"
 
 #include "SdkCore.h"
+#include "plugin/PluginBridge.h"
 
 #include "lumora/TextUtil.h"
 
 #include <cstring>
 
+using brqnet::PluginBridge;
+using brqnet::PluginExports;
 using brqnet::SdkCore;
 namespace wire = brqnet::wire;
 
@@ -76,6 +79,15 @@ BRQNET_API int BRQNET_DelDevice(int deviceHandle)
 
 BRQNET_API int BRQNET_GetDevConfig(int loginHandle, void *buffer, int size, int, int)
 {
+    if (PluginBridge::instance().owns(loginHandle)) {
+        // The plug-in only checks its arguments and writes nothing: its success reads as an
+        // empty description, never as what the buffer held before.
+        if (buffer && size > 0)
+            std::memset(buffer, 0, size_t(size));
+        return PluginBridge::instance().call(loginHandle, [&](const PluginExports &e, int login) {
+            return e.getDevConfig(login, intptr_t(buffer), size, 0, 0);
+        });
+    }
     if (!buffer || size < int(sizeof(BRQNET_DevConfig)))
         return -1;
     wire::DevConfigReply answer;
@@ -91,6 +103,9 @@ BRQNET_API int BRQNET_GetDevConfig(int loginHandle, void *buffer, int size, int,
 
 BRQNET_API int BRQNET_GetDevInfo(int loginHandle, void *buffer, int)
 {
+    if (PluginBridge::instance().owns(loginHandle))
+        return PluginBridge::instance().devInfo(loginHandle,
+                                                static_cast<BRQNET_DevInfo *>(buffer));
     if (!buffer)
         return -1;
     wire::DevInfoReply answer;
@@ -108,11 +123,18 @@ BRQNET_API int BRQNET_GetDevInfo(int loginHandle, void *buffer, int)
 
 BRQNET_API int BRQNET_RebootDev(int loginHandle)
 {
+    if (PluginBridge::instance().owns(loginHandle))
+        return PluginBridge::instance().call(
+            loginHandle, [](const PluginExports &e, int login) { return e.rebootDev(login); });
     return resultCall(loginHandle, wire::Reboot, {});
 }
 
 BRQNET_API int BRQNET_GetDeviceTime(int loginHandle, int64_t *seconds)
 {
+    if (PluginBridge::instance().owns(loginHandle))
+        return PluginBridge::instance().call(loginHandle, [&](const PluginExports &e, int login) {
+            return e.getDeviceTime(login, intptr_t(seconds));
+        });
     if (!seconds)
         return -1;
     wire::TimeMessage answer;
@@ -124,12 +146,21 @@ BRQNET_API int BRQNET_GetDeviceTime(int loginHandle, int64_t *seconds)
 
 BRQNET_API int BRQNET_SetDeviceTime(int loginHandle, int64_t seconds)
 {
+    if (PluginBridge::instance().owns(loginHandle))
+        return PluginBridge::instance().call(loginHandle, [&](const PluginExports &e, int login) {
+            return e.setDeviceTime(login, intptr_t(seconds), 0);
+        });
     return resultCall(loginHandle, wire::SetTime, wire::encodeTimeRequest(seconds));
 }
 
 BRQNET_API int BRQNET_PtzControl(int loginHandle, int channel, int command, int value1,
                                  int value2, int value3, int value4)
 {
+    // The workstation's command codes are the plug-in interface's.
+    if (PluginBridge::instance().owns(loginHandle))
+        return PluginBridge::instance().call(loginHandle, [&](const PluginExports &e, int login) {
+            return e.ptzControl(login, channel, command, value1, value2, value3, value4);
+        });
     wire::PtzRequest request;
     request.channel = channel;
     request.command = command;
@@ -142,6 +173,10 @@ BRQNET_API int BRQNET_PtzControl(int loginHandle, int channel, int command, int 
 
 BRQNET_API int BRQNET_ControlIOData(int loginHandle, int output, int value)
 {
+    if (PluginBridge::instance().owns(loginHandle))
+        return PluginBridge::instance().call(loginHandle, [&](const PluginExports &e, int login) {
+            return e.controlIOData(login, output, value);
+        });
     wire::IoRequest request;
     request.output = output;
     request.value = value;

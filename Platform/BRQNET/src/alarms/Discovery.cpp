@@ -2,6 +2,7 @@
 #include "brqnet_wire_alarms.h"
 
 #include "brqnet_wire_net.h"
+#include "plugin/PluginBridge.h"
 
 #include "lumora/TextUtil.h"
 
@@ -88,6 +89,9 @@ BRQNET_ALARMS_API int BRQNET_GetNetDevInfo(const char *vendor, void *buffer, int
         return -1;
     // Tests shorten the search time through the environment.
     timeoutMs = std::min(timeoutMs, net::envMs("BRQNET_SEARCH_TIMEOUT_MS", timeoutMs));
+    const std::string vendorText(vendor, lumora::boundedLength(vendor, 64));
+    if (brqnet::PluginBridge::isPluginVendor(vendorText))
+        return brqnet::PluginBridge::instance().searchLan(buffer, count, timeoutMs);
     const int capacity = *count;
     *count = 0;
     std::string host;
@@ -96,7 +100,6 @@ BRQNET_ALARMS_API int BRQNET_GetNetDevInfo(const char *vendor, void *buffer, int
         qWarning() << "----BRQNET_GetNetDevInfo---- DEVSIM_DISCOVERY names no discovery service";
         return -1;
     }
-    const std::string vendorText(vendor, lumora::boundedLength(vendor, 64));
     wire::Frame reply;
     wire::DiscoverReply answer;
     if (!exchange(host, port, wire::encodeDiscoverRequest(vendorText), timeoutMs, reply)) {

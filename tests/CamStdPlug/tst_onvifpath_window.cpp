@@ -1,0 +1,164 @@
+// Live video of an ONVIF camera of the simulated site through the ONVIF device SDK stand-in,
+// the ONVIF plug-in, the device SDK stand-in and the transport into a player port bound to a
+// native window: the window shows the camera's picture, as it does for a framed camera.
+
+#include "KorvMPlayer.h"
+#include "NetBridge.h"
+#include "NetBridgeEvents.h"
+#include "SiteFixture.h"
+#include "SiteLogin.h"
+#include "WindowShowsStream.h"
+#include "lumora/TextUtil.h"
+#include "nativewindow/VideoSurface.h"
+
+#include <QtTest>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+using testing::deviceJson;
+using testing::SiteFixture;
+
+namespace {
+
+std::atomic<korv::KorvMPlayer *> g_player{nullptr};
+std::atomic<int> g_port{-1};
+std::mutex g_mutex;
+QByteArray g_received;
+
+void onEvent(int kind, int, int, void *data, int64_t, void *)
+{
+    if (kind != DEVICE_EVENT_REAL_DATA || !data)
+        return;
+    StreamDataEvent event;
+    std::memcpy(&event, data, sizeof event);
+    if (!event.data || event.dataLength <= 0)
+        return;
+    if (korv::KorvMPlayer *player = g_player.load())
+        player->InputData(g_port, event.data, event.subKind, event.dataLength);
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_received.append(reinterpret_cast<const char *>(event.data), event.dataLength);
+}
+void onAlarm(int, int, void *, int, void *) {}
+void onAlarmData(intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, void *) {}
+
+} // namespace
+
+class OnvifPathDevsimWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void liveVideoPaintsTheWindow_data();
+    void liveVideoPaintsTheWindow();
+
+private:
+    SiteFixture m_site;
+    INetBridge *m_bridge = nullptr;
+    QMap<QString, int> m_logins;
+};
+
+void OnvifPathDevsimWindow::initTestCase()
+{
+    qputenv("DEVSIM_CLIP_DIR", LUMORA_CLIP_DIR);
+    qputenv("OMNIDEVICESDK_SOAP_TIMEOUT_MS", "1500");
+    qputenv("OMNIDEVICESDK_RTSP_TIMEOUT_MS", "2000");
+    qputenv("BRQNET_LOGIN_TIMEOUT_MS", "2000");
+    const QByteArray onvif =
+        "{\"name\":\"cam\",\"vendor\":\"onvif\",\"user\":\"admin\",\"password\":\"secret-pw\","
+        "\"channels\":1,\"alarmInputs\":1,"
+        "\"streams\":[{\"stream\":0,\"width\":320,\"height\":180,\"fps\":25},"
+        "{\"stream\":1,\"width\":256,\"height\":144,\"fps\":25}]}";
+    const QByteArray framed = deviceJson(
+        "framed", "secret-pw",
+        ",\"streams\":[{\"channel\":-1,\"stream\":0,\"codec\":\"h264\",\"width\":320,"
+        "\"height\":180,\"fps\":25}]");
+    QVERIFY2(m_site.start("{\"control\":{\"port\":0},\"devices\":[" + onvif + "," + framed + "]}"),
+             qPrintable(m_site.error));
+    m_bridge = CreateNetBridge();
+    QCOMPARE(m_bridge->Init(onEvent, onAlarm, onAlarm, onAlarmData, nullptr), 0);
+    DeviceLoginInfo login = testing::siteLogin("6", m_site.port("cam"));
+    login.vendorKind = 6;
+    m_logins["cam"] = m_bridge->AddDevice(&login, nullptr);
+    QVERIFY(m_logins["cam"] > 0);
+    login = testing::siteLogin("3", m_site.port("framed"));
+    m_logins["framed"] = m_bridge->AddDevice(&login, nullptr);
+    QVERIFY(m_logins["framed"] > 0);
+}
+
+void OnvifPathDevsimWindow::cleanupTestCase()
+{
+    if (m_bridge) {
+        m_bridge->Uninit();
+        DestroyNetBridge(m_bridge);
+    }
+}
+
+void OnvifPathDevsimWindow::liveVideoPaintsTheWindow_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<int>("streamType"); // of the player, by vendor
+    QTest::addColumn<int>("stream");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("ONVIF main stream") << "cam" << 3 << 0 << 320 << 180;
+    QTest::newRow("ONVIF sub stream") << "cam" << 3 << 1 << 256 << 144;
+    QTest::newRow("framed camera beside it") << "framed" << 2 << 0 << 320 << 180;
+}
+
+void OnvifPathDevsimWindow::liveVideoPaintsTheWindow()
+{
+    QFETCH(QString, device);
+    QFETCH(int, streamType);
+    QFETCH(int, stream);
+    QFETCH(int, width);
+    QFETCH(int, height);
+
+    nativewindow::VideoSurface surface;
+    surface.resize(width, height);
+    surface.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&surface));
+    korv::KorvMPlayer player;
+    QVERIFY(player.Initialize() != 0);
+    const int port = player.GetPort(streamType, 0, 0, 0);
+    QVERIFY(port >= 0);
+    QVERIFY(player.OpenStream(port, KORV_STREAM_LIVE, 2 * 1024 * 1024, 2) != 0);
+    QVERIFY(player.Play(port, surface.handle(), 0) != 0);
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_received.clear();
+    }
+    g_port = port;
+    g_player = &player;
+
+    RealPlayRecord record;
+    std::memset(&record, 0, sizeof record);
+    lumora::copyText(record.deviceId, device == "cam" ? "6" : "3");
+    record.channel = 0;
+    record.stream = stream;
+    const int handle = m_bridge->StartRealPlay(m_logins[device], record, nullptr);
+    QVERIFY(handle > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(surface.paintedFrames() >= 10, 20000);
+    QCOMPARE(m_bridge->StopRealPlay(handle, nullptr), 0);
+    g_player = nullptr;
+
+    QByteArray received;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        received = g_received;
+    }
+    // The stream starts with its header, and the window shows a picture of it.
+    QVERIFY(received.startsWith("KVSH"));
+    QString why;
+    QVERIFY2(testing::showsTheStream(surface, received, 0, width, height, &why), qPrintable(why));
+
+    player.Stop(port);
+    player.CloseStream(port);
+    player.FreePort(port);
+}
+
+QTEST_MAIN(OnvifPathDevsimWindow)
+#include "tst_onvifpath_window.moc"
