@@ -7,6 +7,7 @@
 #include "PlaybackPacer.h"
 #include "StreamPipeline.h"
 
+#include "lumora/ClockWaiter.h"
 #include "nativewindow/VideoFrame.h"
 
 #include <QByteArray>
@@ -118,6 +119,9 @@ public:
     int volume();
     int setVolume(int volume);
     int registerDraw(KorvDrawCallback callback, void *user);
+    // Told on the port's worker when a picture went on screen, and when input that was
+    // refused has room again, so a feeder need not ask in short steps. Null stops it.
+    void setShownNotice(KorvShownCallback callback, void *user);
     // Stops the stream and the rendering; the port is going away.
     void close();
 
@@ -143,7 +147,13 @@ private:
     void publish(std::unique_lock<std::mutex> &lock,
                  std::shared_ptr<nativewindow::VideoFrame> frame, int64_t seconds);
     void markIdle(int64_t clockMs);
-    void changed() { ++m_generation; m_wake.notify_all(); }
+    void notifyShown(std::unique_lock<std::mutex> &lock);
+    void changed()
+    {
+        ++m_generation;
+        m_wake.notify_all();
+        m_pacingWait.wake();
+    }
     void stopWorker(std::unique_lock<std::mutex> &lock);
     void setOverlay(int window);
 
@@ -155,6 +165,9 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
+    // Where the worker waits for the next picture's due time: a test's clock wakes it when
+    // it moves, the machine's clock when the time comes.
+    lumora::ClockWaiter m_pacingWait;
     std::thread m_worker;
     bool m_streamOpen = false;
     bool m_stopping = false;
@@ -198,6 +211,9 @@ private:
     bool m_hasPending = false;
     KorvDrawCallback m_draw = nullptr;
     void *m_drawUser = nullptr;
+    KorvShownCallback m_shownNotice = nullptr;
+    void *m_shownUser = nullptr;
+    bool m_feedRefused = false; // a feed was refused since the input last had room
 
     nativewindow::FramePtr m_shown;
     int64_t m_shownSeconds = 0;
