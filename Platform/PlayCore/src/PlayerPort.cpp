@@ -802,13 +802,13 @@ void PlayerPort::run(size_t maxFrameLength)
             m_hasPending = false;
             continue;
         }
-        // The shared clock decides when the next picture is due: the wait lasts until then,
-        // a call, or a move of a test's clock. A call made meanwhile is kept by the waiter.
+        // The shared clock decides when the next picture is due. The machine's clock gets
+        // there by itself, so the wait lasts until then (or a call); a test's clock moves
+        // without waking anyone, so under it the port looks again every millisecond.
         markIdle(now);
-        const lumora::Due due = lumora::Due::atMonotonicMs(now + pacer.msUntilDue(now));
-        lock.unlock();
-        m_pacingWait.waitUntil(due);
-        lock.lock();
+        const bool systemClock = dynamic_cast<const lumora::SystemClock *>(&lumora::clock());
+        const int64_t wait = systemClock ? std::max<int64_t>(1, pacer.msUntilDue(now)) : 1;
+        m_wake.wait_for(lock, std::chrono::milliseconds(wait));
     }
 }
 

@@ -7,7 +7,6 @@
 #include "PlaybackPacer.h"
 #include "StreamPipeline.h"
 
-#include "lumora/ClockWaiter.h"
 #include "nativewindow/VideoFrame.h"
 
 #include <QByteArray>
@@ -148,12 +147,7 @@ private:
                  std::shared_ptr<nativewindow::VideoFrame> frame, int64_t seconds);
     void markIdle(int64_t clockMs);
     void notifyShown(std::unique_lock<std::mutex> &lock);
-    void changed()
-    {
-        ++m_generation;
-        m_wake.notify_all();
-        m_pacingWait.wake();
-    }
+    void changed() { ++m_generation; m_wake.notify_all(); }
     void stopWorker(std::unique_lock<std::mutex> &lock);
     void setOverlay(int window);
 
@@ -165,9 +159,6 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
-    // Where the worker waits for the next picture's due time: a test's clock wakes it when
-    // it moves, the machine's clock when the time comes.
-    lumora::ClockWaiter m_pacingWait;
     std::thread m_worker;
     bool m_streamOpen = false;
     bool m_stopping = false;
