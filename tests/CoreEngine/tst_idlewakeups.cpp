@@ -253,13 +253,12 @@ void TestIdleWakeups::playbacksWaitForTheirPictures()
     QTRY_VERIFY_WITH_TIMEOUT(log.fewestProgress() > 0, 20000);
     // The quietest of a few seconds: a step every millisecond shows in each of them, the
     // blocks arriving at start-up only in the first.
+    const int before = log.fewestProgress();
     long long wakeups = LLONG_MAX;
-    for (int second = 0; second < 8 && wakeups > bound; ++second) {
-        const int before = log.fewestProgress();
-        const long long counted = wakeupsOverOneSecond();
-        QVERIFY2(log.fewestProgress() > before, "a playback stopped showing pictures");
-        wakeups = std::min(wakeups, counted);
-    }
+    for (int second = 0; second < 8 && wakeups > bound; ++second)
+        wakeups = std::min(wakeups, wakeupsOverOneSecond());
+    // The time shown is told once a second: every playback went on meanwhile.
+    QTRY_VERIFY_WITH_TIMEOUT(log.fewestProgress() > before, 5000);
     engine.Uninit();
     qInfo("%lld wake-ups in the quietest second", wakeups);
     QVERIFY2(wakeups <= bound, qPrintable(QStringLiteral("%1 wake-ups").arg(wakeups)));
