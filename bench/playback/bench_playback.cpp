@@ -5,13 +5,15 @@
 // paint. At normal speed and at the fastest level, prints the frames shown and painted per
 // window beside the frames expected, the process's processor time beside bare libavcodec
 // decoding (one thread) of the same clip for as many frames, measured in this run, and the
-// resident memory per playback. The ratios come last; goal: at most 1.3x bare decoding.
+// resident memory per playback, and the wake-ups of the process's threads a second. The ratios
+// come last; goal: at most 1.3x bare decoding.
 
 #include "BenchSupport.h"
 
 #include "CoreEngine.h"
 #include "EngineProto.h"
 #include "EngineRecords.h"
+#include "ThreadWakeups.h"
 
 #include "lumora/Clock.h"
 #include "lumora/TextUtil.h"
@@ -25,6 +27,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace {
@@ -50,12 +53,15 @@ struct Phase
     double shownAvg = 0, shownMin = 1e9, paintedAvg = 0, paintedMin = 1e9;
     double presented = 0; // frames shown, all windows
     double cpu = 0, wall = 0;
+    double wakeups = 0; // voluntary context switches of all threads, a second
 };
 
 Phase measure(const std::vector<nativewindow::VideoSurface *> &surfaces, int seconds)
 {
+    const std::map<QString, long long> switches = voluntarySwitchesByThread();
     const bench::WindowsRun run = bench::runWindows(surfaces, seconds);
     Phase phase;
+    phase.wakeups = double(voluntarySwitchesSince(switches)) / run.wallSeconds;
     phase.wall = run.wallSeconds;
     phase.cpu = run.cpuSeconds;
     for (const nativewindow::SurfaceCounters &window : run.windows) {
@@ -74,9 +80,11 @@ void printPhase(const char *name, double expected, const Phase &phase, double ba
 {
     const double bare = barePerFrame * phase.presented;
     std::printf("%-8s %3.0f/s expected: shown/s per window avg=%.1f min=%.1f, painted/s avg=%.1f "
-                "min=%.1f; cpu=%.1f%% of a core, bare libavcodec for as many frames %.1f%%\n",
+                "min=%.1f; cpu=%.1f%% of a core, bare libavcodec for as many frames %.1f%%; "
+                "wake-ups/s=%.0f\n",
                 name, expected, phase.shownAvg, phase.shownMin, phase.paintedAvg,
-                phase.paintedMin, 100.0 * phase.cpu / phase.wall, 100.0 * bare / phase.wall);
+                phase.paintedMin, 100.0 * phase.cpu / phase.wall, 100.0 * bare / phase.wall,
+                phase.wakeups);
 }
 
 double ratioOf(const Phase &phase, double barePerFrame)

@@ -144,6 +144,21 @@ struct FileCalls
     static void onEnd(int, void *user) { ++static_cast<FileCalls *>(user)->ends; }
 };
 
+int largestFrame(const tqavclip::Stream &clip)
+{
+    int largest = 0;
+    for (const QByteArray &frame : clip.frames)
+        largest = std::max(largest, int(frame.size()));
+    return largest;
+}
+
+// A port's shown notices, counted on the port's worker.
+struct ShownNotices
+{
+    std::atomic<int> count{0};
+    static void onShown(int, void *user) { ++static_cast<ShownNotices *>(user)->count; }
+};
+
 } // namespace
 
 class TestKorvMPlayer : public QObject
@@ -236,6 +251,7 @@ private slots:
     void colourAndRegionChangeWhatIsShown();
     void drawCallbackPaintsOverTheFrame();
     void fullBufferRefusesUntilItDrains();
+    void shownNoticeTellsPicturesAndRoom();
     void badInputIsDropped_data();
     void badInputIsDropped();
     void filePlaysToItsEndAndSeeks();
@@ -703,9 +719,7 @@ void TestKorvMPlayer::fullBufferRefusesUntilItDrains()
     tqavclip::Options options;
     options.secondsPerFrame = 1;
     const tqavclip::Stream &clip = stream(options);
-    int largest = 0;
-    for (const QByteArray &frame : clip.frames)
-        largest = std::max(largest, int(frame.size()));
+    const int largest = largestFrame(clip);
     const int buffer = largest * 2 + 100;
 
     korv::KorvMPlayer player;
@@ -744,6 +758,64 @@ void TestKorvMPlayer::fullBufferRefusesUntilItDrains()
         QVERIFY(waitSettled(player, port));
     }
     QCOMPARE(player.portStats(port).shown, uint64_t(clip.frames.size()));
+}
+
+void TestKorvMPlayer::shownNoticeTellsPicturesAndRoom()
+{
+    lumora::ScopedManualClock clock;
+    tqavclip::Options options;
+    options.secondsPerFrame = 1;
+    const tqavclip::Stream &clip = stream(options);
+    const int largest = largestFrame(clip);
+
+    korv::KorvMPlayer player;
+    ShownNotices notices;
+    QCOMPARE(KorvMPlayer_SetShownNotice(&player, 7, &ShownNotices::onShown, &notices),
+             KORV_NOTICE_NONE);
+    // A buffer of two frames: the feed is refused while pictures wait for their time.
+    const int port = openPort(player, KORV_STREAM_PLAYBACK, 0, largest * 2 + 100);
+    QVERIFY(port >= 0);
+    QCOMPARE(KorvMPlayer_SetShownNotice(&player, port, &ShownNotices::onShown, &notices),
+             KORV_NOTICE_SHOWN);
+    QVERIFY(player.InputData(port, clip.header.constData(), 1, clip.header.size()) != 0);
+    int fed = 0;
+    const auto feed = [&] {
+        while (fed < clip.frames.size()
+               && player.InputData(port, clip.frames[fed].constData(), 2,
+                                   clip.frames[fed].size()))
+            ++fed;
+    };
+    feed();
+    QVERIFY(waitSettled(player, port));
+    feed();
+    QVERIFY(fed < clip.frames.size());
+    QVERIFY(waitSettled(player, port));
+    QCOMPARE(player.portStats(port).shown, uint64_t(1));
+    // Each picture is told as it goes on screen, and the refused feed once it has room: a
+    // feeder that tries again only when told takes the whole clip.
+    int told = notices.count;
+    while (fed < clip.frames.size()) {
+        clock->advanceMs(40);
+        QVERIFY(waitSettled(player, port));
+        QVERIFY2(notices.count >= told + 2, qPrintable(QString::number(notices.count - told)));
+        told = notices.count;
+        const int before = fed;
+        feed();
+        QVERIFY(fed > before);
+    }
+    QVERIFY(notices.count >= int(player.portStats(port).shown));
+
+    // Once stopped, the pictures still in the port are shown untold.
+    const uint64_t shownBefore = player.portStats(port).shown;
+    QCOMPARE(KorvMPlayer_SetShownNotice(&player, port, nullptr, nullptr), KORV_NOTICE_SHOWN);
+    told = notices.count;
+    for (int i = 0; i < clip.frames.size(); ++i) {
+        clock->advanceMs(40);
+        QVERIFY(waitSettled(player, port));
+    }
+    QCOMPARE(player.portStats(port).shown, uint64_t(clip.frames.size()));
+    QVERIFY(player.portStats(port).shown > shownBefore);
+    QCOMPARE(notices.count.load(), told);
 }
 
 void TestKorvMPlayer::badInputIsDropped_data()

@@ -13,6 +13,16 @@ typedef void (*KorvDrawCallback)(int port, intptr_t deviceContext, void *user);
 typedef void (*KorvCaptureCallback)(const char *data, int length, void *user);
 // The file-event and file-end callbacks of a file port.
 typedef void (*KorvFileCallback)(int port, void *user);
+// A port's shown notice: a picture went on screen, or refused input has room again.
+typedef void (*KorvShownCallback)(int port, void *user);
+
+// What a port's shown notice covers (the answer of KorvMPlayer_SetShownNotice).
+constexpr int KORV_NOTICE_NONE = 0;
+// Every picture the port shows, at the moment it shows it.
+constexpr int KORV_NOTICE_SHOWN = 1;
+// A port played through an adapter: the pictures its window paints (the adapter's draw
+// callback), and nothing while no window paints.
+constexpr int KORV_NOTICE_PAINTED = 2;
 
 // Ports that one player object hands out at a time, numbered from 0.
 constexpr int KORV_MAX_PORTS = 256;
@@ -101,6 +111,10 @@ KORVMPLAYER_API int InitKorvMPlayer();
 KORVMPLAYER_API IKorvMPlayer *CreateKorvMPlayer();
 KORVMPLAYER_API int DestroyKorvMPlayer(IKorvMPlayer *player);
 KORVMPLAYER_API int UninitKorvMPlayer();
+// Sets (or with a null callback stops) a port's shown notice; it comes on the port's own
+// threads, never after the port's stream was closed. The answer says what it covers.
+KORVMPLAYER_API int KorvMPlayer_SetShownNotice(IKorvMPlayer *player, int port,
+                                               KorvShownCallback callback, void *user);
 
 // Test controls in the environment: LUMORA_KORV_FAIL_INIT=1 makes slot 0 answer 0;
 // LUMORA_KORV_FORCE="slot=answer,..." makes slots 2, 4, 6, 9 and 11 give that answer without

@@ -106,6 +106,17 @@ PortStats KorvMPlayer::portStats(int number) const
     return held.own ? held.own->stats() : PortStats();
 }
 
+int KorvMPlayer::setShownNotice(int number, KorvShownCallback callback, void *user)
+{
+    const Held held = port(number);
+    if (held.adapter)
+        return held.adapter->setShownNotice(callback, user);
+    if (!held.own)
+        return KORV_NOTICE_NONE;
+    held.own->setShownNotice(callback, user);
+    return KORV_NOTICE_SHOWN;
+}
+
 QString KorvMPlayer::portRoute(int number) const
 {
     const Held held = port(number);

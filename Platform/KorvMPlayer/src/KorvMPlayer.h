@@ -27,6 +27,8 @@ public:
     // Which way a port is played: its adapter's name, "own", or empty for a port not handed
     // out.
     QString portRoute(int port) const;
+    // KORV_NOTICE_*: what the notice of the port covers; NONE for a port not handed out.
+    int setShownNotice(int port, KorvShownCallback callback, void *user);
 
     int Initialize() override;
     int Shutdown() override;

@@ -575,6 +575,19 @@ int AdapterPort::totalSeconds()
     KORV_ADAPTER_CALL(-1, m_adapter.PlaySDK_GetFileTime(m_adapterPort, &error));
 }
 
+int AdapterPort::takeDraw()
+{
+    if (!usable())
+        return 0;
+    int error = 0;
+    // The adapter keeps one draw callback for every port: the player's own, which finds the
+    // port again by the adapter's identity and port number.
+    m_drawTaken = m_adapter.PlaySDK_RigisterDrawFun(m_adapterPort, onAdapterDraw,
+                                                    intptr_t(m_adapter.identity), &error)
+                  != 0;
+    return m_drawTaken ? 1 : 0;
+}
+
 int AdapterPort::registerDraw(KorvDrawCallback callback, void *user)
 {
     {
@@ -582,12 +595,21 @@ int AdapterPort::registerDraw(KorvDrawCallback callback, void *user)
         m_draw = callback;
         m_drawUser = user;
     }
-    // The adapter keeps one draw callback for every port: the player's own, which finds the
-    // port again by the adapter's identity and port number.
-    KORV_ADAPTER_CALL(0, m_adapter.PlaySDK_RigisterDrawFun(m_adapterPort, onAdapterDraw,
-                                                           intptr_t(m_adapter.identity), &error)
-                             ? 1
-                             : 0);
+    std::lock_guard<std::mutex> calling(m_callMutex);
+    return takeDraw();
+}
+
+int AdapterPort::setShownNotice(KorvShownCallback callback, void *user)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_shownNotice = callback;
+        m_shownUser = user;
+    }
+    std::lock_guard<std::mutex> calling(m_callMutex);
+    if (!m_drawTaken && callback)
+        takeDraw();
+    return m_drawTaken ? KORV_NOTICE_PAINTED : KORV_NOTICE_NONE;
 }
 
 void AdapterPort::joinEventThread()
@@ -637,6 +659,8 @@ void AdapterPort::relayDraw(intptr_t deviceContext)
     ++m_drawn;
     if (m_draw)
         m_draw(m_number, deviceContext, m_drawUser);
+    if (m_shownNotice)
+        m_shownNotice(m_number, m_shownUser);
 }
 
 void AdapterPort::relayFileEvent()

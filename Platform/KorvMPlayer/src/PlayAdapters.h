@@ -85,6 +85,9 @@ public:
     int64_t shownSeconds();
     int totalSeconds();
     int registerDraw(KorvDrawCallback callback, void *user);
+    // The notice follows the adapter's draw callback: KORV_NOTICE_PAINTED, or NONE when the
+    // adapter took no draw callback.
+    int setShownNotice(KorvShownCallback callback, void *user);
     // Stops what runs and gives the adapter's port back; no call reaches it afterwards.
     void close();
 
@@ -97,6 +100,7 @@ private:
     bool usable() const; // under m_callMutex
     int refuse();
     int drop(const char *why);
+    int takeDraw(); // under m_callMutex
     int send(const char *bytes, int length); // under m_callMutex
     int headFirstKeyFrame(const char *bytes, int length); // under m_callMutex
     void joinEventThread(); // under m_callMutex
@@ -134,6 +138,9 @@ private:
     uint64_t m_dropped = 0;
     KorvDrawCallback m_draw = nullptr;
     void *m_drawUser = nullptr;
+    KorvShownCallback m_shownNotice = nullptr;
+    void *m_shownUser = nullptr;
+    bool m_drawTaken = false; // the adapter calls our draw callback for this port
     KorvFileCallback m_onFileEvent = nullptr;
     void *m_fileEventUser = nullptr;
     KorvFileCallback m_onFileEnd = nullptr;

@@ -16,6 +16,13 @@ KORVMPLAYER_API int DestroyKorvMPlayer(IKorvMPlayer *player)
     return 0;
 }
 
+KORVMPLAYER_API int KorvMPlayer_SetShownNotice(IKorvMPlayer *player, int port,
+                                               KorvShownCallback callback, void *user)
+{
+    auto *ours = dynamic_cast<korv::KorvMPlayer *>(player);
+    return ours ? ours->setShownNotice(port, callback, user) : KORV_NOTICE_NONE;
+}
+
 KORVMPLAYER_API int UninitKorvMPlayer()
 {
     return 0;

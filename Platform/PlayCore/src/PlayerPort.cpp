@@ -221,6 +221,7 @@ int PlayerPort::inputData(const void *data, int length)
         return 0;
     if (size_t(length) > m_capacity) {
         ++m_stats.refusedFeeds;
+        m_feedRefused = true;
         if (m_oversizeLog.shouldLog())
             qDebug("----KorvMPlayer::InputData---- port %d: %d bytes are more than the buffer "
                    "of %zu, dropped",
@@ -229,6 +230,7 @@ int PlayerPort::inputData(const void *data, int length)
     }
     if (m_buffered + size_t(length) > m_capacity) {
         ++m_stats.refusedFeeds;
+        m_feedRefused = true;
         return 0;
     }
     // The caller feeds every window under one lock: copy and return at once.
@@ -487,6 +489,24 @@ int PlayerPort::registerDraw(KorvDrawCallback callback, void *user)
     return 1;
 }
 
+void PlayerPort::setShownNotice(KorvShownCallback callback, void *user)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_shownNotice = callback;
+    m_shownUser = user;
+}
+
+void PlayerPort::notifyShown(std::unique_lock<std::mutex> &lock)
+{
+    const KorvShownCallback notice = m_shownNotice;
+    void *user = m_shownUser;
+    if (!notice)
+        return;
+    lock.unlock();
+    notice(m_number, user);
+    lock.lock();
+}
+
 int PlayerPort::soundOn(bool on)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -598,6 +618,7 @@ void PlayerPort::show(std::unique_lock<std::mutex> &lock, Pending &pending)
     ++m_stats.shown;
     m_shownFrame = pending.frameNumber;
     publish(lock, std::move(pending.frame), pending.seconds);
+    notifyShown(lock);
 }
 
 void PlayerPort::publish(std::unique_lock<std::mutex> &lock,
@@ -734,6 +755,10 @@ void PlayerPort::run(size_t maxFrameLength)
             QByteArray chunk = std::move(m_input.front());
             m_input.pop_front();
             m_buffered -= size_t(chunk.size());
+            if (m_feedRefused) {
+                m_feedRefused = false;
+                notifyShown(lock);
+            }
             if (m_mode == KORV_STREAM_TALK) {
                 playTalkAudio(lock, chunk);
                 continue;

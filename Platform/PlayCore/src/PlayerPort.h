@@ -118,6 +118,9 @@ public:
     int volume();
     int setVolume(int volume);
     int registerDraw(KorvDrawCallback callback, void *user);
+    // Told on the port's worker when a picture went on screen, and when input that was
+    // refused has room again, so a feeder need not ask in short steps. Null stops it.
+    void setShownNotice(KorvShownCallback callback, void *user);
     // Stops the stream and the rendering; the port is going away.
     void close();
 
@@ -143,6 +146,7 @@ private:
     void publish(std::unique_lock<std::mutex> &lock,
                  std::shared_ptr<nativewindow::VideoFrame> frame, int64_t seconds);
     void markIdle(int64_t clockMs);
+    void notifyShown(std::unique_lock<std::mutex> &lock);
     void changed() { ++m_generation; m_wake.notify_all(); }
     void stopWorker(std::unique_lock<std::mutex> &lock);
     void setOverlay(int window);
@@ -198,6 +202,9 @@ private:
     bool m_hasPending = false;
     KorvDrawCallback m_draw = nullptr;
     void *m_drawUser = nullptr;
+    KorvShownCallback m_shownNotice = nullptr;
+    void *m_shownUser = nullptr;
+    bool m_feedRefused = false; // a feed was refused since the input last had room
 
     nativewindow::FramePtr m_shown;
     int64_t m_shownSeconds = 0;

@@ -477,13 +477,14 @@ lumora::Due CAlarmChannel::NextPass() const
         if (!m_identify.isEmpty())
             return lumora::Due::now();
     }
+    // The played time is looked at when the player tells of a shown picture.
+    lumora::Due due = lumora::Due::never();
     {
         std::lock_guard<std::mutex> lock(m_playMutex);
         if (m_player && m_engine.Player())
-            return lumora::Due::now();
+            due = m_player->NextLook();
     }
     // Each times out in the first second more than its life after its time.
-    lumora::Due due = lumora::Due::never();
     {
         std::lock_guard<std::mutex> lock(m_pendingMutex);
         for (const PendingAlarmPtr &alarm : m_pending)
@@ -706,6 +707,13 @@ int CAlarmChannel::StartAlarmVideo(const char *address, int port,
     } else {
         auto *created = new CMPlay(&m_engine, VendorKind());
         created->AddRef();
+        // A shown picture is a new played time, and room for the frame the store holds.
+        created->SetShownListener([this] {
+            WakeWorker();
+            std::lock_guard<std::mutex> lock(m_storeMutex);
+            if (m_store)
+                m_store->WakeRead();
+        });
         player.reset(created);
         {
             std::lock_guard<std::mutex> lock(m_playMutex);
@@ -732,6 +740,7 @@ int CAlarmChannel::StartAlarmVideo(const char *address, int port,
     }
     if (address && port > 0)
         store->SetDeviceInfo(address, port, Channel());
+    store->SetConsumerNotice(player->ShownNotice());
     store->SetReadCallback(callback, &m_engine);
     const QByteArray root = m_engine.AlarmVideoDir();
     return store->StartRead(range->startTime, range->stopTime, root.constData());
@@ -767,6 +776,7 @@ int CAlarmChannel::StopAlarmVideo()
         m_lastPlayedTime = 0;
     }
     if (player) {
+        player->SetShownListener(nullptr);
         if (m_engine.Player())
             player->CloseStream();
         player->Release();

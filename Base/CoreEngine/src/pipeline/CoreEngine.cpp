@@ -52,7 +52,8 @@ TransportFactory DefaultTransportFactory()
 
 PlayerFactory DefaultPlayerFactory()
 {
-    return {&InitKorvMPlayer, &CreateKorvMPlayer, &DestroyKorvMPlayer, &UninitKorvMPlayer};
+    return {&InitKorvMPlayer, &CreateKorvMPlayer, &DestroyKorvMPlayer, &UninitKorvMPlayer,
+            &KorvMPlayer_SetShownNotice};
 }
 
 void ForceTextsTerminated(Korv_Proto_t &proto)
@@ -331,6 +332,14 @@ int CoreEngine::SendReply(EngineMessage &record)
     if (record.target == ENGINE_MODULE_APPLICATION)
         return m_output.Post(record);
     return m_receiver.Post(record);
+}
+
+int CoreEngine::SetShownNotice(int port, void (*callback)(int, void *), void *user)
+{
+    IKorvMPlayer *player = Player();
+    if (!player || !m_playerFactory.setShownNotice)
+        return KORV_NOTICE_NONE;
+    return m_playerFactory.setShownNotice(player, port, callback, user);
 }
 
 void CoreEngine::OnDraw(int window, intptr_t deviceContext)

@@ -46,6 +46,10 @@ struct PlayerFactory
     IKorvMPlayer *(*create)();
     int (*destroy)(IKorvMPlayer *);
     int (*uninit)();
+    // Optional: a port's shown notice (KorvMPlayer_SetShownNotice). Without it the engine
+    // asks a playing port for its time at every pass.
+    int (*setShownNotice)(IKorvMPlayer *, int port, void (*callback)(int, void *),
+                          void *user) = nullptr;
 };
 
 TransportFactory DefaultTransportFactory();
@@ -144,6 +148,8 @@ public:
     INetBridge *Bridge() const { return m_bridge; }
     // Null once Uninit has begun to take the player away.
     IKorvMPlayer *Player() const { return m_player.load(); }
+    // KORV_NOTICE_*: what the notice set on a port covers (NONE when the player has none).
+    int SetShownNotice(int port, void (*callback)(int, void *), void *user);
     CDataCenter *DataCenter() const { return m_dataCenter; }
     CRealMonitorProcessor *RealMonitor() const { return m_realMonitor; }
     CPlaybackProcessor *Playback() const { return m_playback; }

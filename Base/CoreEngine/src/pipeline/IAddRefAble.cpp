@@ -1,5 +1,6 @@
 #include "IAddRefAble.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <thread>
@@ -77,9 +78,20 @@ void IAddRefAble::Run()
 {
     while (!StopRequested()) {
         running();
-        QThread::msleep(1);
-        if (!StopRequested())
-            m_waiter.waitUntil(NextPass());
+        // Passes stay at least a millisecond apart: work that is due at once gets one pass
+        // per millisecond. Only a worker with nothing due at once sleeps straight to its work.
+        const auto gapEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+        if (StopRequested())
+            break;
+        const lumora::Due due = NextPass();
+        if (due.remainingMs() > 0) {
+            m_waiter.waitUntil(due);
+            std::this_thread::sleep_until(gapEnd);
+        } else {
+            std::this_thread::sleep_until(gapEnd);
+            if (!StopRequested())
+                m_waiter.waitUntil(NextPass());
+        }
     }
 }
 

@@ -13,8 +13,8 @@ namespace engine {
 // The reference-counted base of the engine's objects that cross threads (devices, channels,
 // player ports, stores). An object is created with count 0; each holder takes a reference and
 // releases it; the last release deletes the object. Objects with background work start the
-// thread, which calls `running`, sleeps 1 ms, and then sleeps on until the next pass is due
-// (NextPass) or new work wakes it (WakeWorker), until stopped.
+// thread, which calls `running` and then sleeps until the next pass is due (NextPass) or new
+// work wakes it (WakeWorker), until stopped; two passes are always at least 1 ms apart.
 //
 // A subclass that starts the thread stops it in its own destructor (StopWorker), before this
 // destructor runs, so `running` is never called on a half-destroyed object.

@@ -78,6 +78,7 @@ void CPlaybackChannel::Halt()
     }
     m_hasPlayer.store(false);
     if (CMPlay *player = m_slot.Take()) {
+        player->SetShownListener(nullptr);
         if (m_engine.Player())
             player->CloseStream();
         player->Release();
@@ -100,6 +101,7 @@ CPlaybackChannel::~CPlaybackChannel()
         }
     }
     if (CMPlay *player = m_slot.Take()) {
+        player->SetShownListener(nullptr);
         // After the engine stopped, the player and its ports are gone already.
         if (m_engine.Player())
             player->CloseStream();
@@ -189,6 +191,7 @@ int CPlaybackChannel::StartPlayer(int handle, int window, void *sequence,
         Stop(sequence);
         return -1;
     }
+    player->SetShownListener([this] { WakeWorker(); });
     m_hasPlayer.store(true);
     // The handle goes to the channel only now that the ring takes blocks: what the stream
     // sent meanwhile was kept and comes in first.
@@ -256,8 +259,11 @@ int CPlaybackChannel::Stop(void *sequence)
         m_stopTime.store(0);
         m_decodeLength = 0;
         m_lastProgress = 0;
+        m_feedReady.store(false);
+        m_feedBlocked.store(false);
     }
     if (CMPlay *player = m_slot.Take()) {
+        player->SetShownListener(nullptr);
         player->CloseStream();
         player->Release();
     }
@@ -515,6 +521,10 @@ void CPlaybackChannel::OnStreamData(const char *data, int length)
             m_ring.Write(data, length, 0, 0, 0, &fill);
         }
         m_ringFill.store(fill);
+        // While the player holds back a batch, a block is work only once the ring is full
+        // enough to pause the device.
+        if (!m_feedBlocked.load() || (fill >= kPauseFill && m_flowing.load() == 1))
+            WakeWorker();
     }
     if (m_downloading.load() == 1)
         m_download.Write(data, length);
@@ -532,9 +542,16 @@ void CPlaybackChannel::RaiseProgress(int result, int64_t time)
 
 lumora::Due CPlaybackChannel::NextPass() const
 {
-    if (m_freeDecode.load()
-        || (m_handle.load() > 0 && m_hasPlayer.load() && m_running.load() == 1))
+    if (m_freeDecode.load())
         return lumora::Due::now();
+    if (m_handle.load() > 0 && m_hasPlayer.load() && m_running.load() == 1) {
+        if (m_feedReady.load())
+            return lumora::Due::now();
+        const Ref<CMPlay> player = HeldPlayer();
+        if (player)
+            return player->NextLook().earliest(m_save.NextSplit());
+        return lumora::Due::now();
+    }
     return m_save.NextSplit();
 }
 
@@ -588,6 +605,8 @@ void CPlaybackChannel::Pump()
                 m_endMark.store(0);
                 RaiseProgress(100, 0);
             }
+            m_feedReady.store(m_decodeLength == 0 && !m_ring.IsEmpty());
+            m_feedBlocked.store(m_decodeLength > 0);
             if (fill >= kPauseFill && m_flowing.load() == 1)
                 flowChange = 1;
             else if (fill < kResumeFill && m_flowing.load() == 0)

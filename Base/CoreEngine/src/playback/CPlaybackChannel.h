@@ -90,7 +90,11 @@ public:
     // Remembers a download position; true when it differs from the last one.
     bool TakeDownloadPosition(int position);
     // The device reported the end of the playback.
-    void MarkEnd() { m_endMark.store(100); }
+    void MarkEnd()
+    {
+        m_endMark.store(100);
+        WakeWorker();
+    }
 
     int Snapshot(const char *directory);
     int SetRegion(int window, int region, const int *rectangle, int enable, int a, int b);
@@ -115,8 +119,10 @@ public:
 
 protected:
     void running() override { Pump(); }
-    // A running playback asks its player every pass (the player tells nothing by itself);
-    // otherwise only a save's split and the freeing of the decode buffer are work.
+    // A running playback passes at once while it has blocks for a player that takes them;
+    // otherwise it waits for the player's notice of a shown picture (or, with a player that
+    // tells nothing, asks it every pass). A save's split and the freeing of the decode
+    // buffer are work too.
     lumora::Due NextPass() const override;
 
 private:
@@ -163,6 +169,10 @@ private:
     std::unique_ptr<char[]> m_decode;
     int m_decodeLength = 0;
     std::atomic<bool> m_freeDecode{false};
+    // The step left blocks in the ring and nothing the player refused.
+    std::atomic<bool> m_feedReady{false};
+    // The step left a batch the player refused.
+    std::atomic<bool> m_feedBlocked{false};
     int64_t m_lastProgress = 0;
 
     mutable std::mutex m_pageMutex;

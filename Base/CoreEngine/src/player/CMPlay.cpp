@@ -5,6 +5,8 @@
 #include "ITalkAudioTarget.h"
 #include "IKorvMPlayer.h"
 
+#include "lumora/Clock.h"
+
 #include <QtGlobal>
 
 namespace engine {
@@ -94,6 +96,9 @@ int CMPlay::OpenStream(int window, int mode, int bufferSize, int flag)
         GiveBack();
         return -3;
     }
+    // Only a played-back stream has an owner that waits for its pictures.
+    if (mode == KORV_STREAM_PLAYBACK)
+        m_notice.store(m_engine->SetShownNotice(port, &CMPlay::OnShown, this));
     return 0;
 }
 
@@ -152,6 +157,8 @@ int CMPlay::ClosePort(int (IKorvMPlayer::*close)(int), bool talk)
     }
     IKorvMPlayer *player = Player();
     const int port = m_port.load();
+    if (m_notice.exchange(0) != 0)
+        m_engine->SetShownNotice(port, nullptr, nullptr);
     player->Stop(port);
     if (talk)
         player->StopTalkAudio(port);
@@ -398,6 +405,37 @@ void CMPlay::OnDraw(int, intptr_t deviceContext, void *user)
     if (self->HasPort() && self->m_engine)
         self->m_engine->OnDraw(self->m_window.load(), deviceContext);
     self->Release();
+}
+
+lumora::Due NextLookOf(int notice)
+{
+    // A port played through an adapter tells only of pictures its window paints: without a
+    // window that paints, it is still looked at this often.
+    constexpr int64_t unpaintedLookMs = 10;
+    switch (notice) {
+    case KORV_NOTICE_SHOWN:
+        return lumora::Due::never();
+    case KORV_NOTICE_PAINTED:
+        return lumora::Due::atMonotonicMs(lumora::clock().monotonicMs() + unpaintedLookMs);
+    default:
+        return lumora::Due::now();
+    }
+}
+
+void CMPlay::SetShownListener(std::function<void()> listener)
+{
+    std::lock_guard<std::mutex> lock(m_listenerMutex);
+    m_listener = std::move(listener);
+}
+
+void CMPlay::OnShown(int, void *user)
+{
+    auto *self = static_cast<CMPlay *>(user);
+    if (!self)
+        return;
+    std::lock_guard<std::mutex> lock(self->m_listenerMutex);
+    if (self->m_listener)
+        self->m_listener();
 }
 
 void CMPlay::OnAudioCaptured(const char *data, int length, void *user)

@@ -2,8 +2,12 @@
 
 #include "IAddRefAble.h"
 
+#include "lumora/ClockWaiter.h"
+
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 
 class IKorvMPlayer;
 
@@ -11,6 +15,10 @@ namespace engine {
 
 class CoreEngine;
 class ITalkAudioTarget;
+
+// When an owner that waits for a port's notice (KORV_NOTICE_*) asks the port again all the
+// same: never when every shown picture is told, now when nothing is.
+lumora::Due NextLookOf(int notice);
 
 // One play port of the media player, bound to one window (0 for talk audio). Owners close the
 // port before dropping their last reference; destruction only forgets it.
@@ -59,6 +67,13 @@ public:
     int OpenAudioCapture(int bits, int sampleRate, int frameBytes, ITalkAudioTarget *talk);
     int CloseAudioCapture();
     int CheckPort(int value) const;
+    // Called on the player's threads when the port showed a picture or has room for input
+    // it refused; null stops it (and waits for a call under way). Kept through reopening.
+    void SetShownListener(std::function<void()> listener);
+    // KORV_NOTICE_*: what the listener hears of the open stream. NONE: the port tells
+    // nothing, its owner asks it every pass.
+    int ShownNotice() const { return m_notice.load(); }
+    lumora::Due NextLook() const { return NextLookOf(m_notice.load()); }
 
     int Port() const { return m_port.load(); }
     int Window() const { return m_window.load(); }
@@ -70,6 +85,7 @@ public:
     static void OnAudioCaptured(const char *data, int length, void *user);
     static void OnFileEvent(int port, void *user);
     static void OnFileEnd(int port, void *user);
+    static void OnShown(int port, void *user);
 
 private:
     IKorvMPlayer *Player() const;
@@ -87,6 +103,9 @@ private:
     std::atomic<int> m_window{0};
     std::atomic<int> m_level{0};
     std::atomic<ITalkAudioTarget *> m_talk{nullptr};
+    std::atomic<int> m_notice{0};
+    std::mutex m_listenerMutex;
+    std::function<void()> m_listener;
 };
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #include "CStorageWriteRead.h"
 
 #include "AlarmVideoFrames.h"
+#include "CMPlay.h"
 #include "CStorageSpaceManage.h"
 #include "PathComponent.h"
 
@@ -242,13 +243,17 @@ int CStorageWriteRead::StopRead()
 
 lumora::Due CStorageWriteRead::NextPass() const
 {
-    if (m_reading.load() > 0)
-        return lumora::Due::now();
+    lumora::Due due = lumora::Due::never();
+    if (m_reading.load() > 0) {
+        if (!m_refused.load())
+            return lumora::Due::now();
+        due = NextLookOf(m_consumerNotice.load());
+    }
     std::lock_guard<std::mutex> lock(m_writeMutex);
     if (!m_writeBuffer)
-        return lumora::Due::never();
+        return due;
     // Written out in the first second more than the idle time after the last append.
-    return lumora::Due::atWallSecond(m_lastAppendWall + kIdleWriteOutSeconds + 1);
+    return due.earliest(lumora::Due::atWallSecond(m_lastAppendWall + kIdleWriteOutSeconds + 1));
 }
 
 int CStorageWriteRead::ReadVideoData(int64_t start, int64_t stop, int64_t *frameTime,
@@ -313,6 +318,7 @@ void CStorageWriteRead::EndRead()
     {
         std::lock_guard<std::mutex> lock(m_readMutex);
         m_retry = 0;
+        m_refused.store(false);
         m_frameTime = 0;
         m_frameLength = 0;
         m_readPosition = 0;
@@ -377,6 +383,7 @@ void CStorageWriteRead::running()
     const int retry = Deliver(frameTime, frame, frameLength);
     std::lock_guard<std::mutex> lock(m_readMutex);
     m_retry = retry;
+    m_refused.store(retry > 0);
 }
 
 } // namespace engine

@@ -61,8 +61,14 @@ public:
     void running() override;
     // Ends the store's thread for good: no read callback runs once this returns.
     void StopAndWait() { StopWorker(); }
-    // At once while a read runs (a frame a pass), else the idle write-out of a kept buffer.
+    // At once while a read runs (a frame a pass) and the consumer took the last frame; a
+    // refused frame waits for the consumer (WakeRead) as its notice says; else the idle
+    // write-out of a kept buffer.
     lumora::Due NextPass() const override;
+    // KORV_NOTICE_* of the consumer of the read: what tells it has room again.
+    void SetConsumerNotice(int notice) { m_consumerNotice.store(notice); }
+    // The consumer has room again: a refused frame is offered at once.
+    void WakeRead() { WakeWorker(); }
 
     void SetDeviceInfo(const char *address, int port, int channel);
     void SetRootDir(const char *root);
@@ -106,6 +112,8 @@ private:
     int m_frameLength = 0;
     std::atomic<int> m_reading{0};
     int m_retry = 0;
+    std::atomic<bool> m_refused{false}; // m_retry, for NextPass
+    std::atomic<int> m_consumerNotice{0};
     std::atomic<int> m_stopRequest{0};
 
     // Where frames go, set by the owner.
