@@ -88,7 +88,7 @@ Device::~Device()
 }
 
 int Device::call(const QUrl &service, const QString &body, XmlNode &action, bool authenticated,
-                 bool fresh, int extraMs)
+                 bool fresh, int extraMs, SoapCancel *cancel)
 {
     const QDateTime created =
         QDateTime::currentDateTimeUtc().addSecs(m_clockOffset);
@@ -97,7 +97,9 @@ int Device::call(const QUrl &service, const QString &body, XmlNode &action, bool
     // Liveness checks use a manager and a connection of their own, so a device that stopped
     // taking connections shows even while an older connection still stands.
     const HttpResult result = m_soap.post(fresh ? -m_handle : m_handle, service, envelope, m_user,
-                                          m_password, soapTimeoutMs() + extraMs, fresh);
+                                          m_password, soapTimeoutMs() + extraMs, fresh, cancel);
+    if (cancel && cancel->cancelled())
+        return OD_ERR_NO_ANSWER; // stopped by its owner: nothing to report
     switch (result.kind) {
     case HttpResult::Refused:
         qWarning("----OmniDeviceSDK---- %s refused the connection", qPrintable(loggable(service)));

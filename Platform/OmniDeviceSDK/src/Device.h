@@ -37,7 +37,8 @@ public:
 
     // One authenticated SOAP call: the first element of the reply's body in `action`.
     int call(const QUrl &service, const QString &body, XmlNode &action,
-             bool authenticated = true, bool fresh = false, int extraMs = 0);
+             bool authenticated = true, bool fresh = false, int extraMs = 0,
+             SoapCancel *cancel = nullptr);
 
     // One liveness check: the device clock, unauthenticated; 0 when the device answered.
     int check();

@@ -2,6 +2,8 @@
 
 #include "SoapClient.h"
 
+#include "lumora/Clock.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavcodec/bsf.h>
@@ -9,12 +11,13 @@ extern "C" {
 #include <libavutil/dict.h>
 }
 
-#include <chrono>
 #include <vector>
 
 namespace odsdk {
 
 namespace {
+
+constexpr int64_t kReopenMs = 2000;
 
 int interrupted(void *opaque)
 {
@@ -38,7 +41,7 @@ StreamReader::StreamReader(int handle, Setup setup, OD_DataCallback onData, intp
 
 StreamReader::~StreamReader()
 {
-    m_stop = true;
+    requestStop();
     join();
 }
 
@@ -47,9 +50,15 @@ void StreamReader::start()
     m_thread = std::thread([this]() { run(); });
 }
 
-void StreamReader::stop()
+void StreamReader::requestStop()
 {
     m_stop = true;
+    m_waiter.wake();
+}
+
+void StreamReader::stop()
+{
+    requestStop();
     if (!onOwnThread())
         join();
 }
@@ -68,8 +77,10 @@ void StreamReader::run()
         if (m_stop || !m_setup.live || !m_loginAlive())
             break;
         // A dropped live session is opened again every 2 s while the play lasts.
-        for (int waited = 0; waited < 2000 && !m_stop; waited += 50)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const lumora::Due due =
+            lumora::Due::atMonotonicMs(lumora::clock().monotonicMs() + kReopenMs);
+        while (!m_stop && due.remainingMs() > 0)
+            m_waiter.waitUntil(due);
     }
 }
 
@@ -171,7 +182,10 @@ bool StreamReader::session(bool &delivered)
         }
         av_packet_unref(packet);
     }
-    if (result < 0 && result != AVERROR_EOF && !m_stop) {
+    if (result == AVERROR_EOF && m_setup.live && !m_stop) {
+        qWarning("----OmniDeviceSDK---- %s ended: the server closed the stream",
+                 qPrintable(m_setup.loggableUrl));
+    } else if (result < 0 && result != AVERROR_EOF && !m_stop) {
         char text[128];
         av_strerror(result, text, sizeof text);
         qWarning("----OmniDeviceSDK---- %s ended: %s", qPrintable(m_setup.loggableUrl), text);
