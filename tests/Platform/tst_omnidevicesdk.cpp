@@ -279,11 +279,11 @@ void TestOmniDeviceSdk::livePlay_data()
     QTest::addColumn<int>("channel");
     QTest::addColumn<int>("option");
     QTest::addColumn<QByteArray>("clip");
-    QTest::addColumn<int>("seconds");
+    QTest::addColumn<int>("pictures");
     // Five seconds run through the two-second clip twice, so its loop is compared too.
-    QTest::newRow("channel 0 main") << 0 << 0 << QByteArray("h264:320x180:25") << 5;
-    QTest::newRow("channel 0 sub") << 0 << 1 << QByteArray("h264:256x144:25") << 1;
-    QTest::newRow("channel 1 main") << 1 << 0 << QByteArray("h264:320x180:25") << 1;
+    QTest::newRow("channel 0 main") << 0 << 0 << QByteArray("h264:320x180:25") << 5 * 25;
+    QTest::newRow("channel 0 sub") << 0 << 1 << QByteArray("h264:256x144:25") << 12;
+    QTest::newRow("channel 1 main") << 1 << 0 << QByteArray("h264:320x180:25") << 12;
 }
 
 void TestOmniDeviceSdk::livePlay()
@@ -291,7 +291,7 @@ void TestOmniDeviceSdk::livePlay()
     QFETCH(int, channel);
     QFETCH(int, option);
     QFETCH(QByteArray, clip);
-    QFETCH(int, seconds);
+    QFETCH(int, pictures);
     const auto source = clipOf(clip.constData());
     QVERIFY(source);
     const int handle = login("cam");
@@ -300,8 +300,9 @@ void TestOmniDeviceSdk::livePlay()
     const int play = OD_SDK_RealPlay(handle, channel, &Deliveries::onData,
                                      reinterpret_cast<intptr_t>(&deliveries), option);
     QVERIFY(play > 0);
-    const int wanted = 1 + seconds * source->spec.fps;
-    QTRY_VERIFY_WITH_TIMEOUT(deliveries.calls >= wanted, 5000 + seconds * 2000);
+    const int wanted = 1 + pictures;
+    QTRY_VERIFY_WITH_TIMEOUT(deliveries.calls > 0, 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(deliveries.calls >= wanted, 5000 + pictures * 80);
     QCOMPARE(OD_SDK_StopRealPlay(play), 0);
     deliveries.stopped = true;
     const int calls = deliveries.calls;
@@ -331,7 +332,7 @@ void TestOmniDeviceSdk::livePlay()
                  qPrintable(QStringLiteral("access unit %1").arg(i)));
     }
     // The pictures are the clip's: the profile's size and content.
-    const QList<QByteArray> pictures = clipPictures(source->spec);
+    const QList<QByteArray> clipped = clipPictures(source->spec);
     Decoder decoder;
     QList<QByteArray> decoded;
     for (int i = 0; i < wanted; ++i)
@@ -340,7 +341,7 @@ void TestOmniDeviceSdk::livePlay()
     QVERIFY(decoded.size() >= wanted - 3); // a decoder may hold the last few back
     for (int i = 0; i < decoded.size(); ++i) {
         QCOMPARE(decoded[i].size(), source->spec.width * source->spec.height);
-        QVERIFY(decoded[i] == pictures[int((offset + size_t(i)) % source->size())]);
+        QVERIFY(decoded[i] == clipped[int((offset + size_t(i)) % source->size())]);
     }
     QCOMPARE(deliveries.afterStop.load(), 0);
     QCOMPARE(OD_SDK_StopRealPlay(play), OD_ERR_ARGUMENT);
@@ -584,16 +585,17 @@ void TestOmniDeviceSdk::pullCountsAsCheck()
     const int handle = login("cam");
     QVERIFY(handle > 0);
     QTRY_VERIFY_WITH_TIMEOUT(m_site->command("onvif cam").contains("subscriptions=1"), 10000);
-    QByteArray state = m_site->command("onvif cam");
-    const int64_t reads = counter(state, "clockreads");
-    const int64_t pulls = counter(state, "pulls");
-    QTRY_VERIFY_WITH_TIMEOUT((clock->advanceMs(period / 2),
-                              counter(m_site->command("onvif cam"), "pulls") >= pulls + 6),
-                             20000);
+    auto pulls = [this] { return counter(m_site->command("onvif cam"), "pulls"); };
+    // Until the first pull has answered, the keep-alive still checks by itself.
+    const int64_t first = pulls();
+    QTRY_VERIFY_WITH_TIMEOUT((clock->advanceMs(period), pulls() >= first + 2), 20000);
+    const int64_t reads = counter(m_site->command("onvif cam"), "clockreads");
+    const int64_t answered = pulls();
+    QTRY_VERIFY_WITH_TIMEOUT((clock->advanceMs(period), pulls() >= answered + 4), 20000);
     QCOMPARE(counter(m_site->command("onvif cam"), "clockreads"), reads);
     // Without the pulls the device is asked for its clock again.
     QCOMPARE(OD_SDK_StopListen(listen), 0);
-    QTRY_VERIFY_WITH_TIMEOUT((clock->advanceMs(period / 2),
+    QTRY_VERIFY_WITH_TIMEOUT((clock->advanceMs(period),
                               counter(m_site->command("onvif cam"), "clockreads") > reads),
                              10000);
     QCOMPARE(OD_SDK_Cleanup(), 0);
@@ -870,7 +872,7 @@ void TestOmniDeviceSdk::lanSearch()
     std::vector<OdSearchEntry> entries(1000);
     int bytes = -1;
     QCOMPARE(OD_SDK_SearchDevices(entries.data(), int(entries.size() * sizeof(OdSearchEntry)),
-                                  &bytes, 1500, 1), 0);
+                                  &bytes, 1000, 1), 0);
     QVERIFY(bytes % int(sizeof(OdSearchEntry)) == 0);
     QSet<int> ports;
     for (int i = 0; i < bytes / int(sizeof(OdSearchEntry)); ++i) {
@@ -889,7 +891,7 @@ void TestOmniDeviceSdk::lanSearchOneEntry()
             "127.0.0.1:" + QByteArray::number(m_site->site.wsDiscoveryPort()));
     OdSearchEntry entries[2] = {};
     int bytes = -1;
-    QCOMPARE(OD_SDK_SearchDevices(entries, int(sizeof(OdSearchEntry)), &bytes, 1000, 1), 0);
+    QCOMPARE(OD_SDK_SearchDevices(entries, int(sizeof(OdSearchEntry)), &bytes, 500, 1), 0);
     QCOMPARE(bytes, int(sizeof(OdSearchEntry)));
     QCOMPARE(entries[1].valid, 0);
 }

@@ -310,6 +310,32 @@ QVector<Profile> Device::h264Profiles(int channel) const
     return found;
 }
 
+int Device::streamUri(int channel, int option, QString &uri)
+{
+    const QVector<Profile> profiles = h264Profiles(channel);
+    if (option < 0 || option >= profiles.size()) {
+        qWarning("----OmniDeviceSDK::RealPlay---- login %d has no H.264 profile %d on channel %d",
+                 m_handle, option, channel);
+        return OD_ERR_ARGUMENT;
+    }
+    XmlNode reply;
+    int code = call(
+        media,
+        QStringLiteral("<trt:GetStreamUri><trt:StreamSetup><tt:Stream>RTP-Unicast</tt:Stream>"
+                       "<tt:Transport><tt:Protocol>RTSP</tt:Protocol></tt:Transport>"
+                       "</trt:StreamSetup><trt:ProfileToken>%1</trt:ProfileToken>"
+                       "</trt:GetStreamUri>")
+            .arg(xmlEscape(profiles[option].token)),
+        reply);
+    uri = reply.textAt(QStringLiteral("MediaUri/Uri"));
+    if (code == 0 && (reply.name != QLatin1String("GetStreamUriResponse")
+                      || !uri.startsWith(QLatin1String("rtsp://")))) {
+        qWarning("----OmniDeviceSDK::RealPlay---- the device gave no RTSP stream address");
+        code = OD_ERR_DEVICE;
+    }
+    return code;
+}
+
 bool Device::hasProfile(int channel) const
 {
     if (channel < 0 || channel >= m_sources.size())

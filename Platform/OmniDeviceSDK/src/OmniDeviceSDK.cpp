@@ -428,27 +428,8 @@ OD_SDK_API int OD_SDK_RealPlay(int loginHandle, int channel, OD_DataCallback onD
     const std::shared_ptr<Device> device = findLogin(loginHandle);
     if (!device || !onData)
         return OD_ERR_ARGUMENT;
-    const QVector<odsdk::Profile> profiles = device->h264Profiles(channel);
-    if (option < 0 || option >= profiles.size()) {
-        qWarning("----OmniDeviceSDK::RealPlay---- login %d has no H.264 profile %d on channel %d",
-                 loginHandle, option, channel);
-        return OD_ERR_ARGUMENT;
-    }
-    XmlNode reply;
-    int code = device->call(
-        device->media,
-        QStringLiteral("<trt:GetStreamUri><trt:StreamSetup><tt:Stream>RTP-Unicast</tt:Stream>"
-                       "<tt:Transport><tt:Protocol>RTSP</tt:Protocol></tt:Transport>"
-                       "</trt:StreamSetup><trt:ProfileToken>%1</trt:ProfileToken>"
-                       "</trt:GetStreamUri>")
-            .arg(odsdk::xmlEscape(profiles[option].token)),
-        reply);
-    const QString uri = reply.textAt(QStringLiteral("MediaUri/Uri"));
-    if (code == 0 && (reply.name != QLatin1String("GetStreamUriResponse")
-                      || !uri.startsWith(QLatin1String("rtsp://")))) {
-        qWarning("----OmniDeviceSDK::RealPlay---- the device gave no RTSP stream address");
-        code = OD_ERR_DEVICE;
-    }
+    QString uri;
+    const int code = device->streamUri(channel, option, uri);
     if (code != 0)
         return code;
     StreamReader::Setup setup;

@@ -110,8 +110,11 @@ bool StreamReader::session(bool &delivered)
     }
     AVBSFContext *filter = nullptr;
     int video = -1;
-    if (avformat_find_stream_info(format, nullptr) >= 0)
-        video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    // The session description names the codec and carries the parameter sets; probing the
+    // stream on top of it would hold the first delivery back for about a second.
+    for (unsigned i = 0; i < format->nb_streams && video < 0; ++i)
+        if (format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+            video = int(i);
     if (video < 0 || format->streams[video]->codecpar->codec_id != AV_CODEC_ID_H264) {
         if (!m_stop)
             qWarning("----OmniDeviceSDK---- %s carries no H.264 video",
