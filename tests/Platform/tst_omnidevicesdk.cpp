@@ -8,10 +8,12 @@
 #include <QTcpServer>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace testing;
@@ -40,7 +42,7 @@ struct Deliveries
     std::atomic<int> calls{0};
     std::atomic<bool> stopped{false};
     std::atomic<int> afterStop{0};
-    int stopFromCallbackHandle = 0;
+    std::atomic<int> stopFromCallbackHandle{0};
     std::atomic<int> stopAnswer{1};
 
     static void onData(int handle, int, const uint8_t *data, int length, intptr_t user)
@@ -94,6 +96,7 @@ int64_t counter(const QByteArray &answer, const QByteArray &name)
     return answer.mid(from, to - from).toLongLong();
 }
 
+
 int freePort()
 {
     QTcpServer server;
@@ -122,6 +125,7 @@ private slots:
     void playOutOfRange();
     void stopFromTheCallback();
     void playsAtOnce();
+    void playsFromSeveralThreads();
     void droppedRtspResumes();
     void ptz_data();
     void ptz();
@@ -148,8 +152,12 @@ private slots:
 private:
     int login(const char *device, const char *password = "secret-pw", OdDeviceInfo *info = nullptr);
     QByteArray lastOps(const char *device);
+    // Makes the library again on a manual clock, which stays until the test's site and
+    // library are gone, so that none of their workers reads a clock that is gone.
+    lumora::ManualClock &onManualClock(OD_DisconnectCallback onDisconnect, intptr_t user);
 
     std::unique_ptr<SiteFixture> m_site;
+    std::unique_ptr<lumora::ScopedManualClock> m_manualClock;
 };
 
 void TestOmniDeviceSdk::initTestCase()
@@ -178,6 +186,17 @@ void TestOmniDeviceSdk::cleanup()
 {
     OD_SDK_Cleanup();
     m_site.reset();
+    m_manualClock.reset();
+}
+
+lumora::ManualClock &TestOmniDeviceSdk::onManualClock(OD_DisconnectCallback onDisconnect,
+                                                      intptr_t user)
+{
+    OD_SDK_Cleanup();
+    m_manualClock = std::make_unique<lumora::ScopedManualClock>(
+        QDateTime::currentSecsSinceEpoch());
+    OD_SDK_Init(onDisconnect, user);
+    return **m_manualClock;
 }
 
 int TestOmniDeviceSdk::login(const char *device, const char *password, OdDeviceInfo *info)
@@ -403,6 +422,54 @@ void TestOmniDeviceSdk::playsAtOnce()
     QCOMPARE(OD_SDK_StopRealPlay(playC), 0);
 }
 
+void TestOmniDeviceSdk::playsFromSeveralThreads()
+{
+    // Four logins with two plays each, started and then stopped from a thread per login.
+    const char *const devices[] = {"cam", "cam2", "older", "digest"};
+    const uint16_t ports[] = {uint16_t(m_site->port("cam")), uint16_t(m_site->port("cam2")),
+                              uint16_t(m_site->port("older")), uint16_t(m_site->port("digest"))};
+    Deliveries deliveries[8];
+    int logins[4] = {};
+    int plays[8] = {};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i) {
+        threads.emplace_back([&, i]() {
+            logins[i] = OD_SDK_Login("127.0.0.1", ports[i], "admin", "secret-pw", 1, nullptr);
+            for (int j = 0; j < 2 && logins[i] > 0; ++j)
+                plays[2 * i + j] = OD_SDK_RealPlay(
+                    logins[i], j, &Deliveries::onData,
+                    reinterpret_cast<intptr_t>(&deliveries[2 * i + j]), j);
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    threads.clear();
+    for (int i = 0; i < 8; ++i)
+        QVERIFY2(plays[i] > 0, devices[i / 2]);
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(std::begin(deliveries), std::end(deliveries),
+                                         [](const Deliveries &d) { return d.calls >= 3; }),
+                             10000);
+    int stopped[8] = {};
+    for (int i = 0; i < 4; ++i) {
+        threads.emplace_back([&, i]() {
+            for (int j = 0; j < 2; ++j)
+                stopped[2 * i + j] = OD_SDK_StopRealPlay(plays[2 * i + j]);
+            OD_SDK_Logout(logins[i]);
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    for (int i = 0; i < 8; ++i) {
+        QCOMPARE(stopped[i], 0);
+        deliveries[i].stopped = true;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->command("onvif cam").contains(" live=0 ")
+                                 && m_site->command("onvif digest").contains(" live=0 "),
+                             5000);
+    for (const Deliveries &d : deliveries)
+        QCOMPARE(d.afterStop.load(), 0);
+}
+
 void TestOmniDeviceSdk::droppedRtspResumes()
 {
     const int handle = login("cam");
@@ -518,9 +585,7 @@ void onDisconnect(int loginHandle, int, int, intptr_t user)
 void TestOmniDeviceSdk::disconnectOnceAndBack()
 {
     // The keep-alive runs on the shared clock: the test moves it a period at a time.
-    QCOMPARE(OD_SDK_Cleanup(), 0);
-    lumora::ScopedManualClock clock(QDateTime::currentSecsSinceEpoch());
-    QCOMPARE(OD_SDK_Init(&onDisconnect, 42), 0);
+    lumora::ManualClock *clock = &onManualClock(&onDisconnect, 42);
     const int period = qEnvironmentVariableIntValue("OMNIDEVICESDK_KEEPALIVE_MS");
     g_disconnects = 0;
     const int handle = login("cam");
@@ -544,15 +609,11 @@ void TestOmniDeviceSdk::disconnectOnceAndBack()
     QVERIFY(m_site->command("accept cam").startsWith("OK"));
     const int again = login("cam");
     QVERIFY(again > 0 && again != handle);
-    QCOMPARE(OD_SDK_Cleanup(), 0);
-    QCOMPARE(OD_SDK_Init(nullptr, 0), 0);
 }
 
 void TestOmniDeviceSdk::keepAliveWaitsForThePeriod()
 {
-    QCOMPARE(OD_SDK_Cleanup(), 0);
-    lumora::ScopedManualClock clock(QDateTime::currentSecsSinceEpoch());
-    QCOMPARE(OD_SDK_Init(&onDisconnect, 42), 0);
+    lumora::ManualClock *clock = &onManualClock(&onDisconnect, 42);
     const int period = qEnvironmentVariableIntValue("OMNIDEVICESDK_KEEPALIVE_MS");
     const int handle = login("cam");
     QVERIFY(handle > 0);
@@ -569,15 +630,11 @@ void TestOmniDeviceSdk::keepAliveWaitsForThePeriod()
     clock->advanceMs(1);
     QTRY_COMPARE_WITH_TIMEOUT(counter(m_site->command("onvif cam"), "clockreads"), before + 1,
                               5000);
-    QCOMPARE(OD_SDK_Cleanup(), 0);
-    QCOMPARE(OD_SDK_Init(nullptr, 0), 0);
 }
 
 void TestOmniDeviceSdk::pullCountsAsCheck()
 {
-    QCOMPARE(OD_SDK_Cleanup(), 0);
-    lumora::ScopedManualClock clock(QDateTime::currentSecsSinceEpoch());
-    QCOMPARE(OD_SDK_Init(&onDisconnect, 42), 0);
+    lumora::ManualClock *clock = &onManualClock(&onDisconnect, 42);
     const int period = qEnvironmentVariableIntValue("OMNIDEVICESDK_KEEPALIVE_MS");
     // Pulls of one period's length: each answers once the device's clock has passed it.
     const int listen = OD_SDK_StartListen(1);
@@ -598,8 +655,6 @@ void TestOmniDeviceSdk::pullCountsAsCheck()
     QTRY_VERIFY_WITH_TIMEOUT((clock->advanceMs(period),
                               counter(m_site->command("onvif cam"), "clockreads") > reads),
                              10000);
-    QCOMPARE(OD_SDK_Cleanup(), 0);
-    QCOMPARE(OD_SDK_Init(nullptr, 0), 0);
 }
 
 void TestOmniDeviceSdk::capabilitiesFallback()
