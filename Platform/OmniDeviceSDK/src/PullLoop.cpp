@@ -121,7 +121,7 @@ void PullLoop::run()
                                               "</tev:InitialTerminationTime>"
                                               "</tev:CreatePullPointSubscription>")
                                    .arg(kSubscriptionSeconds),
-                               reply, true, false, 0, &m_cancel);
+                               reply);
         const QUrl address(reply.textAt(QStringLiteral("SubscriptionReference/Address")));
         if (code != 0 || !address.isValid() || address.scheme().isEmpty()) {
             m_answering = false;
@@ -136,13 +136,15 @@ void PullLoop::run()
                                    QStringLiteral("<wsnt:Renew><wsnt:TerminationTime>PT%1S"
                                                   "</wsnt:TerminationTime></wsnt:Renew>")
                                        .arg(kSubscriptionSeconds),
-                                   reply, true, false, 0, &m_cancel);
+                                   reply);
                 if (code != 0) {
                     m_answering = false;
                     break;
                 }
                 renewed = lumora::clock().monotonicMs();
             }
+            // Only the pull's wait is cut short by a stop: a subscription being made or renewed
+            // is known when the stop comes, so it is unsubscribed.
             code = device.call(address,
                                QStringLiteral("<tev:PullMessages><tev:Timeout>PT%1S</tev:Timeout>"
                                               "<tev:MessageLimit>100</tev:MessageLimit>"
