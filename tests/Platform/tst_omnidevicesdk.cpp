@@ -1,14 +1,19 @@
+#include "ClipPictures.h"
 #include "SiteFixture.h"
 
 #include "OmniDeviceSDK.h"
 
+#include "lumora/Clock.h"
+
 #include <QTcpServer>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace testing;
@@ -37,7 +42,7 @@ struct Deliveries
     std::atomic<int> calls{0};
     std::atomic<bool> stopped{false};
     std::atomic<int> afterStop{0};
-    int stopFromCallbackHandle = 0;
+    std::atomic<int> stopFromCallbackHandle{0};
     std::atomic<int> stopAnswer{1};
 
     static void onData(int handle, int, const uint8_t *data, int length, intptr_t user)
@@ -78,6 +83,20 @@ bool startsWithStartCode(const QByteArray &unit)
     return unit.startsWith(QByteArray("\0\0\1", 3)) || unit.startsWith(QByteArray("\0\0\0\1", 4));
 }
 
+// A number the device's control answer shows as "NAME=N".
+int64_t counter(const QByteArray &answer, const QByteArray &name)
+{
+    const int at = answer.indexOf(" " + name + "=");
+    if (at < 0)
+        return -1;
+    const int from = at + name.size() + 2;
+    int to = from;
+    while (to < answer.size() && answer[to] >= '0' && answer[to] <= '9')
+        ++to;
+    return answer.mid(from, to - from).toLongLong();
+}
+
+
 int freePort()
 {
     QTcpServer server;
@@ -106,6 +125,7 @@ private slots:
     void playOutOfRange();
     void stopFromTheCallback();
     void playsAtOnce();
+    void playsFromSeveralThreads();
     void droppedRtspResumes();
     void ptz_data();
     void ptz();
@@ -113,6 +133,9 @@ private slots:
     void ptzRefusedWithoutRequest_data();
     void ptzRefusedWithoutRequest();
     void disconnectOnceAndBack();
+    void keepAliveWaitsForThePeriod();
+    void pullCountsAsCheck();
+    void capabilitiesFallback();
     void recordSearch_data();
     void recordSearch();
     void recordSearchRefused_data();
@@ -129,8 +152,12 @@ private slots:
 private:
     int login(const char *device, const char *password = "secret-pw", OdDeviceInfo *info = nullptr);
     QByteArray lastOps(const char *device);
+    // Makes the library again on a manual clock, which stays until the test's site and
+    // library are gone, so that none of their workers reads a clock that is gone.
+    lumora::ManualClock &onManualClock(OD_DisconnectCallback onDisconnect, intptr_t user);
 
     std::unique_ptr<SiteFixture> m_site;
+    std::unique_ptr<lumora::ScopedManualClock> m_manualClock;
 };
 
 void TestOmniDeviceSdk::initTestCase()
@@ -147,7 +174,8 @@ void TestOmniDeviceSdk::init()
     const QByteArray devices = onvifDevice("cam", kRecordings) + "," + onvifDevice("cam2") + ","
         + onvifDevice("bare", ",\"ptz\":false,\"search\":false") + ","
         + onvifDevice("digest", ",\"auth\":\"http-digest\"") + "," + onvifDevice("muted") + ","
-        + onvifDevice("lockme") + "," + deviceJson("framed");
+        + onvifDevice("lockme") + "," + onvifDevice("older", ",\"services\":false") + ","
+        + deviceJson("framed");
     QVERIFY2(m_site->start("{\"control\":{\"port\":0},\"wsdiscovery\":{\"port\":0},"
                            "\"devices\":[" + devices + "]}"),
              qPrintable(m_site->error));
@@ -158,6 +186,17 @@ void TestOmniDeviceSdk::cleanup()
 {
     OD_SDK_Cleanup();
     m_site.reset();
+    m_manualClock.reset();
+}
+
+lumora::ManualClock &TestOmniDeviceSdk::onManualClock(OD_DisconnectCallback onDisconnect,
+                                                      intptr_t user)
+{
+    OD_SDK_Cleanup();
+    m_manualClock = std::make_unique<lumora::ScopedManualClock>(
+        QDateTime::currentSecsSinceEpoch());
+    OD_SDK_Init(onDisconnect, user);
+    return **m_manualClock;
 }
 
 int TestOmniDeviceSdk::login(const char *device, const char *password, OdDeviceInfo *info)
@@ -258,39 +297,71 @@ void TestOmniDeviceSdk::livePlay_data()
 {
     QTest::addColumn<int>("channel");
     QTest::addColumn<int>("option");
-    QTest::newRow("channel 0 main") << 0 << 0;
-    QTest::newRow("channel 0 sub") << 0 << 1;
-    QTest::newRow("channel 1 main") << 1 << 0;
+    QTest::addColumn<QByteArray>("clip");
+    QTest::addColumn<int>("pictures");
+    // Five seconds run through the two-second clip twice, so its loop is compared too.
+    QTest::newRow("channel 0 main") << 0 << 0 << QByteArray("h264:320x180:25") << 5 * 25;
+    QTest::newRow("channel 0 sub") << 0 << 1 << QByteArray("h264:256x144:25") << 12;
+    QTest::newRow("channel 1 main") << 1 << 0 << QByteArray("h264:320x180:25") << 12;
 }
 
 void TestOmniDeviceSdk::livePlay()
 {
     QFETCH(int, channel);
     QFETCH(int, option);
+    QFETCH(QByteArray, clip);
+    QFETCH(int, pictures);
+    const auto source = clipOf(clip.constData());
+    QVERIFY(source);
     const int handle = login("cam");
     QVERIFY(handle > 0);
     Deliveries deliveries;
     const int play = OD_SDK_RealPlay(handle, channel, &Deliveries::onData,
                                      reinterpret_cast<intptr_t>(&deliveries), option);
     QVERIFY(play > 0);
-    QTRY_VERIFY_WITH_TIMEOUT(deliveries.calls >= 30, 15000);
+    const int wanted = 1 + pictures;
+    QTRY_VERIFY_WITH_TIMEOUT(deliveries.calls > 0, 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(deliveries.calls >= wanted, 5000 + pictures * 80);
     QCOMPARE(OD_SDK_StopRealPlay(play), 0);
     deliveries.stopped = true;
+    const int calls = deliveries.calls;
+    // Once the device has seen the session end, nothing more can arrive.
+    QTRY_COMPARE_WITH_TIMEOUT(counter(m_site->command("onvif cam"), "live"), int64_t(0), 5000);
+    QCOMPARE(deliveries.calls.load(), calls);
     const std::vector<QByteArray> units = deliveries.copy();
     for (const QByteArray &unit : units)
         QVERIFY(startsWithStartCode(unit));
-    // Parameter sets first, then a key frame, then one picture per delivery.
-    QVERIFY(nalTypes(units[0]).contains(7));
-    QVERIFY(nalTypes(units[0]).contains(8));
-    QVERIFY(nalTypes(units[1]).contains(5));
-    for (size_t i = 2; i < units.size(); ++i) {
-        const QVector<int> types = nalTypes(units[i]);
-        QCOMPARE(int(std::count_if(types.begin(), types.end(),
-                                   [](int t) { return t == 1 || t == 5; })), 1);
+    // Parameter sets first, then the clip's own access units in order from a key frame.
+    QCOMPARE(nalTypes(units[0]).toList(), (QList<int>{7, 8}));
+    size_t offset = 0;
+    while (offset < source->size()
+           && normalised(units[1]) != normalised(QByteArray(
+                  reinterpret_cast<const char *>(source->units[offset].data()),
+                  int(source->units[offset].size())))) {
+        ++offset;
     }
-    const int calls = deliveries.calls;
-    QTest::qWait(300);
-    QCOMPARE(deliveries.calls.load(), calls);
+    QVERIFY2(offset < source->size(), "the first access unit is one of the clip's");
+    QVERIFY(source->key[offset]);
+    for (int i = 1; i < wanted; ++i) {
+        const std::vector<uint8_t> &expected = source->units[(offset + size_t(i) - 1)
+                                                             % source->size()];
+        QVERIFY2(normalised(units[size_t(i)])
+                     == normalised(QByteArray(reinterpret_cast<const char *>(expected.data()),
+                                              int(expected.size()))),
+                 qPrintable(QStringLiteral("access unit %1").arg(i)));
+    }
+    // The pictures are the clip's: the profile's size and content.
+    const QList<QByteArray> clipped = clipPictures(source->spec);
+    Decoder decoder;
+    QList<QByteArray> decoded;
+    for (int i = 0; i < wanted; ++i)
+        decoded << decoder.decode(reinterpret_cast<const uint8_t *>(units[size_t(i)].constData()),
+                                  units[size_t(i)].size());
+    QVERIFY(decoded.size() >= wanted - 3); // a decoder may hold the last few back
+    for (int i = 0; i < decoded.size(); ++i) {
+        QCOMPARE(decoded[i].size(), source->spec.width * source->spec.height);
+        QVERIFY(decoded[i] == clipped[int((offset + size_t(i)) % source->size())]);
+    }
     QCOMPARE(deliveries.afterStop.load(), 0);
     QCOMPARE(OD_SDK_StopRealPlay(play), OD_ERR_ARGUMENT);
 }
@@ -327,7 +398,7 @@ void TestOmniDeviceSdk::stopFromTheCallback()
     QVERIFY(play > 0);
     deliveries.stopFromCallbackHandle = play;
     QTRY_COMPARE_WITH_TIMEOUT(deliveries.stopAnswer.load(), 0, 15000);
-    QTest::qWait(300);
+    QTRY_COMPARE_WITH_TIMEOUT(counter(m_site->command("onvif cam"), "live"), int64_t(0), 5000);
     QCOMPARE(deliveries.calls.load(), 3);
     // The stopped reader is joined from here.
     QCOMPARE(OD_SDK_Cleanup(), 0);
@@ -349,6 +420,54 @@ void TestOmniDeviceSdk::playsAtOnce()
     QCOMPARE(OD_SDK_Logout(first), 0);
     QCOMPARE(OD_SDK_StopRealPlay(playA), OD_ERR_ARGUMENT);
     QCOMPARE(OD_SDK_StopRealPlay(playC), 0);
+}
+
+void TestOmniDeviceSdk::playsFromSeveralThreads()
+{
+    // Four logins with two plays each, started and then stopped from a thread per login.
+    const char *const devices[] = {"cam", "cam2", "older", "digest"};
+    const uint16_t ports[] = {uint16_t(m_site->port("cam")), uint16_t(m_site->port("cam2")),
+                              uint16_t(m_site->port("older")), uint16_t(m_site->port("digest"))};
+    Deliveries deliveries[8];
+    int logins[4] = {};
+    int plays[8] = {};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i) {
+        threads.emplace_back([&, i]() {
+            logins[i] = OD_SDK_Login("127.0.0.1", ports[i], "admin", "secret-pw", 1, nullptr);
+            for (int j = 0; j < 2 && logins[i] > 0; ++j)
+                plays[2 * i + j] = OD_SDK_RealPlay(
+                    logins[i], j, &Deliveries::onData,
+                    reinterpret_cast<intptr_t>(&deliveries[2 * i + j]), j);
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    threads.clear();
+    for (int i = 0; i < 8; ++i)
+        QVERIFY2(plays[i] > 0, devices[i / 2]);
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(std::begin(deliveries), std::end(deliveries),
+                                         [](const Deliveries &d) { return d.calls >= 3; }),
+                             10000);
+    int stopped[8] = {};
+    for (int i = 0; i < 4; ++i) {
+        threads.emplace_back([&, i]() {
+            for (int j = 0; j < 2; ++j)
+                stopped[2 * i + j] = OD_SDK_StopRealPlay(plays[2 * i + j]);
+            OD_SDK_Logout(logins[i]);
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    for (int i = 0; i < 8; ++i) {
+        QCOMPARE(stopped[i], 0);
+        deliveries[i].stopped = true;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->command("onvif cam").contains(" live=0 ")
+                                 && m_site->command("onvif digest").contains(" live=0 "),
+                             5000);
+    for (const Deliveries &d : deliveries)
+        QCOMPARE(d.afterStop.load(), 0);
 }
 
 void TestOmniDeviceSdk::droppedRtspResumes()
@@ -465,24 +584,99 @@ void onDisconnect(int loginHandle, int, int, intptr_t user)
 
 void TestOmniDeviceSdk::disconnectOnceAndBack()
 {
-    QCOMPARE(OD_SDK_Cleanup(), 0);
-    QCOMPARE(OD_SDK_Init(&onDisconnect, 42), 0);
+    // The keep-alive runs on the shared clock: the test moves it a period at a time.
+    lumora::ManualClock *clock = &onManualClock(&onDisconnect, 42);
+    const int period = qEnvironmentVariableIntValue("OMNIDEVICESDK_KEEPALIVE_MS");
     g_disconnects = 0;
     const int handle = login("cam");
     const int other = login("cam2");
     QVERIFY(handle > 0 && other > 0);
-    QTest::qWait(1500);
-    QCOMPARE(g_disconnects.load(), 0); // checks that pass say nothing
+    auto clockReads = [this](const char *device) {
+        return counter(m_site->command(QByteArray("onvif ") + device), "clockreads");
+    };
+    // No check before a period has passed; then one a period, and checks that pass say nothing.
+    const int64_t atLogin = clockReads("cam2");
+    QTRY_VERIFY_WITH_TIMEOUT((clock->advanceMs(period / 3), clockReads("cam2") >= atLogin + 3),
+                             10000);
+    QCOMPARE(g_disconnects.load(), 0);
     QVERIFY(m_site->command("refuse cam").startsWith("OK"));
-    QTRY_COMPARE_WITH_TIMEOUT(g_disconnects.load(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT((clock->advanceMs(period), g_disconnects.load()), 1, 20000);
     QCOMPARE(g_lostHandle.load(), handle);
-    QTest::qWait(1500);
-    QCOMPARE(g_disconnects.load(), 1); // once only
+    // Once only: more periods pass, checked on the other login, without another call.
+    const int64_t atLoss = clockReads("cam2");
+    QTRY_VERIFY_WITH_TIMEOUT((clock->advanceMs(period), clockReads("cam2") >= atLoss + 3), 10000);
+    QCOMPARE(g_disconnects.load(), 1);
     QVERIFY(m_site->command("accept cam").startsWith("OK"));
     const int again = login("cam");
     QVERIFY(again > 0 && again != handle);
-    QCOMPARE(OD_SDK_Cleanup(), 0);
-    QCOMPARE(OD_SDK_Init(nullptr, 0), 0);
+}
+
+void TestOmniDeviceSdk::keepAliveWaitsForThePeriod()
+{
+    lumora::ManualClock *clock = &onManualClock(&onDisconnect, 42);
+    const int period = qEnvironmentVariableIntValue("OMNIDEVICESDK_KEEPALIVE_MS");
+    const int handle = login("cam");
+    QVERIFY(handle > 0);
+    const int64_t before = counter(m_site->command("onvif cam"), "clockreads");
+    // Short of the period on the shared clock, the login is not checked however much real
+    // time passes; the period's end is.
+    clock->advanceMs(period - 1);
+    QElapsedTimer watched;
+    watched.start();
+    while (watched.elapsed() < 2 * period) {
+        QCOMPARE(counter(m_site->command("onvif cam"), "clockreads"), before);
+        QTest::qWait(period / 4);
+    }
+    clock->advanceMs(1);
+    QTRY_COMPARE_WITH_TIMEOUT(counter(m_site->command("onvif cam"), "clockreads"), before + 1,
+                              5000);
+}
+
+void TestOmniDeviceSdk::pullCountsAsCheck()
+{
+    lumora::ManualClock *clock = &onManualClock(&onDisconnect, 42);
+    const int period = qEnvironmentVariableIntValue("OMNIDEVICESDK_KEEPALIVE_MS");
+    // Pulls of one period's length: each answers once the device's clock has passed it.
+    const int listen = OD_SDK_StartListen(1);
+    QVERIFY(listen >= 1);
+    const int handle = login("cam");
+    QVERIFY(handle > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->command("onvif cam").contains("subscriptions=1"), 10000);
+    auto pulls = [this] { return counter(m_site->command("onvif cam"), "pulls"); };
+    // Until the first pull has answered, the keep-alive still checks by itself.
+    const int64_t first = pulls();
+    QTRY_VERIFY_WITH_TIMEOUT((clock->advanceMs(period), pulls() >= first + 2), 20000);
+    const int64_t reads = counter(m_site->command("onvif cam"), "clockreads");
+    const int64_t answered = pulls();
+    QTRY_VERIFY_WITH_TIMEOUT((clock->advanceMs(period), pulls() >= answered + 4), 20000);
+    QCOMPARE(counter(m_site->command("onvif cam"), "clockreads"), reads);
+    // Without the pulls the device is asked for its clock again.
+    QCOMPARE(OD_SDK_StopListen(listen), 0);
+    QTRY_VERIFY_WITH_TIMEOUT((clock->advanceMs(period),
+                              counter(m_site->command("onvif cam"), "clockreads") > reads),
+                             10000);
+}
+
+void TestOmniDeviceSdk::capabilitiesFallback()
+{
+    // A device without GetServices: its services come from GetCapabilities.
+    OdDeviceInfo info = {-1, -1};
+    const int handle = login("older", "secret-pw", &info);
+    QVERIFY(handle > 0);
+    QCOMPARE(info.channels, 2);
+    QCOMPARE(info.alarmInputs, 3); // the device-IO address is among the capabilities
+    const QByteArray actions = m_site->command("onvif older");
+    QVERIFY2(actions.contains("GetServices:") && actions.contains("GetCapabilities:ok"),
+             actions.constData());
+    QCOMPARE(OD_SDK_PTZControl(handle, 1, 3, 4, 0, 0, 0), 0);
+    const QByteArray state = lastOps("older");
+    QVERIFY2(state.mid(state.indexOf(" ch1 ")).endsWith("move(0.5,0,0)"), state.constData());
+    Deliveries deliveries;
+    const int play = OD_SDK_RealPlay(handle, 0, &Deliveries::onData,
+                                     reinterpret_cast<intptr_t>(&deliveries), 0);
+    QVERIFY(play > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(deliveries.calls >= 2, 5000);
+    QCOMPARE(OD_SDK_StopRealPlay(play), 0);
 }
 
 void TestOmniDeviceSdk::recordSearch_data()
@@ -552,32 +746,46 @@ void TestOmniDeviceSdk::recordSearchRefused()
 
 void TestOmniDeviceSdk::playback()
 {
+    const auto source = clipOf("h264:320x180:25");
+    QVERIFY(source);
     const int handle = login("cam");
     const uint32_t now = uint32_t(QDateTime::currentSecsSinceEpoch());
     OdRecordInfo records[1];
     int count = 0;
     QCOMPARE(OD_SDK_QueryRecord(handle, 0, now - 7200, now, 1, 10, records, &count), 0);
-    const uint32_t start = uint32_t(records[0].start + 10);
+    // Eleven seconds into the segment: within the clip's second loop, past its first frame.
+    const int offsetSeconds = 11;
+    const uint32_t start = uint32_t(records[0].start + offsetSeconds);
     Deliveries deliveries;
     const int play = OD_SDK_StartRecord(handle, 0, start, start + 2, &Deliveries::onData,
                                         reinterpret_cast<intptr_t>(&deliveries));
     QVERIFY(play > 0);
     QCOMPARE(OD_SDK_StopRealPlay(play), OD_ERR_ARGUMENT); // a playback is no live play
-    QTRY_VERIFY_WITH_TIMEOUT(deliveries.calls > 0, 15000);
-    // Two seconds of 25 pictures a second, then the delivery stops by itself.
+    // Two seconds of 25 pictures a second, then the delivery stops by itself: the device
+    // sees the session end.
     QTRY_VERIFY_WITH_TIMEOUT(deliveries.calls >= 40, 15000);
-    int calls = deliveries.calls;
-    for (int i = 0; i < 20 && calls != deliveries.calls; ++i) {
-        calls = deliveries.calls;
-        QTest::qWait(500);
-    }
-    QCOMPARE(deliveries.calls.load(), calls);
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->command("onvif cam").contains(" replay=0"), 15000);
+    const int calls = deliveries.calls;
     QVERIFY2(calls <= 2 + 2 * 25 + 25, qPrintable(QString::number(calls)));
     const std::vector<QByteArray> units = deliveries.copy();
     QVERIFY(nalTypes(units[0]).contains(7) && nalTypes(units[0]).contains(8));
     QVERIFY(nalTypes(units[1]).contains(5));
     for (const QByteArray &unit : units)
         QVERIFY(startsWithStartCode(unit));
+    // The recording's pictures from the key frame at or before the start, in order.
+    const size_t asked = size_t(offsetSeconds * source->spec.fps) % source->size();
+    const size_t first = source->keyAtOrBefore(asked);
+    const QList<QByteArray> pictures = clipPictures(source->spec);
+    Decoder decoder;
+    QList<QByteArray> decoded;
+    for (const QByteArray &unit : units)
+        decoded << decoder.decode(reinterpret_cast<const uint8_t *>(unit.constData()),
+                                  unit.size());
+    QVERIFY(decoded.size() >= 40);
+    for (int i = 0; i < decoded.size(); ++i)
+        QVERIFY2(decoded[i] == pictures[int((first + size_t(i)) % source->size())],
+                 qPrintable(QStringLiteral("picture %1").arg(i)));
+    QCOMPARE(deliveries.calls.load(), calls);
     QCOMPARE(OD_SDK_StopRecord(play), 1);
     QCOMPARE(OD_SDK_StopRecord(play), 0);
     QCOMPARE(OD_SDK_StopRecord(123456), 0);
@@ -657,18 +865,26 @@ void TestOmniDeviceSdk::nothingBeforeListenAndAfterStop()
     AlarmLog log;
     QCOMPARE(OD_SDK_SetDVRMessCallBack(&AlarmLog::onAlarm, reinterpret_cast<intptr_t>(&log)), 0);
     const int handle = login("cam");
+    auto clockReads = [this] { return counter(m_site->command("onvif cam"), "clockreads"); };
     QVERIFY(m_site->command("alarm cam motion 0 on").startsWith("OK"));
-    QTest::qWait(1500);
+    // Two keep-alive checks pass meanwhile: the library runs, and still reports nothing.
+    const int64_t reads = clockReads();
+    QTRY_VERIFY_WITH_TIMEOUT(clockReads() >= reads + 2, 10000);
     QCOMPARE(log.size(), size_t(0));
     QVERIFY(m_site->command("onvif cam").contains("subscriptions=0"));
     const int listen = OD_SDK_StartListen(0);
     QTRY_VERIFY_WITH_TIMEOUT(m_site->command("onvif cam").contains("subscriptions=1"), 10000);
+    // A held pull of the default length is cut short by the stop.
+    QElapsedTimer timer;
+    timer.start();
     QCOMPARE(OD_SDK_StopListen(listen), 0);
+    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
     // The subscription is gone on the device, and nothing more is reported.
-    QTRY_VERIFY_WITH_TIMEOUT(m_site->command("onvif cam").contains("subscriptions=0"), 10000);
+    QVERIFY(m_site->command("onvif cam").contains("subscriptions=0"));
     const size_t reports = log.size();
     QVERIFY(m_site->command("alarm cam motion 1 on").startsWith("OK"));
-    QTest::qWait(1500);
+    const int64_t after = clockReads();
+    QTRY_VERIFY_WITH_TIMEOUT(clockReads() >= after + 2, 10000);
     QCOMPARE(log.size(), reports);
     QCOMPARE(OD_SDK_Logout(handle), 0);
 }
@@ -693,7 +909,12 @@ void TestOmniDeviceSdk::cleanupWithEverythingRunning()
     QCOMPARE(OD_SDK_Cleanup(), 0);
     QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
     live.stopped = other.stopped = recorded.stopped = true;
-    QTest::qWait(300);
+    const int calls = live.calls + other.calls + recorded.calls;
+    // Once the devices have seen every session end, nothing more can arrive.
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->command("onvif cam").contains(" live=0 replay=0")
+                                 && m_site->command("onvif cam2").contains(" live=0 replay=0"),
+                             5000);
+    QCOMPARE(live.calls + other.calls + recorded.calls, calls);
     QCOMPARE(live.afterStop + other.afterStop + recorded.afterStop, 0);
     QCOMPARE(OD_SDK_RealPlay(first, 0, &Deliveries::onData, 0, 0), OD_ERR_NOT_INITIALIZED);
     QCOMPARE(OD_SDK_Init(nullptr, 0), 0);
@@ -706,7 +927,7 @@ void TestOmniDeviceSdk::lanSearch()
     std::vector<OdSearchEntry> entries(1000);
     int bytes = -1;
     QCOMPARE(OD_SDK_SearchDevices(entries.data(), int(entries.size() * sizeof(OdSearchEntry)),
-                                  &bytes, 1500, 1), 0);
+                                  &bytes, 1000, 1), 0);
     QVERIFY(bytes % int(sizeof(OdSearchEntry)) == 0);
     QSet<int> ports;
     for (int i = 0; i < bytes / int(sizeof(OdSearchEntry)); ++i) {
@@ -725,7 +946,7 @@ void TestOmniDeviceSdk::lanSearchOneEntry()
             "127.0.0.1:" + QByteArray::number(m_site->site.wsDiscoveryPort()));
     OdSearchEntry entries[2] = {};
     int bytes = -1;
-    QCOMPARE(OD_SDK_SearchDevices(entries, int(sizeof(OdSearchEntry)), &bytes, 1000, 1), 0);
+    QCOMPARE(OD_SDK_SearchDevices(entries, int(sizeof(OdSearchEntry)), &bytes, 500, 1), 0);
     QCOMPARE(bytes, int(sizeof(OdSearchEntry)));
     QCOMPARE(entries[1].valid, 0);
 }

@@ -88,7 +88,7 @@ Device::~Device()
 }
 
 int Device::call(const QUrl &service, const QString &body, XmlNode &action, bool authenticated,
-                 bool fresh, int extraMs)
+                 bool fresh, int extraMs, SoapCancel *cancel)
 {
     const QDateTime created =
         QDateTime::currentDateTimeUtc().addSecs(m_clockOffset);
@@ -97,7 +97,9 @@ int Device::call(const QUrl &service, const QString &body, XmlNode &action, bool
     // Liveness checks use a manager and a connection of their own, so a device that stopped
     // taking connections shows even while an older connection still stands.
     const HttpResult result = m_soap.post(fresh ? -m_handle : m_handle, service, envelope, m_user,
-                                          m_password, soapTimeoutMs() + extraMs, fresh);
+                                          m_password, soapTimeoutMs() + extraMs, fresh, cancel);
+    if (cancel && cancel->cancelled())
+        return OD_ERR_NO_ANSWER; // stopped by its owner: nothing to report
     switch (result.kind) {
     case HttpResult::Refused:
         qWarning("----OmniDeviceSDK---- %s refused the connection", qPrintable(loggable(service)));
@@ -306,6 +308,32 @@ QVector<Profile> Device::h264Profiles(int channel) const
             && profile.encoding.compare(QLatin1String("H264"), Qt::CaseInsensitive) == 0)
             found.append(profile);
     return found;
+}
+
+int Device::streamUri(int channel, int option, QString &uri)
+{
+    const QVector<Profile> profiles = h264Profiles(channel);
+    if (option < 0 || option >= profiles.size()) {
+        qWarning("----OmniDeviceSDK::RealPlay---- login %d has no H.264 profile %d on channel %d",
+                 m_handle, option, channel);
+        return OD_ERR_ARGUMENT;
+    }
+    XmlNode reply;
+    int code = call(
+        media,
+        QStringLiteral("<trt:GetStreamUri><trt:StreamSetup><tt:Stream>RTP-Unicast</tt:Stream>"
+                       "<tt:Transport><tt:Protocol>RTSP</tt:Protocol></tt:Transport>"
+                       "</trt:StreamSetup><trt:ProfileToken>%1</trt:ProfileToken>"
+                       "</trt:GetStreamUri>")
+            .arg(xmlEscape(profiles[option].token)),
+        reply);
+    uri = reply.textAt(QStringLiteral("MediaUri/Uri"));
+    if (code == 0 && (reply.name != QLatin1String("GetStreamUriResponse")
+                      || !uri.startsWith(QLatin1String("rtsp://")))) {
+        qWarning("----OmniDeviceSDK::RealPlay---- the device gave no RTSP stream address");
+        code = OD_ERR_DEVICE;
+    }
+    return code;
 }
 
 bool Device::hasProfile(int channel) const

@@ -37,7 +37,8 @@ public:
 
     // One authenticated SOAP call: the first element of the reply's body in `action`.
     int call(const QUrl &service, const QString &body, XmlNode &action,
-             bool authenticated = true, bool fresh = false, int extraMs = 0);
+             bool authenticated = true, bool fresh = false, int extraMs = 0,
+             SoapCancel *cancel = nullptr);
 
     // One liveness check: the device clock, unauthenticated; 0 when the device answered.
     int check();
@@ -50,6 +51,8 @@ public:
     // The channel's H.264 profiles in the order of the profile list.
     QVector<Profile> h264Profiles(int channel) const;
     bool hasProfile(int channel) const;
+    // The RTSP address of the channel's H.264 profile `option`: 0 or a negative code, logged.
+    int streamUri(int channel, int option, QString &uri);
     QString user() const { return m_user; }
     QString password() const { return m_password; }
 

@@ -10,6 +10,9 @@
 #include "SoapClient.h"
 #include "StreamReader.h"
 
+#include "lumora/Clock.h"
+#include "lumora/ClockWaiter.h"
+
 #include <QCoreApplication>
 #include <QUrl>
 
@@ -48,14 +51,15 @@ struct State
     std::map<int, Play> plays;
     // Readers stopped from their own callback, joined later from another thread.
     std::vector<std::unique_ptr<StreamReader>> retired;
-    // The keep-alive: checks every login each period.
+    // The keep-alive: checks every login each period of the shared clock.
     std::thread keepAlive;
-    std::condition_variable wake;
+    lumora::ClockWaiter keepAliveWaiter;
     bool stopping = false;
     std::map<int, int> failedChecks;
     // Open listens, and the pull loop of every login that offers events while one is open.
     std::set<int> listens;
     int nextListen = 1;
+    int pullWaitSeconds = 10; // the longest wait of one pull, from the last listen
     std::map<int, std::unique_ptr<odsdk::PullLoop>> pulls;
 };
 
@@ -129,41 +133,54 @@ QString streamUrl(const QString &uri, const Device &device, QString *loggable)
     return QString::fromUtf8(url.toEncoded());
 }
 
-// Every login is checked once a period; three failed checks in a row mark it lost and call the
+// Every login is checked once a period of the shared clock; a pull loop whose exchanges answer
+// counts as the check. Three failed checks in a row mark the login lost and call the
 // disconnect callback once. Logging in again is the caller's business.
 void keepAlive(State *state)
 {
+    const int64_t period = odsdk::keepAliveMs();
+    int64_t due = lumora::clock().monotonicMs() + period;
     std::unique_lock<std::mutex> lock(g_mutex);
     for (;;) {
-        state->wake.wait_for(lock, std::chrono::milliseconds(odsdk::keepAliveMs()),
-                             [state] { return state->stopping; });
+        while (!state->stopping && lumora::clock().monotonicMs() < due) {
+            lock.unlock();
+            state->keepAliveWaiter.waitUntil(lumora::Due::atMonotonicMs(due));
+            lock.lock();
+        }
         if (state->stopping)
             return;
-        std::vector<std::shared_ptr<Device>> devices;
-        for (const auto &login : state->logins)
-            if (state->failedChecks[login.first] < 3)
-                devices.push_back(login.second);
+        due = lumora::clock().monotonicMs() + period;
+        struct Check { std::shared_ptr<Device> device; bool pulled; };
+        std::vector<Check> checks;
+        for (const auto &login : state->logins) {
+            if (state->failedChecks[login.first] >= 3)
+                continue;
+            auto pull = state->pulls.find(login.first);
+            const bool pulled = pull != state->pulls.end() && pull->second->answering();
+            checks.push_back({login.second, pulled});
+        }
         lock.unlock();
-        for (const std::shared_ptr<Device> &device : devices) {
-            const bool alive = device->check() == 0;
+        for (const Check &check : checks) {
+            const bool alive = check.pulled || check.device->check() == 0;
+            const int handle = check.device->handle();
             OD_DisconnectCallback onDisconnect = nullptr;
             intptr_t user = 0;
             {
                 std::lock_guard<std::mutex> relock(g_mutex);
                 if (state->stopping)
                     return;
-                if (!state->logins.count(device->handle()))
+                if (!state->logins.count(handle))
                     continue;
-                int &failed = state->failedChecks[device->handle()];
+                int &failed = state->failedChecks[handle];
                 failed = alive ? 0 : failed + 1;
                 if (failed == 3) {
                     onDisconnect = state->onDisconnect;
                     user = state->disconnectUser;
-                    qWarning("----OmniDeviceSDK---- login %d lost its device", device->handle());
+                    qWarning("----OmniDeviceSDK---- login %d lost its device", handle);
                 }
             }
             if (onDisconnect)
-                onDisconnect(device->handle(), 0, 0, user);
+                onDisconnect(handle, 0, 0, user);
         }
         lock.lock();
     }
@@ -201,7 +218,7 @@ void startPull(State &state, const std::shared_ptr<Device> &device)
         return;
     const int handle = device->handle();
     state.pulls[handle] = std::make_unique<odsdk::PullLoop>(
-        device, [handle](int type, const std::vector<int32_t> &states) {
+        device, state.pullWaitSeconds, [handle](int type, const std::vector<int32_t> &states) {
             OD_AlarmCallback onAlarm = nullptr;
             intptr_t user = 0;
             {
@@ -277,7 +294,7 @@ OD_SDK_API int OD_SDK_Cleanup()
         state->onDisconnect = nullptr;
         state->onAlarm = nullptr;
     }
-    state->wake.notify_all();
+    state->keepAliveWaiter.wake();
     state->keepAlive.join();
     // Everything is told to end first, so the waits overlap.
     for (auto &pull : state->pulls)
@@ -371,11 +388,14 @@ OD_SDK_API int OD_SDK_SetDVRMessCallBack(OD_AlarmCallback onAlarm, intptr_t user
     return 0;
 }
 
-OD_SDK_API int OD_SDK_StartListen(int)
+OD_SDK_API int OD_SDK_StartListen(int value)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_state)
         return OD_ERR_NOT_INITIALIZED;
+    if (value < 0)
+        return OD_ERR_ARGUMENT;
+    g_state->pullWaitSeconds = value == 0 ? 10 : value;
     const int handle = g_state->nextListen++;
     g_state->listens.insert(handle);
     for (const auto &login : g_state->logins)
@@ -408,27 +428,8 @@ OD_SDK_API int OD_SDK_RealPlay(int loginHandle, int channel, OD_DataCallback onD
     const std::shared_ptr<Device> device = findLogin(loginHandle);
     if (!device || !onData)
         return OD_ERR_ARGUMENT;
-    const QVector<odsdk::Profile> profiles = device->h264Profiles(channel);
-    if (option < 0 || option >= profiles.size()) {
-        qWarning("----OmniDeviceSDK::RealPlay---- login %d has no H.264 profile %d on channel %d",
-                 loginHandle, option, channel);
-        return OD_ERR_ARGUMENT;
-    }
-    XmlNode reply;
-    int code = device->call(
-        device->media,
-        QStringLiteral("<trt:GetStreamUri><trt:StreamSetup><tt:Stream>RTP-Unicast</tt:Stream>"
-                       "<tt:Transport><tt:Protocol>RTSP</tt:Protocol></tt:Transport>"
-                       "</trt:StreamSetup><trt:ProfileToken>%1</trt:ProfileToken>"
-                       "</trt:GetStreamUri>")
-            .arg(odsdk::xmlEscape(profiles[option].token)),
-        reply);
-    const QString uri = reply.textAt(QStringLiteral("MediaUri/Uri"));
-    if (code == 0 && (reply.name != QLatin1String("GetStreamUriResponse")
-                      || !uri.startsWith(QLatin1String("rtsp://")))) {
-        qWarning("----OmniDeviceSDK::RealPlay---- the device gave no RTSP stream address");
-        code = OD_ERR_DEVICE;
-    }
+    QString uri;
+    const int code = device->streamUri(channel, option, uri);
     if (code != 0)
         return code;
     StreamReader::Setup setup;

@@ -2,17 +2,15 @@
 
 #include "OmniDeviceSDK.h"
 
-#include <QDateTime>
-
-#include <chrono>
+#include "lumora/Clock.h"
 
 namespace odsdk {
 
 namespace {
 
-// One pull waits at most a second, so a stop is never kept waiting on the device.
-constexpr int kPullWaitMs = 1000;
 constexpr int64_t kSubscriptionSeconds = 60;
+// A subscription that could not be made is tried again after this.
+constexpr int64_t kRetryMs = 2000;
 
 QString simpleItem(const XmlNode *parent, const QStringList &names)
 {
@@ -71,8 +69,8 @@ int applyMessage(const XmlNode &notification, const QStringList &sources,
     return type;
 }
 
-PullLoop::PullLoop(std::shared_ptr<Device> device, Report report)
-    : m_device(std::move(device)), m_report(std::move(report))
+PullLoop::PullLoop(std::shared_ptr<Device> device, int waitSeconds, Report report)
+    : m_device(std::move(device)), m_waitSeconds(waitSeconds), m_report(std::move(report))
 {
     m_thread = std::thread([this]() { run(); });
 }
@@ -82,9 +80,23 @@ PullLoop::~PullLoop()
     stop();
 }
 
-void PullLoop::stop()
+void PullLoop::requestStop()
 {
     m_stop = true;
+    m_cancel.cancel();
+    m_waiter.wake();
+}
+
+void PullLoop::pause(int64_t ms)
+{
+    const lumora::Due due = lumora::Due::atMonotonicMs(lumora::clock().monotonicMs() + ms);
+    while (!m_stop && due.remainingMs() > 0)
+        m_waiter.waitUntil(due);
+}
+
+void PullLoop::stop()
+{
+    requestStop();
     if (!m_thread.joinable())
         return;
     // Stopped from its own report: the thread ends by itself after it.
@@ -112,31 +124,36 @@ void PullLoop::run()
                                reply);
         const QUrl address(reply.textAt(QStringLiteral("SubscriptionReference/Address")));
         if (code != 0 || !address.isValid() || address.scheme().isEmpty()) {
-            for (int waited = 0; waited < 2000 && !m_stop; waited += 50)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            m_answering = false;
+            pause(kRetryMs);
             continue;
         }
-        auto renewed = std::chrono::steady_clock::now();
+        int64_t renewed = lumora::clock().monotonicMs();
         while (!m_stop) {
             // Renewed well before its termination.
-            if (std::chrono::steady_clock::now() - renewed
-                > std::chrono::seconds(kSubscriptionSeconds / 2)) {
+            if (lumora::clock().monotonicMs() - renewed > kSubscriptionSeconds * 1000 / 2) {
                 code = device.call(address,
                                    QStringLiteral("<wsnt:Renew><wsnt:TerminationTime>PT%1S"
                                                   "</wsnt:TerminationTime></wsnt:Renew>")
                                        .arg(kSubscriptionSeconds),
                                    reply);
-                if (code != 0)
+                if (code != 0) {
+                    m_answering = false;
                     break;
-                renewed = std::chrono::steady_clock::now();
+                }
+                renewed = lumora::clock().monotonicMs();
             }
+            // Only the pull's wait is cut short by a stop: a subscription being made or renewed
+            // is known when the stop comes, so it is unsubscribed.
             code = device.call(address,
                                QStringLiteral("<tev:PullMessages><tev:Timeout>PT%1S</tev:Timeout>"
                                               "<tev:MessageLimit>100</tev:MessageLimit>"
                                               "</tev:PullMessages>")
-                                   .arg(kPullWaitMs / 1000),
-                               reply, true, false, kPullWaitMs);
-            if (code != 0 || reply.name != QLatin1String("PullMessagesResponse"))
+                                   .arg(m_waitSeconds),
+                               reply, true, false, m_waitSeconds * 1000, &m_cancel);
+            const bool answered = code == 0 && reply.name == QLatin1String("PullMessagesResponse");
+            m_answering = answered;
+            if (!answered)
                 break;
             for (const XmlNode *message : reply.all(QStringLiteral("NotificationMessage"))) {
                 const int type = applyMessage(*message, device.sources(), device.inputTokens(),
@@ -148,6 +165,7 @@ void PullLoop::run()
                                                : states.shelter);
             }
         }
+        // Not cut short by the stop: the device is told the subscription is gone.
         if (m_stop)
             device.call(address, QStringLiteral("<wsnt:Unsubscribe/>"), reply);
     }

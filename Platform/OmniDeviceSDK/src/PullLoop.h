@@ -2,6 +2,8 @@
 
 #include "Device.h"
 
+#include "lumora/ClockWaiter.h"
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -29,18 +31,28 @@ public:
     // Called with no lock held: the kind and the whole state array of that kind.
     using Report = std::function<void(int type, const std::vector<int32_t> &states)>;
 
-    PullLoop(std::shared_ptr<Device> device, Report report);
+    // A pull waits at most waitSeconds for messages.
+    PullLoop(std::shared_ptr<Device> device, int waitSeconds, Report report);
     ~PullLoop();
-    // Asks the loop to end without waiting for it; stop() then joins it.
-    void requestStop() { m_stop = true; }
+    // Asks the loop to end without waiting for it, cutting a pull short; stop() then joins it.
+    void requestStop();
     void stop();
+    // True while the loop's exchanges answer: from the first pull answered to the next
+    // exchange that failed. A pull held by the device keeps the answer before it.
+    bool answering() const { return m_answering; }
 
 private:
     void run();
+    // Waits on the shared clock, or until a stop is asked for.
+    void pause(int64_t ms);
 
     std::shared_ptr<Device> m_device;
+    const int m_waitSeconds;
     Report m_report;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_answering{false};
+    SoapCancel m_cancel;
+    lumora::ClockWaiter m_waiter;
     std::thread m_thread;
 };
 

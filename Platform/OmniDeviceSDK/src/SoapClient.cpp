@@ -2,12 +2,14 @@
 
 #include "Xml.h"
 
+#include "lumora/EventLoopThread.h"
+#include "lumora/QueuedCalls.h"
+
 #include <QAuthenticator>
 #include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QThread>
 
 #include <condition_variable>
 #include <mutex>
@@ -41,12 +43,35 @@ struct Exchange
     std::condition_variable done;
     bool finished = false;
     HttpResult result;
+    bool cancelled = false;
     QString user;
     QString password;
     int challenges = 0;
 };
 
-class SoapWorker : public QObject
+void SoapCancel::cancel()
+{
+    std::shared_ptr<Exchange> current;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_cancelled = true;
+        current = std::move(m_current);
+    }
+    if (!current)
+        return;
+    std::lock_guard<std::mutex> lock(current->mutex);
+    current->cancelled = true;
+    current->done.notify_all();
+}
+
+bool SoapCancel::cancelled() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_cancelled;
+}
+
+// Lives on the SOAP thread; calls reach it through its own list (see QueuedCalls).
+class SoapWorker : public lumora::QueuedCalls
 {
 public:
     void start(int session, const QUrl &url, const QByteArray &body, int timeoutMs, bool fresh,
@@ -121,6 +146,17 @@ public:
         });
     }
 
+    // Ends the exchange's reply, if it still runs: its caller stopped waiting.
+    void abandon(const std::shared_ptr<Exchange> &exchange)
+    {
+        for (auto it = m_replies.begin(); it != m_replies.end(); ++it) {
+            if (it.value() == exchange) {
+                finish(it.key(), HttpResult::NoAnswer);
+                return;
+            }
+        }
+    }
+
     void end(int session)
     {
         if (QNetworkAccessManager *manager = m_managers.take(session))
@@ -159,7 +195,7 @@ private:
 
 SoapClient::SoapClient()
 {
-    m_thread = new QThread;
+    m_thread = new lumora::EventLoopThread;
     m_thread->setObjectName(QStringLiteral("OmniDeviceSDK SOAP"));
     m_worker = new SoapWorker;
     m_worker->moveToThread(m_thread);
@@ -169,42 +205,69 @@ SoapClient::SoapClient()
 SoapClient::~SoapClient()
 {
     SoapWorker *worker = m_worker;
-    QMetaObject::invokeMethod(worker, [worker]() {
-        worker->shutdown();
-        delete worker;
-    }, Qt::BlockingQueuedConnection);
-    m_thread->quit();
-    m_thread->wait();
-    delete m_thread;
+    lumora::EventLoopThread *thread = m_thread;
+    // The last call ends the loop, so every exchange queued before it is still started and
+    // then failed by the shutdown.
+    if (!worker->post([worker, thread]() {
+            worker->shutdown();
+            thread->quit();
+        }))
+        thread->quit();
+    thread->waitEnded();
+    delete worker;
+    delete thread;
 }
 
 HttpResult SoapClient::post(int session, const QUrl &url, const QByteArray &body,
                             const QString &user, const QString &password, int timeoutMs,
-                            bool fresh)
+                            bool fresh, SoapCancel *cancel)
 {
+    HttpResult failed;
     auto exchange = std::make_shared<Exchange>();
     exchange->user = user;
     exchange->password = password;
+    if (cancel) {
+        std::lock_guard<std::mutex> lock(cancel->m_mutex);
+        if (cancel->m_cancelled) {
+            failed.error = QStringLiteral("the exchange was cancelled");
+            return failed;
+        }
+        cancel->m_current = exchange;
+    }
     SoapWorker *worker = m_worker;
-    QMetaObject::invokeMethod(worker, [=]() {
-        worker->start(session, url, body, timeoutMs, fresh, exchange);
-    }, Qt::QueuedConnection);
+    if (!worker->post([=]() { worker->start(session, url, body, timeoutMs, fresh, exchange); })) {
+        failed.error = QStringLiteral("no event loop to run the exchange");
+        return failed;
+    }
     std::unique_lock<std::mutex> lock(exchange->mutex);
     // The transfer time-out ends the reply; the margin only guards against a stuck loop.
-    if (!exchange->done.wait_for(lock, std::chrono::milliseconds(timeoutMs + 3000),
-                                 [&] { return exchange->finished; })) {
-        HttpResult result;
-        result.error = QStringLiteral("no answer within the time-out");
-        return result;
+    const bool finished = exchange->done.wait_for(
+        lock, std::chrono::milliseconds(timeoutMs + 3000),
+        [&] { return exchange->finished || exchange->cancelled; });
+    const bool cancelled = exchange->cancelled;
+    // The worker lets go of the result only once it is finished.
+    HttpResult result;
+    if (finished && !cancelled)
+        result = exchange->result;
+    lock.unlock();
+    if (cancel) {
+        std::lock_guard<std::mutex> cancelLock(cancel->m_mutex);
+        if (cancel->m_current == exchange)
+            cancel->m_current.reset();
     }
-    return exchange->result;
+    if (!finished || cancelled) {
+        worker->post([worker, exchange]() { worker->abandon(exchange); });
+        failed.error = cancelled ? QStringLiteral("the exchange was cancelled")
+                                 : QStringLiteral("no answer within the time-out");
+        return failed;
+    }
+    return result;
 }
 
 void SoapClient::endSession(int session)
 {
     SoapWorker *worker = m_worker;
-    QMetaObject::invokeMethod(worker, [worker, session]() { worker->end(session); },
-                              Qt::QueuedConnection);
+    worker->post([worker, session]() { worker->end(session); });
 }
 
 } // namespace odsdk

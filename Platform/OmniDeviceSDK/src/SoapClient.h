@@ -6,8 +6,11 @@
 #include <QUrl>
 
 #include <memory>
+#include <mutex>
 
-class QThread;
+namespace lumora {
+class EventLoopThread;
+}
 
 namespace odsdk {
 
@@ -22,6 +25,22 @@ struct HttpResult
 };
 
 class SoapWorker;
+struct Exchange;
+
+// Lets another thread end an exchange that a caller waits for (a long pull being stopped).
+// Once cancelled, every later exchange made with it fails at once.
+class SoapCancel
+{
+public:
+    void cancel();
+    bool cancelled() const;
+
+private:
+    friend class SoapClient;
+    mutable std::mutex m_mutex;
+    bool m_cancelled = false;
+    std::shared_ptr<Exchange> m_current;
+};
 
 // The SOAP side of the library: one thread of its own with an event loop owns every network
 // manager (one per login, so credentials of one login never serve another); callers on any
@@ -36,13 +55,15 @@ public:
 
     // POSTs a SOAP envelope. An HTTP Digest challenge is answered once with the session's
     // user and password. A fresh exchange opens a connection of its own and closes it after.
+    // A cancelled exchange answers NoAnswer.
     HttpResult post(int session, const QUrl &url, const QByteArray &body, const QString &user,
-                    const QString &password, int timeoutMs, bool fresh = false);
+                    const QString &password, int timeoutMs, bool fresh = false,
+                    SoapCancel *cancel = nullptr);
     // Forgets the session's network manager.
     void endSession(int session);
 
 private:
-    QThread *m_thread = nullptr;
+    lumora::EventLoopThread *m_thread = nullptr;
     SoapWorker *m_worker = nullptr;
 };
 

@@ -2,6 +2,8 @@
 
 #include "SoapClient.h"
 
+#include "lumora/Clock.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavcodec/bsf.h>
@@ -9,12 +11,13 @@ extern "C" {
 #include <libavutil/dict.h>
 }
 
-#include <chrono>
 #include <vector>
 
 namespace odsdk {
 
 namespace {
+
+constexpr int64_t kReopenMs = 2000;
 
 int interrupted(void *opaque)
 {
@@ -38,7 +41,7 @@ StreamReader::StreamReader(int handle, Setup setup, OD_DataCallback onData, intp
 
 StreamReader::~StreamReader()
 {
-    m_stop = true;
+    requestStop();
     join();
 }
 
@@ -47,9 +50,15 @@ void StreamReader::start()
     m_thread = std::thread([this]() { run(); });
 }
 
-void StreamReader::stop()
+void StreamReader::requestStop()
 {
     m_stop = true;
+    m_waiter.wake();
+}
+
+void StreamReader::stop()
+{
+    requestStop();
     if (!onOwnThread())
         join();
 }
@@ -68,8 +77,10 @@ void StreamReader::run()
         if (m_stop || !m_setup.live || !m_loginAlive())
             break;
         // A dropped live session is opened again every 2 s while the play lasts.
-        for (int waited = 0; waited < 2000 && !m_stop; waited += 50)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const lumora::Due due =
+            lumora::Due::atMonotonicMs(lumora::clock().monotonicMs() + kReopenMs);
+        while (!m_stop && due.remainingMs() > 0)
+            m_waiter.waitUntil(due);
     }
 }
 
@@ -99,8 +110,11 @@ bool StreamReader::session(bool &delivered)
     }
     AVBSFContext *filter = nullptr;
     int video = -1;
-    if (avformat_find_stream_info(format, nullptr) >= 0)
-        video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    // The session description names the codec and carries the parameter sets; probing the
+    // stream on top of it would hold the first delivery back for about a second.
+    for (unsigned i = 0; i < format->nb_streams && video < 0; ++i)
+        if (format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+            video = int(i);
     if (video < 0 || format->streams[video]->codecpar->codec_id != AV_CODEC_ID_H264) {
         if (!m_stop)
             qWarning("----OmniDeviceSDK---- %s carries no H.264 video",
@@ -171,7 +185,10 @@ bool StreamReader::session(bool &delivered)
         }
         av_packet_unref(packet);
     }
-    if (result < 0 && result != AVERROR_EOF && !m_stop) {
+    if (result == AVERROR_EOF && m_setup.live && !m_stop) {
+        qWarning("----OmniDeviceSDK---- %s ended: the server closed the stream",
+                 qPrintable(m_setup.loggableUrl));
+    } else if (result < 0 && result != AVERROR_EOF && !m_stop) {
         char text[128];
         av_strerror(result, text, sizeof text);
         qWarning("----OmniDeviceSDK---- %s ended: %s", qPrintable(m_setup.loggableUrl), text);

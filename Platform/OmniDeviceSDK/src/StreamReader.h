@@ -2,6 +2,8 @@
 
 #include "OmniDeviceSDK.h"
 
+#include "lumora/ClockWaiter.h"
+
 #include <QString>
 
 #include <atomic>
@@ -31,7 +33,7 @@ public:
 
     void start();
     // Asks the session to end without waiting for it.
-    void requestStop() { m_stop = true; }
+    void requestStop();
     // Ends the session and joins the thread, unless called from the thread itself.
     void stop();
     bool onOwnThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
@@ -49,6 +51,7 @@ private:
     intptr_t m_user;
     std::function<bool()> m_loginAlive;
     std::atomic<bool> m_stop{false};
+    lumora::ClockWaiter m_waiter; // the pause before a dropped session is opened again
     std::thread m_thread;
 };
 

@@ -99,7 +99,7 @@ bool parseOnvifConfig(const DeviceConfig &device, const DeviceStreamConfig &stre
         }
         config.rtspPort = int(port);
     }
-    for (const char *key : {"ptz", "search"}) {
+    for (const char *key : {"ptz", "search", "services"}) {
         const QJsonValue value = raw.value(QLatin1String(key));
         if (!value.isUndefined() && !value.isBool()) {
             error = where + QStringLiteral(": \"%1\" must be true or false").arg(QLatin1String(key));
@@ -108,6 +108,7 @@ bool parseOnvifConfig(const DeviceConfig &device, const DeviceStreamConfig &stre
     }
     config.ptz = raw.value(QLatin1String("ptz")).toBool(true);
     config.search = raw.value(QLatin1String("search")).toBool(!streams.recordings.empty());
+    config.services = raw.value(QLatin1String("services")).toBool(true);
     const QString auth = raw.value(QLatin1String("auth")).toString(QStringLiteral("wsse"));
     if (auth == QLatin1String("wsse"))
         config.auth = AuthMode::WsSecurity;
@@ -414,6 +415,7 @@ QString OnvifCamera::capabilitiesXml() const
 QString OnvifCamera::deviceService(const QString &action, const XmlElement &body, bool &known)
 {
     if (action == QLatin1String("GetSystemDateAndTime")) {
+        ++m_clockReads;
         const QDateTime time = QDateTime::fromSecsSinceEpoch(deviceSeconds(), Qt::UTC);
         return QStringLiteral(
                    "<tds:GetSystemDateAndTimeResponse><tds:SystemDateAndTime>"
@@ -432,6 +434,10 @@ QString OnvifCamera::deviceService(const QString &action, const XmlElement &body
             .arg(time.date().day());
     }
     if (action == QLatin1String("GetServices")) {
+        if (!m_onvif.services) {
+            known = false;
+            return QString();
+        }
         const bool capabilities =
             body.textAt(QStringLiteral("IncludeCapability")) == QLatin1String("true");
         return QStringLiteral("<tds:GetServicesResponse>%1</tds:GetServicesResponse>")
@@ -1052,7 +1058,8 @@ std::string OnvifCamera::onvifState(int liveSessions, int replaySessions, int te
     for (const auto &entry : m_subscriptions)
         live += entry.second.terminationSeconds > now ? 1 : 0;
     std::string answer = "OK subscriptions=" + std::to_string(live) + " pulls="
-        + std::to_string(m_pulls) + " live=" + std::to_string(liveSessions) + " replay="
+        + std::to_string(m_pulls) + " clockreads=" + std::to_string(m_clockReads)
+        + " live=" + std::to_string(liveSessions) + " replay="
         + std::to_string(replaySessions) + " teardowns=" + std::to_string(teardowns)
         + " rtp=" + std::to_string(rtpPackets) + " actions=";
     bool first = true;

@@ -28,6 +28,7 @@ struct OnvifConfig
     int rtspPort = 0;
     bool ptz = true;
     bool search = false;
+    bool services = true; // false: an older device that answers only GetCapabilities
     AuthMode auth = AuthMode::WsSecurity;
 };
 
@@ -162,6 +163,7 @@ private:
     int m_nextSearch = 1;
     std::deque<std::string> m_actions;
     int64_t m_pulls = 0;
+    int64_t m_clockReads = 0; // GetSystemDateAndTime answers: logins and liveness checks
 };
 
 // xs:dateTime of seconds since 1970 in UTC.

@@ -11,6 +11,10 @@
 #include <QTcpSocket>
 #include <QUdpSocket>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <sstream>
 
 namespace devsim {
@@ -112,6 +116,21 @@ bool OnvifHost::away(const Device &device) const
     return device.refusing || nowMs() < device.downUntilMs;
 }
 
+namespace {
+
+// HTTP clients commonly write a request's head and body apart with Nagle's algorithm on, so the
+// body waits for the ACK of the head, which a delayed ACK holds back 40 ms. Answering with quick
+// ACKs (re-armed after every read, as the kernel drops the mode) lets the body follow at once.
+void ackQuickly(QTcpSocket *socket)
+{
+    const int on = 1;
+    const qintptr fd = socket->socketDescriptor();
+    if (fd >= 0)
+        ::setsockopt(int(fd), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+}
+
+} // namespace
+
 void OnvifHost::acceptHttp(Device &device)
 {
     while (device.http->hasPendingConnections()) {
@@ -122,6 +141,8 @@ void OnvifHost::acceptHttp(Device &device)
             socket->deleteLater();
             continue;
         }
+        ackQuickly(socket);
+        connect(socket, &QTcpSocket::readyRead, socket, [socket]() { ackQuickly(socket); });
         auto *connection = new simhttp::HttpConnection(socket, kMaxSoapBody, kIdleMs, this);
         connection->setErrorReply([](int status, const QString &reason) {
             simhttp::HttpReply reply;

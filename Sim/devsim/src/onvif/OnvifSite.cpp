@@ -3,9 +3,11 @@
 #include "OnvifHost.h"
 
 #include "lumora/Clock.h"
+#include "lumora/EventLoopThread.h"
+#include "lumora/QueuedCalls.h"
 
-#include <QThread>
-
+#include <condition_variable>
+#include <mutex>
 #include <set>
 
 namespace devsim {
@@ -62,23 +64,22 @@ bool OnvifSite::start(const SiteConfig &config, QString &error)
     std::vector<std::string> names;
     for (const auto &setup : setups)
         names.push_back(setup.device.name);
-    m_thread = new QThread;
+    m_thread = new lumora::EventLoopThread;
     m_thread->setObjectName(QStringLiteral("devsim-onvif"));
     m_host = new OnvifHost;
     m_host->moveToThread(m_thread);
+    m_calls = new lumora::QueuedCalls;
+    m_calls->moveToThread(m_thread);
     m_thread->start();
     bool started = false;
-    QMetaObject::invokeMethod(
-        m_host,
-        [&]() {
+    runOnHostThread([&]() {
             started = m_host->start(std::move(setups), config.wsDiscoveryPort, error);
             for (size_t i = 0; started && i < names.size(); ++i) {
                 m_httpPorts.emplace_back(names[i], m_host->httpPort(i));
                 m_rtspPorts.emplace_back(names[i], m_host->rtspPort(i));
             }
             m_wsDiscoveryPort = started ? m_host->wsDiscoveryPort() : -1;
-        },
-        Qt::BlockingQueuedConnection);
+        });
     if (!started) {
         stop();
         return false;
@@ -91,11 +92,21 @@ void OnvifSite::stop()
     if (!m_thread)
         return;
     OnvifHost *host = m_host;
-    QMetaObject::invokeMethod(host, [host]() { delete host; }, Qt::BlockingQueuedConnection);
+    lumora::EventLoopThread *thread = m_thread;
+    // The host goes with the loop's last call, on its own thread.
+    const bool queued = m_calls->post([host, thread]() {
+        delete host;
+        thread->quit();
+    });
+    if (!queued)
+        thread->quit();
+    thread->waitEnded();
+    if (!queued)
+        delete host;
     m_host = nullptr;
-    m_thread->quit();
-    m_thread->wait();
-    delete m_thread;
+    delete m_calls;
+    m_calls = nullptr;
+    delete thread;
     m_thread = nullptr;
     m_httpPorts.clear();
     m_rtspPorts.clear();
@@ -126,9 +137,26 @@ std::string OnvifSite::command(const std::string &line)
         return "ERR the ONVIF devices are not running";
     std::string answer;
     OnvifHost *host = m_host;
-    QMetaObject::invokeMethod(host, [&]() { answer = host->command(line); },
-                              Qt::BlockingQueuedConnection);
+    runOnHostThread([&]() { answer = host->command(line); });
     return answer;
+}
+
+void OnvifSite::runOnHostThread(const std::function<void()> &call)
+{
+    std::mutex doneMutex;
+    std::condition_variable doneSignal;
+    bool done = false;
+    const bool queued = m_calls->post([&]() {
+        call();
+        // Signalled under the lock: the waiter may return and free these at once.
+        std::lock_guard<std::mutex> lock(doneMutex);
+        done = true;
+        doneSignal.notify_all();
+    });
+    if (!queued)
+        return;
+    std::unique_lock<std::mutex> lock(doneMutex);
+    doneSignal.wait(lock, [&] { return done; });
 }
 
 } // namespace onvif

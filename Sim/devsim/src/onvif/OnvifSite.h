@@ -4,12 +4,16 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-class QThread;
+namespace lumora {
+class EventLoopThread;
+class QueuedCalls;
+}
 
 namespace devsim {
 namespace onvif {
@@ -25,7 +29,8 @@ class OnvifHost;
 //   alarm NAME motion|videoloss|block|input INDEX on|off   a Changed message to each
 //                                                          live subscription
 //   ptz NAME       per channel: pan, tilt, zoom, focus, moving, presets, last operations
-//   onvif NAME     subscriptions, pulls, RTSP sessions, RTP packets, the last SOAP actions
+//   onvif NAME     subscriptions, pulls, clock reads, RTSP sessions, RTP packets, the last
+//                  SOAP actions
 //   rtspdrop NAME  closes every RTSP connection of the device
 //   state NAME     connections, restarts, lock
 class OnvifSite
@@ -53,7 +58,11 @@ public:
     std::string command(const std::string &line);
 
 private:
-    QThread *m_thread = nullptr;
+    // Runs the call on the ONVIF thread and waits for it.
+    void runOnHostThread(const std::function<void()> &call);
+
+    lumora::EventLoopThread *m_thread = nullptr;
+    lumora::QueuedCalls *m_calls = nullptr; // on m_thread
     OnvifHost *m_host = nullptr;
     std::vector<std::pair<std::string, int>> m_httpPorts;
     std::vector<std::pair<std::string, int>> m_rtspPorts;
