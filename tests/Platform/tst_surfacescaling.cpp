@@ -279,13 +279,20 @@ void TestSurfaceScaling::badSizesAndFramesPaintNoPicture()
         QTRY_VERIFY(!surface.convertedFrame());
     }
     // Sizes that are empty or negative convert nothing and tell the registry no size.
-
+    struct QuietSink : FrameSink
+    {
+        void presentFrame(FramePtr) override {}
+    } sink;
+    const int handle = 0x7ffe0001;
+    WindowRegistry::registerSink(handle, &sink);
     for (const QSize &bad : {QSize(0, 0), QSize(-4, 10), QSize(10, -1), QSize(0, 48)}) {
         QVERIFY(toImage(*good, bad).isNull());
-        WindowRegistry::setSinkSize(surface.handle(), &surface, bad, bad);
-        QCOMPARE(WindowRegistry::sinkSize(surface.handle()), QSize());
-        QCOMPARE(WindowRegistry::sinkDeviceSize(surface.handle()), QSize());
+        WindowRegistry::setSinkSize(handle, &sink, QSize(8, 8), QSize(8, 8));
+        WindowRegistry::setSinkSize(handle, &sink, bad, bad);
+        QCOMPARE(WindowRegistry::sinkSize(handle), QSize());
+        QCOMPARE(WindowRegistry::sinkDeviceSize(handle), QSize());
     }
+    WindowRegistry::unregisterSink(handle, &sink);
 }
 
 void TestSurfaceScaling::captureKeepsTheDecodedSize()
