@@ -206,15 +206,16 @@ void TestSurfaceScaling::sizeChangesDuringConversions()
         QCoreApplication::processEvents();
         grabbed(surface);
     }
+    // Frames replaced before a conversion took them were never converted. Asked while frames
+    // still come: each resize converts the newest frame again, so a presenter slowed by the
+    // machine's load may not yet have outrun the conversions.
+    QTRY_VERIFY(surface.counters().converted < surface.counters().presented);
     stop = true;
     presenter.join();
     const FramePtr last = surface.currentFrame();
     QTRY_VERIFY(holdsAtSize(surface, last, surface.devicePixels()));
     QCOMPARE(grabbed(surface), toImage(*last, surface.size()).convertToFormat(QImage::Format_RGB32));
-    const SurfaceCounters counters = surface.counters();
-    // Frames replaced before a conversion took them were never converted.
-    QVERIFY(counters.converted < counters.presented);
-    QCOMPARE(counters.refused, uint64_t(0));
+    QCOMPARE(surface.counters().refused, uint64_t(0));
 }
 
 void TestSurfaceScaling::badSizesAndFramesPaintNoPicture_data()
