@@ -84,6 +84,10 @@ function(lumora_add_test)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
+    # The sanitizers run the same work several times slower.
+    if(LUMORA_SANITIZE)
+        math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 4")
+    endif()
     set_tests_properties(${ARG_NAME} PROPERTIES
         ENVIRONMENT "${env}"
         TIMEOUT ${ARG_TIMEOUT})

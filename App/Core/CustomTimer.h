@@ -2,8 +2,11 @@
 
 #include <QObject>
 
-class QThread;
 class QTimer;
+
+namespace lumora {
+class EventLoopThread;
+}
 
 // A timer that ticks in a thread of its own, so a busy GUI thread cannot stretch the ticks;
 // TimeOut() is emitted in that thread and reaches GUI-thread receivers queued.
@@ -25,6 +28,6 @@ private slots:
     void onTimer();
 
 private:
-    QThread *m_thread;
+    lumora::EventLoopThread *m_thread;
     QTimer *m_timer;
 };

@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QMutexLocker>
 #include <QPainter>
 #include <QStyleOption>
 
@@ -406,7 +405,7 @@ bool SingleScreen::sameBinding(const PLAYDATA &a, const PLAYDATA &b)
 
 void SingleScreen::clearBindings()
 {
-    QMutexLocker lock(&m_bindingsMutex);
+    std::lock_guard<std::mutex> lock(m_bindingsMutex);
     m_bindings.clear();
 }
 
@@ -431,7 +430,7 @@ void SingleScreen::appendBindingsFrom(const QList<PLAYDATA> &plays)
 
 void SingleScreen::setBindingsStream(int streamType)
 {
-    QMutexLocker lock(&m_bindingsMutex);
+    std::lock_guard<std::mutex> lock(m_bindingsMutex);
     for (PLAYDATA &play : m_bindings)
         play.streamType = streamType;
 }

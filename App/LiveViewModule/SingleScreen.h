@@ -6,13 +6,13 @@
 #include "Records/PLAYDATA.h"
 
 #include <QList>
-#include <QMutex>
 #include <QPoint>
 #include <QSizeF>
 #include <QString>
 #include <QWidget>
 
 #include <cstdint>
+#include <mutex>
 
 class IrRegularButton;
 class PlayVideoWidget;
@@ -222,6 +222,7 @@ private:
     int m_barTicks = 0;
     QList<ChannelBindDBInfo> m_planEntries;
     int64_t m_lastSwitch = 0;
-    QMutex m_bindingsMutex;
+    // A std::mutex: the thread sanitizer sees its order, not that of a contended QMutex.
+    std::mutex m_bindingsMutex;
     StartRequest m_startRequest;
 };

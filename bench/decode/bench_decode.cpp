@@ -262,12 +262,22 @@ Run kv265Run(const AccessUnits &units)
 // The window, which also tells when it has been handed a number of frames, so that the
 // benchmark waits for the port without spending processor time on looking, and starts a
 // stopwatch when the untimed frames have been handed over.
+// Its counter stands in the registry for the surface's own sink and hands every frame on.
 class CountingSurface : public nativewindow::VideoSurface
 {
 public:
-    void presentFrame(nativewindow::FramePtr frame) override
+    CountingSurface()
     {
-        nativewindow::VideoSurface::presentFrame(std::move(frame));
+        nativewindow::WindowRegistry::registerSink(handle(), &m_counter);
+        publishCounterSize();
+    }
+    ~CountingSurface() override
+    {
+        nativewindow::WindowRegistry::unregisterSink(handle(), &m_counter);
+    }
+    void present(nativewindow::FramePtr frame)
+    {
+        presentFrame(std::move(frame));
         std::lock_guard<std::mutex> lock(m_mutex);
         ++m_presented;
         if (m_presented == m_untimed)
@@ -297,7 +307,36 @@ public:
         return m_wake.wait_for(lock, within, [&] { return m_presented >= m_expected; });
     }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        nativewindow::VideoSurface::resizeEvent(event);
+        publishCounterSize();
+    }
+    void showEvent(QShowEvent *event) override
+    {
+        nativewindow::VideoSurface::showEvent(event);
+        publishCounterSize();
+    }
+
 private:
+    struct Counter : nativewindow::FrameSink
+    {
+        explicit Counter(CountingSurface *surface) : surface(surface) {}
+        void presentFrame(nativewindow::FramePtr frame) override
+        {
+            surface->present(std::move(frame));
+        }
+        CountingSurface *surface;
+    };
+
+    // The registry answers the players' size questions for the sink registered.
+    void publishCounterSize()
+    {
+        nativewindow::WindowRegistry::setSinkSize(handle(), &m_counter, size(), devicePixels());
+    }
+
+    Counter m_counter{this};
     std::mutex m_mutex;
     std::condition_variable m_wake;
     int m_presented = 0;

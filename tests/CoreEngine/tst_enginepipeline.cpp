@@ -328,16 +328,16 @@ void TestEnginePipeline::syncPostInsideRoutingIsRefused()
     // ... and from the application callback while a synchronous reply is delivered.
     innerResult = 42;
     std::atomic<int> fromCallback{42};
-    fixture.log.onDeliver = [&](const EngineMessage &record) {
+    fixture.log.setOnDeliver([&](const EngineMessage &record) {
         if (record.proto.id == 403) {
             Korv_Proto_t inner = makeRequest(411);
             fromCallback = fixture.engine->PostRequest(&inner, 1);
         }
-    };
+    });
     request.id = 403;
     QCOMPARE(fixture.engine->PostRequest(&request, 1), 0);
     QCOMPARE(fromCallback.load(), -1);
-    fixture.log.onDeliver = nullptr;
+    fixture.log.setOnDeliver(nullptr);
     QCOMPARE(MessageCapture::count("synchronous 402 refused inside routing"), 1);
     QCOMPARE(MessageCapture::count("synchronous 411 refused inside routing"), 1);
 }
@@ -349,10 +349,10 @@ void TestEnginePipeline::nothingDeliveredAfterUninit()
     fixture.engine->RealMonitor()->SetTestHandler(answerOwnIds(3));
     std::atomic<bool> uninitReturned{false};
     std::atomic<int> lateDeliveries{0};
-    fixture.log.onDeliver = [&](const EngineMessage &) {
+    fixture.log.setOnDeliver([&](const EngineMessage &) {
         if (uninitReturned)
             ++lateDeliveries;
-    };
+    });
     // Live-view replies always travel through the output queue.
     for (int i = 0; i < 20; ++i) {
         Korv_Proto_t request = makeRequest(201, i);

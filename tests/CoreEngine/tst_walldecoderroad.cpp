@@ -3,10 +3,10 @@
 
 #include "DecoderBlocks.h"
 
-#include <QtConcurrent>
 #include <QtTest>
 
 #include <cstring>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -518,12 +518,14 @@ void TestWallDecoderRoad::delayedReplyMeetsItsRequest()
     // The raise waits on its own thread while a scene read passes it on the same connection.
     Korv_Proto_t raise = request(LOT_Decode_SetTopWindow, 0, nullptr, 1);
     raise.value = 0x1013;
-    QFuture<EngineMessage> late = QtConcurrent::run([this, raise] { return send(raise); });
+    // A std::future, whose hand-over the thread sanitizer sees (a QFuture's goes through Qt's
+    // own locks).
+    std::future<EngineMessage> late =
+        std::async(std::launch::async, [this, raise] { return send(raise); });
     std::unique_ptr<DecoderScene> back = readScene();
     QVERIFY(back);
     compareScenes(*back, *scene);
-    late.waitForFinished();
-    const EngineMessage reply = late.result();
+    const EngineMessage reply = late.get();
     QCOMPARE(reply.proto.id, int(LOT_Decode_SetTopWindow));
     QCOMPARE(reply.proto.value, intptr_t(0x1013));
     QCOMPARE(reply.proto.result, -7);

@@ -5,10 +5,6 @@
 
 #include "FaceServerThread.h"
 
-#include "lumora/Clock.h"
-
-#include <QList>
-
 #include <cstdint>
 
 namespace facetest {
@@ -40,34 +36,5 @@ inline facesim::FaceServerThread *startGuardServer(QString *error)
     }
     return server;
 }
-
-// A manual clock installed for one test case whose clock object outlives it: the connection's
-// threads read the clock until cleanup() has stopped them, after the case's scope has ended.
-// The clocks are kept for the whole process, reachable, so nothing reads a freed one.
-class LastingManualClock
-{
-public:
-    LastingManualClock()
-        : m_clock(keep(new lumora::ManualClock)), m_previous(lumora::setClock(m_clock))
-    {
-    }
-    ~LastingManualClock() { lumora::setClock(m_previous); }
-    LastingManualClock(const LastingManualClock &) = delete;
-    LastingManualClock &operator=(const LastingManualClock &) = delete;
-
-    lumora::ManualClock &operator*() { return *m_clock; }
-    lumora::ManualClock *operator->() { return m_clock; }
-
-private:
-    static lumora::ManualClock *keep(lumora::ManualClock *clock)
-    {
-        static auto *kept = new QList<lumora::ManualClock *>;
-        kept->append(clock);
-        return clock;
-    }
-
-    lumora::ManualClock *m_clock;
-    lumora::Clock *m_previous;
-};
 
 } // namespace facetest

@@ -111,7 +111,7 @@ private:
         });
     }
     // Moves the clock and lets every return that is due try.
-    void advance(facetest::LastingManualClock &clock, int64_t ms)
+    void advance(lumora::ScopedManualClock &clock, int64_t ms)
     {
         clock->advanceMs(ms);
         m_face->pushReturnTick();
@@ -140,7 +140,7 @@ private slots:
 
     void pushReopensOnceTheRestartedServerAnswers()
     {
-        facetest::LastingManualClock clock;
+        lumora::ScopedManualClock clock;
         startPush();
         m_server->call([](FaceServer &s) { s.stop(); });
         QTRY_COMPARE(m_seen->lost(), 1);
@@ -171,7 +171,7 @@ private slots:
 
     void triesComeAtDoublingIntervalsUpToAMinute()
     {
-        facetest::LastingManualClock clock;
+        lumora::ScopedManualClock clock;
         startPush();
         refuseLogins(true);
         const int before = logins();
@@ -200,7 +200,7 @@ private slots:
     void anOperatorsStopOrStartEndsTheReturn()
     {
         QFETCH(bool, logout);
-        facetest::LastingManualClock clock;
+        lumora::ScopedManualClock clock;
         startPush();
         losePush();
         const int before = logins();

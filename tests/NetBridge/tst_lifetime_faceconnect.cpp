@@ -86,7 +86,7 @@ private slots:
     // it waiting past the stop.
     void stopEndsAPushWaitOnAStillClock()
     {
-        facetest::LastingManualClock clock;
+        lumora::ScopedManualClock clock;
         CFaceServerConnect *face = m_face;
         auto waiting = std::async(std::launch::async, [face] { return face->StartFacePush(0); });
         QTRY_COMPARE(face->waitingCalls(), 1);
@@ -99,7 +99,7 @@ private slots:
     // The push wait reads the seconds clock: more than 5 s on it ends the wait.
     void pushWaitEndsOnTheSecondsClock()
     {
-        facetest::LastingManualClock clock;
+        lumora::ScopedManualClock clock;
         CFaceServerConnect *face = m_face;
         auto waiting = std::async(std::launch::async, [face] { return face->StartFacePush(0); });
         QTRY_COMPARE(face->waitingCalls(), 1);
@@ -114,7 +114,7 @@ private slots:
     // the logout at once, before the lookup ends.
     void stopAnswersACallStillQueued()
     {
-        facetest::LastingManualClock clock;
+        lumora::ScopedManualClock clock;
         startGuardPush();
         CannedReply held;
         held.hold = true;
@@ -143,7 +143,7 @@ private slots:
     void callsAfterTheStopFailAtOnce()
     {
         QFETCH(int, call);
-        facetest::LastingManualClock clock;
+        lumora::ScopedManualClock clock;
         startGuardPush();
         m_face->stopThread();
         CFaceServerConnect *face = m_face;

@@ -206,15 +206,16 @@ void TestSurfaceScaling::sizeChangesDuringConversions()
         QCoreApplication::processEvents();
         grabbed(surface);
     }
+    // Frames replaced before a conversion took them were never converted. Asked while frames
+    // still come: each resize converts the newest frame again, so a presenter slowed by the
+    // machine's load may not yet have outrun the conversions.
+    QTRY_VERIFY(surface.counters().converted < surface.counters().presented);
     stop = true;
     presenter.join();
     const FramePtr last = surface.currentFrame();
     QTRY_VERIFY(holdsAtSize(surface, last, surface.devicePixels()));
     QCOMPARE(grabbed(surface), toImage(*last, surface.size()).convertToFormat(QImage::Format_RGB32));
-    const SurfaceCounters counters = surface.counters();
-    // Frames replaced before a conversion took them were never converted.
-    QVERIFY(counters.converted < counters.presented);
-    QCOMPARE(counters.refused, uint64_t(0));
+    QCOMPARE(surface.counters().refused, uint64_t(0));
 }
 
 void TestSurfaceScaling::badSizesAndFramesPaintNoPicture_data()
@@ -279,13 +280,20 @@ void TestSurfaceScaling::badSizesAndFramesPaintNoPicture()
         QTRY_VERIFY(!surface.convertedFrame());
     }
     // Sizes that are empty or negative convert nothing and tell the registry no size.
-
+    struct QuietSink : FrameSink
+    {
+        void presentFrame(FramePtr) override {}
+    } sink;
+    const int handle = 0x7ffe0001;
+    WindowRegistry::registerSink(handle, &sink);
     for (const QSize &bad : {QSize(0, 0), QSize(-4, 10), QSize(10, -1), QSize(0, 48)}) {
         QVERIFY(toImage(*good, bad).isNull());
-        WindowRegistry::setSinkSize(surface.handle(), &surface, bad, bad);
-        QCOMPARE(WindowRegistry::sinkSize(surface.handle()), QSize());
-        QCOMPARE(WindowRegistry::sinkDeviceSize(surface.handle()), QSize());
+        WindowRegistry::setSinkSize(handle, &sink, QSize(8, 8), QSize(8, 8));
+        WindowRegistry::setSinkSize(handle, &sink, bad, bad);
+        QCOMPARE(WindowRegistry::sinkSize(handle), QSize());
+        QCOMPARE(WindowRegistry::sinkDeviceSize(handle), QSize());
     }
+    WindowRegistry::unregisterSink(handle, &sink);
 }
 
 void TestSurfaceScaling::captureKeepsTheDecodedSize()

@@ -224,7 +224,13 @@ QList<TvWallPushTask> TvWallPushLinkAlarmThread::tasksOfLevel(int level) const
 QList<TvWallOpenWindow> TvWallPushLinkAlarmThread::openWindows()
 {
     std::lock_guard<std::mutex> lock(m_openWindLock);
-    return m_openWindList;
+    // A copy that shares nothing: a shared list would leave the worker's next write to
+    // Qt's reference count, which orders nothing the thread sanitizer sees.
+    QList<TvWallOpenWindow> copy;
+    copy.reserve(m_openWindList.size());
+    for (const TvWallOpenWindow &entry : qAsConst(m_openWindList))
+        copy.append(entry);
+    return copy;
 }
 
 QList<TickTimer *> TvWallPushLinkAlarmThread::pendingResyncs() const

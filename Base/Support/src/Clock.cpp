@@ -3,6 +3,9 @@
 #include "lumora/ClockWaiter.h"
 
 #include <chrono>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace lumora {
 
@@ -94,8 +97,19 @@ Clock *setClock(Clock *clock)
     return previous;
 }
 
+namespace {
+ManualClock *keptClock(int64_t wallSeconds)
+{
+    static std::mutex mutex;
+    static auto *kept = new std::vector<std::unique_ptr<ManualClock>>;
+    std::lock_guard<std::mutex> lock(mutex);
+    kept->push_back(std::make_unique<ManualClock>(wallSeconds));
+    return kept->back().get();
+}
+} // namespace
+
 ScopedManualClock::ScopedManualClock(int64_t wallSeconds)
-    : m_clock(wallSeconds), m_previous(setClock(&m_clock))
+    : m_clock(keptClock(wallSeconds)), m_previous(setClock(m_clock))
 {
 }
 

@@ -276,20 +276,24 @@ int AdapterPort::openFile(const char *path, KorvFileCallback onEvent, void *even
         m_fileEventUser = eventUser;
         m_onFileEnd = onEnd;
         m_fileEndUser = endUser;
+        m_fileCallbacks = true;
     }
+    // The callbacks go in before the open: the vendor may raise the file event while the
+    // open is still under way, and one raised before them was lost.
     int error = 0;
-    if (!m_adapter.PlaySDK_OpenFile(m_adapterPort, path, &error))
-        return 0;
     const bool hasFileRef = m_adapter.PlaySDK_SetFileRefCallBack(
                                 m_adapterPort, onAdapterFileRef, intptr_t(m_adapter.identity),
                                 &error)
                             != 0;
     m_adapter.PlaySDK_SetFileEndCallBack(m_adapterPort, intptr_t(m_number), &error);
+    if (!m_adapter.PlaySDK_OpenFile(m_adapterPort, path, &error)) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_fileCallbacks = false;
+        return 0;
+    }
     m_fileOpen = true;
     m_raiseFileEvent = !hasFileRef;
     m_fileEventRaised = false;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_fileCallbacks = true;
     return 1;
 }
 

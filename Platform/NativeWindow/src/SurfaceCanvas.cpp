@@ -3,7 +3,6 @@
 #include "ConversionPool.h"
 
 #include <algorithm>
-#include <atomic>
 
 namespace nativewindow {
 
@@ -79,6 +78,14 @@ std::shared_ptr<const CanvasPicture> SurfaceCanvas::take(const QSize &paintedSiz
     return m_ready;
 }
 
+void SurfaceCanvas::letGo(std::shared_ptr<const CanvasPicture> &picture)
+{
+    // Under the lock, so a conversion that writes over the picture next is ordered after the
+    // paint's reads of it.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    picture.reset();
+}
+
 FramePtr SurfaceCanvas::convertedFrame(QSize *size) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -128,12 +135,10 @@ void SurfaceCanvas::convertNext()
     const QSize size = m_size;
     std::shared_ptr<CanvasPicture> picture;
     // A spare that nobody paints any more is written over; the GUI thread lets go of a
-    // picture when its paint ends.
+    // picture under this lock when its paint ends (letGo).
     const auto unused = std::find_if(m_spare.begin(), m_spare.end(),
                                      [](const auto &spare) { return spare.use_count() == 1; });
     if (unused != m_spare.end()) {
-        // The painter's reads of the pixels come before its release of the picture.
-        std::atomic_thread_fence(std::memory_order_acquire);
         picture = std::move(*unused);
         m_spare.erase(unused);
     } else {

@@ -50,6 +50,8 @@ public:
     // The newest picture converted, whatever its size; counted as painted when it has the
     // size given and was not painted before.
     std::shared_ptr<const CanvasPicture> take(const QSize &paintedSize);
+    // Lets go of a picture taken, once its paint has ended.
+    void letGo(std::shared_ptr<const CanvasPicture> &picture);
     // The frame and size of the newest picture converted.
     FramePtr convertedFrame(QSize *size) const;
     SurfaceCounters counters() const;

@@ -8,6 +8,22 @@
 
 namespace nativewindow {
 
+namespace {
+
+// What the registry calls for a surface; its vtable stays as it is until the surface has
+// let go of its handle.
+class CanvasSink : public FrameSink
+{
+public:
+    explicit CanvasSink(std::shared_ptr<SurfaceCanvas> canvas) : m_canvas(std::move(canvas)) {}
+    void presentFrame(FramePtr frame) override { m_canvas->present(std::move(frame)); }
+
+private:
+    const std::shared_ptr<SurfaceCanvas> m_canvas;
+};
+
+} // namespace
+
 VideoSurface::VideoSurface(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_NativeWindow);
@@ -19,13 +35,14 @@ VideoSurface::VideoSurface(QWidget *parent) : QWidget(parent)
         if (!m_updatePending.exchange(true))
             QMetaObject::invokeMethod(this, "update", Qt::QueuedConnection);
     });
+    m_sink = std::make_unique<CanvasSink>(m_canvas);
     registerHandle();
     publishSize();
 }
 
 VideoSurface::~VideoSurface()
 {
-    WindowRegistry::unregisterSink(m_handle, this);
+    WindowRegistry::unregisterSink(m_handle, m_sink.get());
     m_canvas->detach();
 }
 
@@ -35,10 +52,10 @@ void VideoSurface::registerHandle()
     if (handle == m_handle)
         return;
     const int old = m_handle;
-    WindowRegistry::unregisterSink(old, this);
+    WindowRegistry::unregisterSink(old, m_sink.get());
     m_handle = handle;
-    WindowRegistry::registerSink(handle, this);
-    WindowRegistry::setSinkSize(handle, this, size(), devicePixels());
+    WindowRegistry::registerSink(handle, m_sink.get());
+    WindowRegistry::setSinkSize(handle, m_sink.get(), size(), devicePixels());
     if (old != 0)
         emit handleChanged(old, handle);
 }
@@ -51,7 +68,7 @@ QSize VideoSurface::devicePixels() const
 void VideoSurface::publishSize()
 {
     const QSize device = devicePixels();
-    WindowRegistry::setSinkSize(m_handle, this, size(), device);
+    WindowRegistry::setSinkSize(m_handle, m_sink.get(), size(), device);
     m_canvas->resize(isVisible() ? device : QSize());
 }
 
@@ -128,17 +145,21 @@ bool VideoSurface::paintFrame(QPainter &painter)
     // A new device pixel ratio changes the size without a resize.
     if (isVisible())
         m_canvas->resize(device);
-    const std::shared_ptr<const CanvasPicture> picture = m_canvas->take(device);
+    std::shared_ptr<const CanvasPicture> picture = m_canvas->take(device);
     if (!picture)
         return false;
-    QImage image = picture->pixels.image();
-    image.setDevicePixelRatio(devicePixelRatioF());
-    if (picture->pixels.size() == device)
-        painter.drawImage(QPoint(0, 0), image);
-    else
-        // Just resized: the picture of the size before stands in until the picture of the
-        // new size is converted, which was asked for with the resize.
-        painter.drawImage(rect(), image);
+    {
+        // Over the picture's pixels without a copy: gone before the picture is let go.
+        QImage image = picture->pixels.image();
+        image.setDevicePixelRatio(devicePixelRatioF());
+        if (picture->pixels.size() == device)
+            painter.drawImage(QPoint(0, 0), image);
+        else
+            // Just resized: the picture of the size before stands in until the picture of
+            // the new size is converted, which was asked for with the resize.
+            painter.drawImage(rect(), image);
+    }
+    m_canvas->letGo(picture);
     return true;
 }
 

@@ -35,7 +35,7 @@ public:
     // program copies them.
     void attach(DeliveryLog &log)
     {
-        log.onDeliver = [this](const EngineMessage &record) {
+        log.setOnDeliver([this](const EngineMessage &record) {
             const Korv_Proto_t &p = record.proto;
             if (p.id != LOT_Alarm_DeviceAlarm && p.id != LOT_Alarm_IntelAlarm)
                 return;
@@ -54,7 +54,7 @@ public:
             }
             std::lock_guard<std::mutex> lock(m_mutex);
             m_seen << seen;
-        };
+        });
     }
     QList<SeenAlarm> of(int id) const
     {

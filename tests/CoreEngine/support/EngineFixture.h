@@ -43,8 +43,8 @@ public:
         delivered.thread = QThread::currentThreadId();
         delivered.when = std::chrono::steady_clock::now();
         log->m_records.append(delivered);
-        if (log->onDeliver)
-            log->onDeliver(*record);
+        if (log->m_onDeliver)
+            log->m_onDeliver(*record);
     }
 
     QList<Delivered> records() const
@@ -54,10 +54,16 @@ public:
     }
     int size() const { return records().size(); }
 
-    // Called inside the callback, on the delivering thread.
-    std::function<void(const EngineMessage &)> onDeliver;
+    // Called inside the callback, on the delivering thread. Set under the log's lock: the
+    // engine's threads may be delivering while a test changes it.
+    void setOnDeliver(std::function<void(const EngineMessage &)> onDeliver)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_onDeliver = std::move(onDeliver);
+    }
 
 private:
+    std::function<void(const EngineMessage &)> m_onDeliver;
     mutable std::mutex m_mutex;
     QList<Delivered> m_records;
 };

@@ -60,17 +60,21 @@ LUMORA_SUPPORT_EXPORT Clock &clock();
 // so waits started on the old clock are measured again. Returns the previous one.
 LUMORA_SUPPORT_EXPORT Clock *setClock(Clock *clock);
 
-// Installs a manual clock for the lifetime of a scope.
+// Installs a manual clock for the lifetime of a scope. The clock object itself is kept for
+// the whole process: a worker that took the clock just before the scope ended may still
+// read it, and nothing orders that read before the end of the scope.
 class LUMORA_SUPPORT_EXPORT ScopedManualClock
 {
 public:
     explicit ScopedManualClock(int64_t wallSeconds = 1767225600);
     ~ScopedManualClock();
-    ManualClock &operator*() { return m_clock; }
-    ManualClock *operator->() { return &m_clock; }
+    ScopedManualClock(const ScopedManualClock &) = delete;
+    ScopedManualClock &operator=(const ScopedManualClock &) = delete;
+    ManualClock &operator*() { return *m_clock; }
+    ManualClock *operator->() { return m_clock; }
 
 private:
-    ManualClock m_clock;
+    ManualClock *m_clock;
     Clock *m_previous;
 };
 

@@ -26,8 +26,10 @@ struct SurfaceCounters
 // A native widget that shows the frames presented to its window handle. The newest frame is
 // converted to the widget's size in device pixels off the GUI thread; the widget paints the
 // converted picture and the overlays over it. It keeps one handle for its life; if the
-// platform gives it a new id it registers under that and says so.
-class NATIVEWINDOW_EXPORT VideoSurface : public QWidget, public FrameSink
+// platform gives it a new id it registers under that and says so. The registry holds a sink
+// of its own, not the widget: a player thread may be presenting while the widget's (and a
+// subclass's) destructor runs, and the widget's vtable changes under it then.
+class NATIVEWINDOW_EXPORT VideoSurface : public QWidget
 {
     Q_OBJECT
 
@@ -36,7 +38,8 @@ public:
     ~VideoSurface() override;
 
     int handle() const { return m_handle; }
-    void presentFrame(FramePtr frame) override;
+    // Any thread; returns at once.
+    void presentFrame(FramePtr frame);
     // False drops the frame held and shows none presented until true again, so a window
     // that was closed or reused never shows an earlier stream's last picture.
     void setShowsFrames(bool shows);
@@ -70,6 +73,7 @@ private:
 
     int m_handle = 0;
     std::shared_ptr<SurfaceCanvas> m_canvas;
+    std::unique_ptr<FrameSink> m_sink;
     std::atomic<bool> m_updatePending{false};
 };
 
