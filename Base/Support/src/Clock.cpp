@@ -3,6 +3,9 @@
 #include "lumora/ClockWaiter.h"
 
 #include <chrono>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace lumora {
 
@@ -94,14 +97,82 @@ Clock *setClock(Clock *clock)
     return previous;
 }
 
+namespace {
+
+// What a scope installs in place of its own clock. A worker may have read the process clock
+// just before the scope ended and call it just after: so the installed clock is never freed,
+// and once its scope is over it answers with the machine's time instead of touching the
+// scope's clock.
+class ScopeClock final : public Clock
+{
+public:
+    explicit ScopeClock(const ManualClock *scoped) : m_scoped(scoped) {}
+
+    int64_t wallSeconds() const override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_scoped ? m_scoped->wallSeconds() : SystemClock().wallSeconds();
+    }
+    int64_t wallMs() const override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_scoped ? m_scoped->wallMs() : SystemClock().wallMs();
+    }
+    int64_t monotonicMs() const override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_scoped ? m_scoped->monotonicMs() : SystemClock().monotonicMs();
+    }
+    // No read reaches the scope's clock once this returns.
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_scoped = nullptr;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    const ManualClock *m_scoped;
+};
+
+// The clocks of the scopes, by the scope's clock; kept reachable for the whole run.
+std::mutex g_scopeClocksMutex;
+std::vector<std::pair<const ManualClock *, ScopeClock *>> &scopeClocks()
+{
+    static auto *const clocks = new std::vector<std::pair<const ManualClock *, ScopeClock *>>;
+    return *clocks;
+}
+
+ScopeClock *installScopeClock(const ManualClock *scoped)
+{
+    auto *installed = new ScopeClock(scoped);
+    std::lock_guard<std::mutex> lock(g_scopeClocksMutex);
+    scopeClocks().emplace_back(scoped, installed);
+    return installed;
+}
+
+void releaseScopeClock(const ManualClock *scoped)
+{
+    std::lock_guard<std::mutex> lock(g_scopeClocksMutex);
+    for (auto &entry : scopeClocks()) {
+        if (entry.first == scoped) {
+            entry.second->release();
+            entry.first = nullptr;
+        }
+    }
+}
+
+} // namespace
+
 ScopedManualClock::ScopedManualClock(int64_t wallSeconds)
-    : m_clock(wallSeconds), m_previous(setClock(&m_clock))
+    : m_clock(wallSeconds), m_previous(setClock(installScopeClock(&m_clock)))
 {
 }
 
 ScopedManualClock::~ScopedManualClock()
 {
     setClock(m_previous);
+    releaseScopeClock(&m_clock);
 }
 
 } // namespace lumora
