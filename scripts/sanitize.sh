@@ -23,5 +23,16 @@ export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp second_deadlock_stack=1
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+root=$PWD
 cd "$build_dir"
-ctest --output-on-failure -j "$jobs" -LE fuzz "$@"
+status=0
+ctest --output-on-failure -j "$jobs" -LE fuzz "$@" || status=$?
+if [ "$kind" = address ]; then
+    # The fuzz targets' corpus replays too, with the fuzz runs' allocation limit and their
+    # one leak suppression (scripts/fuzz.sh says why; the slow unwinder reaches its frame).
+    fuzz_asan="$ASAN_OPTIONS:allocator_may_return_null=1:max_allocation_size_mb=1024"
+    ASAN_OPTIONS="$fuzz_asan:fast_unwind_on_malloc=0" \
+        LSAN_OPTIONS="suppressions=$root/scripts/fuzz-lsan.supp print_suppressions=0" \
+        ctest --output-on-failure -j "$jobs" -L fuzz "$@" || status=$?
+fi
+exit $status

@@ -136,6 +136,7 @@ class AlarmLinkageTest : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
     void cleanupTestCase();
     void findsThePlanOfASource();
     void inactivePlanDoesNothing();
@@ -200,6 +201,16 @@ void AlarmLinkageTest::init()
 {
     freshManager();
     engine()->clearPosted();
+}
+
+void AlarmLinkageTest::cleanup()
+{
+    // Nothing answers the decoder requests here: their blocks come back as the replies would
+    // bring them.
+    for (const Korv_Proto_t &r : engine()->takePosted()) {
+        if (r.id == LOT_Decode_SetDECMode || r.id == LOT_Decode_ControlDECPlay)
+            releaseNoticeData(r.rects);
+    }
 }
 
 void AlarmLinkageTest::cleanupTestCase()

@@ -288,6 +288,9 @@ void WallAlarmPushTest::visitsByPriorityThenNewestFirst()
     QCOMPARE(level2.at(1).channel, 1);
     QCOMPARE(level2.at(1).sequence, 3);
 
+    // Left unanswered, so their blocks come back here.
+    for (const Korv_Proto_t &r : opens())
+        delete[] static_cast<char *>(r.rects);
     engine()->clearPosted();
     m_push->runCycle();
     QCOMPARE(int(opens().size()), 1);

@@ -207,9 +207,14 @@ void TestDataCenter::loginOfAnOfflineDeviceDropsTheOldHandle()
     QVERIFY(device);
     const int oldHandle = device->LoginResult();
     device->Release();
+    // Lost together with the camera's old handle, a device logged in after it is retried in
+    // the same pass, after it: once the probe is back, that pass is over.
+    QCOMPARE(login("18", "other"), 0);
     QCOMPARE(m_site->command("refuse cam"), QByteArray("OK"));
     QCOMPARE(m_site->command("drop cam"), QByteArray("OK"));
+    QCOMPARE(m_site->command("drop other"), QByteArray("OK"));
     QTRY_COMPARE(onlineFlag(*m_engine, "17"), 0);
+    QTRY_COMPARE(onlineFlag(*m_engine, "18"), 0);
     QCOMPARE(m_site->command("accept cam"), QByteArray("OK"));
 
     QCOMPARE(login("17", "cam"), 0);
@@ -218,9 +223,9 @@ void TestDataCenter::loginOfAnOfflineDeviceDropsTheOldHandle()
     device->Release();
     // The old handle is gone: the stand-in does not log it back in beside the new one.
     clock->advanceMs(5000);
-    QTest::qWait(200);
+    QTRY_COMPARE(onlineFlag(*m_engine, "18"), 1);
     QVERIFY2(state("cam").contains("sessions=1"), state("cam").constData());
-    QCOMPARE(m_engine->DataCenter()->DeviceCount(), 1);
+    QCOMPARE(m_engine->DataCenter()->DeviceCount(), 2);  // the camera and the probe
 }
 
 void TestDataCenter::modifyWithUnchangedDataOnOfflineDeviceLogsInAgain()

@@ -63,6 +63,17 @@ int eventCount()
     return int(g_events.size());
 }
 
+std::vector<SeenEvent> eventsOf(int handle)
+{
+    std::lock_guard<std::mutex> lock(g_eventMutex);
+    std::vector<SeenEvent> found;
+    for (const SeenEvent &event : g_events) {
+        if (event.handle == handle)
+            found.push_back(event);
+    }
+    return found;
+}
+
 void recordLogLine(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     {
@@ -150,7 +161,8 @@ void TestNetBridgeDevice::init()
     QVERIFY2(m_site->start(siteJson(
                  deviceJson("cam", kPassword, ",\"restartMs\":8000") + ","
                  + deviceJson("single", kPassword, ",\"maxConnections\":1") + ","
-                 + deviceJson("silent", kPassword, ",\"silent\":true"))),
+                 + deviceJson("silent", kPassword, ",\"silent\":true") + ","
+                 + deviceJson("probe", kPassword))),
              qPrintable(m_site->error));
 }
 
@@ -340,6 +352,12 @@ void TestNetBridgeDevice::lostDeviceGoesOfflineAndComesBack()
     g_returnedHandle = handle;
     QVERIFY(handle > 0);
     QTRY_VERIFY(sawState(handle, 1));
+    // Lost together with the camera, a device logged in after it is retried in the same
+    // pass, after it: once the probe is back, the pass that tried the camera is over.
+    DeviceLoginInfo probeLogin = loginFor(m_site->port("probe"));
+    const int probe = m_bridge->AddDevice(&probeLogin, nullptr);
+    QVERIFY(probe > handle);
+    QTRY_VERIFY(sawState(probe, 1));
 
     if (how == "drop") {
         QCOMPARE(m_site->command("refuse cam"), QByteArray("OK"));
@@ -351,22 +369,21 @@ void TestNetBridgeDevice::lostDeviceGoesOfflineAndComesBack()
     }
     QTRY_VERIFY(sawState(handle, -9997));
     QVERIFY(!sawState(handle, -9993));
+    QCOMPARE(m_site->command("drop probe"), QByteArray("OK"));
+    QTRY_VERIFY(sawState(probe, -9997));
 
     // While the device stays away, retries find nothing and report nothing.
     clock->advanceMs(5000);
-    QTest::qWait(150);
-    {
-        std::lock_guard<std::mutex> lock(g_eventMutex);
-        QCOMPARE(g_events.back().state, -9997);
-    }
+    QTRY_COMPARE(eventsOf(probe).size(), size_t(3));
+    QCOMPARE(eventsOf(probe).back().state, 1);
+    QCOMPARE(eventsOf(handle).size(), size_t(2));
+    QCOMPARE(eventsOf(handle).back().state, -9997);
     if (how == "drop")
         QCOMPARE(m_site->command("accept cam"), QByteArray("OK"));
     clock->advanceMs(5000);
     QTRY_VERIFY(m_site->command("state cam").contains("sessions=1"));
-    QTRY_COMPARE(eventCount(), 3);
-    std::lock_guard<std::mutex> lock(g_eventMutex);
-    QCOMPARE(g_events.back().handle, handle);
-    QCOMPARE(g_events.back().state, 1);
+    QTRY_COMPARE(eventsOf(handle).size(), size_t(3));
+    QCOMPARE(eventsOf(handle).back().state, 1);
 }
 
 void TestNetBridgeDevice::statusRecords_data()

@@ -14,6 +14,7 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include <atomic>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -37,9 +38,22 @@ struct Seen
 std::mutex g_mutex;
 std::vector<Seen> g_seen;
 std::vector<int> g_loggedIn;
+std::atomic<int> g_liveReadersStarted{0};
+std::atomic<int> g_liveReadersEnded{0};
+
+// Made on the first live frame a thread delivers, destroyed when that thread ends: once every
+// such thread has ended, nothing more of those connections can arrive.
+struct LiveReaderWatch
+{
+    LiveReaderWatch() { ++g_liveReadersStarted; }
+    ~LiveReaderWatch() { ++g_liveReadersEnded; }
+};
 
 void onEvent(int kind, int, int, void *data, int64_t length, void *)
 {
+    if (kind == DEVICE_EVENT_REAL_DATA) {
+        thread_local LiveReaderWatch watch;
+    }
     Seen seen;
     seen.kind = kind;
     if (kind == DEVICE_EVENT_LOGIN_STATE) {
@@ -477,14 +491,11 @@ void TestNetBridgeStreams::pauseHoldsDeliveryAndResumeGoesOn()
         m_login, 1, 0, rangeRecord(m_now - 600, m_now), nullptr);
     QVERIFY(handle > 0);
     QCOMPARE(m_bridge->PausePlayBack(handle, nullptr, 1), 0);
-    // What was on its way when the pause came settles; then nothing more arrives.
-    int held = -1;
-    for (int round = 0; round < 50 && held != countOf(DEVICE_EVENT_PLAYBACK_DATA, handle);
-         ++round) {
-        held = countOf(DEVICE_EVENT_PLAYBACK_DATA, handle);
-        QTest::qWait(100);
-    }
-    QTest::qWait(300);
+    // The reply comes on the stream's own connection, after all the device sent before it,
+    // and its reader delivers in order: what was on its way when the pause came is in.
+    const int held = countOf(DEVICE_EVENT_PLAYBACK_DATA, handle);
+    // A second pause is answered after whatever the paused device sent since: nothing.
+    QCOMPARE(m_bridge->PausePlayBack(handle, nullptr, 1), 0);
     QCOMPARE(countOf(DEVICE_EVENT_PLAYBACK_DATA, handle), held);
     QVERIFY(!sawPosition(handle, 100));
     QCOMPARE(m_bridge->PausePlayBack(handle, nullptr, 0), 0);
@@ -619,13 +630,12 @@ void TestNetBridgeStreams::droppedDeviceEndsItsStreams()
     QTRY_VERIFY_WITH_TIMEOUT(countOf(DEVICE_EVENT_REAL_DATA, handle) >= 3, 10000);
     QCOMPARE(m_site->command("drop nvr"), QByteArray("OK"));
     QTRY_VERIFY_WITH_TIMEOUT(m_site->command("streams nvr").startsWith("OK live=0 "), 5000);
-    // Nothing more arrives once what the device sent before it went is read, and the stop
-    // still ends cleanly.
-    QTest::qWait(100);
+    // Nothing more arrives once what the device sent before it went is read (its reader
+    // has ended), and the stop still ends cleanly.
+    QTRY_COMPARE_WITH_TIMEOUT(g_liveReadersEnded.load(), g_liveReadersStarted.load(), 5000);
     const int frames = countOf(DEVICE_EVENT_REAL_DATA, handle);
-    QTest::qWait(200);
-    QCOMPARE(countOf(DEVICE_EVENT_REAL_DATA, handle), frames);
     QCOMPARE(m_bridge->StopRealPlay(handle, nullptr), 0);
+    QCOMPARE(countOf(DEVICE_EVENT_REAL_DATA, handle), frames);
 }
 
 QTEST_GUILESS_MAIN(TestNetBridgeStreams)

@@ -140,15 +140,6 @@ void TestPlayerDevsim::liveStreamFromTheSitePaintsTheWindow()
     QTRY_VERIFY_WITH_TIMEOUT(surface.paintedFrames() >= 10, 15000);
     QCOMPARE(m_bridge->StopRealPlay(handle, nullptr), 0);
     g_player = nullptr;
-    // Let what was already fed reach the window.
-    QTest::qWait(300);
-
-    const nativewindow::FramePtr shown = surface.currentFrame();
-    QVERIFY(shown && shown->valid());
-    QCOMPARE(shown->width, width);
-    QCOMPARE(shown->height, height);
-
-    // The picture on screen is one the camera sent.
     QByteArray received;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
@@ -156,6 +147,15 @@ void TestPlayerDevsim::liveStreamFromTheSitePaintsTheWindow()
     }
     const std::vector<QByteArray> lumas = decodedLuma(received, codec, width, height);
     QVERIFY(lumas.size() >= 10);
+    // What was already fed reaches the window: at last it shows the stream's last picture.
+    QTRY_VERIFY(surface.currentFrame() && surface.currentFrame()->plane(0) == lumas.back());
+
+    const nativewindow::FramePtr shown = surface.currentFrame();
+    QVERIFY(shown && shown->valid());
+    QCOMPARE(shown->width, width);
+    QCOMPARE(shown->height, height);
+
+    // The picture on screen is one the camera sent.
     QVERIFY2(std::find(lumas.begin(), lumas.end(), shown->plane(0)) != lumas.end(),
              "the window shows a picture of the stream");
 

@@ -15,6 +15,7 @@ class TestSupport : public QObject
 
 private slots:
     void manualClockReplacesTheProcessClock();
+    void scopeEndsWhileAWorkerReadsTheClock();
     void copyTextCutsAndTerminates_data();
     void copyTextCutsAndTerminates();
     void boundedLengthStopsAtCapacity();
@@ -38,6 +39,49 @@ void TestSupport::manualClockReplacesTheProcessClock()
     // The system clock is back once the scope ends.
     QVERIFY(lumora::clock().monotonicMs() >= before);
     QVERIFY(lumora::clock().wallSeconds() > 1700000000);
+}
+
+namespace {
+
+// One scope of a manual clock, on a stack that is written over once it returns.
+__attribute__((noinline)) void openAndCloseAManualClock()
+{
+    lumora::ScopedManualClock manual(1000);
+    manual->advanceMs(1000);
+}
+
+__attribute__((noinline)) void writeOverTheStack()
+{
+    volatile unsigned char bytes[512];
+    for (unsigned char &byte : const_cast<unsigned char(&)[512]>(bytes))
+        byte = 0xa5;
+}
+
+} // namespace
+
+void TestSupport::scopeEndsWhileAWorkerReadsTheClock()
+{
+    // A worker may take the process clock just before a test's scope ends and read it just
+    // after: it gets the manual time or the machine's, never what the stack holds by then.
+    const int64_t start = lumora::clock().wallSeconds();
+    std::atomic<bool> stop{false};
+    std::atomic<int> strange{0};
+    std::thread reader([&] {
+        while (!stop) {
+            const int64_t seconds = lumora::clock().wallSeconds();
+            const bool manual = seconds == 1000 || seconds == 1001;
+            if (!manual && (seconds < start || seconds > start + 600))
+                ++strange;
+        }
+    });
+    for (int round = 0; round < 3000; ++round) {
+        openAndCloseAManualClock();
+        writeOverTheStack();
+    }
+    stop = true;
+    reader.join();
+    QCOMPARE(strange.load(), 0);
+    QVERIFY(lumora::clock().wallSeconds() >= start);
 }
 
 void TestSupport::copyTextCutsAndTerminates_data()

@@ -35,13 +35,15 @@ int main(int argc, char **argv)
         return 1;
     }
     std::sort(files.begin(), files.end());
-    // The empty input is always worth a run.
-    LLVMFuzzerTestOneInput(nullptr, 0);
+    // The empty input is always worth a run. As under libFuzzer, no input is a null pointer:
+    // the targets may hand it to memcpy.
+    static const uint8_t kNoBytes = 0;
+    LLVMFuzzerTestOneInput(&kNoBytes, 0);
     for (const auto &file : files) {
         std::ifstream in(file, std::ios::binary);
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                    std::istreambuf_iterator<char>());
-        LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+        LLVMFuzzerTestOneInput(bytes.empty() ? &kNoBytes : bytes.data(), bytes.size());
     }
     if (LumoraFuzzTeardown)
         LumoraFuzzTeardown();

@@ -3,6 +3,7 @@
 // index points into, times in order, and a seek answer inside the stream for any time.
 
 #include "DavFile.h"
+#include "tqstream2/stream_header.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,7 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     const size_t streamSize = size_t(dav.stream().size());
-    if (dav.frameCount() == 0 || dav.streamHeader().isEmpty()
+    // A later segment of a split recording has no stream header; one that has it has it whole.
+    const int headerSize = dav.streamHeader().size();
+    if (dav.frameCount() == 0 || (headerSize != 0 && headerSize != int(tqstream2::StreamHeaderLength))
         || dav.firstSeconds() > dav.lastSeconds() || dav.incompleteBytes() > size)
         std::abort();
     const int64_t probes[] = {INT64_MIN, dav.firstSeconds() - 1, dav.firstSeconds(),

@@ -11,7 +11,8 @@
 #include <cstring>
 #include <unistd.h>
 
-extern "C" __attribute__((noinline)) void crashNow(const char *kind)
+// The faults are the point: the undefined-behaviour checks let them reach the handler.
+extern "C" __attribute__((noinline, no_sanitize("undefined"))) void crashNow(const char *kind)
 {
     if (std::strcmp(kind, "segv") == 0) {
         volatile int *nowhere = nullptr;

@@ -254,6 +254,8 @@ void ProcessEntryTest::startAfterAKilledInstance()
 
 void ProcessEntryTest::paths_data()
 {
+    // Bytes that no INI reader takes, a zero among them.
+    static const char kNotIni[] = "\x00\xff[[[=\n\x01garbage";
     QTest::addColumn<bool>("withUser");
     QTest::addColumn<QByteArray>("config");
     QTest::addColumn<QString>("scenario");
@@ -283,7 +285,7 @@ void ProcessEntryTest::paths_data()
                                             mainWindow, returned}
                                      << true;
     QTest::newRow("config.ini not INI")
-        << true << QByteArray("\x00\xff[[[=\n\x01garbage", 17) << "login-cancel"
+        << true << QByteArray(kNotIni, sizeof kNotIni - 1) << "login-cancel"
         << QStringList{login, QStringLiteral("login-name:"), QStringLiteral("pause:1000"),
                returned}
         << false;

@@ -330,11 +330,13 @@ void StartupSequenceTest::pagesInOrder()
         QVERIFY(page);
         seen << page;
     }
+    // Matched as objects: a child logged may be no widget, or gone by now.
     QList<QWidget *> childOrder;
     for (QObject *child : qAsConst(log.added)) {
-        auto *widget = static_cast<QWidget *>(child);
-        if (seen.contains(widget) && !childOrder.contains(widget))
-            childOrder << widget;
+        for (QWidget *page : qAsConst(seen)) {
+            if (static_cast<QObject *>(page) == child && !childOrder.contains(page))
+                childOrder << page;
+        }
     }
     QCOMPARE(childOrder, seen);
 
