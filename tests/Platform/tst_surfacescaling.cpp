@@ -211,9 +211,17 @@ void TestSurfaceScaling::sizeChangesDuringConversions()
     const FramePtr last = surface.currentFrame();
     QTRY_VERIFY(holdsAtSize(surface, last, surface.devicePixels()));
     QCOMPARE(grabbed(surface), toImage(*last, surface.size()).convertToFormat(QImage::Format_RGB32));
+    // Frames replaced before a conversion took them were never converted. Counted over a
+    // burst that outruns the conversions: over the resizes above, a presenter held up by a
+    // loaded machine lets every frame be converted, some at more than one size.
+    const SurfaceCounters before = surface.counters();
+    for (int i = 0; i < 200; ++i)
+        WindowRegistry::present(handle, frames[size_t(i) % frames.size()]);
+    const FramePtr newest = surface.currentFrame();
+    QTRY_VERIFY(holdsAtSize(surface, newest, surface.devicePixels()));
     const SurfaceCounters counters = surface.counters();
-    // Frames replaced before a conversion took them were never converted.
-    QVERIFY(counters.converted < counters.presented);
+    QCOMPARE(counters.presented - before.presented, uint64_t(200));
+    QVERIFY(counters.converted - before.converted < counters.presented - before.presented);
     QCOMPARE(counters.refused, uint64_t(0));
 }
 
