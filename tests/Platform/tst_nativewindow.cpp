@@ -41,7 +41,7 @@ class TestNativeWindow : public QObject
 private slots:
     void surfacePaintsPresentedFrame();
     void newestFrameWins();
-    void windowsPaintTogetherAndAGoneOneIsLeftOut();
+    void windowGoneWithAPaintWaitingIsLeftOut();
     void unknownHandleIsRefused();
     void closedSurfaceDropsAndRefusesFrames();
     void overlayIsPaintedOverTheFrame();
@@ -94,7 +94,7 @@ void TestNativeWindow::newestFrameWins()
     QVERIFY(surface.paintedFrames() < 50);
 }
 
-void TestNativeWindow::windowsPaintTogetherAndAGoneOneIsLeftOut()
+void TestNativeWindow::windowGoneWithAPaintWaitingIsLeftOut()
 {
     QWidget grid;
     grid.resize(4 * 40, 2 * 30);
@@ -133,7 +133,7 @@ void TestNativeWindow::windowsPaintTogetherAndAGoneOneIsLeftOut()
         const QImage shown = surfaces[i]->grab().toImage();
         QCOMPARE(grey(shown.pixel(5, 15)), grey(toImage(*surfaces[i]->currentFrame()).pixel(5, 15)));
     }
-    // Later pictures are still painted: no request was lost with the window that went.
+    // Later pictures are still painted: nothing was lost with the window that went.
     WindowRegistry::present(handles.front(), makeFrame(40, 30, 90, 200));
     QTRY_VERIFY(surfaces.front()->paintedFrames() >= 2);
 }

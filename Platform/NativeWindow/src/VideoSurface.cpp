@@ -1,6 +1,5 @@
 #include "nativewindow/VideoSurface.h"
 
-#include "RepaintBatch.h"
 #include "SurfaceCanvas.h"
 
 #include <QEvent>
@@ -13,11 +12,12 @@ VideoSurface::VideoSurface(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_NativeWindow);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // One queued paint at a time: pictures converted meanwhile replace each other.
-    RepaintBatch &repaints = RepaintBatch::instance();
-    m_canvas = std::make_shared<SurfaceCanvas>([this, &repaints] {
+    // One queued paint at a time: pictures converted meanwhile replace each other. Queued by
+    // the slot's name, so no functor of ours crosses to the GUI thread through Qt's own locks,
+    // which the thread sanitizer does not see.
+    m_canvas = std::make_shared<SurfaceCanvas>([this] {
         if (!m_updatePending.exchange(true))
-            repaints.request(this);
+            QMetaObject::invokeMethod(this, "update", Qt::QueuedConnection);
     });
     registerHandle();
     publishSize();
@@ -26,9 +26,7 @@ VideoSurface::VideoSurface(QWidget *parent) : QWidget(parent)
 VideoSurface::~VideoSurface()
 {
     WindowRegistry::unregisterSink(m_handle, this);
-    // No paint is asked for after the detach, so none is left waiting after the forget.
     m_canvas->detach();
-    RepaintBatch::instance().forget(this);
 }
 
 void VideoSurface::registerHandle()
