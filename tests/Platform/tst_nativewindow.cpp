@@ -3,6 +3,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -40,6 +41,7 @@ class TestNativeWindow : public QObject
 private slots:
     void surfacePaintsPresentedFrame();
     void newestFrameWins();
+    void windowGoneWithAPaintWaitingIsLeftOut();
     void unknownHandleIsRefused();
     void closedSurfaceDropsAndRefusesFrames();
     void overlayIsPaintedOverTheFrame();
@@ -90,6 +92,50 @@ void TestNativeWindow::newestFrameWins()
     QCOMPARE(uint8_t(surface.currentFrame()->plane(0).at(0)), uint8_t(49));
     // Far fewer paints than frames: frames that were replaced were never converted.
     QVERIFY(surface.paintedFrames() < 50);
+}
+
+void TestNativeWindow::windowGoneWithAPaintWaitingIsLeftOut()
+{
+    QWidget grid;
+    grid.resize(4 * 40, 2 * 30);
+    std::vector<VideoSurface *> surfaces;
+    for (int i = 0; i < 8; ++i) {
+        auto *surface = new VideoSurface(&grid);
+        surface->setGeometry((i % 4) * 40, (i / 4) * 30, 40, 30);
+        surfaces.push_back(surface);
+    }
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    std::vector<int> handles;
+    for (VideoSurface *surface : surfaces)
+        handles.push_back(surface->handle());
+    // The GUI thread is held up until every picture is converted, so that the paints of all
+    // windows are waiting at once when the last window goes.
+    std::thread worker([&] {
+        for (size_t i = 0; i < handles.size(); ++i)
+            WindowRegistry::present(handles[i], makeFrame(40, 30, uint8_t(10 + i), 200));
+    });
+    worker.join();
+    // Waited for without running events: the conversions are on threads of their own.
+    const auto allConverted = [&] {
+        return std::all_of(surfaces.begin(), surfaces.end(),
+                           [](VideoSurface *surface) { return bool(surface->convertedFrame()); });
+    };
+    QDeadlineTimer deadline(10000);
+    while (!allConverted() && !deadline.hasExpired())
+        std::this_thread::yield();
+    QVERIFY(allConverted());
+    QCOMPARE(surfaces.back()->paintedFrames(), 0);
+    delete surfaces.back();
+    surfaces.pop_back();
+    for (size_t i = 0; i < surfaces.size(); ++i) {
+        QTRY_VERIFY(surfaces[i]->paintedFrames() >= 1);
+        const QImage shown = surfaces[i]->grab().toImage();
+        QCOMPARE(grey(shown.pixel(5, 15)), grey(toImage(*surfaces[i]->currentFrame()).pixel(5, 15)));
+    }
+    // Later pictures are still painted: nothing was lost with the window that went.
+    WindowRegistry::present(handles.front(), makeFrame(40, 30, 90, 200));
+    QTRY_VERIFY(surfaces.front()->paintedFrames() >= 2);
 }
 
 void TestNativeWindow::closedSurfaceDropsAndRefusesFrames()
