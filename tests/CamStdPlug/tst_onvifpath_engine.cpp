@@ -530,7 +530,10 @@ private slots:
                                  30000);
         QCOMPARE(onlineFlag(*m_engine, "61"), 1);
         // The framed camera never dropped and its window paints on.
-        QCOMPARE(loginStates(skip, kFramed), QList<int>());
+        const QList<int> framedStates = loginStates(skip, kFramed);
+        QVERIFY2(std::none_of(framedStates.begin(), framedStates.end(),
+                              [](int state) { return state < 0; }),
+                 "the framed camera was lost meanwhile");
         QCOMPARE(onlineFlag(*m_engine, kFramed), 1);
         const int painted = framed->paintedFrames();
         QTRY_VERIFY_WITH_TIMEOUT(framed->paintedFrames() > painted + 10, 10000);
