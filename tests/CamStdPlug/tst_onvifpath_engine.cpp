@@ -522,6 +522,9 @@ private slots:
         const auto framed = openWindow(kFramed, 1, 0, QSize(320, 180));
         QVERIFY(framed);
         QTRY_VERIFY_WITH_TIMEOUT(framed->paintedFrames() >= 3, 15000);
+        const auto onvif = openWindow("61", 0, 0, QSize(320, 180));
+        QVERIFY(onvif);
+        QTRY_VERIFY_WITH_TIMEOUT(onvif->paintedFrames() >= 3, 15000);
         const int skip = m_log->size();
         QVERIFY(m_site->command("restart cam").startsWith("OK"));
         QTRY_VERIFY_WITH_TIMEOUT(!loginStates(skip).isEmpty() && loginStates(skip).first() < 0,
@@ -529,6 +532,16 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(loginStates(skip).size() >= 2 && loginStates(skip).last() == 0,
                                  30000);
         QCOMPARE(onlineFlag(*m_engine, "61"), 1);
+        // The camera's live window goes on with pictures from after its return.
+        const int64_t back = lumora::clock().wallSeconds();
+        const int onvifPainted = onvif->paintedFrames();
+        QTRY_VERIFY_WITH_TIMEOUT(onvif->paintedFrames() > onvifPainted + 10
+                                     && onvif->currentFrame()
+                                     && onvif->currentFrame()->timeMs / 1000 >= back,
+                                 15000);
+        QString why;
+        QVERIFY2(testing::showsOneOf(*onvif, clipPicturesOf(320, 180), 320, 180, &why),
+                 qPrintable(why));
         // The framed camera never dropped and its window paints on.
         const QList<int> framedStates = loginStates(skip, kFramed);
         QVERIFY2(std::none_of(framedStates.begin(), framedStates.end(),
@@ -537,9 +550,9 @@ private slots:
         QCOMPARE(onlineFlag(*m_engine, kFramed), 1);
         const int painted = framed->paintedFrames();
         QTRY_VERIFY_WITH_TIMEOUT(framed->paintedFrames() > painted + 10, 10000);
-        QString why;
         QVERIFY2(testing::showsOneOf(*framed, clipPicturesOf(320, 180), 320, 180, &why),
                  qPrintable(why));
+        QCOMPARE(post(liveRequest(LOT_Real_StopPlay, "61", 0, 0, onvif->handle())), 0);
         QCOMPARE(post(liveRequest(LOT_Real_StopPlay, kFramed, 1, 0, framed->handle())), 0);
     }
 };
