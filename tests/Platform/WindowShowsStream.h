@@ -4,13 +4,7 @@
 // that libavcodec decodes the received bytes to, and its pixels are that picture.
 
 #include "DecodedLuma.h"
-#include "nativewindow/VideoSurface.h"
-
-#include <QImage>
-#include <QString>
-#include <QtTest>
-
-#include <algorithm>
+#include "WindowShowsPicture.h"
 
 namespace testing {
 
@@ -18,31 +12,7 @@ namespace testing {
 inline bool showsTheStream(const nativewindow::VideoSurface &surface, const QByteArray &received,
                            int codec, int width, int height, QString *why)
 {
-    const nativewindow::FramePtr shown = surface.currentFrame();
-    if (!shown || !shown->valid() || shown->width != width || shown->height != height) {
-        *why = QStringLiteral("no picture of %1x%2").arg(width).arg(height);
-        return false;
-    }
-    const std::vector<QByteArray> lumas = decodedLuma(received, codec, width, height);
-    if (std::find(lumas.begin(), lumas.end(), shown->plane(0)) == lumas.end()) {
-        *why = QStringLiteral("the picture is none of the %1 the stream decodes to")
-                   .arg(lumas.size());
-        return false;
-    }
-    if (!QTest::qWaitFor([&] { return surface.convertedFrame() == shown; }, 10000)) {
-        *why = QStringLiteral("the picture never reached the window");
-        return false;
-    }
-    const QImage grabbed = const_cast<nativewindow::VideoSurface &>(surface).grab().toImage();
-    const QImage expected = nativewindow::toImage(*shown);
-    const QRect region(width / 4, height / 4, width / 2, height / 2);
-    for (int y = region.top(); y <= region.bottom(); y += 3)
-        for (int x = region.left(); x <= region.right(); x += 3)
-            if (grabbed.pixel(x, y) != expected.pixel(x, y)) {
-                *why = QStringLiteral("the window's pixels differ at %1,%2").arg(x).arg(y);
-                return false;
-            }
-    return true;
+    return showsOneOf(surface, decodedLuma(received, codec, width, height), width, height, why);
 }
 
 } // namespace testing

@@ -1,5 +1,7 @@
 #include "StreamService.h"
 
+#include "UnitSentHook.h"
+
 #include "brqnet_wire_net.h"
 
 #include "lumora/Clock.h"
@@ -192,8 +194,10 @@ void StreamService::Session::appendVideo(size_t unit, int64_t seconds, uint32_t 
 {
     const std::vector<uint8_t> bytes =
         clipFrame(*clip, unit, channel, sequence++, seconds, microseconds);
-    if (!bytes.empty())
-        appendFrame(out, wire::StreamData, wire::FlagEvent, 0, bytes);
+    if (bytes.empty())
+        return;
+    appendFrame(out, wire::StreamData, wire::FlagEvent, 0, bytes);
+    unitSent(device->name, clip->units[unit].data(), clip->units[unit].size());
 }
 
 bool StreamService::Session::flush()

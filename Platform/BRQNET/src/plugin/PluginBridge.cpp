@@ -24,6 +24,9 @@ struct PluginStream
     int loginHandle = 0;
     int pluginHandle = 0;
     bool playback = false;
+    // What a live stream was opened with, to open it again after a re-login.
+    int channel = 0;
+    int streamKind = 0;
     StreamTable::Callbacks callbacks;
     std::mutex mutex;
     std::condition_variable settled;
@@ -213,12 +216,56 @@ int PluginBridge::startLive(int loginHandle, int channel, int stream,
 {
     auto entry = std::make_shared<PluginStream>();
     entry->callbacks = callbacks;
+    entry->channel = channel;
+    entry->streamKind = stream;
     return startStream(entry, loginHandle,
-                       [channel, stream](const PluginExports &exports, int login, int handle) {
-                           return exports.realPlayV30(login, handle, channel,
-                                                      &PluginBridge::onStreamData, 0, 0, 0, 0,
-                                                      stream);
+                       [](const PluginExports &exports, int login, int handle) {
+                           return PluginBridge::openLive(exports, login, handle);
                        });
+}
+
+int PluginBridge::openLive(const PluginExports &exports, int pluginLogin, int handle)
+{
+    const std::shared_ptr<PluginStream> stream = instance().findStream(handle);
+    if (!stream)
+        return -1;
+    return exports.realPlayV30(pluginLogin, handle, stream->channel, &PluginBridge::onStreamData,
+                               0, 0, 0, 0, stream->streamKind);
+}
+
+void PluginBridge::reopenLive(const PluginExports &exports, int loginHandle, int pluginLogin)
+{
+    std::vector<std::shared_ptr<PluginStream>> live;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const auto &entry : m_streams)
+            if (entry.second->loginHandle == loginHandle && !entry.second->playback)
+                live.push_back(entry.second);
+    }
+    for (const std::shared_ptr<PluginStream> &stream : live) {
+        int old = 0;
+        {
+            std::lock_guard<std::mutex> lock(stream->mutex);
+            if (stream->state != PluginStream::Running)
+                continue;
+            old = stream->pluginHandle;
+        }
+        // The old play went with the old login; its reader and parser go too.
+        exports.stopRealPlay(old, old);
+        const int fresh = openLive(exports, pluginLogin, stream->handle);
+        bool stoppedMeanwhile = false;
+        {
+            std::lock_guard<std::mutex> lock(stream->mutex);
+            stoppedMeanwhile = stream->state != PluginStream::Running;
+            if (!stoppedMeanwhile)
+                stream->pluginHandle = fresh > 0 ? fresh : 0;
+        }
+        if (stoppedMeanwhile && fresh > 0)
+            exports.stopRealPlay(fresh, fresh);
+        if (fresh <= 0)
+            qDebug().noquote() << "----PluginBridge---- live stream" << stream->handle
+                               << "of login" << loginHandle << "not reopened:" << fresh;
+    }
 }
 
 int PluginBridge::startPlayback(int loginHandle, int channel, const BRQNET_Time &start,
@@ -437,6 +484,8 @@ void PluginBridge::retryLost()
         if (back) {
             qDebug().noquote() << "----PluginBridge---- login" << device.loginHandle
                                << "is back online";
+            // Live windows go on under their old handles, as for a framed device.
+            reopenLive(*exports, device.loginHandle, result);
             SdkCore::instance().postLoginState(device.loginHandle, BRQNET_LOGIN_ONLINE, 0);
         }
     }

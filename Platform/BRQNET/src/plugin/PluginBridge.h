@@ -107,6 +107,10 @@ private:
     template <typename Open>
     int startStream(const std::shared_ptr<PluginStream> &stream, int loginHandle, Open open);
     std::shared_ptr<PluginStream> findStream(int handle) const;
+    // Opens a listed live stream on a plug-in login: the plug-in's play handle, or its answer.
+    static int openLive(const PluginExports &exports, int pluginLogin, int handle);
+    // Opens the running live streams of a login that came back on its new plug-in login.
+    void reopenLive(const PluginExports &exports, int loginHandle, int pluginLogin);
     void retryLost();
     void endSilentPlaybacks();
 

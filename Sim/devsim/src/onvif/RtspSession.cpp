@@ -1,6 +1,7 @@
 #include "RtspSession.h"
 
 #include "OnvifCamera.h"
+#include "UnitSentHook.h"
 
 #include "lumora/Clock.h"
 
@@ -386,6 +387,7 @@ void RtspSession::sendUnit(const std::vector<uint8_t> &unit, uint32_t timestamp)
         bytes += interleaved(packet);
     m_context->rtpPackets += int64_t(packets.size());
     send(bytes);
+    unitSent(m_context->camera->device().name, unit.data(), unit.size());
 }
 
 bool RtspSession::nextReplayFrame()
