@@ -271,8 +271,10 @@ ScriptedPeer::Script rtspScript(const RtspScript &script)
     return [script](const QByteArray &request) -> ScriptedPeer::Answer {
         if (script.kind == RtspScript::Silent)
             return {QByteArray(), false};
-        if (script.kind == RtspScript::Garbage)
-            return {QByteArray("\x7f\x00garbage RTSP/9.9 \xff\xfe\r\n\r\n", 30), true};
+        if (script.kind == RtspScript::Garbage) {
+            static const char garbage[] = "\x7f\x00garbage RTSP/9.9 \xff\xfe\r\n\r\n";
+            return {QByteArray(garbage, int(sizeof garbage) - 1), true};
+        }
         QByteArray cseq;
         for (const QByteArray &line : request.split('\n'))
             if (line.toLower().startsWith("cseq:"))
