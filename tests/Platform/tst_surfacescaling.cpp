@@ -215,7 +215,11 @@ void TestSurfaceScaling::sizeChangesDuringConversions()
     }
     stop = true;
     presenter.join();
-    const FramePtr last = surface.currentFrame();
+    // A frame of its own comes last: the repeated ones would also match a picture converted
+    // before a newer, different frame still on its way.
+    const FramePtr last = makeFrame(1920, 1080, 50);
+    QVERIFY(WindowRegistry::present(handle, last));
+    QCOMPARE(surface.currentFrame(), last);
     QTRY_VERIFY(holdsAtSize(surface, last, surface.devicePixels()));
     QCOMPARE(grabbed(surface), toImage(*last, surface.size()).convertToFormat(QImage::Format_RGB32));
     const SurfaceCounters counters = surface.counters();
