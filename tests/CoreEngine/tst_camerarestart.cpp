@@ -10,6 +10,7 @@
 #include "nativewindow/VideoSurface.h"
 #include "tqstream2/frame_reader.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -157,14 +158,18 @@ private slots:
         const int skip = m_log.size();
         EngineMessage reply{};
         if (download) {
-            // Restarted as soon as the download runs: the device sends an hour in moments.
+            // The device sends an hour in moments: it holds the download after a few
+            // pictures, so that the restart always lands before the end.
+            QVERIFY(m_site.command("hold cam 50").startsWith("OK"));
+            const auto release = qScopeGuard([this] { m_site.command("release cam"); });
             const Korv_Proto_t start =
                 downloadRequest(LOT_PlayBack_StartDownload, kDevice, 2,
                                 QFile::encodeName(dir.path()).constData(), range);
             m_engine->PostRequest(&start, 1);
-            QVERIFY(restart());
             QVERIFY(waitFor(m_log, LOT_PlayBack_StartDownload, skip, &reply));
             QCOMPARE(reply.proto.result, ENGINE_OK);
+            QTRY_COMPARE_WITH_TIMEOUT(m_site.command("held cam"), QByteArray("OK held=1"), 10000);
+            QVERIFY(restart());
         } else {
             QCOMPARE(post(startRequest(kDevice, 2, window, range)), ENGINE_OK);
             QTRY_VERIFY(!recordsOf(m_log, LOT_PlayBack_Progress).isEmpty());

@@ -9,6 +9,7 @@
 
 #include <QtTest>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -22,6 +23,15 @@ LateSdkUser g_lateUser;
 
 void onData(int, void *, intptr_t) {}
 
+// The SDK's readers log from their own threads, also while QtTest takes its loggers down at
+// its end, which QtTest's handler does not survive: their lines go to stderr directly, through
+// the formatting that the SDK's exit must still find in place.
+void toStandardError(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    const QByteArray line = qFormatLogMessage(type, context, text).toLocal8Bit();
+    std::fprintf(stderr, "%s\n", line.constData());
+}
+
 } // namespace
 
 class TestLifetimeBrqnetExit : public QObject
@@ -32,6 +42,7 @@ private slots:
     void endsWithAStreamOpen()
     {
         // Kept past the end of main: the device answers while the process exits.
+        qInstallMessageHandler(toStandardError);
         static testing::ScriptedDevice device({});
         static const int32_t config[2] = {8, 3};
         QCOMPARE(BRQNET_Init(config, nullptr, nullptr, nullptr), 0);

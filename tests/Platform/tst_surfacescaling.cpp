@@ -194,11 +194,18 @@ void TestSurfaceScaling::sizeChangesDuringConversions()
     std::atomic<bool> stop{false};
     const int handle = surface.handle();
     std::thread presenter([&] {
-        for (int i = 0; !stop; ++i) {
-            WindowRegistry::present(handle, frames[size_t(i) % frames.size()]);
+        size_t i = 0;
+        for (; !stop; ++i) {
+            WindowRegistry::present(handle, frames[i % frames.size()]);
             std::this_thread::yield();
         }
+        // Back to back, far faster than a picture of this size converts, however the threads
+        // are scheduled: most of these are replaced before a conversion takes them.
+        for (const size_t end = i + 1000; i < end; ++i)
+            WindowRegistry::present(handle, frames[i % frames.size()]);
     });
+    // The sizes change while frames come.
+    QTRY_VERIFY(surface.counters().presented > 0);
     const QSize sizes[] = {QSize(400, 225), QSize(7, 5), QSize(0, 0), QSize(1280, 720),
                            QSize(200, 112), QSize(33, 801)};
     for (int round = 0; round < 30; ++round) {
@@ -212,7 +219,11 @@ void TestSurfaceScaling::sizeChangesDuringConversions()
     QTRY_VERIFY(surface.counters().converted < surface.counters().presented);
     stop = true;
     presenter.join();
-    const FramePtr last = surface.currentFrame();
+    // A frame of its own comes last: the repeated ones would also match a picture converted
+    // before a newer, different frame still on its way.
+    const FramePtr last = makeFrame(1920, 1080, 50);
+    QVERIFY(WindowRegistry::present(handle, last));
+    QCOMPARE(surface.currentFrame(), last);
     QTRY_VERIFY(holdsAtSize(surface, last, surface.devicePixels()));
     QCOMPARE(grabbed(surface), toImage(*last, surface.size()).convertToFormat(QImage::Format_RGB32));
     QCOMPARE(surface.counters().refused, uint64_t(0));

@@ -121,6 +121,13 @@ void TestDevsimStreams::streamCommandsAnswer_data()
                                  << QByteArray("OK sessions=0 received=0 sent=0");
     QTest::newRow("no streams yet") << QByteArray("streams cam")
                                     << QByteArray("OK live=0 playback=0 talk=0 keyframes=0");
+    QTest::newRow("no playback held yet") << QByteArray("held cam") << QByteArray("OK held=0");
+    QTest::newRow("hold playbacks") << QByteArray("hold cam 50") << QByteArray("OK");
+    QTest::newRow("hold without a count")
+        << QByteArray("hold cam") << QByteArray("ERR hold needs a number of pictures");
+    QTest::newRow("hold a negative count")
+        << QByteArray("hold cam -3") << QByteArray("ERR hold needs a number of pictures");
+    QTest::newRow("release playbacks") << QByteArray("release cam") << QByteArray("OK");
     QTest::newRow("unknown device") << QByteArray("talk nosuch")
                                     << QByteArray("ERR no device nosuch");
 }

@@ -39,6 +39,10 @@ SdkCore &SdkCore::instance()
 {
     static SdkCore *const core = [] {
         auto *made = new SdkCore;
+        // Exit handlers run in reverse order of registration, and the readers that the
+        // clean-up stops may still log: Qt's message formatting is set up first, so that it
+        // is torn down only after them.
+        qFormatLogMessage(QtDebugMsg, QMessageLogContext(), QString());
         std::atexit(&SdkCore::cleanUpAtExit);
         return made;
     }();

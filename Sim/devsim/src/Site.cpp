@@ -291,8 +291,12 @@ std::string Site::commandLocked(const std::string &line)
         Device *device = findLocked(name);
         return device ? m_decoders->command(device->config, line) : "ERR no device " + name;
     }
-    if (m_streams && StreamService::isCommand(verb))
-        return findLocked(name) ? m_streams->command(verb, name) : "ERR no device " + name;
+    if (m_streams && StreamService::isCommand(verb)) {
+        std::string argument;
+        std::getline(in, argument);
+        return findLocked(name) ? m_streams->command(verb, name, argument)
+                                : "ERR no device " + name;
+    }
     static const std::set<std::string> deviceVerbs = {
         "drop", "refuse", "accept", "mute", "unmute", "restart", "blacklist", "unblacklist",
         "password", "ptz", "io", "time", "state"};

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <deque>
 #include <poll.h>
+#include <sstream>
 #include <sys/socket.h>
 #include <thread>
 
@@ -111,6 +112,7 @@ struct StreamService::DeviceState
     std::deque<std::string> playbackCommands;
     int64_t talkReceived = 0;
     int64_t talkSent = 0;
+    std::atomic<int64_t> holdAfter{-1};  // pictures a playback may send; -1 without a hold
 
     int keyGeneration(int channel, int stream)
     {
@@ -157,6 +159,8 @@ struct StreamService::Session
     bool paused = false;
     bool ended = false;
     uint32_t sequence = 0;
+    int64_t sentPictures = 0;
+    std::atomic<bool> held{false};  // stopped at the device's hold with nothing left to send
 
     wire::FrameReader reader;
 
@@ -170,6 +174,7 @@ struct StreamService::Session
     void playbackLoop();
     void talkLoop();
     bool nextPlaybackFrame();
+    bool holdingBack() const;
     int64_t framesBefore(size_t spanIndex) const;
     bool seekTo(uint32_t time);
     const char *name() const { return device->name.c_str(); }
@@ -332,6 +337,7 @@ bool StreamService::Session::nextPlaybackFrame()
     const size_t unit = size_t(frame % int64_t(clip->size()));
     appendVideo(unit, current.recording->start + frame / fps,
                 uint32_t((frame % fps) * 1000000 / fps));
+    ++sentPictures;
     const int64_t done = framesBefore(span) + (frame - current.first) + 1;
     if (++frame >= current.end && ++span < spans.size())
         frame = spans[span].first;
@@ -341,6 +347,12 @@ bool StreamService::Session::nextPlaybackFrame()
         appendFrame(out, wire::StreamPosition, wire::FlagEvent, 0, wire::encodePosition(percent));
     }
     return span < spans.size();
+}
+
+bool StreamService::Session::holdingBack() const
+{
+    const int64_t limit = device->holdAfter;
+    return limit >= 0 && sentPictures >= limit;
 }
 
 void StreamService::Session::liveLoop()
@@ -392,11 +404,13 @@ void StreamService::Session::playbackLoop()
     appendFrame(out, wire::StreamPosition, wire::FlagEvent, 0, wire::encodePosition(0));
     while (!stopping) {
         // As fast as the client takes it; the player paces what it shows.
-        while (!paused && !ended && out.size() < kPlaybackBacklog)
+        while (!paused && !ended && out.size() < kPlaybackBacklog && !holdingBack())
             ended = !nextPlaybackFrame();
         if (!flush())
             return;
-        const bool more = !paused && !ended && out.size() < kPlaybackBacklog;
+        const bool holding = !ended && holdingBack();
+        held = holding && out.empty();
+        const bool more = !paused && !ended && !holding && out.size() < kPlaybackBacklog;
         pollfd p = {fd, short(POLLIN | (out.empty() ? 0 : POLLOUT)), 0};
         ::poll(&p, 1, more ? 0 : kIdlePollMs);
         if ((p.revents & (POLLIN | POLLHUP | POLLERR)) && !pump())
@@ -476,7 +490,8 @@ bool StreamService::handles(uint16_t type)
 
 bool StreamService::isCommand(const std::string &verb)
 {
-    return verb == "search" || verb == "playback" || verb == "talk" || verb == "streams";
+    return verb == "search" || verb == "playback" || verb == "talk" || verb == "streams"
+        || verb == "hold" || verb == "release" || verb == "held";
 }
 
 std::shared_ptr<StreamService::DeviceState> StreamService::find(const std::string &device) const
@@ -690,13 +705,33 @@ void StreamService::dropDevice(const std::string &device)
     }
 }
 
-std::string StreamService::command(const std::string &verb, const std::string &deviceName)
+std::string StreamService::command(const std::string &verb, const std::string &deviceName,
+                                   const std::string &argument)
 {
     reap();
     const std::shared_ptr<DeviceState> device = find(deviceName);
     if (!device)
         return "ERR no device " + deviceName;
     std::string answer = "OK";
+    if (verb == "hold") {
+        std::istringstream in(argument);
+        int64_t pictures = -1;
+        if (!(in >> pictures) || pictures < 0)
+            return "ERR hold needs a number of pictures";
+        device->holdAfter = pictures;
+        return answer;
+    }
+    if (verb == "release") {
+        device->holdAfter = -1;
+        return answer;
+    }
+    if (verb == "held") {
+        int held = 0;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const auto &session : m_sessions)
+            held += session->device == device && !session->done && session->held;
+        return answer + " held=" + std::to_string(held);
+    }
     if (verb == "streams") {
         int live = 0, playback = 0, talk = 0;
         {

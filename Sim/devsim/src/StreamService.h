@@ -27,6 +27,10 @@ namespace devsim {
 //   playback NAME   the last playback commands: pause | resume | seek,TIME,MODE ...
 //   talk NAME       sessions=N received=BYTES sent=BYTES
 //   streams NAME    live=N playback=N talk=N keyframes=N (open streams, key-frame requests)
+//   hold NAME N     each playback stops after its first N pictures, as a stalled device does,
+//                   so that a test can break it off before its end
+//   release NAME    playbacks go on
+//   held NAME       held=N (playbacks that sent all they may and wait)
 class StreamService
 {
 public:
@@ -53,7 +57,9 @@ public:
     Outcome request(const std::string &device, int fd, const std::vector<uint8_t> &pendingOut,
                     const brqnet::wire::Frame &frame);
 
-    std::string command(const std::string &verb, const std::string &device);
+    // `argument` is what follows the device name.
+    std::string command(const std::string &verb, const std::string &device,
+                        const std::string &argument);
     // `count` pictures of a channel's main stream from its first key frame, as TQAV frames
     // all stamped `seconds`: what a camera records around an alarm. None without a stream.
     std::vector<std::vector<uint8_t>> cameraFrames(const std::string &device, int channel,
