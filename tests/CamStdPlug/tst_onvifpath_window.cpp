@@ -5,6 +5,7 @@
 #include "KorvMPlayer.h"
 #include "NetBridge.h"
 #include "NetBridgeEvents.h"
+#include "PortFeed.h"
 #include "SiteFixture.h"
 #include "SiteLogin.h"
 #include "WindowShowsStream.h"
@@ -20,30 +21,7 @@
 using testing::deviceJson;
 using testing::SiteFixture;
 
-namespace {
-
-std::atomic<korv::KorvMPlayer *> g_player{nullptr};
-std::atomic<int> g_port{-1};
-std::mutex g_mutex;
-QByteArray g_received;
-
-void onEvent(int kind, int, int, void *data, int64_t, void *)
-{
-    if (kind != DEVICE_EVENT_REAL_DATA || !data)
-        return;
-    StreamDataEvent event;
-    std::memcpy(&event, data, sizeof event);
-    if (!event.data || event.dataLength <= 0)
-        return;
-    if (korv::KorvMPlayer *player = g_player.load())
-        player->InputData(g_port, event.data, event.subKind, event.dataLength);
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_received.append(reinterpret_cast<const char *>(event.data), event.dataLength);
-}
-void onAlarm(int, int, void *, int, void *) {}
-void onAlarmData(intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, void *) {}
-
-} // namespace
+using namespace testing::portfeed;
 
 class OnvifPathDevsimWindow : public QObject
 {
