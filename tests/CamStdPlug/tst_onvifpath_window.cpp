@@ -99,18 +99,8 @@ void OnvifPathDevsimWindow::liveVideoPaintsTheWindow()
     surface.resize(width, height);
     surface.show();
     QVERIFY(QTest::qWaitForWindowExposed(&surface));
-    korv::KorvMPlayer player;
-    QVERIFY(player.Initialize() != 0);
-    const int port = player.GetPort(streamType, 0, 0, 0);
-    QVERIFY(port >= 0);
-    QVERIFY(player.OpenStream(port, KORV_STREAM_LIVE, 2 * 1024 * 1024, 2) != 0);
-    QVERIFY(player.Play(port, surface.handle(), 0) != 0);
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        g_received.clear();
-    }
-    g_port = port;
-    g_player = &player;
+    FedPort fed;
+    QVERIFY(fed.open(streamType, surface));
 
     RealPlayRecord record;
     std::memset(&record, 0, sizeof record);
@@ -121,21 +111,11 @@ void OnvifPathDevsimWindow::liveVideoPaintsTheWindow()
     QVERIFY(handle > 0);
     QTRY_VERIFY_WITH_TIMEOUT(surface.paintedFrames() >= 10, 20000);
     QCOMPARE(m_bridge->StopRealPlay(handle, nullptr), 0);
-    g_player = nullptr;
-
-    QByteArray received;
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        received = g_received;
-    }
+    const QByteArray received = fed.stopFeed();
     // The stream starts with its header, and the window shows a picture of it.
     QVERIFY(received.startsWith("KVSH"));
     QString why;
     QVERIFY2(testing::showsTheStream(surface, received, 0, width, height, &why), qPrintable(why));
-
-    player.Stop(port);
-    player.CloseStream(port);
-    player.FreePort(port);
 }
 
 QTEST_MAIN(OnvifPathDevsimWindow)

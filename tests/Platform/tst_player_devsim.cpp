@@ -91,19 +91,9 @@ void TestPlayerDevsim::liveStreamFromTheSitePaintsTheWindow()
     surface.show();
     QVERIFY(QTest::qWaitForWindowExposed(&surface));
 
-    korv::KorvMPlayer player;
-    QVERIFY(player.Initialize() != 0);
+    FedPort fed;
     // Vendor "hik" plays with stream type 2.
-    const int port = player.GetPort(2, 0, 0, 0);
-    QVERIFY(port >= 0);
-    QVERIFY(player.OpenStream(port, KORV_STREAM_LIVE, 2 * 1024 * 1024, 2) != 0);
-    QVERIFY(player.Play(port, surface.handle(), 0) != 0);
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        g_received.clear();
-    }
-    g_port = port;
-    g_player = &player;
+    QVERIFY(fed.open(2, surface));
 
     RealPlayRecord record;
     std::memset(&record, 0, sizeof record);
@@ -114,12 +104,7 @@ void TestPlayerDevsim::liveStreamFromTheSitePaintsTheWindow()
     QVERIFY(handle > 0);
     QTRY_VERIFY_WITH_TIMEOUT(surface.paintedFrames() >= 10, 15000);
     QCOMPARE(m_bridge->StopRealPlay(handle, nullptr), 0);
-    g_player = nullptr;
-    QByteArray received;
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        received = g_received;
-    }
+    const QByteArray received = fed.stopFeed();
     const std::vector<QByteArray> lumas = decodedLuma(received, codec, width, height);
     QVERIFY(lumas.size() >= 10);
     // What was already fed reaches the window: at last it shows the stream's last picture.
@@ -145,10 +130,6 @@ void TestPlayerDevsim::liveStreamFromTheSitePaintsTheWindow()
             differing += grabbed.pixel(x, y) != expected.pixel(x, y) ? 1 : 0;
     QCOMPARE(differing, 0);
     QVERIFY(expected.pixel(region.center()) != qRgb(0, 0, 0));
-
-    player.Stop(port);
-    player.CloseStream(port);
-    player.FreePort(port);
 }
 
 QTEST_MAIN(TestPlayerDevsim)
