@@ -284,6 +284,21 @@ void comparePages(const QString &shell)
     std::printf(", worst %.2f\n", worst);
 }
 
+void compareInserts(const QString &shell)
+{
+    std::printf("event_store: inserts of %d events with their media rows\n", kEvents);
+    std::vector<double> insertRatios;
+    for (int batch : {100, 1000}) {
+        const double storeMs = storeInserts(batch);
+        const double shellMs = shellInserts(shell, batch);
+        std::printf("  batches of %d: store %.1f ms, sqlite3 shell %.1f ms\n", batch, storeMs,
+            shellMs);
+        insertRatios.push_back(storeMs > 0 && shellMs > 0 ? storeMs / shellMs : 0);
+    }
+    std::printf("ratio inserts store/shell (goal at most %.1f): batches of 100 %.2f, of 1000 "
+        "%.2f\n", kInsertGoal, insertRatios[0], insertRatios[1]);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -300,20 +315,14 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    std::printf("event_store: inserts of %d events with their media rows\n", kEvents);
-    std::vector<double> insertRatios;
-    for (int batch : {100, 1000}) {
-        const double storeMs = storeInserts(batch);
-        const double shellMs = shellInserts(shell, batch);
-        std::printf("  batches of %d: store %.1f ms, sqlite3 shell %.1f ms\n", batch, storeMs,
-            shellMs);
-        insertRatios.push_back(storeMs > 0 && shellMs > 0 ? storeMs / shellMs : 0);
+    // "inserts" or "pages" runs only that half.
+    const QString part = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (part != QLatin1String("pages"))
+        compareInserts(shell);
+    if (part != QLatin1String("inserts")) {
+        std::printf("event_store: pages of %d over %d events\n", kPageSize, kPageEvents);
+        comparePages(shell);
     }
-    std::printf("ratio inserts store/shell (goal at most %.1f): batches of 100 %.2f, of 1000 "
-        "%.2f\n", kInsertGoal, insertRatios[0], insertRatios[1]);
-
-    std::printf("event_store: pages of %d over %d events\n", kPageSize, kPageEvents);
-    comparePages(shell);
     SqlEventDatabase::release();
     return 0;
 }

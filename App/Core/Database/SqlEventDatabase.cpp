@@ -31,6 +31,8 @@ namespace {
 SqlEventDatabase *g_instance = nullptr;
 
 constexpr int kOutAlarm = 5;
+// Rows reserved ahead for a page; a larger page grows as it is read.
+constexpr int kPageReserve = 256;
 
 const QString kEventTable = QStringLiteral("table_alarm");
 const QString kMediaTable = QStringLiteral("table_alarm_media");
@@ -188,37 +190,44 @@ void fillMedia(const QSqlQuery &query, EventDBInfo &media)
     textAt(query, 6, media.hisPicture);
 }
 
-// Fills the media paths of filled event rows, a few hundred events per statement.
+// Fills the media paths of filled event rows, a few hundred events per statement. The ids
+// are the rows' own integers, written into the statement: binding hundreds of values costs
+// more than the lookup.
 void fillMediaPaths(QSqlDatabase &db, EventDBInfo *events, int count)
 {
     constexpr int kChunk = 500;
     for (int first = 0; first < count; first += kChunk) {
-        QMultiHash<int, EventDBInfo *> waiting;
-        QStringList places;
-        QVariantList ids;
-        for (int i = first; i < std::min(count, first + kChunk); ++i) {
-            if (!waiting.contains(events[i].id)) {
-                places.append(QStringLiteral("?"));
-                ids.append(events[i].id);
-            }
-            waiting.insert(events[i].id, &events[i]);
+        const int end = std::min(count, first + kChunk);
+        QHash<int, int> waiting; // event id -> first row of that id in the chunk
+        QString sql = QStringLiteral("select alarmid,picture,video,hispicture from "
+                                     "table_alarm_media where alarmid in (");
+        for (int i = first; i < end; ++i) {
+            if (waiting.contains(events[i].id))
+                continue;
+            if (!waiting.isEmpty())
+                sql += QLatin1Char(',');
+            sql += QString::number(events[i].id);
+            waiting.insert(events[i].id, i);
         }
+        sql += QStringLiteral(") order by id");
         QSqlQuery query(db);
         query.setForwardOnly(true);
-        if (!store::run(db, QStringLiteral("select alarmid,picture,video,hispicture from "
-                    "table_alarm_media where alarmid in (") + places.join(QLatin1Char(','))
-                    + QStringLiteral(") order by id"),
-                ids, where("getEventMedia"), &query))
+        if (!store::run(db, sql, {}, where("getEventMedia"), &query))
             continue;
         // The first media row of an event is the one it shows.
-        while (query.next() && !waiting.isEmpty()) {
+        while (!waiting.isEmpty() && query.next()) {
             const int alarmId = intAt(query, 0);
-            for (EventDBInfo *event : waiting.values(alarmId)) {
-                textAt(query, 1, event->picture);
-                textAt(query, 2, event->video);
-                textAt(query, 3, event->hisPicture);
+            const auto found = waiting.find(alarmId);
+            if (found == waiting.end())
+                continue;
+            for (int i = found.value(); i < end; ++i) {
+                if (events[i].id != alarmId)
+                    continue;
+                textAt(query, 1, events[i].picture);
+                textAt(query, 2, events[i].video);
+                textAt(query, 3, events[i].hisPicture);
             }
-            waiting.remove(alarmId);
+            waiting.erase(found);
         }
     }
 }
@@ -558,34 +567,37 @@ int SqlEventDatabase::getEventsByPage(const EventDBInfo &filter, EventDBInfo **r
         search.sql += QStringLiteral(" limit ? offset ?");
         search.values << pageSize << (offset > 0 ? offset : 0);
     }
+    // Read once, forward only: a cached query would keep every value of every row a second
+    // time, and counting it would walk the rows twice.
     QSqlQuery query(m_db);
+    query.setForwardOnly(true);
     if (!store::run(m_db, search.sql, search.values, where("getEventsByPage"), &query))
         return 0;
-    const int returned = store::countRows(query);
+    std::vector<EventDBInfo> page;
+    if (pageSize > 0)
+        page.reserve(size_t(std::min(pageSize, kPageReserve)));
+    int returned = 0;
+    while (query.next()) {
+        if (returned < pageSize) {
+            page.emplace_back();
+            fillEvent(query, page.back());
+        }
+        ++returned;
+    }
+    query.finish();
     *total = returned;
-    *count = returned;
-    if (returned < 1) {
-        *total = 0;
-        *count = 0;
+    if (page.empty())
         return 0;
-    }
-    if (pageSize <= 0) {
-        *count = 0;
-        return 0;
-    }
-    const int size = std::min(returned, pageSize);
+    const int size = int(page.size());
     EventDBInfo *array = new (std::nothrow) EventDBInfo[size];
     if (!array) {
         store::logError(where("getEventsByPage"), QStringLiteral("no memory for %1 rows").arg(size));
-        *count = 0;
         return 0;
     }
     // The newest row goes last, so the page reads in ascending id order.
-    int filled = 0;
-    while (filled < size && query.next())
-        fillEvent(query, array[size - 1 - filled++]);
-    query.finish();
-    fillMediaPaths(m_db, array + size - filled, filled);
+    for (int i = 0; i < size; ++i)
+        array[size - 1 - i] = page[size_t(i)];
+    fillMediaPaths(m_db, array, size);
     *rows = array;
     *count = size;
     return size;
