@@ -8,13 +8,19 @@
 #include <map>
 
 // Voluntary context switches (the times a thread went to sleep and woke again) of every
-// thread of this process, by thread id, as the kernel counts them.
-inline std::map<QString, long long> voluntarySwitchesByThread()
+// thread of this process, or of the threads of one name, by thread id, as the kernel counts
+// them.
+inline std::map<QString, long long> voluntarySwitchesByThread(const QByteArray &name = {})
 {
     static const QByteArray field("voluntary_ctxt_switches:");
     std::map<QString, long long> result;
     const QDir tasks(QStringLiteral("/proc/self/task"));
     for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!name.isEmpty()) {
+            QFile comm(tasks.filePath(task) + QStringLiteral("/comm"));
+            if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name)
+                continue;
+        }
         QFile status(tasks.filePath(task) + QStringLiteral("/status"));
         if (!status.open(QIODevice::ReadOnly))
             continue;
@@ -27,10 +33,11 @@ inline std::map<QString, long long> voluntarySwitchesByThread()
 }
 
 // The switches between two readings; a thread born in between counts whole.
-inline long long voluntarySwitchesSince(const std::map<QString, long long> &before)
+inline long long voluntarySwitchesSince(const std::map<QString, long long> &before,
+                                        const QByteArray &name = {})
 {
     long long total = 0;
-    for (const auto &thread : voluntarySwitchesByThread()) {
+    for (const auto &thread : voluntarySwitchesByThread(name)) {
         const auto earlier = before.find(thread.first);
         total += thread.second - (earlier == before.end() ? 0 : earlier->second);
     }

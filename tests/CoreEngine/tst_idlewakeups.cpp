@@ -130,6 +130,7 @@ private slots:
     void idleThreadsSleepUntilTheirWork();
     void playbacksWaitForTheirPictures_data();
     void playbacksWaitForTheirPictures();
+    void sdkWorkersSleepWhileDevicesStayOnline();
 };
 
 void TestIdleWakeups::idleThreadsSleepUntilTheirWork_data()
@@ -262,6 +263,47 @@ void TestIdleWakeups::playbacksWaitForTheirPictures()
     engine.Uninit();
     qInfo("%lld wake-ups in the quietest second", wakeups);
     QVERIFY2(wakeups <= bound, qPrintable(QStringLiteral("%1 wake-ups").arg(wakeups)));
+}
+
+void TestIdleWakeups::sdkWorkersSleepWhileDevicesStayOnline()
+{
+    DevsimProgram devsim;
+    const int port = devsim.start(
+        "{\"devices\":[{\"name\":\"cam\",\"vendor\":\"xm\",\"user\":\"admin\","
+        "\"password\":\"secret-pw\",\"channels\":16}]}");
+    QVERIFY2(port > 0, "devsim did not start");
+
+    struct LoginLog
+    {
+        std::atomic<int> online{0};
+        static void callback(const EngineMessage *record, void *user)
+        {
+            if (record->proto.id == LOT_Device_Login && record->proto.result == ENGINE_OK)
+                ++static_cast<LoginLog *>(user)->online;
+        }
+    } log;
+    engine::CoreEngine engine;
+    QCOMPARE(engine.Init(&LoginLog::callback, &log), 0);
+    Korv_Proto_t login = loginRequest(LOT_Device_Login, "1", port, "admin", "secret-pw");
+    login.param1 = VENDOR_XM;
+    engine.PostRequest(&login, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(log.online.load() > 0, 20000);
+
+    // With every device online and no stream, nothing can fall due for the SDK's notice and
+    // re-login workers: stepping every 20 ms would show as about 50 wake-ups a second each.
+    // The quietest of a few seconds, so that the login's own notice falls out.
+    long long wakeups = LLONG_MAX;
+    for (int second = 0; second < 5 && wakeups > 4; ++second) {
+        const auto before = voluntarySwitchesByThread("brqnet-notice");
+        const auto beforeRelogin = voluntarySwitchesByThread("brqnet-relogin");
+        QVERIFY(!before.empty() && !beforeRelogin.empty());
+        QThread::sleep(1);
+        wakeups = std::min(wakeups, voluntarySwitchesSince(before, "brqnet-notice")
+                                        + voluntarySwitchesSince(beforeRelogin, "brqnet-relogin"));
+    }
+    engine.Uninit();
+    qInfo("%lld wake-ups of the SDK's workers in the quietest second", wakeups);
+    QVERIFY2(wakeups <= 4, qPrintable(QStringLiteral("%1 wake-ups").arg(wakeups)));
 }
 
 QTEST_GUILESS_MAIN(TestIdleWakeups)

@@ -12,6 +12,7 @@
 #include <QDebug>
 
 #include <chrono>
+#include <pthread.h>
 #include <cstdlib>
 
 namespace brqnet {
@@ -83,8 +84,13 @@ int SdkCore::init(const int32_t *config, BRQNET_MessageCallback onMessage,
     if (!m_initialised) {
         m_initialised = true;
         m_stopping = false;
-        m_deliverer = std::thread(&SdkCore::runEvery, this, 0, &SdkCore::deliverDue);
-        m_retrier = std::thread(&SdkCore::runEvery, this, 1, &SdkCore::retryLost);
+        m_deliverer = std::thread(&SdkCore::runEvery, this, 0, &SdkCore::deliverDue,
+                                  &SdkCore::hasNotices);
+        m_retrier = std::thread(&SdkCore::runEvery, this, 1, &SdkCore::retryLost,
+                                &SdkCore::hasLostWork);
+        // Named, so that a look at the process tells them apart.
+        pthread_setname_np(m_deliverer.native_handle(), "brqnet-notice");
+        pthread_setname_np(m_retrier.native_handle(), "brqnet-relogin");
     }
     return 0;
 }
@@ -115,7 +121,7 @@ void SdkCore::cleanUp()
         sessions.swap(m_sessions);
         deliverer.swap(m_deliverer);
         retrier.swap(m_retrier);
-        m_wake.notify_all();
+        wakeLocked();
     }
     if (deliverer.joinable())
         deliverer.join();
@@ -293,7 +299,7 @@ void SdkCore::onLost(int loginHandle)
     found->second->state = DeviceSession::Lost;
     found->second->nextRetryMs = lumora::clock().monotonicMs() + reloginIntervalMs();
     m_notices.push_back({loginHandle, BRQNET_ERR_TIMEOUT, steadyMs()});
-    m_wake.notify_all();
+    wakeLocked();
 }
 
 void SdkCore::postLoginState(int loginHandle, int state, int graceMs)
@@ -302,14 +308,53 @@ void SdkCore::postLoginState(int loginHandle, int state, int graceMs)
     if (!m_initialised)
         return;
     m_notices.push_back({loginHandle, state, steadyMs() + graceMs});
+    wakeLocked();
+}
+
+void SdkCore::wakeLocked()
+{
+    ++m_wakes;
     m_wake.notify_all();
 }
 
-void SdkCore::runEvery(int worker, void (SdkCore::*step)())
+void SdkCore::wakeWorkers()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    wakeLocked();
+}
+
+bool SdkCore::hasNotices() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return !m_notices.empty();
+}
+
+bool SdkCore::hasLostWork() const
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const auto &entry : m_sessions) {
+            if (entry.second->state == DeviceSession::Lost)
+                return true;
+        }
+    }
+    // Looked at outside the lock: the streams call back into the core under their own locks.
+    return StreamTable::instance().hasPending() || PluginBridge::instance().hasPending();
+}
+
+void SdkCore::runEvery(int worker, void (SdkCore::*step)(), bool (SdkCore::*busy)() const)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_stopping) {
-        m_wake.wait_for(lock, std::chrono::milliseconds(kSupervisorTickMs));
+        const uint64_t wakes = m_wakes;
+        lock.unlock();
+        const bool pending = (this->*busy)();
+        lock.lock();
+        if (pending)
+            m_wake.wait_for(lock, std::chrono::milliseconds(kSupervisorTickMs));
+        else
+            // Nothing can fall due until something is posted, lost or started.
+            m_wake.wait(lock, [&] { return m_stopping || m_wakes != wakes; });
         if (m_stopping)
             break;
         lock.unlock();
@@ -327,9 +372,21 @@ bool SdkCore::waitForWorkerSteps(int timeoutMs)
     // A step under way now began before the call: the one after it is the first to count.
     const uint64_t deliverer = m_steps[0] + 2;
     const uint64_t retrier = m_steps[1] + 2;
-    return m_stepDone.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+    const auto done = [&] {
         return !m_initialised || (m_steps[0] >= deliverer && m_steps[1] >= retrier);
-    }) && m_initialised;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    // Idle workers step only when woken, so keep waking them.
+    while (!done()) {
+        wakeLocked();
+        const auto next = std::min(deadline, std::chrono::steady_clock::now()
+                                                 + std::chrono::milliseconds(kSupervisorTickMs));
+        if (m_stepDone.wait_until(lock, next, done))
+            break;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+    }
+    return m_initialised;
 }
 
 void SdkCore::deliverDue()
@@ -397,6 +454,7 @@ void SdkCore::retryLostSessions()
             session->connection = connection;
             session->state = DeviceSession::Online;
             m_notices.push_back({session->loginHandle, BRQNET_LOGIN_ONLINE, steadyMs()});
+            wakeLocked();
             qDebug().noquote() << "----SdkCore::retryLost---- login" << session->loginHandle
                                << "is back online";
         } else if (result == BRQNET_ERR_WRONG_PASSWORD || result == BRQNET_ERR_WRONG_USER

@@ -86,6 +86,9 @@ public:
 
     // Queues a login-state notice for the status callback, due after graceMs.
     void postLoginState(int loginHandle, int state, int graceMs);
+    // Tells the workers that something may have work for them (a stream lost or retired, a
+    // playback started): an idle worker sleeps until told.
+    void wakeWorkers();
     // A new login's state waits this long, so the caller holds the handle before it hears of
     // it.
     static constexpr int kNewLoginGraceMs = 100;
@@ -101,9 +104,15 @@ private:
     // A login over a new connection: 0, or a negative login code.
     int logIn(DeviceSession &session, std::shared_ptr<Connection> &connection);
     void onLost(int loginHandle);
-    // A worker's loop: one step every tick until clean-up. Deliveries and re-logins run on
-    // workers of their own, so a re-login waiting out its time-out delays no login state.
-    void runEvery(int worker, void (SdkCore::*step)());
+    // A worker's loop: one step every tick while `busy` says work may fall due, otherwise one
+    // step each time it is woken, until clean-up. Deliveries and re-logins run on workers of
+    // their own, so a re-login waiting out its time-out delays no login state.
+    void runEvery(int worker, void (SdkCore::*step)(), bool (SdkCore::*busy)() const);
+    bool hasNotices() const;
+    bool hasLostWork() const;
+    // Under m_mutex: counts every wake, so a worker that looked for work before a wake does
+    // not sleep through it.
+    void wakeLocked();
     void retryLost();
     void retryLostSessions();
     void deliverDue();
@@ -119,6 +128,7 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_stepDone;
     uint64_t m_steps[2] = {0, 0}; // steps finished by the deliverer and the retrier
+    uint64_t m_wakes = 0;
     bool m_initialised = false;
     bool m_stopping = false;
     int m_workers = 0;

@@ -198,6 +198,7 @@ void lose(StreamEntry &entry, StreamLink &link)
         if (link.taken())
             reportBroken(entry);
     } else {
+        SdkCore::instance().wakeWorkers();
         qDebug().noquote() << "----StreamTable----" << kindName(entry.kind) << "stream"
                            << entry.handle << "lost its connection; it opens again once its "
                            << "device is back";
@@ -423,8 +424,24 @@ void StreamTable::stopEntry(const std::shared_ptr<StreamEntry> &entry)
 void StreamTable::retire(const std::shared_ptr<Connection> &connection)
 {
     connection->close();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_retired.push_back({connection, steadyMs()});
+    }
+    SdkCore::instance().wakeWorkers();
+}
+
+bool StreamTable::hasPending() const
+{
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_retired.push_back({connection, steadyMs()});
+    if (!m_retired.empty())
+        return true;
+    for (const auto &stream : m_streams) {
+        std::lock_guard<std::mutex> entryLock(stream.second->mutex);
+        if (stream.second->state == StreamEntry::Lost)
+            return true;
+    }
+    return false;
 }
 
 void StreamTable::pruneRetired(bool all)

@@ -45,6 +45,8 @@ public:
     // Opens again the lost live and talk streams of logins that are online again; on the
     // SDK's re-login worker.
     void reopenLost();
+    // Whether a lost stream waits to be reopened or a retired connection to be freed.
+    bool hasPending() const;
 
 private:
     friend class SdkCore; // the one owner

@@ -201,6 +201,8 @@ int PluginBridge::startStream(const std::shared_ptr<PluginStream> &stream, int l
         stream->state = pluginHandle > 0 ? PluginStream::Running : PluginStream::Stopped;
         stream->settled.notify_all();
     }
+    if (pluginHandle > 0)
+        SdkCore::instance().wakeWorkers();
     if (pluginHandle <= 0) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_streams.erase(stream->handle);
@@ -416,6 +418,21 @@ void PluginBridge::tick()
 {
     retryLost();
     endSilentPlaybacks();
+}
+
+bool PluginBridge::hasPending() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto &entry : m_devices) {
+        if (entry.second.state == Device::Lost)
+            return true;
+    }
+    for (const auto &entry : m_streams) {
+        std::lock_guard<std::mutex> streamLock(entry.second->mutex);
+        if (entry.second->state == PluginStream::Running)
+            return true;
+    }
+    return false;
 }
 
 void PluginBridge::endSilentPlaybacks()

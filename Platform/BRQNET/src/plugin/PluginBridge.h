@@ -71,6 +71,8 @@ public:
     // One step of the SDK's re-login worker: lost devices that are due log in again, and
     // playbacks that went silent report their end.
     void tick();
+    // Whether a lost device waits for its re-login or a stream runs that may end by silence.
+    bool hasPending() const;
     // Stops the plug-in and forgets every device and stream.
     void cleanUp();
 
