@@ -33,6 +33,19 @@ const int kFreeWindow = 2;
 const int kWallDecoder = 3;
 const int kOtherDecoder = 4;
 const int kStation = 10001;
+const int kLongTexts = 6;
+const int kLoneWallDecoder = 9;
+
+QStringList &logLines()
+{
+    static QStringList lines;
+    return lines;
+}
+
+void collect(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    logLines().append(text);
+}
 
 EventPlanManage *freshManager()
 {
@@ -147,13 +160,21 @@ private slots:
     void slavePushSkipsOtherModelsAndUnknownTargets();
     void subStationTargetIsAFreeWindowDecoder();
     void tvWallPushByModel();
+    void wallDecoderWithoutAWallQueuesNothing();
+    void batchTextsAreCutOnCharacterBoundaries_data();
+    void batchTextsAreCutOnCharacterBoundaries();
+    void badNoticesRunNothing_data();
+    void badNoticesRunNothing();
     void popUpShowsPlansWithLinkedChannels();
     void popUpSwitchOffServesNothing();
     void teardownClosesPushedWindowsAndLeavesTheDispatch();
+    void teardownAfterTheDispatchIsGone();
 
 private:
     void dispatch(const QString &device, int channel, int code,
                   const QString &time = QStringLiteral("2026-01-05 08:00:00"));
+    // The plan's alarm as the alarm dispatch hands it on with the pop-up switch on.
+    void dispatchThroughTheCenter();
     lumora::ScopedManualClock *clock = nullptr;
 };
 
@@ -178,6 +199,18 @@ void AlarmLinkageTest::initTestCase()
         decoder.devstyle = d.second;
         registry->addDevice(decoder, true);
     }
+    // A wall decoder that no wall names.
+    DeviceInfo lone = device(kLoneWallDecoder, QStringLiteral("Spare"), 0, 0, 0);
+    lone.devclass = 2;
+    lone.devstyle = QStringLiteral("VDU4470-B");
+    registry->addDevice(lone, true);
+    // A camera whose texts do not fit the batch item's fields: each one crosses the end of its
+    // field inside a two-byte character.
+    DeviceInfo wordy = device(kLongTexts, QStringLiteral("Yard"), 5, 4, 2);
+    wordy.ip = QString(126, QLatin1Char('a')) + QString::fromUtf8("\xc3\xa9");
+    wordy.user = QStringLiteral("abcdefghijklmn") + QString::fromUtf8("\xc3\xbc");
+    wordy.passwd = QStringLiteral("k3y-secret-xyz") + QString::fromUtf8("\xc3\x9f");
+    registry->addDevice(wordy, true);
     // A wall of decoder 3 with one virtual screen.
     walltest::freshStore();
     {
@@ -230,6 +263,17 @@ void AlarmLinkageTest::dispatch(const QString &device, int channel, int code,
     DEVICENOTICE *n = alarm(device, channel, code, time);
     n->AddRef();
     EventPlanManage::instance()->dispatchMessage(*n);
+    n->Release();
+}
+
+void AlarmLinkageTest::dispatchThroughTheCenter()
+{
+    MessageCenter *center = MessageCenter::instance();
+    center->setSound(false);
+    center->setPopupAll(true);
+    DEVICENOTICE *n = alarm(QStringLiteral("1"), 3, 2, QStringLiteral("2026-01-05 08:00:00"));
+    n->AddRef();
+    center->dispatch(n);
     n->Release();
 }
 
@@ -389,6 +433,85 @@ void AlarmLinkageTest::tvWallPushByModel()
     QVERIFY(!m->pushWindow()->isVisible()); // no linked channels
 }
 
+void AlarmLinkageTest::wallDecoderWithoutAWallQueuesNothing()
+{
+    EventPlanManage *m = EventPlanManage::instance();
+    savePlan(m, 2, 3, 1);
+    m->setTvTargets(nodeKey(kCamera, 3, 1), {kLoneWallDecoder}, {45});
+    m->saveNewPlan();
+    dispatch(QStringLiteral("1"), 3, 2);
+    for (int level = 0; level <= 3; ++level)
+        QVERIFY(m->pushThread()->tasksOfLevel(level).isEmpty());
+    QVERIFY(engine()->posted().empty());
+}
+
+void AlarmLinkageTest::batchTextsAreCutOnCharacterBoundaries_data()
+{
+    QTest::addColumn<bool>("slavePush");
+    QTest::newRow("sub-station push") << true;
+    QTest::newRow("video-wall push") << false;
+}
+
+void AlarmLinkageTest::batchTextsAreCutOnCharacterBoundaries()
+{
+    QFETCH(bool, slavePush);
+    EventPlanManage *m = EventPlanManage::instance();
+    savePlan(m, 2, 3);
+    const int key = nodeKey(kLongTexts, 2, 1);
+    if (slavePush)
+        m->setSlaveTargets(key, {kFreeWindow});
+    else
+        m->setTvTargets(key, {kFreeWindow}, {30});
+    m->saveNewPlan();
+    logLines().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collect);
+    dispatch(QStringLiteral("1"), 3, 2);
+    qInstallMessageHandler(previous);
+
+    const Posts p = posts();
+    QCOMPARE(p.batches.size(), 1);
+    const TvWallBindSource &source = batchOf(p.batches.at(0)).windows[0].sources[0];
+    // The half character is left out and the field stays NUL-terminated.
+    QCOMPARE(QByteArray(source.address), QByteArray(126, 'a'));
+    QVERIFY(allZero(source.address + 126, sizeof source.address - 126));
+    QCOMPARE(QByteArray(source.user), QByteArray("abcdefghijklmn"));
+    QVERIFY(allZero(source.user + 14, sizeof source.user - 14));
+    QCOMPARE(QByteArray(source.password), QByteArray("k3y-secret-xyz"));
+    QVERIFY(allZero(source.password + 14, sizeof source.password - 14));
+    QCOMPARE(source.channel, 1);
+    for (const QString &line : qAsConst(logLines()))
+        QVERIFY2(!line.contains(QStringLiteral("k3y-secret")), qPrintable(line));
+}
+
+void AlarmLinkageTest::badNoticesRunNothing_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("batches");
+    QTest::newRow("the plan's alarm runs") << "1" << 3 << 2 << 1;
+    QTest::newRow("device id not a number") << "cam" << 3 << 2 << 0;
+    QTest::newRow("device id with a tail") << "1x" << 3 << 2 << 0;
+    QTest::newRow("empty device id") << "" << 3 << 2 << 0;
+    QTest::newRow("negative channel") << "1" << -3 << 2 << 0;
+    QTest::newRow("type no plan covers") << "1" << 3 << 999 << 0;
+}
+
+void AlarmLinkageTest::badNoticesRunNothing()
+{
+    QFETCH(QString, device);
+    QFETCH(int, channel);
+    QFETCH(int, code);
+    QFETCH(int, batches);
+    EventPlanManage *m = EventPlanManage::instance();
+    savePlan(m, 2, 3);
+    m->setTvTargets(nodeKey(kCamera, 3, 1), {kFreeWindow}, {30});
+    m->saveNewPlan();
+    dispatch(device, channel, code);
+    QCOMPARE(posts().batches.size(), batches);
+    QVERIFY(!m->pushWindow()->isVisible());
+}
+
 void AlarmLinkageTest::popUpShowsPlansWithLinkedChannels()
 {
     EventPlanManage *m = EventPlanManage::instance();
@@ -513,15 +636,27 @@ void AlarmLinkageTest::teardownClosesPushedWindowsAndLeavesTheDispatch()
 
     // No alarm reaches the destroyed manager.
     engine()->clearPosted();
-    MessageCenter *center = MessageCenter::instance();
-    center->setSound(false);
-    center->setPopupAll(true);
-    DEVICENOTICE *n = alarm(QStringLiteral("1"), 3, 2, QStringLiteral("2026-01-05 08:00:00"));
-    n->AddRef();
-    center->dispatch(n);
-    n->Release();
+    dispatchThroughTheCenter();
     QVERIFY(engine()->posted().empty());
     EventPlanManage::instance();
+}
+
+// The dispatch may go first at shutdown: the manager then has nothing to leave, and one made
+// afterwards joins the new dispatch.
+void AlarmLinkageTest::teardownAfterTheDispatchIsGone()
+{
+    EventPlanManage::instance();
+    MessageCenter::destroyInstance();
+    QVERIFY(!MessageCenter::existing());
+    EventPlanManage::destroyInstance();
+    QVERIFY(!MessageCenter::existing());
+
+    EventPlanManage *m = EventPlanManage::instance();
+    savePlan(m, 2, 3);
+    m->setTvTargets(nodeKey(kCamera, 3, 1), {kFreeWindow}, {30});
+    m->saveNewPlan();
+    dispatchThroughTheCenter();
+    QCOMPARE(posts().batches.size(), 1);
 }
 
 QTEST_MAIN(AlarmLinkageTest)

@@ -46,6 +46,7 @@ private slots:
     void families();
     void names_data();
     void names();
+    void everyTableCodeHasItsOwnText();
     void iconPaths_data();
     void iconPaths();
     void everyIconExists();
@@ -120,6 +121,30 @@ void AlarmVocabularyTest::names()
     QFETCH(int, code);
     QFETCH(QString, text);
     QCOMPARE(freshManager()->alarmTypeName(code), text);
+}
+
+void AlarmVocabularyTest::everyTableCodeHasItsOwnText()
+{
+    // The codes of the table, in ranges: the general types, then each family's base and members.
+    QList<int> expected = {1, 2, 3, 4, 5, 20, 21, 22};
+    for (const auto &range : {std::pair<int, int>{50, 60}, {75, 83}, {100, 110}, {150, 153},
+                              {180, 189}, {200, 204}}) {
+        for (int code = range.first; code <= range.second; ++code)
+            expected << code;
+    }
+    EventPlanManage *manager = freshManager();
+    QList<int> named;
+    QSet<QString> texts;
+    for (int code = -1; code <= 300; ++code) {
+        const QString text = manager->alarmTypeName(code);
+        if (text == QLatin1String("N/A"))
+            continue;
+        named << code;
+        texts.insert(text);
+    }
+    // With code 0, whose own text is "N/A", the table's 59 rows.
+    QCOMPARE(named, expected);
+    QCOMPARE(texts.size(), expected.size());
 }
 
 void AlarmVocabularyTest::iconPaths_data()

@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSettings>
 
 #include <memory>
 
@@ -42,6 +43,8 @@ namespace {
 
 constexpr int kDevice = 5;
 constexpr int kChannel = 1;
+// The branding colour of the installation, so the title band is told from unpainted black.
+const QColor kBrandColour(0x1D, 0x55, 0x87);
 
 QTreeWidgetItem *channelItem(DeviceTree *tree, int deviceId, int channel)
 {
@@ -96,6 +99,13 @@ private:
 void MonitorPageDevsimTest::initTestCase()
 {
     registerMetaTypes();
+    QDir().mkpath(QStringLiteral("Theme"));
+    {
+        QSettings theme(QStringLiteral("Theme/tc.ini"), QSettings::IniFormat);
+        theme.setValue(QStringLiteral("color/RGB_R"), kBrandColour.red());
+        theme.setValue(QStringLiteral("color/RGB_G"), kBrandColour.green());
+        theme.setValue(QStringLiteral("color/RGB_B"), kBrandColour.blue());
+    }
     qputenv("BRQNET_LOGIN_TIMEOUT_MS", "3000");
     qputenv("BRQNET_REQUEST_TIMEOUT_MS", "4000");
     qputenv("DEVSIM_CLIP_DIR", LUMORA_CLIP_DIR);
@@ -235,6 +245,7 @@ void MonitorPageDevsimTest::screenshot()
 
     // Title band in the theme colour, rows 0 to 39, away from the icon, title and buttons.
     const QColor band = Theme::instance()->color();
+    QCOMPARE(band, kBrandColour);
     for (int y : {0, 12, 39}) {
         const QColor seen(shot.pixel(400, y));
         QVERIFY2(qAbs(seen.red() - band.red()) < 4 && qAbs(seen.green() - band.green()) < 4

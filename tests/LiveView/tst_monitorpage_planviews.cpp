@@ -8,6 +8,7 @@
 #include "Widgets/TickTimer.h"
 #include "Widgets/ViewWidget.h"
 
+#include <QDrag>
 #include <QFile>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -73,6 +74,8 @@ private slots:
     void doubleClickGuard();
     void dragContents_data();
     void dragContents();
+    void dragStartsOnTheFirstMove_data();
+    void dragStartsOnTheFirstMove();
     void currentCodeWithoutCurrentItem();
 
 private:
@@ -357,6 +360,56 @@ void PlanViewTreeTest::dragContents()
              QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("Dragged")) + 22);
     // Transparent left of the text, where an icon would be.
     QCOMPARE(qAlpha(picture.toImage().pixel(4, 8)), 0);
+}
+
+void PlanViewTreeTest::dragStartsOnTheFirstMove_data()
+{
+    QTest::addColumn<bool>("onItem");
+    QTest::addColumn<int>("pressed");
+    QTest::addColumn<bool>("drags");
+    QTest::newRow("left press on an item") << true << int(Qt::LeftButton) << true;
+    QTest::newRow("left press on empty space") << false << int(Qt::LeftButton) << false;
+    QTest::newRow("right press on an item") << true << int(Qt::RightButton) << false;
+}
+
+void PlanViewTreeTest::dragStartsOnTheFirstMove()
+{
+    QFETCH(bool, onItem);
+    QFETCH(int, pressed);
+    const auto button = Qt::MouseButton(pressed);
+    QFETCH(bool, drags);
+    ViewWidget tree;
+    tree.resize(200, 300);
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    QWidget *viewport = tree.viewport();
+    const QPoint press =
+        onItem ? tree.visualItemRect(tree.itemOf(3)).center() : QPoint(20, viewport->height() - 5);
+    QVERIFY(onItem || !tree.itemAt(press));
+    // Where the platform runs a drag loop of its own, end it; offscreen drags end at once.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        QTimer::singleShot(0, [] { QDrag::cancel(); });
+    const auto send = [viewport](QEvent::Type type, const QPoint &at, Qt::MouseButton which,
+                                 Qt::MouseButtons held) {
+        QMouseEvent event(type, at, viewport->mapToGlobal(at), which, held, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    };
+    send(QEvent::MouseButtonPress, press, button, button);
+    // One pixel is enough: no minimum distance.
+    send(QEvent::MouseMove, press + QPoint(1, 0), Qt::NoButton, button);
+    const QList<QDrag *> started = tree.findChildren<QDrag *>();
+    QCOMPARE(started.size(), drags ? 1 : 0);
+    if (drags) {
+        const QMimeData *data = started.first()->mimeData();
+        QCOMPARE(data->data(QStringLiteral("PlanView-text")), QByteArray("0000033"));
+        QCOMPARE(data->text(), QStringLiteral("planview-3"));
+        QCOMPARE(started.first()->pixmap().height(), 16);
+    }
+    // The pressed item is forgotten: further moves start nothing.
+    send(QEvent::MouseMove, press + QPoint(2, 0), Qt::NoButton, button);
+    QCOMPARE(tree.findChildren<QDrag *>().size(), drags ? 1 : 0);
+    send(QEvent::MouseButtonRelease, press + QPoint(2, 0), button, Qt::NoButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void PlanViewTreeTest::currentCodeWithoutCurrentItem()
