@@ -150,6 +150,19 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((drain(), !analysed().isEmpty()), 20000);
         QVERIFY(!lines.contains(QLatin1String(kCameraPassword)));
 
+        // A later binding of the same channel (the camera's next login) reuses the server's
+        // device instead of adding it again.
+        const QString added = analysed();
+        lines.clear();
+        DeviceInfo online;
+        QVERIFY(registry->getDevice(3, &online));
+        faces->bindDeviceChannels(online);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (drain(), lines.contains(QStringLiteral("LOT_FServer_StartAnalyze--- 1 ") + added)),
+            20000);
+        QCOMPARE(face.call([](facesim::FaceServer &s) { return s.store().devices.size(); }), 1);
+        QCOMPARE(analysed(), added);
+
         CDevManager::destroyInstance();
         CCommon::destroyInstance();
     }
