@@ -352,6 +352,63 @@ private slots:
         engine()->clearPosted();
     }
 
+    // The block of a search and the camera copy of a binding are this manager's to free,
+    // failed or not; those of other requesters stay theirs.
+    void repliesGiveBackTheirBlocks_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("ours");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<int>("starts");
+
+        QTest::newRow("failed search") << int(LOT_FServer_SearchGroups) << 0 << true << true << 0;
+        QTest::newRow("failed binding")
+            << int(LOT_FServer_AddDevToServer) << 0 << true << true << 0;
+        QTest::newRow("binding") << int(LOT_FServer_AddDevToServer) << 1 << true << true << 1;
+        QTest::newRow("another page's failed search")
+            << int(LOT_FServer_SearchGroups) << 0 << false << false << 0;
+        QTest::newRow("another page's binding")
+            << int(LOT_FServer_AddDevToServer) << 1 << false << false << 0;
+    }
+
+    void repliesGiveBackTheirBlocks()
+    {
+        QFETCH(int, type);
+        QFETCH(int, state);
+        QFETCH(bool, ours);
+        QFETCH(bool, taken);
+        QFETCH(int, starts);
+        QSignalSpy ok(m_faces, &FaceCompareDataManager::signalLibraryOk);
+        DEVICENOTICE *notice = new DEVICENOTICE;
+        notice->AddRef();
+        notice->type = type;
+        notice->state = state;
+        notice->requestValue = ours ? managerTag() : 77;
+        notice->text = QStringLiteral("9");
+        notice->deviceId = QStringLiteral("dev-5");
+        FaceServer_Device *camera = nullptr;
+        char *block = nullptr;
+        if (type == LOT_FServer_AddDevToServer) {
+            camera = new FaceServer_Device();
+            std::strcpy(camera->password, "Dev-secret-5");
+            notice->data = camera;
+        } else {
+            block = new char[17152]();
+            notice->data = block;
+        }
+        emit CCommon::instance()->signalDeviceNotice(notice);
+        QCOMPARE(notice->dataTaken(), taken);
+        QCOMPARE(int(postedOf(LOT_FServer_StartAnalyze).size()), starts);
+        QCOMPARE(ok.count(), 0);
+        if (!taken) {
+            delete camera;
+            delete[] block;
+        }
+        notice->Release();
+        engine()->clearPosted();
+    }
+
     void bindingsWaitForTheServerLogin()
     {
         prepareBindings();

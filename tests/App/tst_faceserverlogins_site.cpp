@@ -1,7 +1,7 @@
 // Face-server logins through the real engine against the simulated face server and a camera of
-// the simulated site: the libraries kept, and the camera's picture channel bound to the server
-// (the engine's 914 of a picture source binds the camera's alarm channel to the server's
-// session) whether the camera logs in after the server or before it.
+// the simulated site: the libraries kept, and the camera's picture channel handed to the server,
+// which lists the camera as an analysis device of the channel's library and analyses it, whether
+// the camera logs in after the server or before it.
 
 #include "DebugLines.h"
 #include "RegistryTestSupport.h"
@@ -56,8 +56,10 @@ private slots:
         qputenv("BRQNET_LOGIN_TIMEOUT_MS", "1500");
         qputenv("BRQNET_REQUEST_TIMEOUT_MS", "2000");
         testing::SiteFixture site;
-        QVERIFY2(site.start(testing::siteJson(testing::deviceJson("cam", kCameraPassword))),
-                 qPrintable(site.error));
+        // A "tq" camera: the face server takes cameras of its own two protocols only.
+        const QByteArray camera = testing::deviceJson("cam", kCameraPassword)
+                                      .replace("\"vendor\":\"hik\"", "\"vendor\":\"tq\"");
+        QVERIFY2(site.start(testing::siteJson(camera)), qPrintable(site.error));
         facesim::FaceServerThread face;
         QString error;
         QVERIFY2(face.startWith(faceConfig(), &error), qPrintable(error));
@@ -94,13 +96,24 @@ private slots:
         DeviceInfo cam = registrytest::device(3, QStringLiteral("Cam"), 0, 4, 0);
         cam.port = site.port("cam");
         cam.passwd = QLatin1String(kCameraPassword);
+        cam.manufactory = 1;
         SqlDeviceDatabase::instance()->addDevice(cam);
         CDevManager *registry = CDevManager::instance();
 
         storetest::DebugLines lines;
-        // The engine's reply to this manager's 914: bound, camera 3, library "10".
-        const QString bound =
-            QStringLiteral("LOT_FServer_AddDevToServer--- 1 3 10");
+        // The camera's channel 2 as the server lists it (channels go 0-based to the server),
+        // in library "10" and analysed; empty while it does not list it.
+        const auto analysed = [&face, &cam] {
+            return face.call([&cam](facesim::FaceServer &s) {
+                for (const facesim::AnalysisDevice &known : s.store().devices) {
+                    if (known.address == cam.ip && known.port == cam.port
+                        && known.channelNo == 1 && known.groups.contains(QStringLiteral("10"))
+                        && known.analysing)
+                        return known.deviceId;
+                }
+                return QString();
+            });
+        };
 
         // The server first: its closed libraries are kept.
         FaceCompareDataManager *faces = FaceCompareDataManager::instance();
@@ -115,20 +128,40 @@ private slots:
             ids << QString::fromLatin1(g.group_id);
         ids.sort();
         QCOMPARE(ids, (QStringList{"10", "12"}));
+        QVERIFY(analysed().isEmpty());
 
-        // Then the camera: its picture channel is added to the server.
+        // Then the camera: its picture channel is added to the server and analysed there.
         registry->SlotLoginTimer();
         QTRY_VERIFY_WITH_TIMEOUT((drain(), registry->isDeviceOnline(3)), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT((drain(), lines.contains(bound)), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT((drain(), !analysed().isEmpty()), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (drain(), lines.contains(QStringLiteral("LOT_FServer_StartAnalyze--- 1 ")
+                                     + analysed())),
+            20000);
         QVERIFY(!lines.contains(QLatin1String(kCameraPassword)));
 
-        // The camera before the server: bound once the server's login succeeds.
+        // The camera before the server: a server that forgot the camera gets it again once
+        // its login succeeds.
         faces->logoutServer(server.ip, server.port);
         drain();
+        face.call([](facesim::FaceServer &s) { s.store().devices.clear(); });
         lines.clear();
         faces->loginServer(server.ip, server.port, server.user, server.pass);
-        QTRY_VERIFY_WITH_TIMEOUT((drain(), lines.contains(bound)), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT((drain(), !analysed().isEmpty()), 20000);
         QVERIFY(!lines.contains(QLatin1String(kCameraPassword)));
+
+        // A later binding of the same channel (the camera's next login) reuses the server's
+        // device instead of adding it again.
+        const QString added = analysed();
+        lines.clear();
+        DeviceInfo online;
+        QVERIFY(registry->getDevice(3, &online));
+        faces->bindDeviceChannels(online);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (drain(), lines.contains(QStringLiteral("LOT_FServer_StartAnalyze--- 1 ") + added)),
+            20000);
+        QCOMPARE(face.call([](facesim::FaceServer &s) { return s.store().devices.size(); }), 1);
+        QCOMPARE(analysed(), added);
 
         CDevManager::destroyInstance();
         CCommon::destroyInstance();

@@ -119,6 +119,7 @@ private slots:
     void addingACachedDeviceOnlyAddsItToTheGroup();
     void addingANewDeviceAsksTheServerAndCachesIt();
     void deletingWithAGroupOnlyLeavesTheGroup();
+    void bindingAnAlarmChannelNeedsARegisteredCamera_data();
     void bindingAnAlarmChannelNeedsARegisteredCamera();
     void identificationLooksAtSixteenLibraries();
     void hitsStayReadableForTenSeconds();
@@ -403,52 +404,93 @@ void TestFaceCompareServer::deletingWithAGroupOnlyLeavesTheGroup()
     QCOMPARE(cachedDevices(0).size(), 1);
 }
 
+void TestFaceCompareServer::bindingAnAlarmChannelNeedsARegisteredCamera_data()
+{
+    QTest::addColumn<int>("channelNo");
+    QTest::addColumn<int>("protocol");
+    QTest::addColumn<int>("session");
+    QTest::addColumn<QByteArray>("serverDevice"); // "new": one the server adds now
+    QTest::addColumn<int>("adds");
+
+    // The server then analyses the camera too, and the reply names its device, whose analysis
+    // the requester starts next.
+    QTest::newRow("a camera channel the server has") << 2 << 6 << 0 << QByteArray("3") << 0;
+    QTest::newRow("a camera channel new to the server") << 5 << 6 << 0 << QByteArray("new") << 1;
+    // Where the server cannot take the camera, the binding stays the workstation's own.
+    QTest::newRow("a protocol the server does not speak") << 5 << 3 << 0 << QByteArray() << 0;
+    QTest::newRow("a session no server holds") << 5 << 6 << 4 << QByteArray() << 0;
+}
+
 void TestFaceCompareServer::bindingAnAlarmChannelNeedsARegisteredCamera()
 {
+    QFETCH(int, channelNo);
+    QFETCH(int, protocol);
+    QFETCH(int, session);
+    QFETCH(QByteArray, serverDevice);
+    QFETCH(int, adds);
     QCOMPARE(login("guard", "guard-pass").proto.result, 0);
     Ref<CDevice> camera(m_engine->DataCenter()->FindDeviceById(kCameraId));
     QVERIFY(camera);
     QCOMPARE(camera->AlarmChannels().Size(), 0);
-    FaceServer_Device device = analysisDevice("127.0.0.1", cameraPort(), 2);
+    FaceServer_Device device = analysisDevice("127.0.0.1", cameraPort(), channelNo);
+    device.protocol = protocol;
     Korv_Proto_t bind = makeRequest(LOT_FServer_AddDevToServer, 0x914);
     bind.result = 1;
     bind.count = 7;
     bind.rects = &device;
-    bind.param1 = 0;
+    bind.param1 = session;
     lumora::copyText(bind.text1, "2");
     const EngineMessage reply = post(bind);
     QCOMPARE(reply.proto.result, 0);
     QCOMPARE(reply.proto.count, 7);
     QCOMPARE(reply.proto.param2, 1);
-    QCOMPARE(QByteArray(reply.proto.text2), QByteArray(kCameraId));
     QCOMPARE(QByteArray(device.device_id), QByteArray::number(camera->LoginResult()));
+    QCOMPARE(requestsEndingWith(QStringLiteral("device/add")), adds);
+    const QByteArray named(reply.proto.text2);
+    if (serverDevice.isEmpty()) {
+        QCOMPARE(named, QByteArray(kCameraId));
+        QCOMPARE(requestsEndingWith(QStringLiteral("device/add_group")), 0);
+    } else {
+        if (serverDevice != "new")
+            QCOMPARE(named, serverDevice);
+        const QString id = QString::fromLatin1(named);
+        const auto listed = m_face->call([&](FaceServer &s) {
+            const facesim::AnalysisDevice *known = s.store().device(id);
+            return known ? *known : facesim::AnalysisDevice();
+        });
+        QCOMPARE(listed.deviceId, id);
+        QCOMPARE(listed.port, cameraPort());
+        QCOMPARE(listed.channelNo, channelNo);
+        QVERIFY(listed.groups.contains(QStringLiteral("2")));
+    }
     // The binding made the channel's alarm channel, which its first alarm will find.
     QCOMPARE(camera->AlarmChannels().Size(), 1);
-    Ref<CChannel> channel(camera->AlarmChannels().Find(engine::ChannelMatch::ByChannel(2)));
+    Ref<CChannel> channel(
+        camera->AlarmChannels().Find(engine::ChannelMatch::ByChannel(channelNo)));
     QVERIFY(channel);
     QCOMPARE(channel->Kind(), int(engine::CHANNEL_KIND_ALARM));
     char library[64] = {};
-    int session = -1;
-    QCOMPARE(channel->GetFaceBinding(library, &session), 1);
+    int bound = -1;
+    QCOMPARE(channel->GetFaceBinding(library, &bound), 1);
     QCOMPARE(QByteArray(library), QByteArray("2"));
-    QCOMPARE(session, 0);
+    QCOMPARE(bound, session);
 
     Korv_Proto_t unbind = makeRequest(LOT_FServer_DelDevToServer, 0x916);
     unbind.result = 1;
     unbind.count = cameraPort();
-    unbind.param2 = 2;
+    unbind.param2 = channelNo;
     lumora::copyText(unbind.text1, "127.0.0.1");
     EngineMessage unbound = post(unbind);
     QCOMPARE(unbound.proto.result, 0);
     QCOMPARE(unbound.proto.count, 1);
-    QCOMPARE(unbound.proto.param2, 2);
+    QCOMPARE(unbound.proto.param2, channelNo);
     QCOMPARE(unbound.proto.param3, int64_t(cameraPort()));
-    QCOMPARE(channel->GetFaceBinding(library, &session), 0);
+    QCOMPARE(channel->GetFaceBinding(library, &bound), 0);
     QCOMPARE(QByteArray(library), QByteArray());
-    QCOMPARE(session, 0);
+    QCOMPARE(bound, 0);
     // An unbound channel cannot be unbound; a channel the device does not have is not found.
     QCOMPARE(post(unbind).proto.result, ENGINE_ERR_FAILED);
-    unbind.param2 = 3;
+    unbind.param2 = channelNo + 1;
     QCOMPARE(post(unbind).proto.result, ENGINE_ERR_NOT_FOUND);
 }
 

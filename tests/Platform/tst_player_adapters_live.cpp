@@ -1,6 +1,6 @@
 // Live video of the simulated site's cameras of each vendor, through the SDK stand-in and the
 // transport into player ports of the vendor's stream type: the play adapter of that type shows
-// each camera in its window.
+// each camera in its window (the ONVIF camera through the ONVIF plug-in).
 
 #include "DecodedLuma.h"
 #include "WindowShowsStream.h"
@@ -34,13 +34,17 @@ struct Camera
     int vendorKind;
     int streamType; // what the engine asks the player for with that vendor kind
     const char *route;
+    int channel;
+    bool h265; // whether the camera can send H.265 (ONVIF cameras send H.264 only)
 };
 
+// The ONVIF camera is reached through the ONVIF plug-in and shares the tq stream type.
 const Camera kCameras[] = {
-    {"hik", "hik", 3, 2, "HikPlayShim"},
-    {"tq", "tq", 1, 3, "TqPlayShim"},
-    {"dahua", "dahua", 2, 1, "DhPlayShim"},
-    {"xm", "xm", 4, 11, "own"},
+    {"hik", "hik", 3, 2, "HikPlayShim", 1, true},
+    {"tq", "tq", 1, 3, "TqPlayShim", 1, true},
+    {"dahua", "dahua", 2, 1, "DhPlayShim", 1, true},
+    {"xm", "xm", 4, 11, "own", 1, true},
+    {"onvif", "onvif", 6, 3, "TqPlayShim", 0, false},
 };
 
 const Camera &cameraNamed(const QString &name)
@@ -159,7 +163,7 @@ private slots:
     void cleanupTestCase();
     void eachVendorShowsItsCamera_data();
     void eachVendorShowsItsCamera();
-    void fourVendorsAtOnce();
+    void everyVendorAtOnce();
 
 private:
     int startLive(const Camera &camera, const Profile &profile)
@@ -167,7 +171,7 @@ private:
         RealPlayRecord record;
         std::memset(&record, 0, sizeof record);
         lumora::copyText(record.deviceId, camera.name);
-        record.channel = 1;
+        record.channel = camera.channel;
         record.stream = profile.stream;
         return m_bridge->StartRealPlay(m_logins.value(camera.name), record, nullptr);
     }
@@ -183,6 +187,8 @@ void TestPlayerAdaptersLive::initTestCase()
     qputenv("BRQNET_LOGIN_TIMEOUT_MS", "2000");
     qputenv("BRQNET_REQUEST_TIMEOUT_MS", "3000");
     qputenv("DEVSIM_CLIP_DIR", LUMORA_CLIP_DIR);
+    qputenv("OMNIDEVICESDK_SOAP_TIMEOUT_MS", "1500");
+    qputenv("OMNIDEVICESDK_RTSP_TIMEOUT_MS", "2000");
     const QByteArray streams =
         ",\"streams\":[{\"channel\":-1,\"stream\":0,\"codec\":\"h264\",\"width\":320,"
         "\"height\":180,\"fps\":25},{\"channel\":-1,\"stream\":1,\"codec\":\"h265\","
@@ -191,6 +197,12 @@ void TestPlayerAdaptersLive::initTestCase()
     for (const Camera &camera : kCameras) {
         if (!devices.isEmpty())
             devices += ',';
+        if (camera.vendorKind == 6) {
+            devices += QByteArray("{\"name\":\"") + camera.name + "\",\"vendor\":\"onvif\","
+                       "\"user\":\"admin\",\"password\":\"secret-pw\",\"channels\":1,"
+                       "\"streams\":[{\"stream\":0,\"width\":320,\"height\":180,\"fps\":25}]}";
+            continue;
+        }
         devices += deviceJson(camera.name, "secret-pw", streams)
                        .replace("\"vendor\":\"hik\"",
                                 "\"vendor\":\"" + QByteArray(camera.vendor) + '"');
@@ -224,7 +236,8 @@ void TestPlayerAdaptersLive::eachVendorShowsItsCamera_data()
         if (QLatin1String(camera.route) == QLatin1String("own"))
             continue;
         QTest::addRow("%s H.264 main stream", camera.name) << camera.name << false;
-        QTest::addRow("%s H.265 sub stream", camera.name) << camera.name << true;
+        if (camera.h265)
+            QTest::addRow("%s H.265 sub stream", camera.name) << camera.name << true;
     }
 }
 
@@ -268,8 +281,8 @@ void TestPlayerAdaptersLive::eachVendorShowsItsCamera()
     }
 }
 
-// Each window shows its own camera, while the four play at once.
-void TestPlayerAdaptersLive::fourVendorsAtOnce()
+// Each window shows its own camera, while the cameras of every vendor play at once.
+void TestPlayerAdaptersLive::everyVendorAtOnce()
 {
     korv::KorvMPlayer player;
     QVERIFY(player.Initialize());

@@ -294,10 +294,14 @@ void FaceCompareDataManager::handleLogin(DEVICENOTICE *notice)
 
 void FaceCompareDataManager::handleLibraries(DEVICENOTICE *notice)
 {
-    if (notice->state != 1 || notice->requestValue != reinterpret_cast<intptr_t>(this)
-        || notice->dataTaken())
+    if (notice->requestValue != reinterpret_cast<intptr_t>(this) || notice->dataTaken())
         return;
     char *block = static_cast<char *>(notice->takeData());
+    // The block is this manager's whatever the answer: a failed search must not leak it.
+    if (notice->state != 1) {
+        releaseNoticeData(block);
+        return;
+    }
     const int handle = notice->text.toInt();
     const int count = block ? qBound(0, notice->count, kLibraryRoom) : 0;
     {
@@ -352,8 +356,10 @@ void FaceCompareDataManager::onSlotMessageReceiveFunc(void *p)
             << QStringLiteral("%1onSlotMessageReceiveFunc----LOT_FServer_AddDevToServer---")
                    .arg(kPrefix)
             << notice->state << notice->deviceId << notice->auxText;
-        if (notice->state == 1 && notice->requestValue == self && !notice->dataTaken()) {
-            CCommon::instance()->StartAnalyze(notice->deviceId, notice->text.toInt(), self);
+        // The camera copy is this manager's whatever the answer (it holds a password).
+        if (notice->requestValue == self && !notice->dataTaken()) {
+            if (notice->state == 1)
+                CCommon::instance()->StartAnalyze(notice->deviceId, notice->text.toInt(), self);
             freeSource(notice->takeData());
         }
         break;

@@ -25,6 +25,7 @@ namespace {
 
 constexpr int kIdentifyBufferSize = CFaceServerUser::IdentifyHitCapacity * sizeof(FaceTargetInfo);
 constexpr int kBindAlarmChannel = 1;
+constexpr int kAddWithServerId = 2;
 constexpr int kFaceKnownAlarm = 153;
 constexpr int kServerCompareKind = 202;
 
@@ -529,6 +530,8 @@ int CFaceCompare::BindAlarmChannel(EngineMessage &record)
     if (!channel)
         return Reply(record, ENGINE_ERR_NOT_FOUND, echo);
     channel->SetFaceBinding(1, request.text1, request.param1);
+    char serverDevice[sizeof target->device_id] = {};
+    const bool analysed = AddToSessionServer(request.param1, *target, request.text1, serverDevice);
     const DeviceFields fields = device->Fields();
     return Reply(record, 0, [&](Korv_Proto_t &reply) {
         reply.count = request.count;
@@ -536,8 +539,32 @@ int CFaceCompare::BindAlarmChannel(EngineMessage &record)
         reply.param1 = request.param1;
         reply.param2 = request.result;
         CopyText(reply.text1, request.text1);
-        lumora::copyText(reply.text2, fields.deviceId);
+        // The requester starts the analysis of the device this text names.
+        lumora::copyText(reply.text2, analysed ? serverDevice : fields.deviceId);
     });
+}
+
+bool CFaceCompare::AddToSessionServer(int session, const FaceServer_Device &camera,
+                                      const char *groupText, char (&serverDevice)[64])
+{
+    Ref<CFaceServerUser> user(FindServerUser(session));
+    if (!user)
+        return false;
+    // The server analyses the camera's video besides the pictures the channel sends: it gets
+    // the camera as an analysis device of the library (one it already has is reused).
+    FaceServer_Device added = camera;
+    std::memset(added.device_id, 0, sizeof added.device_id);
+    const bool ok = user->AddDevice(session, &added, kAddWithServerId, groupText) >= 0
+                    && added.device_id[0] != '\0';
+    if (ok) {
+        std::memcpy(serverDevice, added.device_id, sizeof serverDevice);
+        lumora::forceTerminated(serverDevice);
+    } else {
+        qDebug().noquote() << "----CFaceCompare::BindAlarmChannel----not analysed by the server"
+                           << session << camera.port << camera.channel_no << camera.protocol;
+    }
+    std::memset(&added, 0, sizeof added); // holds the camera's password
+    return ok;
 }
 
 int CFaceCompare::ModifyDevice(EngineMessage &record)

@@ -6,6 +6,7 @@
 
 #include <QSet>
 
+struct FaceServer_Device;
 struct QueryAlamrResult;
 
 #include <mutex>
@@ -59,6 +60,10 @@ private:
     int GetResource(EngineMessage &record);
     int BindAlarmChannel(EngineMessage &record);
     int UnbindAlarmChannel(EngineMessage &record);
+    // Adds a bound camera to the session's server as an analysis device of the group; true
+    // with the server's id of the device when the server has it.
+    bool AddToSessionServer(int session, const FaceServer_Device &camera, const char *groupText,
+                            char (&serverDevice)[64]);
 
     // The library channel of an id, made and listed on first use.
     CFaceCompareChannel *FindOrCreateLibrary(int libraryId);
