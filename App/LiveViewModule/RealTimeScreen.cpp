@@ -8,6 +8,7 @@
 
 #include "CCommon.h"
 #include "GlobalDataCenter.h"
+#include "Managers/CDevManager.h"
 #include "Managers/LiveScreenManager.h"
 #include "NodeKey.h"
 #include "Widgets/IrRegularButton.h"
@@ -850,9 +851,12 @@ void RealTimeScreen::setWindowPlayback(int index, int deviceId, int channel, int
     }
     if (!window)
         return;
+    // The window's group is that of the channel in the device registry.
     ChannelInfo found;
     if (channelLookup())
         channelLookup()(deviceId, channel, 1, found);
+    else
+        CDevManager::instance()->getChannelName(deviceId, channel, 1, &found);
     PLAYDATA play;
     play.streamType = stream > 0 ? 1 : 0;
     play.channel = channel;

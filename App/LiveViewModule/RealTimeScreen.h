@@ -37,7 +37,7 @@ public:
     explicit RealTimeScreen(QWidget *parent = nullptr);
     ~RealTimeScreen() override;
 
-    // How a channel of a device is found in the device registry (name and group).
+    // How a channel of a device is found (name and group); the device registry unless set.
     using ChannelLookup = std::function<bool(int deviceId, int channel, int kind,
                                              ChannelInfo &channelInfo)>;
     static void setChannelLookup(ChannelLookup lookup);
