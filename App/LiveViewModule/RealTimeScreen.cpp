@@ -465,6 +465,8 @@ int RealTimeScreen::openLive(SingleScreen *window, const PLAYDATA &play)
 void RealTimeScreen::closeWindowVideo(int index, bool keep)
 {
     SingleScreen *window = getScreen(index);
+    if (window)
+        m_deferredPushes.remove(window->getIndex());
     if (!window || window->getOpenState() == 0)
         return;
     releaseWindow(window);

@@ -215,6 +215,9 @@ private:
     SingleScreen *windowOfRequest(int handle, int kind) const;
     void answerStart(DEVICENOTICE *notice);
     void startInstantReplay(SingleScreen *window, const PLAYDATA &play);
+    // A pushed record the window could not take yet: it plays once the window's unanswered
+    // start is answered.
+    void playDeferredPush(SingleScreen *window);
     void onWindowHandleChanged(SingleScreen *window, int oldHandle, int newHandle);
     void placePtzArrows(const SingleScreen *window);
     void showPtzArrowsLater();
@@ -276,6 +279,8 @@ private:
     bool m_polling = false;
     int m_runningPlanViewId = 0;
     QMap<int, QList<PLAYDATA>> m_bindMap;
+    struct DeferredPush { PLAYDATA play; bool record = false; };
+    QMap<int, DeferredPush> m_deferredPushes;
     int m_playbackMode = 0;
     int m_splitKind = 0;
     WndSplit m_customSplit;

@@ -419,6 +419,7 @@ void RealTimeScreen::answerStart(DEVICENOTICE *notice)
             else if (success)
                 CCommon::instance()->StopPlayback(request.play.deviceId, request.play.channel,
                                                   handle, 1, request.play.streamType);
+            playDeferredPush(window);
             return;
         }
     } else if (notice->type == LOT_Real_StartPlay && !success) {

@@ -202,6 +202,11 @@ void RealTimeScreen::onPlanViewPlay(PLAYDATA play, bool record)
         && shown.channel == play.channel && shown.streamType == play.streamType)
         return;
     closeWindowVideo(window->getIndex(), false);
+    if (window->refusesStart()) {
+        // A pushed record comes once: it waits for the start this window gave up on.
+        m_deferredPushes.insert(window->getIndex(), {play, record});
+        return;
+    }
     if (openLive(window, play) < 0 || !record)
         return;
     int live = 0, playback = 0, recording = 0, talking = 0;
@@ -210,6 +215,16 @@ void RealTimeScreen::onPlanViewPlay(PLAYDATA play, bool record)
     if (recording > 0)
         return;
     startRecording(play);
+}
+
+void RealTimeScreen::playDeferredPush(SingleScreen *window)
+{
+    const auto found = m_deferredPushes.find(window->getIndex());
+    if (found == m_deferredPushes.end())
+        return;
+    const DeferredPush push = found.value();
+    m_deferredPushes.erase(found);
+    onPlanViewPlay(push.play, push.record);
 }
 
 QString RealTimeScreen::recordFolder() const
@@ -251,6 +266,7 @@ void RealTimeScreen::stopCurVideoSlot()
 void RealTimeScreen::closeAllVideoSlot()
 {
     m_toolbar->resetButtons();
+    m_deferredPushes.clear();
     if (m_runningPlanViewId == 0)
         m_polling = false;
     for (SingleScreen *window : qAsConst(m_windows))

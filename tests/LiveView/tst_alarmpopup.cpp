@@ -11,6 +11,7 @@
 #include "RealTimeScreen.h"
 #include "SingleScreen.h"
 
+#include "DEVICENOTICE.h"
 #include "Managers/EventPlanManage.h"
 #include "Managers/PushDetails.h"
 #include "Managers/PushLiveArea.h"
@@ -46,6 +47,19 @@ int savePlan(const QString &name, const QList<int> &linkBits, int level = 1)
     return popuptest::savePlan(name, links, level);
 }
 
+// The engine's answer to the start posted for a window's surface.
+void answerStart(int state, int handle)
+{
+    auto *notice = new DEVICENOTICE;
+    notice->AddRef();
+    notice->type = LOT_Real_StartPlay;
+    notice->state = state;
+    notice->deviceId = QString::number(kOnline);
+    notice->value1 = handle;
+    emit CCommon::instance()->signalDeviceNotice(notice);
+    notice->Release();
+}
+
 RealTimeMonitor *areaOf(PushVideoWindow *window)
 {
     auto *adapter = static_cast<PushLiveAreaAdapter *>(window->liveArea());
@@ -68,6 +82,7 @@ private slots:
     void splitForTheLinkCount();
     void secondAlarmOfTheShownPlanUpdatesTimeAndChannel();
     void anotherPlanReplacesTheShownOneWhateverTheLevels();
+    void aPlanReplacingOneStillStartingPlaysOnceItsStartsAreAnswered();
     void liveAndRecordBits();
     void unknownPlanAndNoLinks();
     void closingStopsEveryVideoAndForgetsThePlan();
@@ -234,6 +249,38 @@ void AlarmPopupTest::anotherPlanReplacesTheShownOneWhateverTheLevels()
     QVERIFY(area->getSingleScreen(1)->isLivePlaying());
     QCOMPARE(area->getSingleScreen(2)->getOpenState(), 0);
     QCOMPARE(area->getSingleScreen(3)->getOpenState(), 0);
+}
+
+// An alarm of another plan that comes before the engine has answered the shown plan's starts:
+// its channels play in their windows as soon as those starts are answered.
+void AlarmPopupTest::aPlanReplacingOneStillStartingPlaysOnceItsStartsAreAnswered()
+{
+    const int vault = savePlan(QStringLiteral("Vault"), {1, 1, 1});
+    const int lobby = popuptest::savePlan(QStringLiteral("Lobby"),
+                                          {{kOnline, 5, 1}, {kOnline, 6, 3}});
+    PushVideoWindow *w = window();
+    RealTimeMonitor *area = areaOf(w);
+    w->showPlanAlarm(vault, kTime, 2, QStringLiteral("Vault door"));
+    QCOMPARE(int(postedOf(LOT_Real_StartPlay).size()), 3);
+    engine()->clearPosted();
+    w->showPlanAlarm(lobby, kTime, 2, QStringLiteral("Lobby door"));
+    QCOMPARE(w->shownPlan().id, lobby);
+    QVERIFY(postedOf(LOT_Real_StartPlay).empty());
+
+    answerStart(1, area->getWndHandle(1));
+    answerStart(0, area->getWndHandle(2));
+    answerStart(1, area->getWndHandle(3));
+    // The vault's late streams are stopped; the lobby's channels start, the second recorded.
+    QCOMPARE(int(postedOf(LOT_Real_StopPlay).size()), 2);
+    const auto starts = postedOf(LOT_Real_StartPlay);
+    QCOMPARE(int(starts.size()), 2);
+    QCOMPARE(starts.at(0).param1, area->getWndHandle(1));
+    QCOMPARE(starts.at(0).count + 1, 5);
+    QCOMPARE(starts.at(1).param1, area->getWndHandle(2));
+    QCOMPARE(starts.at(1).count + 1, 6);
+    QCOMPARE(int(postedOf(LOT_Real_StartRecord).size()), 1);
+    QCOMPARE(postedOf(LOT_Real_StartRecord).front().result, 6 - 1);
+    QVERIFY(!area->getSingleScreen(3)->hasVideo());
 }
 
 void AlarmPopupTest::liveAndRecordBits()

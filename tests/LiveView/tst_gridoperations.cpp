@@ -210,6 +210,8 @@ private slots:
     void channelMenuStreamChange();
     void pushedRecord_data();
     void pushedRecord();
+    void pushedRecordWaitsForTheStartItsWindowGaveUp_data();
+    void pushedRecordWaitsForTheStartItsWindowGaveUp();
     void groupDrops_data();
     void groupDrops();
     void groupDropWithOfflineChannelsAndBindMode();
@@ -504,6 +506,50 @@ void GridOperationsTest::pushedRecord()
     QVERIFY2(written.endsWith(QLatin1Char('/') + folder), qPrintable(written));
     QVERIFY(!written.endsWith(QLatin1String("//")));
     QCOMPARE(record.result, 3); // channel 4, 0-based
+}
+
+// A record pushed into a window whose start is still unanswered (the alarm pop-up replacing a
+// plan whose channels have not started yet) comes only once: it plays when that start is
+// answered, unless the window was closed meanwhile.
+void GridOperationsTest::pushedRecordWaitsForTheStartItsWindowGaveUp_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QString>("posts");
+    QTest::newRow("given-up start succeeds: stopped, then the push")
+        << 1 << "" << "203 201 206";
+    QTest::newRow("given-up start fails: the push") << 0 << "" << "201 206";
+    QTest::newRow("all closed meanwhile: only the stop") << 1 << "close all" << "203";
+    QTest::newRow("window closed meanwhile: only the stop") << 1 << "close" << "203";
+    QTest::newRow("a newer push replaces it") << 0 << "push channel 6" << "201";
+}
+
+void GridOperationsTest::pushedRecordWaitsForTheStartItsWindowGaveUp()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, posts);
+    SingleScreen *window = playIn(2, 3, 0, false);
+    const int handle = window->getVideoHandle();
+    engine()->clearPosted();
+    m_grid->onPlanViewPlay(playOf(kOnline, 4, 0, 2), true);
+    QCOMPARE(postIds(), QString());
+    QVERIFY(!window->hasVideo());
+    if (meanwhile == QLatin1String("close all"))
+        m_grid->closeAllVideoSlot();
+    else if (meanwhile == QLatin1String("close"))
+        m_grid->closeWindowVideo(2, false);
+    else if (meanwhile == QLatin1String("push channel 6"))
+        m_grid->onPlanViewPlay(playOf(kOnline, 6, 0, 2), false);
+    QCOMPARE(postIds(), QString());
+    notify(LOT_Real_StartPlay, answer, kOnline, 3, handle);
+    QCOMPARE(postIds(), posts);
+    const auto starts = postedOf(LOT_Real_StartPlay);
+    if (starts.empty())
+        return;
+    QCOMPARE(starts.front().count + 1, meanwhile.isEmpty() ? 4 : 6);
+    QCOMPARE(window->getOpenState(), 1);
+    QCOMPARE(window->getPlayData().channel, meanwhile.isEmpty() ? 4 : 6);
 }
 
 void GridOperationsTest::groupDrops_data()
