@@ -219,6 +219,8 @@ private:
     // start is answered.
     void playDeferredPush(SingleScreen *window);
     void onWindowHandleChanged(SingleScreen *window, int oldHandle, int newHandle);
+    // Stops what plays under the surface's former handle and starts it again under its own.
+    void moveToSurfaceHandle(SingleScreen *window, int oldHandle, int kind);
     void placePtzArrows(const SingleScreen *window);
     void showPtzArrowsLater();
     void ptzMove(int direction, int on);

@@ -422,6 +422,17 @@ void RealTimeScreen::answerStart(DEVICENOTICE *notice)
             playDeferredPush(window);
             return;
         }
+        const bool ignored = notice->type == LOT_PlayBack_StartByTime && m_playbackMode == 1;
+        if (!ignored && window->getVideoHandle() != handle) {
+            // The surface got a new native window while the start was on its way.
+            if (success)
+                moveToSurfaceHandle(window, handle, notice->type);
+            else if (notice->type == LOT_Real_StartPlay)
+                closeWindowVideo(window->getIndex(), false);
+            else
+                closePlaybackTimeSlot(window->getIndex());
+            return;
+        }
     } else if (notice->type == LOT_Real_StartPlay && !success) {
         LiveScreenManager::instance()->removeOpenedVideo(handle);
     }

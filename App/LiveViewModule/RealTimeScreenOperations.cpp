@@ -423,13 +423,25 @@ void RealTimeScreen::cancelAllWndBin()
 void RealTimeScreen::onWindowHandleChanged(SingleScreen *window, int oldHandle, int newHandle)
 {
     // The player keeps presenting to the handle it was given: the video moves with the
-    // surface, and so does the tracker's entry.
+    // surface, and so does the tracker's entry. A start still on its way moves when it is
+    // answered.
     if (window->getOpenState() != 2 || !window->isLivePlaying() || oldHandle == newHandle)
         return;
+    moveToSurfaceHandle(window, oldHandle, LOT_Real_StartPlay);
+}
+
+void RealTimeScreen::moveToSurfaceHandle(SingleScreen *window, int oldHandle, int kind)
+{
     PLAYDATA play = window->getPlayData();
-    CCommon::instance()->StopRealPlay(oldHandle, play.streamType, play.channel, play.deviceId,
-                                      0);
+    play.hwnd = window->getVideoHandle();
+    CCommon *common = CCommon::instance();
+    if (kind == LOT_PlayBack_StartByTime) {
+        window->StopPlayBackTimer();
+        common->StopPlayback(play.deviceId, play.channel, oldHandle, 1, play.streamType);
+        startInstantReplay(window, play);
+        return;
+    }
+    common->StopRealPlay(oldHandle, play.streamType, play.channel, play.deviceId, 0);
     window->setOpenState(0);
-    play.hwnd = newHandle;
     openLive(window, play);
 }

@@ -43,6 +43,17 @@ namespace {
 
 constexpr int kOffline = 8;
 
+// QWidget::destroy and create, which the platform calls when it gives a widget a new window.
+class WindowRemaker : public QWidget
+{
+public:
+    static void remake(QWidget *widget)
+    {
+        (widget->*(&WindowRemaker::destroy))(true, true);
+        (widget->*(&WindowRemaker::create))(0, true, true);
+    }
+};
+
 // The live-view engine with the answers the grid's tools read, and a log of the sound calls.
 class GridEngine : public LiveViewEngine
 {
@@ -239,6 +250,8 @@ private slots:
     void notices_data();
     void notices();
     void handleChangeMovesTheVideo();
+    void startAnsweredAfterTheHandleChanged_data();
+    void startAnsweredAfterTheHandleChanged();
     void snapshots();
     void recordingFromToolbar();
     void talkRefusalsAndStart();
@@ -1405,6 +1418,56 @@ void GridOperationsTest::handleChangeMovesTheVideo()
     QCOMPARE(int(postedOf(LOT_Real_StartPlay).size()), 1);
     QCOMPARE(postedOf(LOT_Real_StartPlay).front().result, 1);
     QVERIFY(tracked(window->getVideoHandle()));
+}
+
+// A start answered after the window's surface got a new native window: the player presents
+// to the handle the start named, so a started video is stopped there and asked again under the
+// new handle; a refused one ends as usual.
+void GridOperationsTest::startAnsweredAfterTheHandleChanged_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("posts");
+    QTest::addColumn<int>("openState");
+    QTest::newRow("live started: stopped, started again") << "live" << 1 << "203 201" << 1;
+    QTest::newRow("live refused: closed") << "live" << 0 << "" << 0;
+    QTest::newRow("replay started: stopped, started again") << "replay" << 1 << "505 503" << 1;
+    QTest::newRow("replay refused: back to live") << "replay" << 0 << "201" << 1;
+}
+
+void GridOperationsTest::startAnsweredAfterTheHandleChanged()
+{
+    QFETCH(QString, start);
+    QFETCH(int, answer);
+    QFETCH(QString, posts);
+    QFETCH(int, openState);
+    const bool replay = start == QLatin1String("replay");
+    SingleScreen *window = playIn(2, 3, 1, replay);
+    if (replay) {
+        hover(2);
+        m_grid->playbackSlot();
+    }
+    const int before = window->getVideoHandle();
+    WindowRemaker::remake(window->surface());
+    window->surface()->show();
+    const int after = window->getVideoHandle();
+    QVERIFY(after != before);
+    engine()->clearPosted();
+    notify(replay ? LOT_PlayBack_StartByTime : LOT_Real_StartPlay, answer, kOnline, 3, before);
+    QCOMPARE(postIds(), posts);
+    QCOMPARE(window->getOpenState(), openState);
+    QVERIFY(!tracked(before));
+    for (const Korv_Proto_t &post : engine()->posted()) {
+        const bool stop = post.id == LOT_Real_StopPlay || post.id == LOT_PlayBack_Stop;
+        QCOMPARE(post.param1, stop ? before : after);
+    }
+    if (openState == 0)
+        return;
+    // The new start is the window's own: its answer confirms the window.
+    notify(postedOf(LOT_Real_StartPlay).empty() ? LOT_PlayBack_StartByTime : LOT_Real_StartPlay,
+           1, kOnline, 3, after);
+    QCOMPARE(window->getOpenState(), 2);
+    QVERIFY(window->hasVideo());
 }
 
 void GridOperationsTest::snapshots()
