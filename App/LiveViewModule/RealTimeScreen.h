@@ -225,6 +225,8 @@ private:
     void showPtzArrowsLater();
     void ptzMove(int direction, int on);
     void startRecording(const PLAYDATA &play);
+    // The answer to a recording this grid asked for, by device and channel.
+    void answerRecording(int deviceId, int channel, bool started, bool shown);
     QString recordFolder() const;
     // Sets the sound flags of the windows with video: on exactly for the owner's channel.
     void markSoundOwner(int deviceId, int channel);
@@ -283,6 +285,8 @@ private:
     QMap<int, QList<PLAYDATA>> m_bindMap;
     struct DeferredPush { PLAYDATA play; bool record = false; };
     QMap<int, DeferredPush> m_deferredPushes;
+    struct AskedRecording { int deviceId, channel, stream; };
+    QList<AskedRecording> m_askedRecordings;
     int m_playbackMode = 0;
     int m_splitKind = 0;
     WndSplit m_customSplit;

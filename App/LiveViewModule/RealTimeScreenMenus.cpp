@@ -528,7 +528,11 @@ void RealTimeScreen::onSlotReciveDeviceNoticeFunc(void *pMsg)
         break;
     case LOT_Real_StartRecord:
     case LOT_Real_StopRecord:
-        if (!number || !success)
+        if (!number)
+            break;
+        if (notice->type == LOT_Real_StartRecord)
+            answerRecording(deviceId, notice->channel, success, !matching().isEmpty());
+        if (!success)
             break;
         for (SingleScreen *window : matching()) {
             const bool on = notice->type == LOT_Real_StartRecord;

@@ -19,6 +19,7 @@
 
 #include <QPushButton>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -238,8 +239,26 @@ QString RealTimeScreen::recordFolder() const
 
 void RealTimeScreen::startRecording(const PLAYDATA &play)
 {
-    CCommon::instance()->StartRealRecord(play.channel, play.streamType, play.deviceId,
-                                         recordFolder(), 0, 0);
+    if (CCommon::instance()->StartRealRecord(play.channel, play.streamType, play.deviceId,
+                                             recordFolder(), 0, 0)
+        >= 0)
+        m_askedRecordings.append({play.deviceId, play.channel, play.streamType});
+}
+
+void RealTimeScreen::answerRecording(int deviceId, int channel, bool started, bool shown)
+{
+    const auto asked = std::find_if(m_askedRecordings.begin(), m_askedRecordings.end(),
+                                    [&](const AskedRecording &r) {
+                                        return r.deviceId == deviceId && r.channel == channel;
+                                    });
+    if (asked == m_askedRecordings.end())
+        return;
+    const AskedRecording recording = *asked;
+    m_askedRecordings.erase(asked);
+    // Every window that showed the channel was closed before the engine started the
+    // recording: nothing here would ever stop it.
+    if (started && !shown && !m_bindMode)
+        CCommon::instance()->StopRealRecord(channel, recording.stream, deviceId, 1);
 }
 
 void RealTimeScreen::stopCurVideoSlot()

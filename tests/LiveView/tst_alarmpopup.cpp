@@ -47,17 +47,24 @@ int savePlan(const QString &name, const QList<int> &linkBits, int level = 1)
     return popuptest::savePlan(name, links, level);
 }
 
-// The engine's answer to the start posted for a window's surface.
-void answerStart(int state, int handle)
+// The engine's answer to a request of the online device.
+void answer(int type, int state, int channel, int handle)
 {
     auto *notice = new DEVICENOTICE;
     notice->AddRef();
-    notice->type = LOT_Real_StartPlay;
+    notice->type = type;
     notice->state = state;
     notice->deviceId = QString::number(kOnline);
+    notice->channel = channel;
     notice->value1 = handle;
     emit CCommon::instance()->signalDeviceNotice(notice);
     notice->Release();
+}
+
+// The engine's answer to the start posted for a window's surface.
+void answerStart(int state, int handle)
+{
+    answer(LOT_Real_StartPlay, state, 0, handle);
 }
 
 RealTimeMonitor *areaOf(PushVideoWindow *window)
@@ -86,6 +93,7 @@ private slots:
     void liveAndRecordBits();
     void unknownPlanAndNoLinks();
     void closingStopsEveryVideoAndForgetsThePlan();
+    void closingBeforeTheRecordingStartedStopsIt();
     void draggingMovesTheWindow();
     void withoutAFactoryOnlyDetails();
 
@@ -352,6 +360,22 @@ void AlarmPopupTest::closingStopsEveryVideoAndForgetsThePlan()
     w->showPlanAlarm(id, kTime, 2, QStringLiteral("Dock camera"));
     QCOMPARE(plays.size(), 2);
     QCOMPARE(plays.at(1).at(1).toBool(), true);
+}
+
+// Closed before the engine reported the linked recording started: the recording does not
+// outlive the pop-up.
+void AlarmPopupTest::closingBeforeTheRecordingStartedStopsIt()
+{
+    PushVideoWindow *w = window();
+    w->showPlanAlarm(savePlan(QStringLiteral("Gate"), {3}), kTime, 2, QStringLiteral("Gate"));
+    answerStart(1, areaOf(w)->getWndHandle(1));
+    QCOMPARE(int(postedOf(LOT_Real_StartRecord).size()), 1);
+    w->closeWindow();
+    engine()->clearPosted();
+    answer(LOT_Real_StartRecord, 1, 1, 0);
+    const auto stops = postedOf(LOT_Real_StopRecord);
+    QCOMPARE(int(stops.size()), 1);
+    QCOMPARE(stops.front().result, 1 - 1);
 }
 
 void AlarmPopupTest::draggingMovesTheWindow()

@@ -254,6 +254,8 @@ private slots:
     void startAnsweredAfterTheHandleChanged();
     void snapshots();
     void recordingFromToolbar();
+    void recordingAnsweredAfterItsWindowsClosed_data();
+    void recordingAnsweredAfterItsWindowsClosed();
     void talkRefusalsAndStart();
     void soundAndVolume_data();
     void soundAndVolume();
@@ -1510,6 +1512,64 @@ void GridOperationsTest::recordingFromToolbar()
     m_grid->recordSlot();
     QCOMPARE(int(postedOf(LOT_Real_StopRecord).size()), 2);
     QVERIFY(window->isRecording());
+}
+
+// A recording the grid asked for whose windows were all closed before the engine started it
+// (the pop-up replaced or closed at once) is stopped when it is reported started; one that a
+// window still shows, or that this grid never asked for, is left alone.
+void GridOperationsTest::recordingAnsweredAfterItsWindowsClosed_data()
+{
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("posts");
+    QTest::newRow("pushed record, window still shows it") << "push" << "" << 1 << "";
+    QTest::newRow("pushed record, all closed") << "push" << "close all" << 1 << "207";
+    QTest::newRow("pushed record, refused") << "push" << "close all" << 0 << "";
+    QTest::newRow("record tool, window closed") << "tool" << "close" << 1 << "207";
+    QTest::newRow("another channel still shown") << "tool" << "close, other shown" << 1 << "207";
+    QTest::newRow("same channel shown elsewhere") << "tool" << "close, same shown" << 1 << "";
+    QTest::newRow("not asked by this grid") << "none" << "close" << 1 << "";
+}
+
+void GridOperationsTest::recordingAnsweredAfterItsWindowsClosed()
+{
+    QFETCH(QString, asked);
+    QFETCH(QString, meanwhile);
+    QFETCH(int, answer);
+    QFETCH(QString, posts);
+    SingleScreen *window = playIn(2, 4, 1);
+    if (meanwhile.contains(QLatin1String("other shown")))
+        playIn(3, 5, 1);
+    else if (meanwhile.contains(QLatin1String("same shown")))
+        playIn(3, 4, 0);
+    engine()->clearPosted();
+    if (asked == QLatin1String("push")) {
+        m_grid->onPlanViewPlay(playOf(kOnline, 4, 1, 3), true);
+        QCOMPARE(int(postedOf(LOT_Real_StartRecord).size()), 1);
+        window = m_grid->getScreen(3);
+        notify(LOT_Real_StartPlay, 1, kOnline, 4, window->getVideoHandle());
+    } else if (asked == QLatin1String("tool")) {
+        hover(2);
+        m_grid->recordSlot(true, 2);
+        QCOMPARE(int(postedOf(LOT_Real_StartRecord).size()), 1);
+    }
+    if (meanwhile == QLatin1String("close all"))
+        m_grid->closeAllVideoSlot();
+    else if (meanwhile.startsWith(QLatin1String("close")))
+        m_grid->closeWindowVideo(window->getIndex(), false);
+    engine()->clearPosted();
+    notify(LOT_Real_StartRecord, answer, kOnline, 4, 0);
+    QCOMPARE(postIds(), posts);
+    if (posts.isEmpty())
+        return;
+    const Korv_Proto_t stop = postedOf(LOT_Real_StopRecord).front();
+    QCOMPARE(stop.result, 4 - 1);
+    QCOMPARE(stop.param1, 1); // the stream the recording was asked on
+    // Answered once: a later report of the same channel is not the grid's.
+    engine()->clearPosted();
+    notify(LOT_Real_StartRecord, 1, kOnline, 4, 0);
+    QCOMPARE(postIds(), QString());
 }
 
 void GridOperationsTest::talkRefusalsAndStart()
