@@ -149,6 +149,10 @@ RealTimeScreen::RealTimeScreen(QWidget *parent)
     m_arrowTimer->setSingleShot(true);
     m_arrowTimer->setInterval(300);
     connect(m_arrowTimer, &TickTimer::timeout, this, &RealTimeScreen::showPTZCtrlButtonTimeSlot);
+    m_deferredPushTimer = new TickTimer(this);
+    m_deferredPushTimer->setSingleShot(true);
+    m_deferredPushTimer->setInterval(1000);
+    connect(m_deferredPushTimer, &TickTimer::timeout, this, &RealTimeScreen::playDeferredPushes);
     createMenus();
     m_volumeSlider->setRange(0, 100);
     m_volumeSlider->setAttribute(Qt::WA_NativeWindow);

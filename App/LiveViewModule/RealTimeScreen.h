@@ -102,6 +102,8 @@ public:
     QMenu *bindMenu() const { return m_bindMenu; }
     // The 300 ms delay before the PTZ arrows show.
     TickTimer *arrowTimer() const { return m_arrowTimer; }
+    // Once a second, the pushed records that wait for a given-up start are looked at again.
+    TickTimer *deferredPushTimer() const { return m_deferredPushTimer; }
     // The reading the volume slider gives when the grid does not set it itself.
     bool isVolumeArmed() const { return m_volumeArmed; }
 
@@ -218,6 +220,8 @@ private:
     // A pushed record the window could not take yet: it plays once the window's unanswered
     // start is answered.
     void playDeferredPush(SingleScreen *window);
+    // The pushed records whose windows take starts again, the given-up start forgotten.
+    void playDeferredPushes();
     void onWindowHandleChanged(SingleScreen *window, int oldHandle, int newHandle);
     // Stops what plays under the surface's former handle and starts it again under its own.
     void moveToSurfaceHandle(SingleScreen *window, int oldHandle, int kind);
@@ -258,6 +262,7 @@ private:
     QAction *m_bindCancelAll = nullptr;
     QAction *m_bindStream = nullptr;
     TickTimer *m_arrowTimer = nullptr;
+    TickTimer *m_deferredPushTimer = nullptr;
     QLabel *m_fluxLabel;
     QFont m_menuFont;
     QFont m_bindMenuFont;

@@ -14,6 +14,7 @@
 #include "Managers/LiveScreenManager.h"
 #include "NodeKey.h"
 #include "Widgets/NMessageBox.h"
+#include "Widgets/TickTimer.h"
 
 #include "lumora/Clock.h"
 
@@ -206,6 +207,7 @@ void RealTimeScreen::onPlanViewPlay(PLAYDATA play, bool record)
     if (window->refusesStart()) {
         // A pushed record comes once: it waits for the start this window gave up on.
         m_deferredPushes.insert(window->getIndex(), {play, record});
+        m_deferredPushTimer->start();
         return;
     }
     if (openLive(window, play) < 0 || !record)
@@ -226,6 +228,21 @@ void RealTimeScreen::playDeferredPush(SingleScreen *window)
     const DeferredPush push = found.value();
     m_deferredPushes.erase(found);
     onPlanViewPlay(push.play, push.record);
+}
+
+void RealTimeScreen::playDeferredPushes()
+{
+    const QList<int> indexes = m_deferredPushes.keys();
+    for (int index : indexes) {
+        SingleScreen *window = getScreen(index);
+        if (!window || window->getIndex() != index)
+            m_deferredPushes.remove(index);
+        else if (!window->refusesStart())
+            playDeferredPush(window);
+    }
+    // A start given up on is forgotten after a while when its answer never comes.
+    if (!m_deferredPushes.isEmpty())
+        m_deferredPushTimer->start();
 }
 
 QString RealTimeScreen::recordFolder() const

@@ -537,6 +537,8 @@ void GridOperationsTest::pushedRecordWaitsForTheStartItsWindowGaveUp_data()
     QTest::newRow("all closed meanwhile: only the stop") << 1 << "close all" << "203";
     QTest::newRow("window closed meanwhile: only the stop") << 1 << "close" << "203";
     QTest::newRow("a newer push replaces it") << 0 << "push channel 6" << "201";
+    // -1: the engine never answers; the given-up start is forgotten after 10 s.
+    QTest::newRow("no answer: the push after 10 s") << -1 << "" << "201 206";
 }
 
 void GridOperationsTest::pushedRecordWaitsForTheStartItsWindowGaveUp()
@@ -544,6 +546,7 @@ void GridOperationsTest::pushedRecordWaitsForTheStartItsWindowGaveUp()
     QFETCH(int, answer);
     QFETCH(QString, meanwhile);
     QFETCH(QString, posts);
+    lumora::ScopedManualClock clock;
     SingleScreen *window = playIn(2, 3, 0, false);
     const int handle = window->getVideoHandle();
     engine()->clearPosted();
@@ -557,7 +560,16 @@ void GridOperationsTest::pushedRecordWaitsForTheStartItsWindowGaveUp()
     else if (meanwhile == QLatin1String("push channel 6"))
         m_grid->onPlanViewPlay(playOf(kOnline, 6, 0, 2), false);
     QCOMPARE(postIds(), QString());
-    notify(LOT_Real_StartPlay, answer, kOnline, 3, handle);
+    if (answer >= 0) {
+        notify(LOT_Real_StartPlay, answer, kOnline, 3, handle);
+    } else {
+        clock->advanceMs(9000);
+        m_grid->deferredPushTimer()->tick();
+        QCOMPARE(postIds(), QString());
+        clock->advanceMs(1000);
+        m_grid->deferredPushTimer()->tick();
+        QVERIFY(!m_grid->deferredPushTimer()->isActive());
+    }
     QCOMPARE(postIds(), posts);
     const auto starts = postedOf(LOT_Real_StartPlay);
     if (starts.empty())
