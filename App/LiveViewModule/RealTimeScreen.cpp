@@ -8,6 +8,7 @@
 
 #include "CCommon.h"
 #include "GlobalDataCenter.h"
+#include "Managers/CDevManager.h"
 #include "Managers/LiveScreenManager.h"
 #include "NodeKey.h"
 #include "Widgets/IrRegularButton.h"
@@ -148,6 +149,10 @@ RealTimeScreen::RealTimeScreen(QWidget *parent)
     m_arrowTimer->setSingleShot(true);
     m_arrowTimer->setInterval(300);
     connect(m_arrowTimer, &TickTimer::timeout, this, &RealTimeScreen::showPTZCtrlButtonTimeSlot);
+    m_deferredPushTimer = new TickTimer(this);
+    m_deferredPushTimer->setSingleShot(true);
+    m_deferredPushTimer->setInterval(1000);
+    connect(m_deferredPushTimer, &TickTimer::timeout, this, &RealTimeScreen::playDeferredPushes);
     createMenus();
     m_volumeSlider->setRange(0, 100);
     m_volumeSlider->setAttribute(Qt::WA_NativeWindow);
@@ -464,6 +469,8 @@ int RealTimeScreen::openLive(SingleScreen *window, const PLAYDATA &play)
 void RealTimeScreen::closeWindowVideo(int index, bool keep)
 {
     SingleScreen *window = getScreen(index);
+    if (window)
+        m_deferredPushes.remove(window->getIndex());
     if (!window || window->getOpenState() == 0)
         return;
     releaseWindow(window);
@@ -850,9 +857,12 @@ void RealTimeScreen::setWindowPlayback(int index, int deviceId, int channel, int
     }
     if (!window)
         return;
+    // The window's group is that of the channel in the device registry.
     ChannelInfo found;
     if (channelLookup())
         channelLookup()(deviceId, channel, 1, found);
+    else
+        CDevManager::instance()->getChannelName(deviceId, channel, 1, &found);
     PLAYDATA play;
     play.streamType = stream > 0 ? 1 : 0;
     play.channel = channel;

@@ -37,7 +37,7 @@ public:
     explicit RealTimeScreen(QWidget *parent = nullptr);
     ~RealTimeScreen() override;
 
-    // How a channel of a device is found in the device registry (name and group).
+    // How a channel of a device is found (name and group); the device registry unless set.
     using ChannelLookup = std::function<bool(int deviceId, int channel, int kind,
                                              ChannelInfo &channelInfo)>;
     static void setChannelLookup(ChannelLookup lookup);
@@ -102,6 +102,8 @@ public:
     QMenu *bindMenu() const { return m_bindMenu; }
     // The 300 ms delay before the PTZ arrows show.
     TickTimer *arrowTimer() const { return m_arrowTimer; }
+    // Once a second, the pushed records that wait for a given-up start are looked at again.
+    TickTimer *deferredPushTimer() const { return m_deferredPushTimer; }
     // The reading the volume slider gives when the grid does not set it itself.
     bool isVolumeArmed() const { return m_volumeArmed; }
 
@@ -215,11 +217,20 @@ private:
     SingleScreen *windowOfRequest(int handle, int kind) const;
     void answerStart(DEVICENOTICE *notice);
     void startInstantReplay(SingleScreen *window, const PLAYDATA &play);
+    // A pushed record the window could not take yet: it plays once the window's unanswered
+    // start is answered.
+    void playDeferredPush(SingleScreen *window);
+    // The pushed records whose windows take starts again, the given-up start forgotten.
+    void playDeferredPushes();
     void onWindowHandleChanged(SingleScreen *window, int oldHandle, int newHandle);
+    // Stops what plays under the surface's former handle and starts it again under its own.
+    void moveToSurfaceHandle(SingleScreen *window, int oldHandle, int kind);
     void placePtzArrows(const SingleScreen *window);
     void showPtzArrowsLater();
     void ptzMove(int direction, int on);
     void startRecording(const PLAYDATA &play);
+    // The answer to a recording this grid asked for, by device and channel.
+    void answerRecording(int deviceId, int channel, bool started, bool shown);
     QString recordFolder() const;
     // Sets the sound flags of the windows with video: on exactly for the owner's channel.
     void markSoundOwner(int deviceId, int channel);
@@ -251,6 +262,7 @@ private:
     QAction *m_bindCancelAll = nullptr;
     QAction *m_bindStream = nullptr;
     TickTimer *m_arrowTimer = nullptr;
+    TickTimer *m_deferredPushTimer = nullptr;
     QLabel *m_fluxLabel;
     QFont m_menuFont;
     QFont m_bindMenuFont;
@@ -276,6 +288,10 @@ private:
     bool m_polling = false;
     int m_runningPlanViewId = 0;
     QMap<int, QList<PLAYDATA>> m_bindMap;
+    struct DeferredPush { PLAYDATA play; bool record = false; };
+    QMap<int, DeferredPush> m_deferredPushes;
+    struct AskedRecording { int deviceId, channel, stream; };
+    QList<AskedRecording> m_askedRecordings;
     int m_playbackMode = 0;
     int m_splitKind = 0;
     WndSplit m_customSplit;

@@ -419,6 +419,18 @@ void RealTimeScreen::answerStart(DEVICENOTICE *notice)
             else if (success)
                 CCommon::instance()->StopPlayback(request.play.deviceId, request.play.channel,
                                                   handle, 1, request.play.streamType);
+            playDeferredPush(window);
+            return;
+        }
+        const bool ignored = notice->type == LOT_PlayBack_StartByTime && m_playbackMode == 1;
+        if (!ignored && window->getVideoHandle() != handle) {
+            // The surface got a new native window while the start was on its way.
+            if (success)
+                moveToSurfaceHandle(window, handle, notice->type);
+            else if (notice->type == LOT_Real_StartPlay)
+                closeWindowVideo(window->getIndex(), false);
+            else
+                closePlaybackTimeSlot(window->getIndex());
             return;
         }
     } else if (notice->type == LOT_Real_StartPlay && !success) {
@@ -516,7 +528,11 @@ void RealTimeScreen::onSlotReciveDeviceNoticeFunc(void *pMsg)
         break;
     case LOT_Real_StartRecord:
     case LOT_Real_StopRecord:
-        if (!number || !success)
+        if (!number)
+            break;
+        if (notice->type == LOT_Real_StartRecord)
+            answerRecording(deviceId, notice->channel, success, !matching().isEmpty());
+        if (!success)
             break;
         for (SingleScreen *window : matching()) {
             const bool on = notice->type == LOT_Real_StartRecord;

@@ -14,11 +14,13 @@
 #include "Managers/LiveScreenManager.h"
 #include "NodeKey.h"
 #include "Widgets/NMessageBox.h"
+#include "Widgets/TickTimer.h"
 
 #include "lumora/Clock.h"
 
 #include <QPushButton>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -202,6 +204,12 @@ void RealTimeScreen::onPlanViewPlay(PLAYDATA play, bool record)
         && shown.channel == play.channel && shown.streamType == play.streamType)
         return;
     closeWindowVideo(window->getIndex(), false);
+    if (window->refusesStart()) {
+        // A pushed record comes once: it waits for the start this window gave up on.
+        m_deferredPushes.insert(window->getIndex(), {play, record});
+        m_deferredPushTimer->start();
+        return;
+    }
     if (openLive(window, play) < 0 || !record)
         return;
     int live = 0, playback = 0, recording = 0, talking = 0;
@@ -210,6 +218,31 @@ void RealTimeScreen::onPlanViewPlay(PLAYDATA play, bool record)
     if (recording > 0)
         return;
     startRecording(play);
+}
+
+void RealTimeScreen::playDeferredPush(SingleScreen *window)
+{
+    const auto found = m_deferredPushes.find(window->getIndex());
+    if (found == m_deferredPushes.end())
+        return;
+    const DeferredPush push = found.value();
+    m_deferredPushes.erase(found);
+    onPlanViewPlay(push.play, push.record);
+}
+
+void RealTimeScreen::playDeferredPushes()
+{
+    const QList<int> indexes = m_deferredPushes.keys();
+    for (int index : indexes) {
+        SingleScreen *window = getScreen(index);
+        if (!window || window->getIndex() != index)
+            m_deferredPushes.remove(index);
+        else if (!window->refusesStart())
+            playDeferredPush(window);
+    }
+    // A start given up on is forgotten after a while when its answer never comes.
+    if (!m_deferredPushes.isEmpty())
+        m_deferredPushTimer->start();
 }
 
 QString RealTimeScreen::recordFolder() const
@@ -223,8 +256,26 @@ QString RealTimeScreen::recordFolder() const
 
 void RealTimeScreen::startRecording(const PLAYDATA &play)
 {
-    CCommon::instance()->StartRealRecord(play.channel, play.streamType, play.deviceId,
-                                         recordFolder(), 0, 0);
+    if (CCommon::instance()->StartRealRecord(play.channel, play.streamType, play.deviceId,
+                                             recordFolder(), 0, 0)
+        >= 0)
+        m_askedRecordings.append({play.deviceId, play.channel, play.streamType});
+}
+
+void RealTimeScreen::answerRecording(int deviceId, int channel, bool started, bool shown)
+{
+    const auto asked = std::find_if(m_askedRecordings.begin(), m_askedRecordings.end(),
+                                    [&](const AskedRecording &r) {
+                                        return r.deviceId == deviceId && r.channel == channel;
+                                    });
+    if (asked == m_askedRecordings.end())
+        return;
+    const AskedRecording recording = *asked;
+    m_askedRecordings.erase(asked);
+    // Every window that showed the channel was closed before the engine started the
+    // recording: nothing here would ever stop it.
+    if (started && !shown && !m_bindMode)
+        CCommon::instance()->StopRealRecord(channel, recording.stream, deviceId, 1);
 }
 
 void RealTimeScreen::stopCurVideoSlot()
@@ -251,6 +302,7 @@ void RealTimeScreen::stopCurVideoSlot()
 void RealTimeScreen::closeAllVideoSlot()
 {
     m_toolbar->resetButtons();
+    m_deferredPushes.clear();
     if (m_runningPlanViewId == 0)
         m_polling = false;
     for (SingleScreen *window : qAsConst(m_windows))
@@ -407,13 +459,25 @@ void RealTimeScreen::cancelAllWndBin()
 void RealTimeScreen::onWindowHandleChanged(SingleScreen *window, int oldHandle, int newHandle)
 {
     // The player keeps presenting to the handle it was given: the video moves with the
-    // surface, and so does the tracker's entry.
+    // surface, and so does the tracker's entry. A start still on its way moves when it is
+    // answered.
     if (window->getOpenState() != 2 || !window->isLivePlaying() || oldHandle == newHandle)
         return;
+    moveToSurfaceHandle(window, oldHandle, LOT_Real_StartPlay);
+}
+
+void RealTimeScreen::moveToSurfaceHandle(SingleScreen *window, int oldHandle, int kind)
+{
     PLAYDATA play = window->getPlayData();
-    CCommon::instance()->StopRealPlay(oldHandle, play.streamType, play.channel, play.deviceId,
-                                      0);
+    play.hwnd = window->getVideoHandle();
+    CCommon *common = CCommon::instance();
+    if (kind == LOT_PlayBack_StartByTime) {
+        window->StopPlayBackTimer();
+        common->StopPlayback(play.deviceId, play.channel, oldHandle, 1, play.streamType);
+        startInstantReplay(window, play);
+        return;
+    }
+    common->StopRealPlay(oldHandle, play.streamType, play.channel, play.deviceId, 0);
     window->setOpenState(0);
-    play.hwnd = newHandle;
     openLive(window, play);
 }

@@ -11,6 +11,7 @@
 #include "RealTimeScreen.h"
 #include "SingleScreen.h"
 
+#include "DEVICENOTICE.h"
 #include "Managers/EventPlanManage.h"
 #include "Managers/PushDetails.h"
 #include "Managers/PushLiveArea.h"
@@ -46,6 +47,26 @@ int savePlan(const QString &name, const QList<int> &linkBits, int level = 1)
     return popuptest::savePlan(name, links, level);
 }
 
+// The engine's answer to a request of the online device.
+void answer(int type, int state, int channel, int handle)
+{
+    auto *notice = new DEVICENOTICE;
+    notice->AddRef();
+    notice->type = type;
+    notice->state = state;
+    notice->deviceId = QString::number(kOnline);
+    notice->channel = channel;
+    notice->value1 = handle;
+    emit CCommon::instance()->signalDeviceNotice(notice);
+    notice->Release();
+}
+
+// The engine's answer to the start posted for a window's surface.
+void answerStart(int state, int handle)
+{
+    answer(LOT_Real_StartPlay, state, 0, handle);
+}
+
 RealTimeMonitor *areaOf(PushVideoWindow *window)
 {
     auto *adapter = static_cast<PushLiveAreaAdapter *>(window->liveArea());
@@ -68,9 +89,11 @@ private slots:
     void splitForTheLinkCount();
     void secondAlarmOfTheShownPlanUpdatesTimeAndChannel();
     void anotherPlanReplacesTheShownOneWhateverTheLevels();
+    void aPlanReplacingOneStillStartingPlaysOnceItsStartsAreAnswered();
     void liveAndRecordBits();
     void unknownPlanAndNoLinks();
     void closingStopsEveryVideoAndForgetsThePlan();
+    void closingBeforeTheRecordingStartedStopsIt();
     void draggingMovesTheWindow();
     void withoutAFactoryOnlyDetails();
 
@@ -236,6 +259,38 @@ void AlarmPopupTest::anotherPlanReplacesTheShownOneWhateverTheLevels()
     QCOMPARE(area->getSingleScreen(3)->getOpenState(), 0);
 }
 
+// An alarm of another plan that comes before the engine has answered the shown plan's starts:
+// its channels play in their windows as soon as those starts are answered.
+void AlarmPopupTest::aPlanReplacingOneStillStartingPlaysOnceItsStartsAreAnswered()
+{
+    const int vault = savePlan(QStringLiteral("Vault"), {1, 1, 1});
+    const int lobby = popuptest::savePlan(QStringLiteral("Lobby"),
+                                          {{kOnline, 5, 1}, {kOnline, 6, 3}});
+    PushVideoWindow *w = window();
+    RealTimeMonitor *area = areaOf(w);
+    w->showPlanAlarm(vault, kTime, 2, QStringLiteral("Vault door"));
+    QCOMPARE(int(postedOf(LOT_Real_StartPlay).size()), 3);
+    engine()->clearPosted();
+    w->showPlanAlarm(lobby, kTime, 2, QStringLiteral("Lobby door"));
+    QCOMPARE(w->shownPlan().id, lobby);
+    QVERIFY(postedOf(LOT_Real_StartPlay).empty());
+
+    answerStart(1, area->getWndHandle(1));
+    answerStart(0, area->getWndHandle(2));
+    answerStart(1, area->getWndHandle(3));
+    // The vault's late streams are stopped; the lobby's channels start, the second recorded.
+    QCOMPARE(int(postedOf(LOT_Real_StopPlay).size()), 2);
+    const auto starts = postedOf(LOT_Real_StartPlay);
+    QCOMPARE(int(starts.size()), 2);
+    QCOMPARE(starts.at(0).param1, area->getWndHandle(1));
+    QCOMPARE(starts.at(0).count + 1, 5);
+    QCOMPARE(starts.at(1).param1, area->getWndHandle(2));
+    QCOMPARE(starts.at(1).count + 1, 6);
+    QCOMPARE(int(postedOf(LOT_Real_StartRecord).size()), 1);
+    QCOMPARE(postedOf(LOT_Real_StartRecord).front().result, 6 - 1);
+    QVERIFY(!area->getSingleScreen(3)->hasVideo());
+}
+
 void AlarmPopupTest::liveAndRecordBits()
 {
     // Live; record only; live and record.
@@ -305,6 +360,22 @@ void AlarmPopupTest::closingStopsEveryVideoAndForgetsThePlan()
     w->showPlanAlarm(id, kTime, 2, QStringLiteral("Dock camera"));
     QCOMPARE(plays.size(), 2);
     QCOMPARE(plays.at(1).at(1).toBool(), true);
+}
+
+// Closed before the engine reported the linked recording started: the recording does not
+// outlive the pop-up.
+void AlarmPopupTest::closingBeforeTheRecordingStartedStopsIt()
+{
+    PushVideoWindow *w = window();
+    w->showPlanAlarm(savePlan(QStringLiteral("Gate"), {3}), kTime, 2, QStringLiteral("Gate"));
+    answerStart(1, areaOf(w)->getWndHandle(1));
+    QCOMPARE(int(postedOf(LOT_Real_StartRecord).size()), 1);
+    w->closeWindow();
+    engine()->clearPosted();
+    answer(LOT_Real_StartRecord, 1, 1, 0);
+    const auto stops = postedOf(LOT_Real_StopRecord);
+    QCOMPARE(int(stops.size()), 1);
+    QCOMPARE(stops.front().result, 1 - 1);
 }
 
 void AlarmPopupTest::draggingMovesTheWindow()

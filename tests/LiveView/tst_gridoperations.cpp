@@ -43,6 +43,17 @@ namespace {
 
 constexpr int kOffline = 8;
 
+// QWidget::destroy and create, which the platform calls when it gives a widget a new window.
+class WindowRemaker : public QWidget
+{
+public:
+    static void remake(QWidget *widget)
+    {
+        (widget->*(&WindowRemaker::destroy))(true, true);
+        (widget->*(&WindowRemaker::create))(0, true, true);
+    }
+};
+
 // The live-view engine with the answers the grid's tools read, and a log of the sound calls.
 class GridEngine : public LiveViewEngine
 {
@@ -210,6 +221,8 @@ private slots:
     void channelMenuStreamChange();
     void pushedRecord_data();
     void pushedRecord();
+    void pushedRecordWaitsForTheStartItsWindowGaveUp_data();
+    void pushedRecordWaitsForTheStartItsWindowGaveUp();
     void groupDrops_data();
     void groupDrops();
     void groupDropWithOfflineChannelsAndBindMode();
@@ -237,8 +250,12 @@ private slots:
     void notices_data();
     void notices();
     void handleChangeMovesTheVideo();
+    void startAnsweredAfterTheHandleChanged_data();
+    void startAnsweredAfterTheHandleChanged();
     void snapshots();
     void recordingFromToolbar();
+    void recordingAnsweredAfterItsWindowsClosed_data();
+    void recordingAnsweredAfterItsWindowsClosed();
     void talkRefusalsAndStart();
     void soundAndVolume_data();
     void soundAndVolume();
@@ -504,6 +521,62 @@ void GridOperationsTest::pushedRecord()
     QVERIFY2(written.endsWith(QLatin1Char('/') + folder), qPrintable(written));
     QVERIFY(!written.endsWith(QLatin1String("//")));
     QCOMPARE(record.result, 3); // channel 4, 0-based
+}
+
+// A record pushed into a window whose start is still unanswered (the alarm pop-up replacing a
+// plan whose channels have not started yet) comes only once: it plays when that start is
+// answered, unless the window was closed meanwhile.
+void GridOperationsTest::pushedRecordWaitsForTheStartItsWindowGaveUp_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QString>("posts");
+    QTest::newRow("given-up start succeeds: stopped, then the push")
+        << 1 << "" << "203 201 206";
+    QTest::newRow("given-up start fails: the push") << 0 << "" << "201 206";
+    QTest::newRow("all closed meanwhile: only the stop") << 1 << "close all" << "203";
+    QTest::newRow("window closed meanwhile: only the stop") << 1 << "close" << "203";
+    QTest::newRow("a newer push replaces it") << 0 << "push channel 6" << "201";
+    // -1: the engine never answers; the given-up start is forgotten after 10 s.
+    QTest::newRow("no answer: the push after 10 s") << -1 << "" << "201 206";
+}
+
+void GridOperationsTest::pushedRecordWaitsForTheStartItsWindowGaveUp()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, posts);
+    lumora::ScopedManualClock clock;
+    SingleScreen *window = playIn(2, 3, 0, false);
+    const int handle = window->getVideoHandle();
+    engine()->clearPosted();
+    m_grid->onPlanViewPlay(playOf(kOnline, 4, 0, 2), true);
+    QCOMPARE(postIds(), QString());
+    QVERIFY(!window->hasVideo());
+    if (meanwhile == QLatin1String("close all"))
+        m_grid->closeAllVideoSlot();
+    else if (meanwhile == QLatin1String("close"))
+        m_grid->closeWindowVideo(2, false);
+    else if (meanwhile == QLatin1String("push channel 6"))
+        m_grid->onPlanViewPlay(playOf(kOnline, 6, 0, 2), false);
+    QCOMPARE(postIds(), QString());
+    if (answer >= 0) {
+        notify(LOT_Real_StartPlay, answer, kOnline, 3, handle);
+    } else {
+        clock->advanceMs(9000);
+        m_grid->deferredPushTimer()->tick();
+        QCOMPARE(postIds(), QString());
+        clock->advanceMs(1000);
+        m_grid->deferredPushTimer()->tick();
+        QVERIFY(!m_grid->deferredPushTimer()->isActive());
+    }
+    QCOMPARE(postIds(), posts);
+    const auto starts = postedOf(LOT_Real_StartPlay);
+    if (starts.empty())
+        return;
+    QCOMPARE(starts.front().count + 1, meanwhile.isEmpty() ? 4 : 6);
+    QCOMPARE(window->getOpenState(), 1);
+    QCOMPARE(window->getPlayData().channel, meanwhile.isEmpty() ? 4 : 6);
 }
 
 void GridOperationsTest::groupDrops_data()
@@ -1361,6 +1434,56 @@ void GridOperationsTest::handleChangeMovesTheVideo()
     QVERIFY(tracked(window->getVideoHandle()));
 }
 
+// A start answered after the window's surface got a new native window: the player presents
+// to the handle the start named, so a started video is stopped there and asked again under the
+// new handle; a refused one ends as usual.
+void GridOperationsTest::startAnsweredAfterTheHandleChanged_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("posts");
+    QTest::addColumn<int>("openState");
+    QTest::newRow("live started: stopped, started again") << "live" << 1 << "203 201" << 1;
+    QTest::newRow("live refused: closed") << "live" << 0 << "" << 0;
+    QTest::newRow("replay started: stopped, started again") << "replay" << 1 << "505 503" << 1;
+    QTest::newRow("replay refused: back to live") << "replay" << 0 << "201" << 1;
+}
+
+void GridOperationsTest::startAnsweredAfterTheHandleChanged()
+{
+    QFETCH(QString, start);
+    QFETCH(int, answer);
+    QFETCH(QString, posts);
+    QFETCH(int, openState);
+    const bool replay = start == QLatin1String("replay");
+    SingleScreen *window = playIn(2, 3, 1, replay);
+    if (replay) {
+        hover(2);
+        m_grid->playbackSlot();
+    }
+    const int before = window->getVideoHandle();
+    WindowRemaker::remake(window->surface());
+    window->surface()->show();
+    const int after = window->getVideoHandle();
+    QVERIFY(after != before);
+    engine()->clearPosted();
+    notify(replay ? LOT_PlayBack_StartByTime : LOT_Real_StartPlay, answer, kOnline, 3, before);
+    QCOMPARE(postIds(), posts);
+    QCOMPARE(window->getOpenState(), openState);
+    QVERIFY(!tracked(before));
+    for (const Korv_Proto_t &post : engine()->posted()) {
+        const bool stop = post.id == LOT_Real_StopPlay || post.id == LOT_PlayBack_Stop;
+        QCOMPARE(post.param1, stop ? before : after);
+    }
+    if (openState == 0)
+        return;
+    // The new start is the window's own: its answer confirms the window.
+    notify(postedOf(LOT_Real_StartPlay).empty() ? LOT_PlayBack_StartByTime : LOT_Real_StartPlay,
+           1, kOnline, 3, after);
+    QCOMPARE(window->getOpenState(), 2);
+    QVERIFY(window->hasVideo());
+}
+
 void GridOperationsTest::snapshots()
 {
     setConfig(QStringLiteral("FilePath/capturefile"), QString(m_dir->path() + QStringLiteral("/shots")));
@@ -1401,6 +1524,64 @@ void GridOperationsTest::recordingFromToolbar()
     m_grid->recordSlot();
     QCOMPARE(int(postedOf(LOT_Real_StopRecord).size()), 2);
     QVERIFY(window->isRecording());
+}
+
+// A recording the grid asked for whose windows were all closed before the engine started it
+// (the pop-up replaced or closed at once) is stopped when it is reported started; one that a
+// window still shows, or that this grid never asked for, is left alone.
+void GridOperationsTest::recordingAnsweredAfterItsWindowsClosed_data()
+{
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("posts");
+    QTest::newRow("pushed record, window still shows it") << "push" << "" << 1 << "";
+    QTest::newRow("pushed record, all closed") << "push" << "close all" << 1 << "207";
+    QTest::newRow("pushed record, refused") << "push" << "close all" << 0 << "";
+    QTest::newRow("record tool, window closed") << "tool" << "close" << 1 << "207";
+    QTest::newRow("another channel still shown") << "tool" << "close, other shown" << 1 << "207";
+    QTest::newRow("same channel shown elsewhere") << "tool" << "close, same shown" << 1 << "";
+    QTest::newRow("not asked by this grid") << "none" << "close" << 1 << "";
+}
+
+void GridOperationsTest::recordingAnsweredAfterItsWindowsClosed()
+{
+    QFETCH(QString, asked);
+    QFETCH(QString, meanwhile);
+    QFETCH(int, answer);
+    QFETCH(QString, posts);
+    SingleScreen *window = playIn(2, 4, 1);
+    if (meanwhile.contains(QLatin1String("other shown")))
+        playIn(3, 5, 1);
+    else if (meanwhile.contains(QLatin1String("same shown")))
+        playIn(3, 4, 0);
+    engine()->clearPosted();
+    if (asked == QLatin1String("push")) {
+        m_grid->onPlanViewPlay(playOf(kOnline, 4, 1, 3), true);
+        QCOMPARE(int(postedOf(LOT_Real_StartRecord).size()), 1);
+        window = m_grid->getScreen(3);
+        notify(LOT_Real_StartPlay, 1, kOnline, 4, window->getVideoHandle());
+    } else if (asked == QLatin1String("tool")) {
+        hover(2);
+        m_grid->recordSlot(true, 2);
+        QCOMPARE(int(postedOf(LOT_Real_StartRecord).size()), 1);
+    }
+    if (meanwhile == QLatin1String("close all"))
+        m_grid->closeAllVideoSlot();
+    else if (meanwhile.startsWith(QLatin1String("close")))
+        m_grid->closeWindowVideo(window->getIndex(), false);
+    engine()->clearPosted();
+    notify(LOT_Real_StartRecord, answer, kOnline, 4, 0);
+    QCOMPARE(postIds(), posts);
+    if (posts.isEmpty())
+        return;
+    const Korv_Proto_t stop = postedOf(LOT_Real_StopRecord).front();
+    QCOMPARE(stop.result, 4 - 1);
+    QCOMPARE(stop.param1, 1); // the stream the recording was asked on
+    // Answered once: a later report of the same channel is not the grid's.
+    engine()->clearPosted();
+    notify(LOT_Real_StartRecord, 1, kOnline, 4, 0);
+    QCOMPARE(postIds(), QString());
 }
 
 void GridOperationsTest::talkRefusalsAndStart()

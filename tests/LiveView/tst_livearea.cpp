@@ -15,6 +15,7 @@
 
 #include "DEVICENOTICE.h"
 #include "Database/PlanViewDatabase.h"
+#include "Managers/CDevManager.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -96,6 +97,7 @@ private slots:
     void wallPageSyncAndDetails();
     void fullScreenHidesTheFourthAncestor();
     void playbackControlsAndNotices();
+    void playbackWindowTakesTheRegistryGroup();
     void pushedRecordPlaysAndRecords();
     void grabOfTheBar();
 
@@ -129,6 +131,7 @@ void LiveAreaTest::cleanup()
 
 void LiveAreaTest::cleanupTestCase()
 {
+    CDevManager::destroyInstance();
     CCommon::destroyInstance();
     CCommon::setEngineFactory({});
 }
@@ -668,6 +671,42 @@ void LiveAreaTest::playbackControlsAndNotices()
     area.setWindowPlayback(-2, kOnline, 4, 0);
     QVERIFY(!area.getSingleScreen(1)->isRecordPlaying());
     area.clearBackgroundImages();
+}
+
+// The playback page names a window's channel by device and channel only: its group, which the
+// device tree's play state is keyed by, comes from the device registry.
+void LiveAreaTest::playbackWindowTakesTheRegistryGroup()
+{
+    DeviceInfo camera;
+    camera.deviceId = kOnline;
+    camera.name = QStringLiteral("Yard");
+    camera.ip = QStringLiteral("127.0.0.1");
+    camera.port = 37000;
+    camera.manufactory = 3;
+    camera.addingMode = 1;
+    camera.devclass = 1;
+    camera.videoInNum = 4;
+    CDevManager::instance()->addDevice(camera, true);
+    GroupInfo group;
+    group.groupId = 23;
+    group.name = QStringLiteral("Outside");
+    for (int way : {1, 3}) {
+        ChannelInfo channel;
+        channel.myGroup = group.groupId;
+        channel.myDevice = kOnline;
+        channel.waynum = way;
+        group.channels[kOnline].append(channel);
+    }
+    CDevManager::instance()->addGroup(group);
+
+    RealTimeMonitor &area = *m_area;
+    area.setWindowPlayback(2, kOnline, 3, 0);
+    QCOMPARE(area.getSingleScreen(2)->getPlayData().groupId, 23);
+    // A channel the registry does not hold has no group.
+    area.setWindowPlayback(4, kOnline, 2, 0);
+    QCOMPARE(area.getSingleScreen(4)->getPlayData().groupId, 0);
+    QVERIFY(area.getSingleScreen(4)->isRecordPlaying());
+    CDevManager::destroyInstance();
 }
 
 void LiveAreaTest::pushedRecordPlaysAndRecords()
