@@ -787,6 +787,27 @@ void TestEventStore::textsAreBoundAndBounded()
     QCOMPARE(QByteArray(rows[0].linkInfo), QByteArray(31, 'L'));
     QCOMPARE(QString::fromUtf8(rows[0].dealView), QString(5, QChar(0x00e9)));
     SqlEventDatabase::freeEvents(rows, count);
+    {
+        // Longer than the field, written behind the store's back: cut when read, on a
+        // character boundary.
+        RawFile raw(kFile);
+        QVERIFY(raw.exec(QStringLiteral("update table_alarm set link_info=? where id=?"),
+            {QString(40, QChar(0x00e9)), event.id}));
+    }
+    // The list reads through QtSql, the page straight from SQLite: both cut alike.
+    for (const bool paged : {false, true}) {
+        rows = nullptr;
+        int total = 0;
+        EventDBInfo filter = openFilter();
+        filter.maxId = event.id;
+        QCOMPARE(paged ? store->getEventsByPage(filter, &rows, &count, &total, 0, 10)
+                       : store->getEvents(filter, &count, &rows),
+            1);
+        QCOMPARE(QString::fromUtf8(rows[0].dealMan), quotes.left(31));
+        QCOMPARE(QString::fromUtf8(rows[0].linkInfo), QString(15, QChar(0x00e9)));
+        QCOMPARE(QString::fromUtf8(rows[0].dealView), QString(5, QChar(0x00e9)));
+        SqlEventDatabase::freeEvents(rows, count);
+    }
     RawFile raw(kFile);
     QCOMPARE(raw.count(QStringLiteral("table_alarm")), 1);
 }

@@ -1,6 +1,7 @@
 #include "Database/SqlEventDatabase.h"
 
 #include "CCommon.h"
+#include "Database/RawQuery.h"
 #include "Database/StoreCommon.h"
 #include "GlobalDataCenter.h"
 
@@ -210,9 +211,8 @@ void fillMediaPaths(QSqlDatabase &db, EventDBInfo *events, int count)
             waiting.insert(events[i].id, i);
         }
         sql += QStringLiteral(") order by id");
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        if (!store::run(db, sql, {}, where("getEventMedia"), &query))
+        store::RawQuery query(db, sql, {}, where("getEventMedia"));
+        if (!query.isValid())
             continue;
         // The first media row of an event is the one it shows.
         while (!waiting.isEmpty() && query.next()) {
@@ -232,7 +232,9 @@ void fillMediaPaths(QSqlDatabase &db, EventDBInfo *events, int count)
     }
 }
 
-void fillEvent(const QSqlQuery &query, EventDBInfo &event)
+// Row is a QSqlQuery or a RawQuery.
+template <class Row>
+void fillEvent(const Row &query, EventDBInfo &event)
 {
     event.id = intAt(query, 0);
     event.alarmId = event.id;
@@ -567,11 +569,10 @@ int SqlEventDatabase::getEventsByPage(const EventDBInfo &filter, EventDBInfo **r
         search.sql += QStringLiteral(" limit ? offset ?");
         search.values << pageSize << (offset > 0 ? offset : 0);
     }
-    // Read once, forward only: a cached query would keep every value of every row a second
-    // time, and counting it would walk the rows twice.
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    if (!store::run(m_db, search.sql, search.values, where("getEventsByPage"), &query))
+    // Read once, straight from SQLite: a cached query would keep every value of every row a
+    // second time, and counting it would walk the rows twice.
+    store::RawQuery query(m_db, search.sql, search.values, where("getEventsByPage"));
+    if (!query.isValid())
         return 0;
     std::vector<EventDBInfo> page;
     if (pageSize > 0)
@@ -584,7 +585,6 @@ int SqlEventDatabase::getEventsByPage(const EventDBInfo &filter, EventDBInfo **r
         }
         ++returned;
     }
-    query.finish();
     *total = returned;
     if (page.empty())
         return 0;

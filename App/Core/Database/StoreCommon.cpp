@@ -28,16 +28,23 @@ void setFieldText(char *field, size_t capacity, const QString &text)
     if (!field || capacity == 0)
         return;
     const QByteArray utf8 = text.toUtf8();
-    size_t length = std::min(size_t(utf8.size()), capacity - 1);
+    setFieldBytes(field, capacity, utf8.constData(), size_t(utf8.size()));
+}
+
+void setFieldBytes(char *field, size_t capacity, const char *utf8, size_t size)
+{
+    if (!field || capacity == 0)
+        return;
+    size_t length = std::min(size, capacity - 1);
     // A NUL inside the text ends it, as it would in the field.
-    if (const void *nul = std::memchr(utf8.constData(), 0, length))
-        length = static_cast<const char *>(nul) - utf8.constData();
+    if (const void *nul = std::memchr(utf8, 0, length))
+        length = static_cast<const char *>(nul) - utf8;
     // Step back over continuation bytes so no character is cut in half.
-    if (length < size_t(utf8.size())) {
-        while (length > 0 && (uchar(utf8.at(int(length))) & 0xC0) == 0x80)
+    if (length < size) {
+        while (length > 0 && (uchar(utf8[length]) & 0xC0) == 0x80)
             --length;
     }
-    std::memcpy(field, utf8.constData(), length);
+    std::memcpy(field, utf8, length);
     std::memset(field + length, 0, capacity - length);
 }
 

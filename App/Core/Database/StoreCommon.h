@@ -33,6 +33,8 @@ void setFieldText(char (&field)[N], const QString &text)
 {
     setFieldText(field, N, text);
 }
+// The same for UTF-8 bytes already at hand.
+void setFieldBytes(char *field, size_t capacity, const char *utf8, size_t size);
 
 // Store times are "yyyy-MM-dd hh:mm:ss" texts, read as plain calendar values (UTC),
 // so no local-time gap can shift them. An invalid date-time for any other text.
