@@ -11,6 +11,7 @@
 #include "Database/StoreCommon.h"
 #include "InstanceLock.h"
 
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSharedMemory>
@@ -47,7 +48,8 @@ public:
         }
     }
 
-    void start(const QString &scenario, const QString &reportName)
+    void start(const QString &scenario, const QString &reportName,
+        const QStringList &arguments = QStringList())
     {
         m_report = m_work + QLatin1Char('/') + reportName;
         QProcessEnvironment env = m_env;
@@ -55,7 +57,7 @@ public:
         env.insert(QStringLiteral("ENTRY_REPORT"), m_report);
         m_process.setProcessEnvironment(env);
         m_process.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--entry-child")});
+            QStringList{QStringLiteral("--entry-child")} + arguments);
         if (m_process.waitForStarted(30000))
             m_pid = m_process.processId();
     }
@@ -95,6 +97,7 @@ private slots:
     void segmentContent_data();
     void segmentContent();
     void startAfterAKilledInstance();
+    void crashNoticeShowsOnlyItsMessage();
     void paths_data();
     void paths();
     void messageLog_data();
@@ -250,6 +253,33 @@ void ProcessEntryTest::startAfterAKilledInstance()
     QCOMPARE(next->exitCode(), 0);
     QVERIFY(next->reported(QStringLiteral("shown:MainWindow")));
     QVERIFY(!next->reported(kAnotherInstance));
+}
+
+void ProcessEntryTest::crashNoticeShowsOnlyItsMessage()
+{
+    // The notice of a crashed instance comes up beside the instance that runs now: it takes
+    // neither the lock nor the segment, and shows nothing but its message.
+    addUser(QStringLiteral("admin"), QStringLiteral("secret"));
+    auto running = child();
+    running->start(QStringLiteral("login-type+login-press"), QStringLiteral("running.txt"));
+    QVERIFY(waitForReport(*running, QStringLiteral("shown:MainWindow")));
+
+    auto notice = child();
+    notice->start(QStringLiteral("login-type+login-press+exit0"), QStringLiteral("notice.txt"),
+        {QStringLiteral("--crash-notice"), QStringLiteral("20260101120000.dmp")});
+    QVERIFY(notice->finished());
+    QCOMPARE(notice->exitCode(), 0);
+    QCOMPARE(notice->report(),
+        (QStringList{QStringLiteral("message:tst_ProcessEntry Exception!!!"),
+            QStringLiteral("returned:0")}));
+
+    QSharedMemory segment(m_key);
+    QVERIFY(segment.attach(QSharedMemory::ReadOnly));
+    QCOMPARE(QByteArray(static_cast<const char *>(segment.constData()), 3), QByteArray("AAA"));
+    segment.detach();
+    QLockFile lock(instanceLockPath(m_key));
+    lock.setStaleLockTime(0);
+    QVERIFY(!lock.tryLock(0));
 }
 
 void ProcessEntryTest::paths_data()
