@@ -91,7 +91,9 @@ void startNotice(const char *reportName)
 {
     if (!g_program[0])
         return;
-    const pid_t child = ::fork();
+    // vfork, not fork: fork runs the process's fork handlers and takes the allocator's locks,
+    // which the crashing thread may hold, and the dying process would then never end.
+    const pid_t child = ::vfork();
     if (child == 0) {
         char *const argv[] = {g_program, const_cast<char *>(kCrashNoticeArgument),
             const_cast<char *>(reportName), nullptr};

@@ -1,20 +1,40 @@
 // A small program that installs the crash handler and then crashes as its first argument
 // says. In notice mode it notes the report it was started for in "notice.txt".
 //   crash_target KIND [LIBRARY-FOLDER]
+// KIND: segv, segv-lock-held, abort, fpe, ill, bus
 
 #include "CrashReport.h"
 
 #include <QFile>
 
 #include <csignal>
+#include <pthread.h>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
+namespace {
+
+// Held by the crashing thread, as an allocator's lock is when a fault comes from inside it;
+// a fork handler that takes it never returns.
+pthread_mutex_t g_held = PTHREAD_MUTEX_INITIALIZER;
+
+void takeHeldLock()
+{
+    pthread_mutex_lock(&g_held);
+}
+
+} // namespace
+
 // The faults are the point: the undefined-behaviour checks let them reach the handler.
 extern "C" __attribute__((noinline, no_sanitize("undefined"))) void crashNow(const char *kind)
 {
-    if (std::strcmp(kind, "segv") == 0) {
+    if (std::strcmp(kind, "segv-lock-held") == 0) {
+        pthread_mutex_lock(&g_held);
+        pthread_atfork(takeHeldLock, nullptr, nullptr);
+        volatile int *nowhere = nullptr;
+        *nowhere = 1;
+    } else if (std::strcmp(kind, "segv") == 0) {
         volatile int *nowhere = nullptr;
         *nowhere = 1;
     } else if (std::strcmp(kind, "abort") == 0) {

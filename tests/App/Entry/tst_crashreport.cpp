@@ -67,6 +67,9 @@ void CrashReportTest::report_data()
     QTest::newRow("fpe") << "fpe" << SIGFPE << "SIGFPE" << true;
     QTest::newRow("ill") << "ill" << SIGILL << "SIGILL" << false;
     QTest::newRow("bus") << "bus" << SIGBUS << "SIGBUS" << true;
+    // A fault inside the allocator leaves its lock held; the dying process still ends.
+    QTest::newRow("segv, a fork handler's lock held")
+        << "segv-lock-held" << SIGSEGV << "SIGSEGV" << true;
 }
 
 void CrashReportTest::report()
