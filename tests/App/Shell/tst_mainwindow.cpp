@@ -18,6 +18,8 @@
 #include "Managers/AlarmSubscribeManage.h"
 #include "Managers/CDevManager.h"
 #include "Managers/EventPlanManage.h"
+#include "Managers/FaceCompareDataManager.h"
+#include "Managers/LiveScreenManager.h"
 #include "Managers/MessageCenter.h"
 #include "Managers/NvdDataManager.h"
 #include "Managers/SlaveManage.h"
@@ -31,6 +33,7 @@
 #include "Records/LogDBInfo.h"
 #include "ResourceManege.h"
 #include "SingleScreen.h"
+#include "Theme.h"
 #include "TitleWidget.h"
 #include "Widgets/ToolButton.h"
 #include "lockscreen.h"
@@ -788,6 +791,19 @@ void MainWindowTest::teardown()
         NvdDataManager::instance();
         VerifyRealtimeDataCenter::instance();
     }
+    // These four live until the process ends.
+    QStringList gone;
+    QObject watch; // the watches end with the test
+    const std::pair<QObject *, const char *> kept[] = {
+        {Theme::instance(), "Theme"},
+        {SlaveManage::instance(), "SlaveManage"},
+        {LiveScreenManager::instance(), "LiveScreenManager"},
+        {FaceCompareDataManager::instance(), "FaceCompareDataManager"},
+    };
+    for (const auto &object : kept) {
+        const QString name = QLatin1String(object.second);
+        connect(object.first, &QObject::destroyed, &watch, [&gone, name] { gone << name; });
+    }
     QStringList steps;
     // Each step's object is gone, and the facade outlives all the others.
     MainWindow::setTeardownObserver([&steps](const char *step) {
@@ -819,8 +835,8 @@ void MainWindowTest::teardown()
     QVERIFY(!NvdDataManager::existing());
     QVERIFY(!ClearLogs::existing());
     QVERIFY(!CCommon::existing());
-    // The sub-station registry lives until the process ends.
     QVERIFY(SlaveManage::existing());
+    QCOMPARE(gone, QStringList());
 }
 
 SHELL_TEST_MAIN(MainWindowTest)
