@@ -40,6 +40,7 @@
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QMouseEvent>
 #include <QSharedMemory>
 #include <QSignalSpy>
 #include <QSlider>
@@ -175,11 +176,14 @@ private slots:
     void closeFromTab_data();
     void closeFromTab();
     void floatingDifferences();
+    void numberedMonitorSlots_data();
+    void numberedMonitorSlots();
     void levelShortcuts_data();
     void levelShortcuts();
     void gotoEvent_data();
     void gotoEvent();
     void windowCommands();
+    void windowStatesAndDragging();
     void logout_data();
     void logout();
     void restartRequest();
@@ -548,6 +552,68 @@ void MainWindowTest::floatingDifferences()
     QVERIFY(!m_window->homeWidget()->isVisible());
 }
 
+void MainWindowTest::numberedMonitorSlots_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<bool>("floating");
+    for (int n = 1; n <= 4; ++n) {
+        QTest::newRow(qPrintable(QStringLiteral("monitor %1 docked").arg(n))) << n << false;
+        QTest::newRow(qPrintable(QStringLiteral("monitor %1 floating").arg(n))) << n << true;
+    }
+}
+
+// showReal1()..showReal4() and closeReal1()..closeReal4() of the window itself, which the
+// program connects to nothing.
+void MainWindowTest::numberedMonitorSlots()
+{
+    QFETCH(int, number);
+    QFETCH(bool, floating);
+    start();
+    RealMonitorWidget *page = m_window->monitorPage(number);
+    for (int n = 1; n <= number; ++n)
+        m_window->showReal();
+    QCOMPARE(m_window->openMonitorCount(), number);
+    page->setSplitNum(9);
+    page->selectWindow(6);
+    page->showTitleBar();
+
+    const QByteArray close = QByteArray("closeReal") + QByteArray::number(number);
+    QVERIFY(invoke(m_window, close.constData()));
+    QCOMPARE(m_window->openMonitorCount(), number - 1);
+    QVERIFY(!m_window->isMonitorInUse(number));
+    QCOMPARE(m_window->pageStack()->indexOf(page), -1);
+    QCOMPARE(m_window->pageStack()->currentWidget(),
+             static_cast<QWidget *>(m_window->homeWidget()));
+    QCOMPARE(page->getScreenNum(), 4);
+    QCOMPARE(page->liveArea()->grid()->getSelectedIndex(), 1);
+    QVERIFY(!page->isTitleBarShown());
+    QVERIFY(page->isClosed());
+    QVERIFY(m_window->titleWidget()->tab(TitleWidget::TabHome)->isPressed());
+    // The count never goes below 0.
+    for (int n = 1; n <= 4; ++n)
+        QVERIFY(invoke(m_window, QByteArray("closeReal" + QByteArray::number(n)).constData()));
+    QCOMPARE(m_window->openMonitorCount(), 0);
+
+    if (floating) {
+        QVERIFY(invoke(m_window->titleWidget(),
+                       QByteArray("real" + QByteArray::number(number) + "Dragout").constData()));
+        QVERIFY(m_window->isMonitorFloating(number));
+    }
+    const int stackSize = m_window->pageStack()->count();
+    const QByteArray show = QByteArray("showReal") + QByteArray::number(number);
+    QVERIFY(invoke(m_window, show.constData()));
+    // A floating page stays out of the stack and closed; only its flag is cleared.
+    QVERIFY(!m_window->isMonitorFloating(number));
+    QCOMPARE(page->isClosed(), floating);
+    if (floating) {
+        QCOMPARE(m_window->pageStack()->count(), stackSize);
+        QCOMPARE(m_window->pageStack()->indexOf(page), -1);
+    } else {
+        QCOMPARE(m_window->pageStack()->currentWidget(), static_cast<QWidget *>(page));
+    }
+    QCOMPARE(m_window->openMonitorCount(), 0);
+}
+
 void MainWindowTest::levelShortcuts_data()
 {
     QTest::addColumn<QString>("slot");
@@ -623,6 +689,60 @@ void MainWindowTest::windowCommands()
     QSignalSpy language(m_window, &MainWindow::signalTranslateLanguage);
     m_window->changeLanguage(UI_ZH);
     QCOMPARE(language.count(), 1);
+}
+
+void MainWindowTest::windowStatesAndDragging()
+{
+    start();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QList<bool> full;
+    int resized = 0;
+    connect(m_window, &MainWindow::winFullStatusNow, m_window, [&full](bool on) { full << on; });
+    connect(m_window, &MainWindow::signalWindowResized, m_window, [&resized] { ++resized; });
+
+    // The facade's full-screen request, both ways: drawing pauses first, the state changes
+    // (which ends the pause) and the pages hear of the new size.
+    emit CCommon::instance()->fullScreenSignal(true);
+    QVERIFY(m_window->isMaximized());
+    QCOMPARE(full.first(), false);
+    QVERIFY(full.contains(true));
+    QVERIFY(resized >= 1);
+    full.clear();
+    resized = 0;
+    emit CCommon::instance()->fullScreenSignal(false);
+    QVERIFY(!m_window->isMaximized());
+    QCOMPARE(full.first(), false);
+    QVERIFY(resized >= 1);
+
+    // A maximised window is not dragged; a normal one is.
+    const auto drag = [this](const QPoint &by) {
+        const QPoint grip = m_window->mapToGlobal(QPoint(600, 20));
+        QMouseEvent press(QEvent::MouseButtonPress, m_window->mapFromGlobal(grip), grip,
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_window, &press);
+        QMouseEvent move(QEvent::MouseMove, m_window->mapFromGlobal(grip + by), grip + by,
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_window, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, m_window->mapFromGlobal(grip + by),
+                            grip + by, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_window, &release);
+    };
+    QPoint before = m_window->pos();
+    drag(QPoint(25, 15));
+    QCOMPARE(m_window->pos(), before + QPoint(25, 15));
+    m_window->maximizeWindow();
+    QVERIFY(m_window->isMaximized());
+    before = m_window->pos();
+    drag(QPoint(25, 15));
+    QCOMPARE(m_window->pos(), before);
+    m_window->normalizeWindow();
+
+    // Minimised, the pages hear of no new size.
+    resized = 0;
+    QVERIFY(invoke(m_window->titleWidget(), "showMinWindow"));
+    QVERIFY(m_window->windowState() & Qt::WindowMinimized);
+    QCOMPARE(resized, 0);
 }
 
 void MainWindowTest::logout_data()
