@@ -6,11 +6,13 @@
 #include "CCommon.h"
 #include "LoginWindow.h"
 #include "RememberedLogin.h"
+#include "Theme.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QLineEdit>
 #include <QPointer>
@@ -61,6 +63,7 @@ private slots:
     void placeholderWordsKeepTheCursorAtTheStart();
     void minimiseAndHide();
     void dragAndCursor();
+    void paintsTheThemeBand();
 
 private:
     struct Dialog
@@ -568,6 +571,56 @@ void LoginWindowTest::dragAndCursor()
         QCOMPARE(dialog->cursor().shape(), spot.shape);
     }
     delete opened->dialog;
+}
+
+// The top band in the theme colour, the main title in its colour and place, and the login
+// logo stretched into its rectangle.
+void LoginWindowTest::paintsTheThemeBand()
+{
+    StoreFolder folder;
+    QDir().mkpath(QStringLiteral("Theme"));
+    QImage logo(20, 10, QImage::Format_RGB32);
+    logo.fill(QColor(0, 160, 60));
+    QVERIFY(logo.save(QStringLiteral("Theme/loginlogo.png")));
+    {
+        QSettings theme(QStringLiteral("Theme/tc.ini"), QSettings::IniFormat);
+        theme.setValue(QStringLiteral("color/RGB_R"), 29);
+        theme.setValue(QStringLiteral("color/RGB_G"), 85);
+        theme.setValue(QStringLiteral("color/RGB_B"), 135);
+        theme.setValue(QStringLiteral("MAIN_TITLE/string"), QStringLiteral("LUMORA"));
+        theme.setValue(QStringLiteral("MAIN_TITLE/x"), 150);
+        theme.setValue(QStringLiteral("MAIN_TITLE/y"), 50);
+        theme.setValue(QStringLiteral("MAIN_TITLE/font_size"), 30);
+        theme.setValue(QStringLiteral("MAIN_TITLE/font_bold"), 1);
+        for (const char *channel : {"font_rgb_r", "font_rgb_g", "font_rgb_b"})
+            theme.setValue(QStringLiteral("MAIN_TITLE/") + QLatin1String(channel), 255);
+        theme.setValue(QStringLiteral("loginwindow/logo"),
+            QDir::current().absoluteFilePath(QStringLiteral("Theme/loginlogo.png")));
+        theme.setValue(QStringLiteral("loginwindow/logo_x"), 10);
+        theme.setValue(QStringLiteral("loginwindow/logo_y"), 10);
+        theme.setValue(QStringLiteral("loginwindow/logo_w"), 80);
+        theme.setValue(QStringLiteral("loginwindow/logo_h"), 60);
+    }
+    Theme::destroyInstanceForTests();
+    auto opened = open();
+    const QImage image = opened->dialog->grab().toImage();
+    delete opened->dialog;
+    Theme::destroyInstanceForTests();
+
+    const QColor band(29, 85, 135);
+    QCOMPARE(image.pixelColor(400, 60), band);
+    QCOMPARE(image.pixelColor(629, 79), band);
+    QVERIFY(image.pixelColor(400, 90) != band);
+    // Stretched, ignoring the picture's aspect: its whole rectangle, nothing beside it.
+    QCOMPARE(image.pixelColor(11, 11), QColor(0, 160, 60));
+    QCOMPARE(image.pixelColor(88, 68), QColor(0, 160, 60));
+    QCOMPARE(image.pixelColor(92, 40), band);
+    int titlePixels = 0;
+    for (int x = 150; x < 350; ++x) {
+        for (int y = 20; y < 52; ++y)
+            titlePixels += image.pixelColor(x, y) == QColor(Qt::white) ? 1 : 0;
+    }
+    QVERIFY(titlePixels > 20);
 }
 
 KIT_TEST_MAIN(LoginWindowTest)

@@ -3,6 +3,7 @@
 // help and the teardown order.
 #include "MainWindowTest.h"
 
+#include "ConfigKeys.h"
 #include "Database/ClearLogs.h"
 #include "DeviceManage.h"
 #include "EMapMainWidget.h"
@@ -184,6 +185,9 @@ private slots:
     void gotoEvent();
     void windowCommands();
     void windowStatesAndDragging();
+    void homeRequests_data();
+    void homeRequests();
+    void paintsTheSkin();
     void logout_data();
     void logout();
     void restartRequest();
@@ -743,6 +747,84 @@ void MainWindowTest::windowStatesAndDragging()
     QVERIFY(invoke(m_window->titleWidget(), "showMinWindow"));
     QVERIFY(m_window->windowState() & Qt::WindowMinimized);
     QCOMPARE(resized, 0);
+}
+
+void MainWindowTest::homeRequests_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("page"); // a row of the page table
+    QTest::addColumn<int>("level");    // the event centre's level tab, or -1
+    const struct { const char *request; const char *page; int level; } rows[] = {
+        {"showRealMonitorDlg", "monitor 1", -1},
+        {"showEventCenterDlg", "event centre", -1},
+        {"showRecordPlaybackDlg", "playback", -1},
+        {"showEventDealwithDlg", "event handling", -1},
+        {"showPlanningConfigDlg", "plans", -1},
+        {"showResourseConfigDlg", "resources", -1},
+        {"showVistorDlg", "visitor", -1},
+        {"showProfileDlg", "profile", -1},
+        {"showRealtimeFaceVerifyDialog", "face match", -1},
+        {"showSearchFaceVerifyDialog", "face search", -1},
+        {"showUserManageDlg", "users", -1},
+        {"showBasicSetupDlg", "basic setup", -1},
+        {"showSlaveSetup", "sub-stations", -1},
+        {"showVersionSetupDlg", "version", -1},
+        {"onClickedTotal", "event centre", 0},
+        {"onClickedAlarm", "event centre", 1},
+        {"onClickedImportant", "event centre", 2},
+        {"onClickedNormal", "event centre", 3},
+        {"onClickedNotice", "event centre", 4},
+    };
+    for (const auto &row : rows)
+        QTest::newRow(row.request) << QString::fromLatin1(row.request)
+                                   << QString::fromLatin1(row.page) << row.level;
+}
+
+// The home page's requests reach the window's show slots and level shortcuts.
+void MainWindowTest::homeRequests()
+{
+    QFETCH(QString, request);
+    QFETCH(QString, page);
+    QFETCH(int, level);
+    start();
+    auto *centre = static_cast<EventCenterWidget *>(m_window->modulePage(MainWindow::EventCenterPage));
+    centre->selectLevelTab(level == 4 ? 0 : 4);
+    const QByteArray signal = request.toLatin1();
+    QVERIFY(QMetaObject::invokeMethod(m_window->homeWidget(), signal.constData(),
+                                      Qt::DirectConnection));
+    const PageRow &row = rowNamed(page);
+    QCOMPARE(m_window->pageStack()->currentWidget(), this->page(row));
+    QVERIFY(tabOpen(row.tab));
+    if (level >= 0)
+        QCOMPARE(centre->levelTab(), level);
+    QVERIFY(m_messages.shown.isEmpty());
+}
+
+// With a skin of its own the window paints that picture over itself; with the built-in skin
+// it paints nothing and the style sheet's background shows.
+void MainWindowTest::paintsTheSkin()
+{
+    start();
+    m_window->resize(400, 300);
+    QImage skin(40, 30, QImage::Format_RGB32);
+    skin.fill(QColor(200, 30, 40));
+    QVERIFY(skin.save(QStringLiteral("skin.png")));
+    const auto ownPaint = [this] {
+        QImage image(m_window->size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        m_window->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        return image;
+    };
+    Theme::instance()->setSkin(QStringLiteral("skin.png"));
+    QVERIFY(!Theme::instance()->isDefaultSkin());
+    const QImage withSkin = ownPaint();
+    Theme::instance()->setSkin(ConfigKeys::skinPathDefault);
+    QVERIFY(Theme::instance()->isDefaultSkin());
+    const QImage without = ownPaint();
+    for (const QPoint &at : {QPoint(1, 1), QPoint(200, 150), QPoint(398, 298)}) {
+        QCOMPARE(withSkin.pixelColor(at), QColor(200, 30, 40));
+        QCOMPARE(without.pixelColor(at), QColor(Qt::transparent));
+    }
 }
 
 void MainWindowTest::logout_data()
