@@ -81,6 +81,22 @@ private:
     qint64 m_pid = 0;
 };
 
+// True while a process runs whose command line names this file.
+bool processRunning(const QString &file)
+{
+    const QByteArray name = QFile::encodeName(file);
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isPid = false;
+        entry.toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().split('\0').contains(name))
+            return true;
+    }
+    return false;
+}
+
 const QString kAnotherInstance = QStringLiteral(
     "message:Another program instance is already running.Wait until it finishes or close it.");
 
@@ -349,6 +365,9 @@ void ProcessEntryTest::paths()
                 + QString::number(run->processId()))
                 .toUtf8());
     } else {
+        // A relauncher started by the child was running before the child ended (a detached
+        // start returns once the program runs): it runs still, or it has written its file.
+        QVERIFY(!processRunning(m_programFolder + QStringLiteral("/rlaunch")));
         QVERIFY(!QFile::exists(relaunch));
     }
 }
