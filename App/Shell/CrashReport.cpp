@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <atomic>
 #include <cstring>
 #include <ctime>
 #include <dlfcn.h>
@@ -27,6 +28,8 @@ char g_program[4096];
 int g_folder = -1;
 long long g_offsetSeconds = 0;
 char g_alternateStack[64 * 1024];
+std::atomic<bool> g_reporting{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the handler needs a lock-free flag");
 
 void writeAll(int fd, const char *data, size_t size)
 {
@@ -106,6 +109,11 @@ void startNotice(const char *reportName)
 
 void writeCrashDump(int signal, siginfo_t *info, void *)
 {
+    // One report and one notice: a thread that faults while another writes the report waits
+    // for the process to end.
+    if (g_reporting.exchange(true))
+        for (;;)
+            ::pause();
     signalsafe::Line name;
     const int fd = signalsafe::createStampedFile(g_folder, g_offsetSeconds, ".dmp", name);
     if (fd >= 0) {
