@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <atomic>
 #include <cstring>
 #include <ctime>
 #include <dlfcn.h>
@@ -27,6 +28,8 @@ char g_program[4096];
 int g_folder = -1;
 long long g_offsetSeconds = 0;
 char g_alternateStack[64 * 1024];
+std::atomic<bool> g_reporting{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the handler needs a lock-free flag");
 
 void writeAll(int fd, const char *data, size_t size)
 {
@@ -91,7 +94,9 @@ void startNotice(const char *reportName)
 {
     if (!g_program[0])
         return;
-    const pid_t child = ::fork();
+    // vfork, not fork: fork runs the process's fork handlers and takes the allocator's locks,
+    // which the crashing thread may hold, and the dying process would then never end.
+    const pid_t child = ::vfork();
     if (child == 0) {
         char *const argv[] = {g_program, const_cast<char *>(kCrashNoticeArgument),
             const_cast<char *>(reportName), nullptr};
@@ -104,6 +109,11 @@ void startNotice(const char *reportName)
 
 void writeCrashDump(int signal, siginfo_t *info, void *)
 {
+    // One report and one notice: a thread that faults while another writes the report waits
+    // for the process to end.
+    if (g_reporting.exchange(true))
+        for (;;)
+            ::pause();
     signalsafe::Line name;
     const int fd = signalsafe::createStampedFile(g_folder, g_offsetSeconds, ".dmp", name);
     if (fd >= 0) {

@@ -5,6 +5,7 @@
 
 #include "SignalSafeText.h"
 
+#include <atomic>
 #include <csignal>
 #include <ctime>
 #include <execinfo.h>
@@ -20,6 +21,8 @@ const int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 struct sigaction g_previous[kSignalCount];
 int g_folder = -1;
 long long g_offsetSeconds = 0;
+std::atomic<bool> g_tracing{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the handler needs a lock-free flag");
 
 void passOn(int index, int signal, siginfo_t *info, void *context)
 {
@@ -40,6 +43,10 @@ void passOn(int index, int signal, siginfo_t *info, void *context)
 
 void onFatalSignal(int signal, siginfo_t *info, void *context)
 {
+    // The first faulting thread writes the trace; any other waits for the process to end.
+    if (g_tracing.exchange(true))
+        for (;;)
+            ::pause();
     int index = 0;
     while (index < kSignalCount && kSignals[index] != signal)
         ++index;

@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <vector>
+
 namespace entrytest {
 
 inline void note(const QString &line)
@@ -88,7 +90,11 @@ inline int runEntryChild(int argc, char **argv)
     seams.buildMainWindow = [](const std::function<void()> &) { return new QWidget; };
     seams.showMainWindow = [](QWidget *window) { window->show(); };
     setProcessEntrySeams(seams);
-    const int code = lumoraMain(argc, argv);
+    // The process entry sees the arguments that follow "--entry-child".
+    std::vector<char *> args{argv[0]};
+    args.insert(args.end(), argv + 2, argv + argc);
+    args.push_back(nullptr);
+    const int code = lumoraMain(int(args.size()) - 1, args.data());
     note(QStringLiteral("returned:%1").arg(code));
     return code;
 }

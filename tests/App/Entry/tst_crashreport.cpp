@@ -32,8 +32,9 @@ int CrashReportTest::crash(const QString &work, const QString &kind,
 {
     QProcess shell;
     shell.setWorkingDirectory(work);
+    // Supervised, so the notice processes have ended too when it returns.
     QStringList args{QStringLiteral("-c"), QStringLiteral("\"$0\" \"$@\"; echo $? > status.txt"),
-        binDir() + QStringLiteral("/crash_target"), kind};
+        binDir() + QStringLiteral("/crash_target"), QStringLiteral("supervise"), kind};
     if (!libraryFolder.isNull())
         args << libraryFolder;
     shell.start(QStringLiteral("/bin/sh"), args);
@@ -60,13 +61,24 @@ void CrashReportTest::report_data()
     QTest::addColumn<int>("signal");
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("withLibrary");
-    QTest::newRow("segv, library") << "segv" << SIGSEGV << "SIGSEGV" << true;
-    QTest::newRow("segv, no library") << "segv" << SIGSEGV << "SIGSEGV" << false;
-    QTest::newRow("abort, library") << "abort" << SIGABRT << "SIGABRT" << true;
-    QTest::newRow("abort, no library") << "abort" << SIGABRT << "SIGABRT" << false;
-    QTest::newRow("fpe") << "fpe" << SIGFPE << "SIGFPE" << true;
-    QTest::newRow("ill") << "ill" << SIGILL << "SIGILL" << false;
-    QTest::newRow("bus") << "bus" << SIGBUS << "SIGBUS" << true;
+    QTest::addColumn<QString>("function"); // a frame the library names
+    const QString crashNow = QStringLiteral("crashNow");
+    QTest::newRow("segv, library") << "segv" << SIGSEGV << "SIGSEGV" << true << crashNow;
+    QTest::newRow("segv, no library") << "segv" << SIGSEGV << "SIGSEGV" << false << crashNow;
+    QTest::newRow("abort, library") << "abort" << SIGABRT << "SIGABRT" << true << crashNow;
+    QTest::newRow("abort, no library") << "abort" << SIGABRT << "SIGABRT" << false << crashNow;
+    QTest::newRow("fpe") << "fpe" << SIGFPE << "SIGFPE" << true << crashNow;
+    QTest::newRow("ill") << "ill" << SIGILL << "SIGILL" << false << crashNow;
+    QTest::newRow("bus") << "bus" << SIGBUS << "SIGBUS" << true << crashNow;
+    // A fault inside the allocator leaves its lock held; the dying process still ends.
+    QTest::newRow("segv, a fork handler's lock held")
+        << "segv-lock-held" << SIGSEGV << "SIGSEGV" << true << crashNow;
+    // Two threads at once: still one report, one trace and one notice.
+    const QString together = QStringLiteral("faultTogether");
+    QTest::newRow("segv in two threads, library")
+        << "segv-two-threads" << SIGSEGV << "SIGSEGV" << true << together;
+    QTest::newRow("segv in two threads, no library")
+        << "segv-two-threads" << SIGSEGV << "SIGSEGV" << false << together;
 }
 
 void CrashReportTest::report()
@@ -75,6 +87,7 @@ void CrashReportTest::report()
     QFETCH(int, signal);
     QFETCH(QString, name);
     QFETCH(bool, withLibrary);
+    QFETCH(QString, function);
     QTemporaryDir work;
     QTemporaryDir emptyFolder;
     QByteArray errors;
@@ -89,6 +102,7 @@ void CrashReportTest::report()
     const QByteArray text = readAll(report);
     QVERIFY2(text.contains(QStringLiteral("Signal: %1 (%2)").arg(signal).arg(name).toUtf8()),
         text.left(400).constData());
+    QCOMPARE(text.count("Crash report"), 1);
     QVERIFY(text.contains("Fault address: 0x"));
     QVERIFY(text.contains(QByteArray("Process: ")));
     QVERIFY(QRegularExpression(QStringLiteral("\nFrames:\n#0 0x[0-9a-f]+\n#1 0x"))
@@ -97,9 +111,9 @@ void CrashReportTest::report()
     QVERIFY(map > 0);
     QVERIFY(text.indexOf("crash_target", map) > map);
 
-    // The notice process is a child of the dead one; it may come a little later.
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(work.filePath(QStringLiteral("notice.txt"))), 30000);
-    QCOMPARE(readAll(work.filePath(QStringLiteral("notice.txt"))), reports.first().toUtf8());
+    // One notice, started with the report's name.
+    QCOMPARE(readAll(work.filePath(QStringLiteral("notice.txt"))),
+        reports.first().toUtf8() + '\n');
 
     const QStringList traces = filesMatching(work.path(), QStringLiteral("^\\d{14}\\.trace$"));
     const int failedLoads = errors.count("Loading the crash-report library failed");
@@ -110,7 +124,8 @@ void CrashReportTest::report()
         QCOMPARE(fileMode(trace), 0600);
         const QByteArray frames = readAll(trace);
         QVERIFY(frames.contains(name.toUtf8()));
-        QVERIFY2(frames.contains("crashNow"), frames.constData());
+        QVERIFY2(frames.contains(function.toUtf8()), frames.constData());
+        QCOMPARE(frames.count("Fatal signal"), 1);
     } else {
         QCOMPARE(failedLoads, 1);
         QVERIFY(traces.isEmpty());

@@ -6,9 +6,14 @@
 #include "CCommon.h"
 #include "LoginWindow.h"
 #include "RememberedLogin.h"
+#include "Theme.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QSettings>
+#include <QSignalSpy>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -52,6 +57,13 @@ private slots:
     void enterLogsIn_data();
     void enterLogsIn();
     void secondEnterDuringTheCheckDoesNothing();
+    void passwordWord_data();
+    void passwordWord();
+    void placeholderWordsKeepTheCursorAtTheStart_data();
+    void placeholderWordsKeepTheCursorAtTheStart();
+    void minimiseAndHide();
+    void dragAndCursor();
+    void paintsTheThemeBand();
 
 private:
     struct Dialog
@@ -433,6 +445,182 @@ void LoginWindowTest::secondEnterDuringTheCheckDoesNothing()
     QCoreApplication::processEvents();
     QCOMPARE(StoreFolder::loginLogs(), QStringList{kLoginRow});
     QCOMPARE(opened->result, int(QDialog::Accepted));
+}
+
+void LoginWindowTest::passwordWord_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("masked");
+    QTest::newRow("empty shows the word in clear") << "" << "PASSWORD" << false;
+    QTest::newRow("a character typed before the word") << "xPASSWORD" << "x" << true;
+    QTest::newRow("the word alone stays") << "PASSWORD" << "PASSWORD" << true;
+    QTest::newRow("64 characters are cut to 63") << QString(64, QLatin1Char('a'))
+                                                 << QString(63, QLatin1Char('a')) << true;
+    QTest::newRow("63 characters stay") << QString(63, QLatin1Char('a'))
+                                        << QString(63, QLatin1Char('a')) << true;
+    QTest::newRow("a password stays") << "secret" << "secret" << true;
+}
+
+// passwdTextChanged is connected to nothing; called, it keeps the placeholder word's rules.
+void LoginWindowTest::passwordWord()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QFETCH(bool, masked);
+    StoreFolder folder;
+    auto opened = open();
+    QLineEdit *password = opened->field("password");
+    password->setText(text);
+    QVERIFY(QMetaObject::invokeMethod(opened->dialog, "passwdTextChanged", Q_ARG(QString, text)));
+    QCOMPARE(password->text(), shown);
+    QCOMPARE(password->echoMode(), masked ? QLineEdit::Password : QLineEdit::Normal);
+    if (text.isEmpty())
+        QCOMPARE(password->cursorPosition(), 0);
+    delete opened->dialog;
+}
+
+void LoginWindowTest::placeholderWordsKeepTheCursorAtTheStart_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("cursor");
+    QTest::newRow("ACCOUNT") << "userName" << "ACCOUNT" << 0;
+    QTest::newRow("Username") << "userName" << "Username" << 0;
+    QTest::newRow("a name") << "userName" << "admin" << 5;
+    QTest::newRow("PASSWORD") << "password" << "PASSWORD" << 0;
+    QTest::newRow("Password") << "password" << "Password" << 0;
+    QTest::newRow("a password") << "password" << "secret" << 6;
+}
+
+void LoginWindowTest::placeholderWordsKeepTheCursorAtTheStart()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(int, cursor);
+    StoreFolder folder;
+    auto opened = open();
+    QLineEdit *edit = opened->field(field.toLatin1().constData());
+    edit->setText(text);
+    QCOMPARE(edit->cursorPosition(), cursor);
+    delete opened->dialog;
+}
+
+void LoginWindowTest::minimiseAndHide()
+{
+    StoreFolder folder;
+    auto opened = open();
+    opened->dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(opened->dialog));
+    QSignalSpy minimised(opened->dialog.data(), &LoginWindow::minimizedWnd);
+    QVERIFY(QMetaObject::invokeMethod(opened->dialog, "minWindow"));
+    QCOMPARE(minimised.count(), 1);
+    QVERIFY(opened->dialog->windowState() & Qt::WindowMinimized);
+
+    auto *login = opened->dialog->findChild<QPushButton *>(QStringLiteral("loginButton"));
+    login->setEnabled(false);
+    QVERIFY(QMetaObject::invokeMethod(opened->dialog, "closeLoginWnd"));
+    QVERIFY(opened->dialog->isHidden());
+    QVERIFY(login->isEnabled());
+    QCOMPARE(opened->result, -1);
+    delete opened->dialog;
+}
+
+void LoginWindowTest::dragAndCursor()
+{
+    StoreFolder folder;
+    auto opened = open();
+    LoginWindow *dialog = opened->dialog;
+    dialog->move(100, 100);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    const QPoint start = dialog->pos();
+    const auto send = [dialog](QObject *to, QEvent::Type type, const QPoint &global,
+                          Qt::MouseButton button, Qt::MouseButtons buttons) {
+        const QPoint local = dialog->mapFromGlobal(global);
+        QMouseEvent event(type, local, global, button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(to, &event);
+    };
+    // A drag from the dialog's own surface, then one from a label.
+    const QPoint grip = dialog->mapToGlobal(QPoint(20, 200));
+    send(dialog, QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
+    send(dialog, QEvent::MouseMove, grip + QPoint(30, 40), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(dialog->pos(), start + QPoint(30, 40));
+    send(dialog, QEvent::MouseButtonRelease, grip + QPoint(30, 40), Qt::LeftButton,
+        Qt::NoButton);
+    send(dialog, QEvent::MouseMove, grip + QPoint(90, 90), Qt::NoButton, Qt::NoButton);
+    QCOMPARE(dialog->pos(), start + QPoint(30, 40));
+
+    auto *label = dialog->findChildren<QLabel *>().first();
+    const QPoint onLabel = label->mapToGlobal(QPoint(5, 5));
+    send(label, QEvent::MouseButtonPress, onLabel, Qt::LeftButton, Qt::LeftButton);
+    send(label, QEvent::MouseMove, onLabel + QPoint(-10, 5), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(dialog->pos(), start + QPoint(20, 45));
+    send(label, QEvent::MouseButtonRelease, onLabel, Qt::LeftButton, Qt::NoButton);
+
+    // The pointing hand over the Login button grown by 3 on the left and top, 4 on the right
+    // and bottom (the button lies at 210, 275 and is 270 x 50).
+    const struct { QPoint at; Qt::CursorShape shape; } spots[] = {
+        {{207, 272}, Qt::PointingHandCursor}, {{483, 328}, Qt::PointingHandCursor},
+        {{206, 300}, Qt::ArrowCursor}, {{300, 271}, Qt::ArrowCursor},
+        {{484, 300}, Qt::ArrowCursor}, {{300, 329}, Qt::ArrowCursor},
+    };
+    for (const auto &spot : spots) {
+        send(dialog, QEvent::MouseMove, dialog->mapToGlobal(spot.at), Qt::NoButton,
+            Qt::NoButton);
+        QCOMPARE(dialog->cursor().shape(), spot.shape);
+    }
+    delete opened->dialog;
+}
+
+// The top band in the theme colour, the main title in its colour and place, and the login
+// logo stretched into its rectangle.
+void LoginWindowTest::paintsTheThemeBand()
+{
+    StoreFolder folder;
+    QDir().mkpath(QStringLiteral("Theme"));
+    QImage logo(20, 10, QImage::Format_RGB32);
+    logo.fill(QColor(0, 160, 60));
+    QVERIFY(logo.save(QStringLiteral("Theme/loginlogo.png")));
+    {
+        QSettings theme(QStringLiteral("Theme/tc.ini"), QSettings::IniFormat);
+        theme.setValue(QStringLiteral("color/RGB_R"), 29);
+        theme.setValue(QStringLiteral("color/RGB_G"), 85);
+        theme.setValue(QStringLiteral("color/RGB_B"), 135);
+        theme.setValue(QStringLiteral("MAIN_TITLE/string"), QStringLiteral("LUMORA"));
+        theme.setValue(QStringLiteral("MAIN_TITLE/x"), 150);
+        theme.setValue(QStringLiteral("MAIN_TITLE/y"), 50);
+        theme.setValue(QStringLiteral("MAIN_TITLE/font_size"), 30);
+        theme.setValue(QStringLiteral("MAIN_TITLE/font_bold"), 1);
+        for (const char *channel : {"font_rgb_r", "font_rgb_g", "font_rgb_b"})
+            theme.setValue(QStringLiteral("MAIN_TITLE/") + QLatin1String(channel), 255);
+        theme.setValue(QStringLiteral("loginwindow/logo"),
+            QDir::current().absoluteFilePath(QStringLiteral("Theme/loginlogo.png")));
+        theme.setValue(QStringLiteral("loginwindow/logo_x"), 10);
+        theme.setValue(QStringLiteral("loginwindow/logo_y"), 10);
+        theme.setValue(QStringLiteral("loginwindow/logo_w"), 80);
+        theme.setValue(QStringLiteral("loginwindow/logo_h"), 60);
+    }
+    Theme::destroyInstanceForTests();
+    auto opened = open();
+    const QImage image = opened->dialog->grab().toImage();
+    delete opened->dialog;
+    Theme::destroyInstanceForTests();
+
+    const QColor band(29, 85, 135);
+    QCOMPARE(image.pixelColor(400, 60), band);
+    QCOMPARE(image.pixelColor(629, 79), band);
+    QVERIFY(image.pixelColor(400, 90) != band);
+    // Stretched, ignoring the picture's aspect: its whole rectangle, nothing beside it.
+    QCOMPARE(image.pixelColor(11, 11), QColor(0, 160, 60));
+    QCOMPARE(image.pixelColor(88, 68), QColor(0, 160, 60));
+    QCOMPARE(image.pixelColor(92, 40), band);
+    int titlePixels = 0;
+    for (int x = 150; x < 350; ++x) {
+        for (int y = 20; y < 52; ++y)
+            titlePixels += image.pixelColor(x, y) == QColor(Qt::white) ? 1 : 0;
+    }
+    QVERIFY(titlePixels > 20);
 }
 
 KIT_TEST_MAIN(LoginWindowTest)

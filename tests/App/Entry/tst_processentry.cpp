@@ -11,6 +11,7 @@
 #include "Database/StoreCommon.h"
 #include "InstanceLock.h"
 
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSharedMemory>
@@ -47,7 +48,8 @@ public:
         }
     }
 
-    void start(const QString &scenario, const QString &reportName)
+    void start(const QString &scenario, const QString &reportName,
+        const QStringList &arguments = QStringList())
     {
         m_report = m_work + QLatin1Char('/') + reportName;
         QProcessEnvironment env = m_env;
@@ -55,7 +57,7 @@ public:
         env.insert(QStringLiteral("ENTRY_REPORT"), m_report);
         m_process.setProcessEnvironment(env);
         m_process.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--entry-child")});
+            QStringList{QStringLiteral("--entry-child")} + arguments);
         if (m_process.waitForStarted(30000))
             m_pid = m_process.processId();
     }
@@ -79,6 +81,22 @@ private:
     qint64 m_pid = 0;
 };
 
+// True while a process runs whose command line names this file.
+bool processRunning(const QString &file)
+{
+    const QByteArray name = QFile::encodeName(file);
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isPid = false;
+        entry.toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().split('\0').contains(name))
+            return true;
+    }
+    return false;
+}
+
 const QString kAnotherInstance = QStringLiteral(
     "message:Another program instance is already running.Wait until it finishes or close it.");
 
@@ -95,6 +113,7 @@ private slots:
     void segmentContent_data();
     void segmentContent();
     void startAfterAKilledInstance();
+    void crashNoticeShowsOnlyItsMessage();
     void paths_data();
     void paths();
     void messageLog_data();
@@ -252,6 +271,33 @@ void ProcessEntryTest::startAfterAKilledInstance()
     QVERIFY(!next->reported(kAnotherInstance));
 }
 
+void ProcessEntryTest::crashNoticeShowsOnlyItsMessage()
+{
+    // The notice of a crashed instance comes up beside the instance that runs now: it takes
+    // neither the lock nor the segment, and shows nothing but its message.
+    addUser(QStringLiteral("admin"), QStringLiteral("secret"));
+    auto running = child();
+    running->start(QStringLiteral("login-type+login-press"), QStringLiteral("running.txt"));
+    QVERIFY(waitForReport(*running, QStringLiteral("shown:MainWindow")));
+
+    auto notice = child();
+    notice->start(QStringLiteral("login-type+login-press+exit0"), QStringLiteral("notice.txt"),
+        {QStringLiteral("--crash-notice"), QStringLiteral("20260101120000.dmp")});
+    QVERIFY(notice->finished());
+    QCOMPARE(notice->exitCode(), 0);
+    QCOMPARE(notice->report(),
+        (QStringList{QStringLiteral("message:tst_ProcessEntry Exception!!!"),
+            QStringLiteral("returned:0")}));
+
+    QSharedMemory segment(m_key);
+    QVERIFY(segment.attach(QSharedMemory::ReadOnly));
+    QCOMPARE(QByteArray(static_cast<const char *>(segment.constData()), 3), QByteArray("AAA"));
+    segment.detach();
+    QLockFile lock(instanceLockPath(m_key));
+    lock.setStaleLockTime(0);
+    QVERIFY(!lock.tryLock(0));
+}
+
 void ProcessEntryTest::paths_data()
 {
     // Bytes that no INI reader takes, a zero among them.
@@ -319,6 +365,9 @@ void ProcessEntryTest::paths()
                 + QString::number(run->processId()))
                 .toUtf8());
     } else {
+        // A relauncher started by the child was running before the child ended (a detached
+        // start returns once the program runs): it runs still, or it has written its file.
+        QVERIFY(!processRunning(m_programFolder + QStringLiteral("/rlaunch")));
         QVERIFY(!QFile::exists(relaunch));
     }
 }

@@ -3,6 +3,7 @@
 // help and the teardown order.
 #include "MainWindowTest.h"
 
+#include "ConfigKeys.h"
 #include "Database/ClearLogs.h"
 #include "DeviceManage.h"
 #include "EMapMainWidget.h"
@@ -18,6 +19,8 @@
 #include "Managers/AlarmSubscribeManage.h"
 #include "Managers/CDevManager.h"
 #include "Managers/EventPlanManage.h"
+#include "Managers/FaceCompareDataManager.h"
+#include "Managers/LiveScreenManager.h"
 #include "Managers/MessageCenter.h"
 #include "Managers/NvdDataManager.h"
 #include "Managers/SlaveManage.h"
@@ -31,12 +34,14 @@
 #include "Records/LogDBInfo.h"
 #include "ResourceManege.h"
 #include "SingleScreen.h"
+#include "Theme.h"
 #include "TitleWidget.h"
 #include "Widgets/ToolButton.h"
 #include "lockscreen.h"
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QMouseEvent>
 #include <QSharedMemory>
 #include <QSignalSpy>
 #include <QSlider>
@@ -172,11 +177,17 @@ private slots:
     void closeFromTab_data();
     void closeFromTab();
     void floatingDifferences();
+    void numberedMonitorSlots_data();
+    void numberedMonitorSlots();
     void levelShortcuts_data();
     void levelShortcuts();
     void gotoEvent_data();
     void gotoEvent();
     void windowCommands();
+    void windowStatesAndDragging();
+    void homeRequests_data();
+    void homeRequests();
+    void paintsTheSkin();
     void logout_data();
     void logout();
     void restartRequest();
@@ -545,6 +556,68 @@ void MainWindowTest::floatingDifferences()
     QVERIFY(!m_window->homeWidget()->isVisible());
 }
 
+void MainWindowTest::numberedMonitorSlots_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<bool>("floating");
+    for (int n = 1; n <= 4; ++n) {
+        QTest::newRow(qPrintable(QStringLiteral("monitor %1 docked").arg(n))) << n << false;
+        QTest::newRow(qPrintable(QStringLiteral("monitor %1 floating").arg(n))) << n << true;
+    }
+}
+
+// showReal1()..showReal4() and closeReal1()..closeReal4() of the window itself, which the
+// program connects to nothing.
+void MainWindowTest::numberedMonitorSlots()
+{
+    QFETCH(int, number);
+    QFETCH(bool, floating);
+    start();
+    RealMonitorWidget *page = m_window->monitorPage(number);
+    for (int n = 1; n <= number; ++n)
+        m_window->showReal();
+    QCOMPARE(m_window->openMonitorCount(), number);
+    page->setSplitNum(9);
+    page->selectWindow(6);
+    page->showTitleBar();
+
+    const QByteArray close = QByteArray("closeReal") + QByteArray::number(number);
+    QVERIFY(invoke(m_window, close.constData()));
+    QCOMPARE(m_window->openMonitorCount(), number - 1);
+    QVERIFY(!m_window->isMonitorInUse(number));
+    QCOMPARE(m_window->pageStack()->indexOf(page), -1);
+    QCOMPARE(m_window->pageStack()->currentWidget(),
+             static_cast<QWidget *>(m_window->homeWidget()));
+    QCOMPARE(page->getScreenNum(), 4);
+    QCOMPARE(page->liveArea()->grid()->getSelectedIndex(), 1);
+    QVERIFY(!page->isTitleBarShown());
+    QVERIFY(page->isClosed());
+    QVERIFY(m_window->titleWidget()->tab(TitleWidget::TabHome)->isPressed());
+    // The count never goes below 0.
+    for (int n = 1; n <= 4; ++n)
+        QVERIFY(invoke(m_window, QByteArray("closeReal" + QByteArray::number(n)).constData()));
+    QCOMPARE(m_window->openMonitorCount(), 0);
+
+    if (floating) {
+        QVERIFY(invoke(m_window->titleWidget(),
+                       QByteArray("real" + QByteArray::number(number) + "Dragout").constData()));
+        QVERIFY(m_window->isMonitorFloating(number));
+    }
+    const int stackSize = m_window->pageStack()->count();
+    const QByteArray show = QByteArray("showReal") + QByteArray::number(number);
+    QVERIFY(invoke(m_window, show.constData()));
+    // A floating page stays out of the stack and closed; only its flag is cleared.
+    QVERIFY(!m_window->isMonitorFloating(number));
+    QCOMPARE(page->isClosed(), floating);
+    if (floating) {
+        QCOMPARE(m_window->pageStack()->count(), stackSize);
+        QCOMPARE(m_window->pageStack()->indexOf(page), -1);
+    } else {
+        QCOMPARE(m_window->pageStack()->currentWidget(), static_cast<QWidget *>(page));
+    }
+    QCOMPARE(m_window->openMonitorCount(), 0);
+}
+
 void MainWindowTest::levelShortcuts_data()
 {
     QTest::addColumn<QString>("slot");
@@ -620,6 +693,138 @@ void MainWindowTest::windowCommands()
     QSignalSpy language(m_window, &MainWindow::signalTranslateLanguage);
     m_window->changeLanguage(UI_ZH);
     QCOMPARE(language.count(), 1);
+}
+
+void MainWindowTest::windowStatesAndDragging()
+{
+    start();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QList<bool> full;
+    int resized = 0;
+    connect(m_window, &MainWindow::winFullStatusNow, m_window, [&full](bool on) { full << on; });
+    connect(m_window, &MainWindow::signalWindowResized, m_window, [&resized] { ++resized; });
+
+    // The facade's full-screen request, both ways: drawing pauses first, the state changes
+    // (which ends the pause) and the pages hear of the new size.
+    emit CCommon::instance()->fullScreenSignal(true);
+    QVERIFY(m_window->isMaximized());
+    QCOMPARE(full.first(), false);
+    QVERIFY(full.contains(true));
+    QVERIFY(resized >= 1);
+    full.clear();
+    resized = 0;
+    emit CCommon::instance()->fullScreenSignal(false);
+    QVERIFY(!m_window->isMaximized());
+    QCOMPARE(full.first(), false);
+    QVERIFY(resized >= 1);
+
+    // A maximised window is not dragged; a normal one is.
+    const auto drag = [this](const QPoint &by) {
+        const QPoint grip = m_window->mapToGlobal(QPoint(600, 20));
+        QMouseEvent press(QEvent::MouseButtonPress, m_window->mapFromGlobal(grip), grip,
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_window, &press);
+        QMouseEvent move(QEvent::MouseMove, m_window->mapFromGlobal(grip + by), grip + by,
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_window, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, m_window->mapFromGlobal(grip + by),
+                            grip + by, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_window, &release);
+    };
+    QPoint before = m_window->pos();
+    drag(QPoint(25, 15));
+    QCOMPARE(m_window->pos(), before + QPoint(25, 15));
+    m_window->maximizeWindow();
+    QVERIFY(m_window->isMaximized());
+    before = m_window->pos();
+    drag(QPoint(25, 15));
+    QCOMPARE(m_window->pos(), before);
+    m_window->normalizeWindow();
+
+    // Minimised, the pages hear of no new size.
+    resized = 0;
+    QVERIFY(invoke(m_window->titleWidget(), "showMinWindow"));
+    QVERIFY(m_window->windowState() & Qt::WindowMinimized);
+    QCOMPARE(resized, 0);
+}
+
+void MainWindowTest::homeRequests_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("page"); // a row of the page table
+    QTest::addColumn<int>("level");    // the event centre's level tab, or -1
+    const struct { const char *request; const char *page; int level; } rows[] = {
+        {"showRealMonitorDlg", "monitor 1", -1},
+        {"showEventCenterDlg", "event centre", -1},
+        {"showRecordPlaybackDlg", "playback", -1},
+        {"showEventDealwithDlg", "event handling", -1},
+        {"showPlanningConfigDlg", "plans", -1},
+        {"showResourseConfigDlg", "resources", -1},
+        {"showVistorDlg", "visitor", -1},
+        {"showProfileDlg", "profile", -1},
+        {"showRealtimeFaceVerifyDialog", "face match", -1},
+        {"showSearchFaceVerifyDialog", "face search", -1},
+        {"showUserManageDlg", "users", -1},
+        {"showBasicSetupDlg", "basic setup", -1},
+        {"showSlaveSetup", "sub-stations", -1},
+        {"showVersionSetupDlg", "version", -1},
+        {"onClickedTotal", "event centre", 0},
+        {"onClickedAlarm", "event centre", 1},
+        {"onClickedImportant", "event centre", 2},
+        {"onClickedNormal", "event centre", 3},
+        {"onClickedNotice", "event centre", 4},
+    };
+    for (const auto &row : rows)
+        QTest::newRow(row.request) << QString::fromLatin1(row.request)
+                                   << QString::fromLatin1(row.page) << row.level;
+}
+
+// The home page's requests reach the window's show slots and level shortcuts.
+void MainWindowTest::homeRequests()
+{
+    QFETCH(QString, request);
+    QFETCH(QString, page);
+    QFETCH(int, level);
+    start();
+    auto *centre = static_cast<EventCenterWidget *>(m_window->modulePage(MainWindow::EventCenterPage));
+    centre->selectLevelTab(level == 4 ? 0 : 4);
+    const QByteArray signal = request.toLatin1();
+    QVERIFY(QMetaObject::invokeMethod(m_window->homeWidget(), signal.constData(),
+                                      Qt::DirectConnection));
+    const PageRow &row = rowNamed(page);
+    QCOMPARE(m_window->pageStack()->currentWidget(), this->page(row));
+    QVERIFY(tabOpen(row.tab));
+    if (level >= 0)
+        QCOMPARE(centre->levelTab(), level);
+    QVERIFY(m_messages.shown.isEmpty());
+}
+
+// With a skin of its own the window paints that picture over itself; with the built-in skin
+// it paints nothing and the style sheet's background shows.
+void MainWindowTest::paintsTheSkin()
+{
+    start();
+    m_window->resize(400, 300);
+    QImage skin(40, 30, QImage::Format_RGB32);
+    skin.fill(QColor(200, 30, 40));
+    QVERIFY(skin.save(QStringLiteral("skin.png")));
+    const auto ownPaint = [this] {
+        QImage image(m_window->size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        m_window->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        return image;
+    };
+    Theme::instance()->setSkin(QStringLiteral("skin.png"));
+    QVERIFY(!Theme::instance()->isDefaultSkin());
+    const QImage withSkin = ownPaint();
+    Theme::instance()->setSkin(ConfigKeys::skinPathDefault);
+    QVERIFY(Theme::instance()->isDefaultSkin());
+    const QImage without = ownPaint();
+    for (const QPoint &at : {QPoint(1, 1), QPoint(200, 150), QPoint(398, 298)}) {
+        QCOMPARE(withSkin.pixelColor(at), QColor(200, 30, 40));
+        QCOMPARE(without.pixelColor(at), QColor(Qt::transparent));
+    }
 }
 
 void MainWindowTest::logout_data()
@@ -788,6 +993,19 @@ void MainWindowTest::teardown()
         NvdDataManager::instance();
         VerifyRealtimeDataCenter::instance();
     }
+    // These four live until the process ends.
+    QStringList gone;
+    QObject watch; // the watches end with the test
+    const std::pair<QObject *, const char *> kept[] = {
+        {Theme::instance(), "Theme"},
+        {SlaveManage::instance(), "SlaveManage"},
+        {LiveScreenManager::instance(), "LiveScreenManager"},
+        {FaceCompareDataManager::instance(), "FaceCompareDataManager"},
+    };
+    for (const auto &object : kept) {
+        const QString name = QLatin1String(object.second);
+        connect(object.first, &QObject::destroyed, &watch, [&gone, name] { gone << name; });
+    }
     QStringList steps;
     // Each step's object is gone, and the facade outlives all the others.
     MainWindow::setTeardownObserver([&steps](const char *step) {
@@ -819,8 +1037,8 @@ void MainWindowTest::teardown()
     QVERIFY(!NvdDataManager::existing());
     QVERIFY(!ClearLogs::existing());
     QVERIFY(!CCommon::existing());
-    // The sub-station registry lives until the process ends.
     QVERIFY(SlaveManage::existing());
+    QCOMPARE(gone, QStringList());
 }
 
 SHELL_TEST_MAIN(MainWindowTest)
