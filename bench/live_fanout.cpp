@@ -6,9 +6,12 @@
 // Each case runs in a process of its own, so that its memory is its own. Prints per window
 // the frames presented, painted and superseded a second; the time from the live request to
 // the first painted frame; the resident memory per open port; and the case's processor time
-// beside bare libavcodec decoding (one thread) of the same clip for as many frames, measured
-// in this run. The ratios come last.
-// Goals: no window under 25 painted frames a second, and at most 1.2x bare decoding.
+// beside bare libavcodec decoding of the same clip for as many frames, measured in this run
+// two ways: one decoder alone, and as many one-thread decoders as the case has windows,
+// taking the clip's access units in turn (the process decodes that many streams side by
+// side, which share the caches). The ratios come last.
+// Goals: no window under 25 painted frames a second, and at most 1.2x bare decoding of as
+// many streams.
 // Then 16 streams of 1920x1080 of a Hik camera, which the player plays through its play
 // adapter, beside the same of an XM camera, which it plays itself, alternating over rounds:
 // processor time per presented frame. Goal: at most 5 % more through the adapter.
@@ -270,7 +273,8 @@ int main(int argc, char **argv)
     struct Ratio
     {
         const char *name;
-        double ratio;
+        double ratio;      // against as many decoders side by side
+        double aloneRatio; // against one decoder alone
         double minPainted;
     };
     std::vector<Ratio> ratios;
@@ -281,10 +285,11 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "bench_live_fanout: case \"%s\" failed\n", c.name);
             return 1;
         }
-        // The bare side right after its case, on the same clip, for as many frames.
+        // The bare sides right after their case, on the same clip, for as many frames.
+        const QString clipPath = bench::devsimClipPath(QString::fromLatin1(c.clip));
+        const double alonePerFrame = bench::bareDecodeSecondsPerFrame(clipPath, 3.0);
         const double barePerFrame =
-            bench::bareDecodeSecondsPerFrame(bench::devsimClipPath(QString::fromLatin1(c.clip)),
-                                             3.0);
+            bench::bareDecodeSecondsPerFrame(clipPath, 3.0, c.channels);
         std::printf("\n%s streams into %dx%d tiles: frames a second per window "
                     "(presented / painted / superseded)\n",
                     c.name, c.tileWidth, c.tileHeight);
@@ -298,16 +303,20 @@ int main(int argc, char **argv)
         }
         const double bareCpu = barePerFrame * r.presented;
         const double ratio = bareCpu > 0 ? r.cpu / bareCpu : 0;
+        const double aloneCpu = alonePerFrame * r.presented;
+        const double aloneRatio = aloneCpu > 0 ? r.cpu / aloneCpu : 0;
         std::printf("  painted fps per window avg=%.2f min=%.2f; first painted frame after the "
                     "live request: median %.0f ms, slowest %.0f ms (%d of %d windows)\n",
                     sumPainted / double(r.windows.size()), minPainted, r.firstMedianMs,
                     r.firstMaxMs, r.firstCount, c.channels);
         std::printf("  resident memory per open port=%.1f MiB\n", r.kibPerPort / 1024.0);
-        std::printf("  process cpu=%.1f%% of a core for %.0f frames presented; bare libavcodec "
-                    "%.2f ms a frame, %.1f%% of a core for as many\n",
-                    100.0 * r.cpu / r.wall, r.presented, barePerFrame * 1000,
-                    100.0 * bareCpu / r.wall);
-        ratios.push_back({c.name, ratio, minPainted});
+        std::printf("  process cpu=%.1f%% of a core for %.0f frames presented\n",
+                    100.0 * r.cpu / r.wall, r.presented);
+        std::printf("  bare libavcodec, %d decoders in turn: %.2f ms a frame, %.1f%% of a core "
+                    "for as many; one decoder alone: %.2f ms a frame, %.1f%%\n",
+                    c.channels, barePerFrame * 1000, 100.0 * bareCpu / r.wall,
+                    alonePerFrame * 1000, 100.0 * aloneCpu / r.wall);
+        ratios.push_back({c.name, ratio, aloneRatio, minPainted});
         // Counting to one frame of the measured time.
         if (minPainted < kGoalFps - 1.0 / seconds || ratio > kGoalRatio)
             status = 1;
@@ -338,8 +347,9 @@ int main(int argc, char **argv)
     std::printf("\n");
     for (const Ratio &r : ratios)
         std::printf("%-15s slowest window %.2f painted fps (goal: none under %.0f), cpu %.2fx "
-                    "bare decoding (goal: at most %.1fx)\n",
-                    r.name, r.minPainted, kGoalFps, r.ratio, kGoalRatio);
+                    "bare decoding of as many streams (goal: at most %.1fx), %.2fx one "
+                    "decoder alone\n",
+                    r.name, r.minPainted, kGoalFps, r.ratio, kGoalRatio, r.aloneRatio);
     std::printf("%-15s cpu per stream %.3fx the player's own pipeline (goal: at most %.2fx)\n",
                 "hik adapter", adapterRatio, kGoalAdapterRatio);
     return status;

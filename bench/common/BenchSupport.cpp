@@ -200,10 +200,10 @@ QString devsimClipPath(const QString &clip)
            + devsim::ClipLibrary::fileName(spec);
 }
 
-double bareDecodeSecondsPerFrame(const QString &clipPath, double seconds)
+double bareDecodeSecondsPerFrame(const QString &clipPath, double seconds, int streams)
 {
     QFile file(clipPath);
-    if (!file.open(QIODevice::ReadOnly))
+    if (streams < 1 || !file.open(QIODevice::ReadOnly))
         return 0;
     const QByteArray bytes = file.readAll();
     const bool h264 = clipPath.endsWith(QLatin1String(".h264"));
@@ -219,13 +219,23 @@ double bareDecodeSecondsPerFrame(const QString &clipPath, double seconds)
         units.back().resize(unit.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
     }
     const AVCodec *codec = avcodec_find_decoder(h264 ? AV_CODEC_ID_H264 : AV_CODEC_ID_HEVC);
-    AVCodecContext *context = codec ? avcodec_alloc_context3(codec) : nullptr;
-    if (!context)
-        return 0;
-    context->thread_count = 1;
-    if (avcodec_open2(context, codec, nullptr) < 0) {
-        avcodec_free_context(&context);
-        return 0;
+    std::vector<AVCodecContext *> contexts;
+    const auto closeAll = [&] {
+        for (AVCodecContext *&context : contexts)
+            avcodec_free_context(&context);
+    };
+    for (int i = 0; i < streams; ++i) {
+        AVCodecContext *context = codec ? avcodec_alloc_context3(codec) : nullptr;
+        if (!context) {
+            closeAll();
+            return 0;
+        }
+        contexts.push_back(context);
+        context->thread_count = 1;
+        if (avcodec_open2(context, codec, nullptr) < 0) {
+            closeAll();
+            return 0;
+        }
     }
     AVPacket *packet = av_packet_alloc();
     AVFrame *picture = av_frame_alloc();
@@ -233,19 +243,22 @@ double bareDecodeSecondsPerFrame(const QString &clipPath, double seconds)
     const double cpu0 = threadCpuSeconds();
     double spent = 0;
     while (spent < seconds) {
+        // Round robin by access unit: each decoder takes its stream's next unit in turn.
         for (const auto &unit : units) {
             packet->data = const_cast<uint8_t *>(unit.data());
             packet->size = int(unit.size() - AV_INPUT_BUFFER_PADDING_SIZE);
-            if (avcodec_send_packet(context, packet) < 0)
-                continue;
-            while (avcodec_receive_frame(context, picture) == 0)
-                ++frames;
+            for (AVCodecContext *context : contexts) {
+                if (avcodec_send_packet(context, packet) < 0)
+                    continue;
+                while (avcodec_receive_frame(context, picture) == 0)
+                    ++frames;
+            }
         }
         spent = threadCpuSeconds() - cpu0;
     }
     av_frame_free(&picture);
     av_packet_free(&packet);
-    avcodec_free_context(&context);
+    closeAll();
     return frames > 0 ? spent / double(frames) : 0;
 }
 

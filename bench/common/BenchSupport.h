@@ -56,8 +56,10 @@ private:
 QString devsimClipPath(const QString &clip);
 
 // Processor seconds per picture of libavcodec alone, one thread, decoding the clip file
-// over and over for about the seconds given; 0 when it cannot.
-double bareDecodeSecondsPerFrame(const QString &clipPath, double seconds);
+// over and over for about the seconds given; 0 when it cannot. With more streams, that many
+// decoders of one thread each take the clip's access units in turn, one unit each, as
+// that many live windows decode side by side.
+double bareDecodeSecondsPerFrame(const QString &clipPath, double seconds, int streams = 1);
 
 // Video windows of a tile size laid out in a grid of the columns given, as children of the
 // grid widget, which is sized to hold them.

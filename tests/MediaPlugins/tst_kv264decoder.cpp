@@ -49,6 +49,7 @@ private slots:
     void refusesBadArguments();
     void refusesPicturesAboveTheLimits();
     void endOfStreamDrainsHeldPictures();
+    void streamsOfOtherSizesFollowOnOneHandle();
     void deleteIgnoresNullAndForeignHandles();
     void twoHandlesDecodeOnTwoThreads();
     void sharedLibraryExportsTheThreeFunctions();
@@ -314,6 +315,29 @@ void TestKV264Decoder::endOfStreamDrainsHeldPictures()
                                 0, &out, 0),
                  int(KV264_NO_PICTURE));
         QCOMPARE(sums, clip.frameMd5);
+    }
+    KV264_Delete(handle);
+}
+
+void TestKV264Decoder::streamsOfOtherSizesFollowOnOneHandle()
+{
+    // A camera's stream changes size: the larger access units after the small ones, and the
+    // small ones again after them, decode as their own clip decodes on a fresh handle.
+    cliptest::Clip large;
+    QString error;
+    QVERIFY2(cliptest::makeClip(cliptest::Format::H264, 320, 240, 6, &large, &error),
+             qPrintable(error));
+    KV264_HANDLE handle = createDecoder();
+    QVERIFY(handle);
+    const QByteArray endOfStream = QByteArray::fromHex("000000010b");
+    for (const cliptest::Clip *clip : {&clip_, &large, &clip_}) {
+        int withoutPicture = 0;
+        QCOMPARE(decodeWith(handle, *clip, &withoutPicture), clip->frameMd5);
+        QCOMPARE(withoutPicture, 0);
+        KV264_OutArgs out = {};
+        QCOMPARE(KV264_DecodeAU(handle, bytesOf(endOfStream), uint32_t(endOfStream.size()), 0,
+                                0, &out, 0),
+                 int(KV264_NO_PICTURE));
     }
     KV264_Delete(handle);
 }

@@ -59,6 +59,41 @@ QImage grabbed(VideoSurface &surface)
     return surface.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// Four blocks of flat colour, one to a quarter, so a scaled picture has the same colours as
+// the picture at its own size away from the edges between them.
+std::shared_ptr<VideoFrame> makeBlocks(int width, int height)
+{
+    const uint8_t luma[4] = {60, 170, 120, 220};
+    const uint8_t blue[4] = {90, 60, 200, 128};
+    const uint8_t red[4] = {200, 140, 70, 110};
+    const auto block = [&](int column, int row) {
+        return (column < width / 2 ? 0 : 1) + (row < height / 2 ? 0 : 2);
+    };
+    const int chromaWidth = (width + 1) / 2;
+    const int chromaHeight = (height + 1) / 2;
+    QByteArray y(width * height, '\0');
+    QByteArray u(chromaWidth * chromaHeight, '\0');
+    QByteArray v(chromaWidth * chromaHeight, '\0');
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+            y[row * width + column] = char(luma[block(column, row)]);
+    for (int row = 0; row < chromaHeight; ++row)
+        for (int column = 0; column < chromaWidth; ++column) {
+            u[row * chromaWidth + column] = char(blue[block(column * 2, row * 2)]);
+            v[row * chromaWidth + column] = char(red[block(column * 2, row * 2)]);
+        }
+    return VideoFrame::fromPlanes(width, height, reinterpret_cast<const uint8_t *>(y.data()),
+                                  width, reinterpret_cast<const uint8_t *>(u.data()),
+                                  chromaWidth, reinterpret_cast<const uint8_t *>(v.data()),
+                                  chromaWidth);
+}
+
+int channelDistance(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                     std::abs(qBlue(a) - qBlue(b))});
+}
+
 QSize sizeOf(const QString &text)
 {
     const QStringList sides = text.split('x');
@@ -80,6 +115,8 @@ private slots:
     void badSizesAndFramesPaintNoPicture_data();
     void badSizesAndFramesPaintNoPicture();
     void captureKeepsTheDecodedSize();
+    void scaledPictureKeepsTheColoursOfTheCapture_data();
+    void scaledPictureKeepsTheColoursOfTheCapture();
 };
 
 void TestSurfaceScaling::resizedSurfacePaintsAtItsSize_data()
@@ -334,6 +371,58 @@ void TestSurfaceScaling::captureKeepsTheDecodedSize()
     QCOMPARE(shot.convertToFormat(QImage::Format_RGB32),
              toImage(*last).convertToFormat(QImage::Format_RGB32));
     QVERIFY(player.FreePort(port) != 0);
+}
+
+void TestSurfaceScaling::scaledPictureKeepsTheColoursOfTheCapture_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<int>("brightness");
+    QTest::addColumn<int>("saturation");
+    QTest::newRow("grid tile") << QSize(640, 360) << QSize(200, 112) << 64 << 64;
+    QTest::newRow("1080p tile, odd height") << QSize(1920, 1080) << QSize(400, 225) << 64 << 64;
+    QTest::newRow("odd width") << QSize(640, 360) << QSize(201, 112) << 64 << 64;
+    QTest::newRow("odd width and height") << QSize(320, 180) << QSize(101, 57) << 64 << 64;
+    QTest::newRow("larger than the picture") << QSize(320, 180) << QSize(641, 361) << 64 << 64;
+    QTest::newRow("colour adjusted") << QSize(640, 360) << QSize(200, 112) << 90 << 30;
+    QTest::newRow("colour adjusted, odd height") << QSize(640, 360) << QSize(120, 67) << 40 << 100;
+}
+
+void TestSurfaceScaling::scaledPictureKeepsTheColoursOfTheCapture()
+{
+    // A window's picture is scaled another way than the capture at the picture's own size:
+    // both show the same colours, up to the last line and column.
+    QFETCH(QSize, picture);
+    QFETCH(QSize, window);
+    QFETCH(int, brightness);
+    QFETCH(int, saturation);
+    const auto frame = makeBlocks(picture.width(), picture.height());
+    frame->colour.brightness = brightness;
+    frame->colour.saturation = saturation;
+    const QImage scaled = toImage(*frame, window).convertToFormat(QImage::Format_RGB32);
+    const QImage own = toImage(*frame).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(scaled.size(), window);
+    QCOMPARE(own.size(), picture);
+    const int right = window.width() - 1, bottom = window.height() - 1;
+    const QPoint points[] = {{0, 0},
+                             {right, 0},
+                             {0, bottom},
+                             {right, bottom},
+                             {window.width() / 4, window.height() / 4},
+                             {window.width() * 3 / 4, window.height() / 4},
+                             {window.width() / 4, window.height() * 3 / 4},
+                             {window.width() * 3 / 4, window.height() * 3 / 4}};
+    for (const QPoint &point : points) {
+        const QPoint source(point.x() * picture.width() / window.width(),
+                            point.y() * picture.height() / window.height());
+        const QRgb expected = own.pixel(source);
+        QVERIFY2(channelDistance(scaled.pixel(point), expected) <= 3,
+                 qPrintable(QStringLiteral("at %1,%2: %3 for %4")
+                                .arg(point.x())
+                                .arg(point.y())
+                                .arg(QColor(scaled.pixel(point)).name(),
+                                     QColor(expected).name())));
+    }
 }
 
 QTEST_MAIN(TestSurfaceScaling)

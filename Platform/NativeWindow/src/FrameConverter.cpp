@@ -39,6 +39,11 @@ PlaneView regionOf(const PlaneView &view, const QRect &part)
     return region;
 }
 
+int evenOf(int side)
+{
+    return (side + 1) & ~1;
+}
+
 // A picture scaled to a window takes the two-tap filter: the bilinear one widens with a
 // reduction, and for a grid tile costs about half as much as decoding the picture, the
 // two-tap one half that. At its own size a picture (a capture) converts as it always did.
@@ -48,34 +53,53 @@ int flagsFor(const PlaneView &source, const QSize &size)
     return scaled ? SWS_FAST_BILINEAR : SWS_BILINEAR;
 }
 
+// The lines of aligned planes and pictures start on this many bytes, as the vector code
+// of the converter likes them.
+constexpr size_t lineAlignment = 64;
+
+size_t alignedOf(size_t bytes)
+{
+    return (bytes + lineAlignment - 1) & ~(lineAlignment - 1);
+}
+
 uint8_t clampByte(double value)
 {
     return uint8_t(std::clamp(std::lround(value), 0L, 255L));
 }
 
-// Brightness and contrast on luma, saturation and hue on chroma, each neutral at 64.
-void adjust(uint8_t *y, size_t lumaSize, uint8_t *u, uint8_t *v, size_t chromaSize,
-            const ColourAdjust &colour)
+// Brightness and contrast on luma, saturation and hue on chroma, each neutral at 64. The
+// planes are written in place: they are the converter's own.
+void adjust(const PlaneView &planes, const ColourAdjust &colour)
 {
+    const auto row = [&](int plane, int line) {
+        return const_cast<uint8_t *>(planes.data[plane]) + size_t(line) * planes.stride[plane];
+    };
     if (colour.contrast != 64 || colour.brightness != 64) {
         const double contrast = colour.contrast / 64.0;
         const double brightness = (colour.brightness - 64) * 2.0;
         uint8_t lookup[256];
         for (int i = 0; i < 256; ++i)
             lookup[i] = clampByte((i - 128) * contrast + 128 + brightness);
-        for (size_t i = 0; i < lumaSize; ++i)
-            y[i] = lookup[y[i]];
+        for (int line = 0; line < planes.height; ++line) {
+            uint8_t *y = row(0, line);
+            for (int i = 0; i < planes.width; ++i)
+                y[i] = lookup[y[i]];
+        }
     }
     if (colour.saturation != 64 || colour.hue != 64) {
         const double saturation = colour.saturation / 64.0;
         const double angle = (colour.hue - 64) / 64.0 * M_PI;
         const double cosine = std::cos(angle) * saturation;
         const double sine = std::sin(angle) * saturation;
-        for (size_t i = 0; i < chromaSize; ++i) {
-            const double cu = u[i] - 128.0;
-            const double cv = v[i] - 128.0;
-            u[i] = clampByte(cu * cosine - cv * sine + 128);
-            v[i] = clampByte(cu * sine + cv * cosine + 128);
+        for (int line = 0; line < chromaOf(planes.height); ++line) {
+            uint8_t *u = row(1, line);
+            uint8_t *v = row(2, line);
+            for (int i = 0; i < chromaOf(planes.width); ++i) {
+                const double cu = u[i] - 128.0;
+                const double cv = v[i] - 128.0;
+                u[i] = clampByte(cu * cosine - cv * sine + 128);
+                v[i] = clampByte(cu * sine + cv * cosine + 128);
+            }
         }
     }
 }
@@ -104,6 +128,20 @@ PlaneView packInto(std::vector<uint8_t> &scratch, const PlaneView &view)
     return packed;
 }
 
+// The converter takes four planes and strides, whatever the format uses.
+struct SwsSource
+{
+    explicit SwsSource(const PlaneView &view)
+    {
+        for (int plane = 0; plane < 3; ++plane) {
+            data[plane] = view.data[plane];
+            stride[plane] = view.stride[plane];
+        }
+    }
+    const uint8_t *data[4] = {};
+    int stride[4] = {};
+};
+
 } // namespace
 
 bool ScaledPicture::reserve(const QSize &size)
@@ -115,9 +153,10 @@ bool ScaledPicture::reserve(const QSize &size)
         m_stride = 0;
         return false;
     }
-    // Lines of a whole number of 32 pixels and slack after the last, for the converter.
+    // Lines of a whole number of 32 pixels, and slack after the last, for the converter. It
+    // writes lines in pairs: an odd height has room for one line more.
     const int stride = ((size.width() + 31) & ~31) * 4;
-    const size_t bytes = size_t(stride) * size_t(size.height()) + converterSlack;
+    const size_t bytes = size_t(stride) * size_t(evenOf(size.height())) + converterSlack;
     if (!m_bits || m_bytes != bytes) {
         m_bits.reset(static_cast<uint8_t *>(std::malloc(bytes)));
         m_bytes = m_bits ? bytes : 0;
@@ -150,6 +189,53 @@ QImage ScaledPicture::takeImage()
     return image;
 }
 
+bool ScaledPlanes::reserve(const QSize &size)
+{
+    if (size.isEmpty()) {
+        m_bits.reset();
+        m_bytes = 0;
+        m_size = QSize();
+        m_view = PlaneView();
+        return false;
+    }
+    if (size == m_size)
+        return true;
+    const size_t lumaStride = alignedOf(size_t(size.width()));
+    const size_t chromaStride = alignedOf(size_t(chromaOf(size.width())));
+    const size_t rows = size_t(evenOf(size.height()));
+    const size_t luma = lumaStride * rows;
+    const size_t chroma = chromaStride * (rows / 2);
+    const size_t bytes = alignedOf(luma + 2 * chroma + converterSlack);
+    if (!m_bits || m_bytes < bytes) {
+        m_bits.reset(static_cast<uint8_t *>(std::aligned_alloc(lineAlignment, bytes)));
+        m_bytes = m_bits ? bytes : 0;
+    }
+    if (!m_bits) {
+        m_size = QSize();
+        m_view = PlaneView();
+        return false;
+    }
+    m_size = size;
+    uint8_t *const start[3] = {m_bits.get(), m_bits.get() + luma, m_bits.get() + luma + chroma};
+    m_view.width = size.width();
+    m_view.height = size.height();
+    for (int plane = 0; plane < 3; ++plane) {
+        m_data[plane] = start[plane];
+        m_view.data[plane] = start[plane];
+        m_view.stride[plane] = int(plane == 0 ? lumaStride : chromaStride);
+    }
+    return true;
+}
+
+void ScaledPlanes::evenOut()
+{
+    if (m_size.height() % 2 == 0 || !m_bits)
+        return;
+    const size_t stride = size_t(m_view.stride[0]);
+    uint8_t *last = m_data[0] + size_t(m_size.height() - 1) * stride;
+    std::memcpy(last + stride, last, size_t(m_size.width()));
+}
+
 QRect shownPart(const VideoFrame &frame)
 {
     const QRect whole(0, 0, frame.width, frame.height);
@@ -159,7 +245,52 @@ QRect shownPart(const VideoFrame &frame)
 
 FrameConverter::~FrameConverter()
 {
-    sws_freeContext(m_context);
+    sws_freeContext(m_scaler);
+    sws_freeContext(m_colour);
+    sws_freeContext(m_direct);
+}
+
+bool FrameConverter::scalePlanes(const PlaneView &source, const QSize &size)
+{
+    m_scaler = sws_getCachedContext(m_scaler, source.width, source.height, AV_PIX_FMT_YUV420P,
+                                    size.width(), size.height(), AV_PIX_FMT_YUV420P,
+                                    SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+    if (!m_scaler || !m_scaled.reserve(size))
+        return false;
+    const SwsSource from(source);
+    uint8_t *target[4] = {m_scaled.data()[0], m_scaled.data()[1], m_scaled.data()[2], nullptr};
+    const SwsSource to(m_scaled.view());
+    return sws_scale(m_scaler, from.data, from.stride, 0, source.height, target, to.stride)
+           == size.height();
+}
+
+bool FrameConverter::toRgb(const PlaneView &planes, bool lineAfter, const QSize &size,
+                           ScaledPicture &into)
+{
+    if (!into.reserve(size))
+        return false;
+    uint8_t *target[4] = {into.bits(), nullptr, nullptr, nullptr};
+    const int targetStride[4] = {into.stride(), 0, 0, 0};
+    // At its own size and an even height (with the line after, where there is one) a
+    // picture takes the unscaled vector code, which works on pairs of lines.
+    const int rows = planes.height + (lineAfter && planes.height % 2 == 1 ? 1 : 0);
+    if (planes.width == size.width() && planes.height == size.height() && rows % 2 == 0) {
+        m_colour = sws_getCachedContext(m_colour, planes.width, rows, AV_PIX_FMT_YUV420P,
+                                        planes.width, rows, AV_PIX_FMT_BGRA, SWS_BILINEAR,
+                                        nullptr, nullptr, nullptr);
+        const SwsSource from(planes);
+        if (m_colour)
+            return sws_scale(m_colour, from.data, from.stride, 0, rows, target, targetStride)
+                   == rows;
+    }
+    m_direct = sws_getCachedContext(m_direct, planes.width, planes.height, AV_PIX_FMT_YUV420P,
+                                    size.width(), size.height(), AV_PIX_FMT_BGRA,
+                                    flagsFor(planes, size), nullptr, nullptr, nullptr);
+    const SwsSource from(planes);
+    return m_direct
+           && sws_scale(m_direct, from.data, from.stride, 0, planes.height, target,
+                        targetStride)
+                  == size.height();
 }
 
 bool FrameConverter::convert(const VideoFrame &frame, const QSize &size, ScaledPicture &into)
@@ -167,39 +298,35 @@ bool FrameConverter::convert(const VideoFrame &frame, const QSize &size, ScaledP
     if (!frame.pixels || !inRange(QSize(frame.width, frame.height)) || !inRange(size))
         return false;
     const QRect part = shownPart(frame);
-    const auto scale = [&](const PlaneView &source) {
-        m_context = sws_getCachedContext(m_context, source.width, source.height,
-                                         AV_PIX_FMT_YUV420P, size.width(), size.height(),
-                                         AV_PIX_FMT_BGRA, flagsFor(source, size), nullptr,
-                                         nullptr, nullptr);
-        if (!m_context || !into.reserve(size))
-            return false;
-        uint8_t *target[4] = {into.bits(), nullptr, nullptr, nullptr};
-        const int targetStride[4] = {into.stride(), 0, 0, 0};
-        return sws_scale(m_context, source.data, source.stride, 0, source.height, target,
-                         targetStride)
-               == size.height();
-    };
     bool done = false;
+    bool scaled = false;
     thread_local std::vector<uint8_t> scratch;
     PlaneView adjusted;
     frame.pixels->read([&](const PlaneView &view) {
         if (!view.data[0] || view.width != frame.width || view.height != frame.height)
             return;
+        const PlaneView region = regionOf(view, part);
+        // Into planes of the converter's own, worked on further without the lock.
+        if (part.size() != size && scalePlanes(region, size)) {
+            scaled = true;
+            return;
+        }
         if (frame.colour.neutral()) {
-            done = scale(regionOf(view, part));
+            done = toRgb(region, false, size, into);
             return;
         }
         // Adjusted on a copy of its own, so the lock is let go before the work.
-        adjusted = packInto(scratch, regionOf(view, part));
+        adjusted = packInto(scratch, region);
     });
+    if (scaled) {
+        if (!frame.colour.neutral())
+            adjust(m_scaled.view(), frame.colour);
+        m_scaled.evenOut();
+        return toRgb(m_scaled.view(), true, size, into);
+    }
     if (adjusted.data[0]) {
-        const size_t luma = size_t(adjusted.width) * size_t(adjusted.height);
-        const size_t chroma = size_t(chromaOf(adjusted.width)) * chromaOf(adjusted.height);
-        // The copy's planes lie one after the other in the scratch.
-        adjust(scratch.data(), luma, scratch.data() + luma, scratch.data() + luma + chroma,
-               chroma, frame.colour);
-        done = scale(adjusted);
+        adjust(adjusted, frame.colour);
+        done = toRgb(adjusted, false, size, into);
     }
     return done;
 }

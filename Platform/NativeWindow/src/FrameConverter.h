@@ -18,9 +18,16 @@ namespace nativewindow {
 // room behind them.
 constexpr size_t converterSlack = 64;
 
-// RGB32 pixels of one size, in lines of a whole number of 32 pixels with slack after the
-// last, for the converter. Kept from one conversion to the next: a picture of the same size
-// is written over, never cleared.
+// Bytes from malloc or aligned_alloc, freed with free.
+struct FreeBytes
+{
+    void operator()(uint8_t *bytes) const { std::free(bytes); }
+};
+using MallocBytes = std::unique_ptr<uint8_t, FreeBytes>;
+
+// RGB32 pixels of one size, in lines of a whole number of 32 pixels, with an even number of
+// lines and slack after the last, for the converter. Kept from one conversion to the next: a
+// picture of the same size is written over, never cleared.
 class ScaledPicture
 {
 public:
@@ -36,19 +43,38 @@ public:
     QImage takeImage();
 
 private:
-    struct Free
-    {
-        void operator()(uint8_t *bits) const { std::free(bits); }
-    };
-    std::unique_ptr<uint8_t, Free> m_bits;
+    MallocBytes m_bits;
     size_t m_bytes = 0;
     QSize m_size;
     int m_stride = 0;
 };
 
-// Converts frames to RGB32 of a given size: colour adjustment and the shown part applied,
-// scaled straight to the size. Keeps its scaling context between calls of the same sizes;
-// used by one thread at a time.
+// 4:2:0 planes of one size, lines aligned for the vector code, with a line more when the
+// height is odd (a copy of the last one) and slack behind. Written over, never cleared.
+class ScaledPlanes
+{
+public:
+    // False (and no planes) for an empty size or no memory.
+    bool reserve(const QSize &size);
+    // The planes; a line after the last is there for an odd height once evenOut ran.
+    const PlaneView &view() const { return m_view; }
+    uint8_t *const *data() { return m_data; }
+    // Copies the last line into the one after it, for an odd height.
+    void evenOut();
+
+private:
+    MallocBytes m_bits;
+    size_t m_bytes = 0;
+    QSize m_size;
+    PlaneView m_view;
+    uint8_t *m_data[3] = {};
+};
+
+// Converts frames to RGB32 of a given size: colour adjustment and the shown part applied.
+// A picture scaled to a window is scaled as planes first and then turned into RGB32 at its
+// new size, which takes the converter's vector code both times; straight from planes to
+// scaled RGB32 it takes none. Keeps its contexts between calls of the same sizes; used by
+// one thread at a time.
 class FrameConverter
 {
 public:
@@ -62,7 +88,15 @@ public:
     bool convert(const VideoFrame &frame, const QSize &size, ScaledPicture &into);
 
 private:
-    SwsContext *m_context = nullptr;
+    bool scalePlanes(const PlaneView &source, const QSize &size);
+    // Planes to RGB32 of the size given; lineAfter tells that a copy of the last line of the
+    // planes follows it.
+    bool toRgb(const PlaneView &planes, bool lineAfter, const QSize &size, ScaledPicture &into);
+
+    SwsContext *m_scaler = nullptr; // planes to planes of the window's size
+    SwsContext *m_colour = nullptr; // planes to RGB32 of their own size
+    SwsContext *m_direct = nullptr; // planes straight to RGB32 of any size
+    ScaledPlanes m_scaled;
 };
 
 // The part of the frame that is shown: its crop within the picture, or all of it.

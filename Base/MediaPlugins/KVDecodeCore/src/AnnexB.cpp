@@ -40,19 +40,31 @@ bool opensAccessUnit(Codec codec, int type)
 std::vector<NalUnit> findNalUnits(const uint8_t *data, size_t size)
 {
     std::vector<NalUnit> units;
-    if (!data)
-        return units;
-    size_t start = nextUnitStart(data, size, 0);
-    while (start < size) {
-        const size_t next = nextUnitStart(data, size, start);
-        size_t end = next == size ? size : next - 3;
-        // Zero bytes before the next start code are its leading zero, not payload.
-        while (next != size && end > start && data[end - 1] == 0)
-            --end;
-        units.push_back({data + start, end - start});
-        start = next;
-    }
+    size_t offset = 0;
+    NalUnit unit;
+    while (nextNalUnit(data, size, offset, unit))
+        units.push_back(unit);
     return units;
+}
+
+bool nextNalUnit(const uint8_t *data, size_t size, size_t &offset, NalUnit &unit)
+{
+    if (!data || offset >= size)
+        return false;
+    // Past the first unit, offset is where the one after it starts.
+    const size_t start = offset == 0 ? nextUnitStart(data, size, 0) : offset;
+    if (start >= size) {
+        offset = size;
+        return false;
+    }
+    const size_t next = nextUnitStart(data, size, start);
+    size_t end = next == size ? size : next - 3;
+    // Zero bytes before the next start code are its leading zero, not payload.
+    while (next != size && end > start && data[end - 1] == 0)
+        --end;
+    unit = {data + start, end - start};
+    offset = next;
+    return true;
 }
 
 bool hasStartCode(const uint8_t *data, size_t size)

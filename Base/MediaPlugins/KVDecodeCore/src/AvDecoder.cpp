@@ -6,6 +6,7 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
+#include <algorithm>
 #include <cstring>
 
 namespace kvdecode {
@@ -21,6 +22,8 @@ constexpr int quietLogOffset = AV_LOG_VERBOSE - AV_LOG_ERROR;
 AvDecoder::~AvDecoder()
 {
     for (AVFrame *frame : pending_)
+        av_frame_free(&frame);
+    for (AVFrame *frame : spare_)
         av_frame_free(&frame);
     av_frame_free(&current_);
     av_frame_free(&previous_);
@@ -56,16 +59,16 @@ AvDecoder::Result AvDecoder::decode(const uint8_t *data, size_t size, int64_t ta
     av_frame_move_ref(previous_, current_);
     bool failed = false;
     bool endOfStream = false;
-    for (const NalUnit &unit : findNalUnits(data, size))
-        endOfStream = endOfStream || endsStream(codec_, nalType(codec_, unit));
+    size_t offset = 0;
+    NalUnit unit;
+    while (!endOfStream && nextNalUnit(data, size, offset, unit))
+        endOfStream = endsStream(codec_, nalType(codec_, unit));
 
     if (size > 0 && size <= size_t(INT32_MAX - AV_INPUT_BUFFER_PADDING_SIZE)) {
-        if (av_new_packet(packet_, int(size)) == 0) {
-            std::memcpy(packet_->data, data, size);
+        if (fillPacket(data, size)) {
             packet_->pts = tag;
             packet_->dts = AV_NOPTS_VALUE;
             failed = avcodec_send_packet(context_, packet_) < 0;
-            av_packet_unref(packet_);
         } else {
             failed = true;
         }
@@ -77,10 +80,31 @@ AvDecoder::Result AvDecoder::decode(const uint8_t *data, size_t size, int64_t ta
     if (pending_.empty())
         return failed ? Result::Error : Result::NoPicture;
     AVFrame *next = pending_.front();
-    pending_.pop_front();
+    pending_.erase(pending_.begin());
     av_frame_move_ref(current_, next);
-    av_frame_free(&next);
+    spare_.push_back(next);
     return Result::Picture;
+}
+
+bool AvDecoder::fillPacket(const uint8_t *data, size_t size)
+{
+    // The packet keeps its bytes between calls. The decoder may still hold them from the
+    // call before; then they are left to it, and the packet takes new ones.
+    AVBufferRef *bytes = packet_->buf;
+    const size_t needed = size + AV_INPUT_BUFFER_PADDING_SIZE;
+    if (!bytes || !av_buffer_is_writable(bytes) || size_t(bytes->size) < needed) {
+        // With room to spare, so that a slightly larger picture next does not ask again.
+        const size_t limit = size_t(INT32_MAX - AV_INPUT_BUFFER_PADDING_SIZE);
+        const size_t room = std::min(size + size / 4, limit);
+        av_packet_unref(packet_);
+        if (av_new_packet(packet_, int(room)) != 0)
+            return false;
+    }
+    packet_->data = packet_->buf->data;
+    packet_->size = int(size);
+    std::memcpy(packet_->data, data, size);
+    std::memset(packet_->data + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    return true;
 }
 
 uint32_t AvDecoder::pictureKind(const AVFrame *frame)
@@ -99,18 +123,25 @@ bool AvDecoder::receiveAll()
 {
     bool ok = true;
     for (;;) {
-        AVFrame *frame = av_frame_alloc();
+        AVFrame *frame = nullptr;
+        if (spare_.empty()) {
+            frame = av_frame_alloc();
+        } else {
+            frame = spare_.back();
+            spare_.pop_back();
+        }
         if (!frame)
             return false;
         const int result = avcodec_receive_frame(context_, frame);
         if (result < 0) {
-            av_frame_free(&frame);
+            spare_.push_back(frame);
             return ok && (result == AVERROR(EAGAIN) || result == AVERROR_EOF);
         }
         if (acceptable(frame)) {
             pending_.push_back(frame);
         } else {
-            av_frame_free(&frame);
+            av_frame_unref(frame);
+            spare_.push_back(frame);
             ok = false;
         }
     }

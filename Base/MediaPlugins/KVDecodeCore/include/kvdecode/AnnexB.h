@@ -18,6 +18,9 @@ struct NalUnit
 // The NAL units behind the start codes (00 00 01, or 00 00 00 01) of the data; bytes before
 // the first start code belong to no unit.
 std::vector<NalUnit> findNalUnits(const uint8_t *data, size_t size);
+// The same one unit at a time, without a list: the unit at or after offset, which then
+// points past it; false when no unit is left. Start with offset 0.
+bool nextNalUnit(const uint8_t *data, size_t size, size_t &offset, NalUnit &unit);
 
 bool hasStartCode(const uint8_t *data, size_t size);
 

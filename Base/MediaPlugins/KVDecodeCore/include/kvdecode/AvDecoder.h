@@ -3,7 +3,7 @@
 #include "kvdecode/AnnexB.h"
 
 #include <cstdint>
-#include <deque>
+#include <vector>
 
 struct AVCodecContext;
 struct AVFrame;
@@ -42,6 +42,8 @@ public:
     int maxHeight() const { return maxHeight_; }
 
 private:
+    // Copies the access unit into the packet, with the zero padding libavcodec reads.
+    bool fillPacket(const uint8_t *data, size_t size);
     bool receiveAll();
     bool acceptable(const AVFrame *frame) const;
     void drain();
@@ -53,7 +55,9 @@ private:
     AVPacket *packet_ = nullptr;
     AVFrame *current_ = nullptr;
     AVFrame *previous_ = nullptr;
-    std::deque<AVFrame *> pending_;
+    // Pictures out of the decoder, oldest first, and frames kept empty for the next ones.
+    std::vector<AVFrame *> pending_;
+    std::vector<AVFrame *> spare_;
 };
 
 } // namespace kvdecode
