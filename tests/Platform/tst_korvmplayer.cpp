@@ -1,5 +1,6 @@
 #include "KorvMPlayer.h"
 #include "PlaybackPacer.h"
+#include "ThreadWakeups.h"
 #include "TqavClip.h"
 
 #include "lumora/Clock.h"
@@ -244,6 +245,7 @@ private slots:
     void pacerWaitEndsAtTheDueMillisecond_data();
     void pacerWaitEndsAtTheDueMillisecond();
     void pauseHoldsAndStepAdvances();
+    void pacedWorkerSleepsUntilTheClockMoves();
     void heldFrameKeepsItsPicture_data();
     void heldFrameKeepsItsPicture();
     void captureWritesTheShownPicture();
@@ -535,6 +537,36 @@ void TestKorvMPlayer::pauseHoldsAndStepAdvances()
         QVERIFY(waitSettled(player, port));
         QCOMPARE(player.portStats(port).shown, uint64_t(4 + more));
     }
+}
+
+void TestKorvMPlayer::pacedWorkerSleepsUntilTheClockMoves()
+{
+    // A worker that looked at a test's clock every millisecond would wake about this many
+    // times a second while the clock stands.
+    constexpr long long kBound = 50;
+    lumora::ScopedManualClock clock;
+    tqavclip::Options options;
+    options.secondsPerFrame = 1;
+    const tqavclip::Stream &clip = stream(options);
+
+    korv::KorvMPlayer player;
+    const int port = playbackFed(player, clip, 0);
+    QVERIFY(port >= 0);
+    // The second picture is due 40 ms on, on a clock that does not move by itself.
+    const std::map<QString, long long> before = voluntarySwitchesByThread();
+    QThread::msleep(500);
+    const long long wakeups = voluntarySwitchesByNameSince(before)[QStringLiteral("play-port")];
+    qInfo("%lld wake-ups of the port's worker in half a second", wakeups);
+    QVERIFY2(wakeups <= kBound, qPrintable(QStringLiteral("%1 wake-ups").arg(wakeups)));
+    QCOMPARE(player.portStats(port).shown, uint64_t(1));
+
+    // The move that reaches the due time ends the wait.
+    clock->advanceMs(39);
+    QVERIFY(waitSettled(player, port));
+    QCOMPARE(player.portStats(port).shown, uint64_t(1));
+    clock->advanceMs(1);
+    QVERIFY(waitSettled(player, port));
+    QCOMPARE(player.portStats(port).shown, uint64_t(2));
 }
 
 void TestKorvMPlayer::heldFrameKeepsItsPicture_data()
