@@ -241,7 +241,14 @@ int PlayerPort::inputData(const void *data, int length)
     m_input.emplace_back(static_cast<const char *>(data), length);
     m_buffered += size_t(length);
     m_stats.acceptedBytes += uint64_t(length);
-    changed();
+    // A worker waiting for its pending picture's time takes input only once it showed it:
+    // the block changes nothing it waits for, so it sleeps on, and stays settled.
+    if (m_waitingForDue) {
+        ++m_generation;
+        m_stats.idleGeneration = m_generation;
+    } else {
+        changed();
+    }
     return 1;
 }
 
@@ -813,9 +820,11 @@ void PlayerPort::run(size_t maxFrameLength)
         // a move of a test's clock or a call.
         markIdle(now);
         const lumora::Due due = lumora::Due::atMonotonicMs(now + pacer.msUntilDue(now));
+        m_waitingForDue = true;
         lock.unlock();
         m_clockWaiter.waitUntil(due, clockMoves);
         lock.lock();
+        m_waitingForDue = false;
     }
 }
 

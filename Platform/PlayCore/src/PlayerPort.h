@@ -208,6 +208,7 @@ private:
     bool m_regionInPicture = false;
     std::shared_ptr<const PictureHook> m_pictureHook;
     bool m_hasPending = false;
+    bool m_waitingForDue = false; // the worker sleeps until its pending picture is due
     KorvDrawCallback m_draw = nullptr;
     void *m_drawUser = nullptr;
     KorvShownCallback m_shownNotice = nullptr;
