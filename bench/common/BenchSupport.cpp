@@ -200,10 +200,10 @@ QString devsimClipPath(const QString &clip)
            + devsim::ClipLibrary::fileName(spec);
 }
 
-double bareDecodeSecondsPerFrame(const QString &clipPath, double seconds)
+double bareDecodeSecondsPerFrame(const QString &clipPath, double seconds, int decoders)
 {
     QFile file(clipPath);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || decoders < 1)
         return 0;
     const QByteArray bytes = file.readAll();
     const bool h264 = clipPath.endsWith(QLatin1String(".h264"));
@@ -219,34 +219,44 @@ double bareDecodeSecondsPerFrame(const QString &clipPath, double seconds)
         units.back().resize(unit.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
     }
     const AVCodec *codec = avcodec_find_decoder(h264 ? AV_CODEC_ID_H264 : AV_CODEC_ID_HEVC);
-    AVCodecContext *context = codec ? avcodec_alloc_context3(codec) : nullptr;
-    if (!context)
+    if (!codec)
         return 0;
-    context->thread_count = 1;
-    if (avcodec_open2(context, codec, nullptr) < 0) {
-        avcodec_free_context(&context);
-        return 0;
+    std::vector<AVCodecContext *> contexts;
+    for (int i = 0; i < decoders; ++i) {
+        AVCodecContext *context = avcodec_alloc_context3(codec);
+        if (!context)
+            break;
+        context->thread_count = 1;
+        if (avcodec_open2(context, codec, nullptr) < 0) {
+            avcodec_free_context(&context);
+            break;
+        }
+        contexts.push_back(context);
     }
     AVPacket *packet = av_packet_alloc();
     AVFrame *picture = av_frame_alloc();
     int64_t frames = 0;
     const double cpu0 = threadCpuSeconds();
     double spent = 0;
-    while (spent < seconds) {
+    while (int(contexts.size()) == decoders && spent < seconds) {
+        // One unit to each decoder in turn, as the streams of a grid come in.
         for (const auto &unit : units) {
             packet->data = const_cast<uint8_t *>(unit.data());
             packet->size = int(unit.size() - AV_INPUT_BUFFER_PADDING_SIZE);
-            if (avcodec_send_packet(context, packet) < 0)
-                continue;
-            while (avcodec_receive_frame(context, picture) == 0)
-                ++frames;
+            for (AVCodecContext *context : contexts) {
+                if (avcodec_send_packet(context, packet) < 0)
+                    continue;
+                while (avcodec_receive_frame(context, picture) == 0)
+                    ++frames;
+            }
         }
         spent = threadCpuSeconds() - cpu0;
     }
     av_frame_free(&picture);
     av_packet_free(&packet);
-    avcodec_free_context(&context);
-    return frames > 0 ? spent / double(frames) : 0;
+    for (AVCodecContext *context : contexts)
+        avcodec_free_context(&context);
+    return frames > 0 && int(contexts.size()) == decoders ? spent / double(frames) : 0;
 }
 
 } // namespace bench

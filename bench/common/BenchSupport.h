@@ -56,8 +56,9 @@ private:
 QString devsimClipPath(const QString &clip);
 
 // Processor seconds per picture of libavcodec alone, one thread, decoding the clip file
-// over and over for about the seconds given; 0 when it cannot.
-double bareDecodeSecondsPerFrame(const QString &clipPath, double seconds);
+// over and over for about the seconds given; 0 when it cannot. With more decoders, each
+// unit of the clip goes to every one of them in turn, as distinct streams share the caches.
+double bareDecodeSecondsPerFrame(const QString &clipPath, double seconds, int decoders = 1);
 
 // Video windows of a tile size laid out in a grid of the columns given, as children of the
 // grid widget, which is sized to hold them.
