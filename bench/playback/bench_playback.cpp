@@ -5,8 +5,10 @@
 // paint. At normal speed and at the fastest level, prints the frames shown and painted per
 // window beside the frames expected, the process's processor time beside bare libavcodec
 // decoding (one thread) of the same clip for as many frames, measured in this run, and the
-// resident memory per playback, and the wake-ups of the process's threads a second. The ratios
-// come last; goal: at most 1.3x bare decoding.
+// resident memory per playback, and the wake-ups of the process's threads a second, in all and
+// by thread name. Beside the bare decoder alone it also prints 16 bare decoders fed in turn,
+// as the 16 streams come in, which shows what sharing the caches costs. The ratios come last;
+// goal: at most 1.3x bare decoding.
 
 #include "BenchSupport.h"
 
@@ -25,6 +27,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -54,6 +57,7 @@ struct Phase
     double presented = 0; // frames shown, all windows
     double cpu = 0, wall = 0;
     double wakeups = 0; // voluntary context switches of all threads, a second
+    std::map<QString, long long> wakeupsByName; // the same by thread name, a second
 };
 
 Phase measure(const std::vector<nativewindow::VideoSurface *> &surfaces, int seconds)
@@ -61,7 +65,10 @@ Phase measure(const std::vector<nativewindow::VideoSurface *> &surfaces, int sec
     const std::map<QString, long long> switches = voluntarySwitchesByThread();
     const bench::WindowsRun run = bench::runWindows(surfaces, seconds);
     Phase phase;
-    phase.wakeups = double(voluntarySwitchesSince(switches)) / run.wallSeconds;
+    for (const auto &thread : voluntarySwitchesByNameSince(switches)) {
+        phase.wakeups += double(thread.second) / run.wallSeconds;
+        phase.wakeupsByName[thread.first] = std::llround(double(thread.second) / run.wallSeconds);
+    }
     phase.wall = run.wallSeconds;
     phase.cpu = run.cpuSeconds;
     for (const nativewindow::SurfaceCounters &window : run.windows) {
@@ -76,15 +83,21 @@ Phase measure(const std::vector<nativewindow::VideoSurface *> &surfaces, int sec
     return phase;
 }
 
-void printPhase(const char *name, double expected, const Phase &phase, double barePerFrame)
+void printPhase(const char *name, double expected, const Phase &phase, double barePerFrame,
+                double sharedPerFrame)
 {
-    const double bare = barePerFrame * phase.presented;
     std::printf("%-8s %3.0f/s expected: shown/s per window avg=%.1f min=%.1f, painted/s avg=%.1f "
-                "min=%.1f; cpu=%.1f%% of a core, bare libavcodec for as many frames %.1f%%; "
-                "wake-ups/s=%.0f\n",
+                "min=%.1f; cpu=%.1f%% of a core, bare libavcodec for as many frames %.1f%% "
+                "(16 decoders in turn %.1f%%); wake-ups/s=%.0f:",
                 name, expected, phase.shownAvg, phase.shownMin, phase.paintedAvg,
-                phase.paintedMin, 100.0 * phase.cpu / phase.wall, 100.0 * bare / phase.wall,
-                phase.wakeups);
+                phase.paintedMin, 100.0 * phase.cpu / phase.wall,
+                100.0 * barePerFrame * phase.presented / phase.wall,
+                100.0 * sharedPerFrame * phase.presented / phase.wall, phase.wakeups);
+    for (const auto &thread : phase.wakeupsByName) {
+        if (thread.second > 0)
+            std::printf(" %s=%lld", qPrintable(thread.first), thread.second);
+    }
+    std::printf("\n");
 }
 
 double ratioOf(const Phase &phase, double barePerFrame)
@@ -185,16 +198,21 @@ int main(int argc, char **argv)
     engine.Uninit();
 
     // The bare side after the playbacks, on the same clip.
-    const double barePerFrame =
-        bench::bareDecodeSecondsPerFrame(bench::devsimClipPath(QString::fromLatin1(kClip)), 3.0);
+    const QString clipPath = bench::devsimClipPath(QString::fromLatin1(kClip));
+    const double barePerFrame = bench::bareDecodeSecondsPerFrame(clipPath, 3.0);
+    const double sharedPerFrame = bench::bareDecodeSecondsPerFrame(clipPath, 3.0, kPlaybacks);
     std::printf("%d playbacks of 640x360 H.264 into painting %dx%d windows, %d s per phase; "
-                "devsim in a process of its own; bare libavcodec %.2f ms a frame\n",
-                kPlaybacks, kTileWidth, kTileHeight, seconds, barePerFrame * 1000);
-    printPhase("normal", 25, normal, barePerFrame);
-    printPhase("fastest", 125, fastest, barePerFrame);
+                "devsim in a process of its own; bare libavcodec %.2f ms a frame alone, "
+                "%.2f ms with %d decoders in turn\n",
+                kPlaybacks, kTileWidth, kTileHeight, seconds, barePerFrame * 1000,
+                sharedPerFrame * 1000, kPlaybacks);
+    printPhase("normal", 25, normal, barePerFrame, sharedPerFrame);
+    printPhase("fastest", 125, fastest, barePerFrame, sharedPerFrame);
     std::printf("resident memory per playback=%.1f MiB\n", perPlaybackMiB);
     const double normalRatio = ratioOf(normal, barePerFrame);
     const double fastestRatio = ratioOf(fastest, barePerFrame);
+    std::printf("cpu beside %d decoders in turn: normal %.2fx, fastest %.2fx\n", kPlaybacks,
+                ratioOf(normal, sharedPerFrame), ratioOf(fastest, sharedPerFrame));
     std::printf("cpu beside bare decoding: normal %.2fx, fastest %.2fx (goal: at most %.1fx)\n",
                 normalRatio, fastestRatio, kGoalRatio);
     return normalRatio <= kGoalRatio && fastestRatio <= kGoalRatio ? 0 : 1;

@@ -32,6 +32,23 @@ inline std::map<QString, long long> voluntarySwitchesByThread(const QByteArray &
     return result;
 }
 
+// The switches between two readings by the threads' names ("play-port"; unnamed threads go
+// by the program's name); a thread born in between counts whole.
+inline std::map<QString, long long>
+voluntarySwitchesByNameSince(const std::map<QString, long long> &before)
+{
+    std::map<QString, long long> result;
+    for (const auto &thread : voluntarySwitchesByThread()) {
+        QFile comm(QStringLiteral("/proc/self/task/") + thread.first + QStringLiteral("/comm"));
+        const QString name = comm.open(QIODevice::ReadOnly)
+                                 ? QString::fromLocal8Bit(comm.readAll().trimmed())
+                                 : QString();
+        const auto earlier = before.find(thread.first);
+        result[name] += thread.second - (earlier == before.end() ? 0 : earlier->second);
+    }
+    return result;
+}
+
 // The switches between two readings; a thread born in between counts whole.
 inline long long voluntarySwitchesSince(const std::map<QString, long long> &before,
                                         const QByteArray &name = {})

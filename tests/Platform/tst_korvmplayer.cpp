@@ -1,5 +1,6 @@
 #include "KorvMPlayer.h"
 #include "PlaybackPacer.h"
+#include "ThreadWakeups.h"
 #include "TqavClip.h"
 
 #include "lumora/Clock.h"
@@ -244,6 +245,7 @@ private slots:
     void pacerWaitEndsAtTheDueMillisecond_data();
     void pacerWaitEndsAtTheDueMillisecond();
     void pauseHoldsAndStepAdvances();
+    void pacedWorkerSleepsUntilTheClockMoves();
     void heldFrameKeepsItsPicture_data();
     void heldFrameKeepsItsPicture();
     void captureWritesTheShownPicture();
@@ -534,6 +536,60 @@ void TestKorvMPlayer::pauseHoldsAndStepAdvances()
         clock->advanceMs(40);
         QVERIFY(waitSettled(player, port));
         QCOMPARE(player.portStats(port).shown, uint64_t(4 + more));
+    }
+}
+
+void TestKorvMPlayer::pacedWorkerSleepsUntilTheClockMoves()
+{
+    // A worker that looked at a test's clock every millisecond, or woke for every block fed,
+    // would wake far more often than this while the clock stands.
+    constexpr long long kBound = 50;
+    lumora::ScopedManualClock clock;
+    tqavclip::Options options;
+    options.secondsPerFrame = 1;
+    const tqavclip::Stream &clip = stream(options);
+
+    korv::KorvMPlayer player;
+    const int port = openPort(player, KORV_STREAM_PLAYBACK, 0);
+    QVERIFY(port >= 0);
+    const int headFrames = 3;
+    QVERIFY(feedAll(player, port,
+                    QVector<QByteArray>{clip.header} + clip.frames.mid(0, headFrames)));
+    QVERIFY(waitSettled(player, port));
+    // The second picture is due 40 ms on, on a clock that does not move by itself. The rest
+    // of the stream comes meanwhile, in more blocks than the bound, each after the port
+    // settled on the one before, and wakes nobody.
+    const std::map<QString, long long> before = voluntarySwitchesByThread();
+    QVector<QByteArray> rest;
+    for (const QByteArray &frame : clip.frames.mid(headFrames)) {
+        const int quarter = frame.size() / 4;
+        rest << frame.left(quarter) << frame.mid(quarter, quarter)
+             << frame.mid(2 * quarter, quarter) << frame.mid(3 * quarter);
+    }
+    QVERIFY(rest.size() > kBound);
+    for (const QByteArray &piece : rest) {
+        QVERIFY(feedAll(player, port, {piece}));
+        QVERIFY(waitSettled(player, port));
+    }
+    QThread::msleep(500);
+    const long long wakeups = voluntarySwitchesByNameSince(before)[QStringLiteral("play-port")];
+    qInfo("%lld wake-ups of the port's worker while the clock stood", wakeups);
+    QVERIFY2(wakeups <= kBound, qPrintable(QStringLiteral("%1 wake-ups").arg(wakeups)));
+    QVERIFY(settled(player, port));
+    QCOMPARE(player.portStats(port).shown, uint64_t(1));
+
+    // The move that reaches the due time ends the wait.
+    clock->advanceMs(39);
+    QVERIFY(waitSettled(player, port));
+    QCOMPARE(player.portStats(port).shown, uint64_t(1));
+    clock->advanceMs(1);
+    QVERIFY(waitSettled(player, port));
+    QCOMPARE(player.portStats(port).shown, uint64_t(2));
+    // The blocks that came during the wait are all played.
+    for (int shown = 3; shown <= clip.frames.size(); ++shown) {
+        clock->advanceMs(40);
+        QVERIFY(waitSettled(player, port));
+        QCOMPARE(player.portStats(port).shown, uint64_t(shown));
     }
 }
 

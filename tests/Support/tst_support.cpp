@@ -21,6 +21,8 @@ private slots:
     void boundedLengthStopsAtCapacity();
     void waiterReturnsForItsReason_data();
     void waiterReturnsForItsReason();
+    void waiterSeesAMoveSinceItsToken_data();
+    void waiterSeesAMoveSinceItsToken();
     void dueTimesCompare();
 };
 
@@ -154,25 +156,78 @@ void TestSupport::waiterReturnsForItsReason_data()
            });
 }
 
+namespace {
+
+// Runs `wait` on a thread of its own, nudges once it runs, and tells whether the wait
+// returned.
+bool returnsWhenNudged(lumora::ClockWaiter &waiter, const std::function<void()> &wait,
+                       const std::function<void()> &nudge)
+{
+    std::atomic<bool> returned{false};
+    std::atomic<bool> started{false};
+    std::thread worker([&] {
+        started = true;
+        wait();
+        returned = true;
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (!started.load() && waited.elapsed() < 5000)
+        QTest::qWait(1);
+    nudge();
+    while (!returned.load() && waited.elapsed() < 5000)
+        QTest::qWait(10);
+    const bool result = returned.load();
+    // Whatever went wrong above, the thread must end before its objects go.
+    waiter.wake();
+    worker.join();
+    return result;
+}
+
+} // namespace
+
 void TestSupport::waiterReturnsForItsReason()
 {
     QFETCH(lumora::Due, due);
     QFETCH(Nudge, nudge);
     lumora::ScopedManualClock clock;
     lumora::ClockWaiter waiter;
-    std::atomic<bool> returned{false};
-    std::atomic<bool> started{false};
-    std::thread worker([&] {
-        started = true;
-        waiter.waitUntil(due);
-        returned = true;
-    });
-    QTRY_VERIFY(started.load());
+    QVERIFY(returnsWhenNudged(waiter, [&] { waiter.waitUntil(due); },
+                              [&] { nudge(*clock, waiter); }));
+}
+
+void TestSupport::waiterSeesAMoveSinceItsToken_data()
+{
+    QTest::addColumn<lumora::Due>("due");
+    QTest::addColumn<Nudge>("nudge");
+
+    // Each move comes after the token and before the wait, and falls short of the due time:
+    // only the token tells the waiter that the time it decided on is stale.
+    const int64_t monotonic = lumora::ManualClock().monotonicMs();
+    const int64_t wallMs = lumora::ManualClock().wallMs();
+    QTest::newRow("test clock moved a millisecond")
+        << lumora::Due::atMonotonicMs(monotonic + 86400000)
+        << Nudge([](lumora::ManualClock &clock, lumora::ClockWaiter &) { clock.advanceMs(1); });
+    QTest::newRow("test clock set a second on")
+        << lumora::Due::atWallSecond(wallMs / 1000 + 86400)
+        << Nudge([wallMs](lumora::ManualClock &clock, lumora::ClockWaiter &) {
+               clock.setWallSeconds(wallMs / 1000 + 1);
+           });
+    QTest::newRow("clock replaced") << lumora::Due::never()
+                                    << Nudge([](lumora::ManualClock &, lumora::ClockWaiter &) {
+                                           lumora::setClock(lumora::setClock(nullptr));
+                                       });
+}
+
+void TestSupport::waiterSeesAMoveSinceItsToken()
+{
+    QFETCH(lumora::Due, due);
+    QFETCH(Nudge, nudge);
+    lumora::ScopedManualClock clock;
+    lumora::ClockWaiter waiter;
+    const uint64_t token = waiter.moveToken();
     nudge(*clock, waiter);
-    QTRY_VERIFY_WITH_TIMEOUT(returned.load(), 5000);
-    // Whatever went wrong above, the thread must end before its objects go.
-    waiter.wake();
-    worker.join();
+    QVERIFY(returnsWhenNudged(waiter, [&] { waiter.waitUntil(due, token); }, [] {}));
 }
 
 void TestSupport::dueTimesCompare()

@@ -88,12 +88,28 @@ void ClockWaiter::clockMoved()
         waiter->clockMovedLocked();
 }
 
+uint64_t ClockWaiter::moveToken()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_clockMoves;
+}
+
 void ClockWaiter::waitUntil(const Due &due)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    const uint64_t moves = m_clockMoves;
+    waitLocked(lock, due, m_clockMoves);
+}
+
+void ClockWaiter::waitUntil(const Due &due, uint64_t token)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    waitLocked(lock, due, token);
+}
+
+void ClockWaiter::waitLocked(std::unique_lock<std::mutex> &lock, const Due &due, uint64_t token)
+{
     // The clock is read under the lock, so a move that follows the reading is seen.
-    while (!m_woken && m_clockMoves == moves) {
+    while (!m_woken && m_clockMoves == token) {
         if (due.isNever()) {
             m_wake.wait(lock);
             continue;

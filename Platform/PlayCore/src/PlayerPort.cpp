@@ -12,6 +12,8 @@
 #include <cmath>
 #include <vector>
 
+#include <pthread.h>
+
 namespace korv {
 
 namespace {
@@ -86,6 +88,8 @@ bool PlayerPort::startWorker(int mode, int bufferSize)
     changed();
     // A frame longer than the whole buffer could never have been fed; it is damage.
     m_worker = std::thread([this, bufferSize] { run(size_t(bufferSize)); });
+    // Named, so that its share of the process's time and wake-ups can be told apart.
+    pthread_setname_np(m_worker.native_handle(), "play-port");
     return true;
 }
 
@@ -237,7 +241,14 @@ int PlayerPort::inputData(const void *data, int length)
     m_input.emplace_back(static_cast<const char *>(data), length);
     m_buffered += size_t(length);
     m_stats.acceptedBytes += uint64_t(length);
-    changed();
+    // A worker waiting for its pending picture's time takes input only once it showed it:
+    // the block changes nothing it waits for, so it sleeps on, and stays settled.
+    if (m_waitingForDue) {
+        ++m_generation;
+        m_stats.idleGeneration = m_generation;
+    } else {
+        changed();
+    }
     return 1;
 }
 
@@ -784,6 +795,9 @@ void PlayerPort::run(size_t maxFrameLength)
                 m_wake.wait(lock);
             continue;
         }
+        // Taken before the clock is read: a test's clock that moves after the reading ends
+        // the wait below at once.
+        const uint64_t clockMoves = m_clockWaiter.moveToken();
         const int64_t now = lumora::clock().monotonicMs();
         if (m_restartPacing) {
             if (m_stats.shown == 0)
@@ -802,13 +816,15 @@ void PlayerPort::run(size_t maxFrameLength)
             m_hasPending = false;
             continue;
         }
-        // The shared clock decides when the next picture is due. The machine's clock gets
-        // there by itself, so the wait lasts until then (or a call); a test's clock moves
-        // without waking anyone, so under it the port looks again every millisecond.
+        // The shared clock decides when the next picture is due: the wait lasts until then,
+        // a move of a test's clock or a call.
         markIdle(now);
-        const bool systemClock = dynamic_cast<const lumora::SystemClock *>(&lumora::clock());
-        const int64_t wait = systemClock ? std::max<int64_t>(1, pacer.msUntilDue(now)) : 1;
-        m_wake.wait_for(lock, std::chrono::milliseconds(wait));
+        const lumora::Due due = lumora::Due::atMonotonicMs(now + pacer.msUntilDue(now));
+        m_waitingForDue = true;
+        lock.unlock();
+        m_clockWaiter.waitUntil(due, clockMoves);
+        lock.lock();
+        m_waitingForDue = false;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "PlaybackPacer.h"
 #include "StreamPipeline.h"
 
+#include "lumora/ClockWaiter.h"
 #include "nativewindow/VideoFrame.h"
 
 #include <QByteArray>
@@ -147,7 +148,12 @@ private:
                  std::shared_ptr<nativewindow::VideoFrame> frame, int64_t seconds);
     void markIdle(int64_t clockMs);
     void notifyShown(std::unique_lock<std::mutex> &lock);
-    void changed() { ++m_generation; m_wake.notify_all(); }
+    void changed()
+    {
+        ++m_generation;
+        m_wake.notify_all();
+        m_clockWaiter.wake();
+    }
     void stopWorker(std::unique_lock<std::mutex> &lock);
     void setOverlay(int window);
 
@@ -159,6 +165,8 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
+    // Where the worker waits for the next picture's time; a call wakes it there too.
+    lumora::ClockWaiter m_clockWaiter;
     std::thread m_worker;
     bool m_streamOpen = false;
     bool m_stopping = false;
@@ -200,6 +208,7 @@ private:
     bool m_regionInPicture = false;
     std::shared_ptr<const PictureHook> m_pictureHook;
     bool m_hasPending = false;
+    bool m_waitingForDue = false; // the worker sleeps until its pending picture is due
     KorvDrawCallback m_draw = nullptr;
     void *m_drawUser = nullptr;
     KorvShownCallback m_shownNotice = nullptr;

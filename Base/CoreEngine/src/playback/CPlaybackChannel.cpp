@@ -47,6 +47,8 @@ CPlaybackChannel::CPlaybackChannel(CoreEngine &engine, int kind, const char *dev
       m_save(CRecordFile::Copy, vendorKind),
       m_download(CRecordFile::Copy, vendorKind)
 {
+    // The worker's thread is named by this, so its time and wake-ups can be told apart.
+    setObjectName(QStringLiteral("Playback"));
     if (!m_ring.Allocate(kRingBytes))
         qDebug("----CPlaybackChannel---- no memory for the frame ring");
     {

@@ -40,7 +40,9 @@ private:
 // Where a worker sleeps between passes: until another thread wakes it, or until the shared
 // clock reaches the pass's due time. A test's clock moves only when told to, and each move
 // (or a change of clock) wakes every waiter, which then measures its due time again; the
-// system clock's own time is waited for with a real time-out.
+// system clock's own time is waited for with a real time-out. A worker that decides on the
+// clock's time before it waits takes a move token first, so a move that comes between its
+// reading and its wait is not missed.
 class LUMORA_SUPPORT_EXPORT ClockWaiter
 {
 public:
@@ -53,12 +55,17 @@ public:
     void wake();
     // Returns when woken, when the clock moved or changed, or once `due` is reached.
     void waitUntil(const Due &due);
+    // The clock's moves so far; taken before the clock is read.
+    uint64_t moveToken();
+    // As above, and at once when the clock moved since `token` was taken.
+    void waitUntil(const Due &due, uint64_t token);
 
     // Wakes every waiter of the process: the clock moved or was replaced.
     static void clockMoved();
 
 private:
     void clockMovedLocked();
+    void waitLocked(std::unique_lock<std::mutex> &lock, const Due &due, uint64_t token);
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
