@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <atomic>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <dlfcn.h>
@@ -28,7 +29,7 @@ char g_program[4096];
 int g_folder = -1;
 long long g_offsetSeconds = 0;
 char g_alternateStack[64 * 1024];
-std::atomic<bool> g_reporting{false};
+std::atomic<pid_t> g_reporter{0}; // the thread writing the report
 static_assert(std::atomic<bool>::is_always_lock_free, "the handler needs a lock-free flag");
 
 void writeAll(int fd, const char *data, size_t size)
@@ -111,9 +112,21 @@ void writeCrashDump(int signal, siginfo_t *info, void *)
 {
     // One report and one notice: a thread that faults while another writes the report waits
     // for the process to end.
-    if (g_reporting.exchange(true))
-        for (;;)
-            ::pause();
+    pid_t reporter = 0;
+    if (!g_reporter.compare_exchange_strong(reporter, ::gettid())) {
+        if (reporter != ::gettid())
+            for (;;)
+                ::pause();
+        // The reporting thread faulted again (a checker's own handler may turn the first
+        // signal into another): end now, never wait for itself.
+        ::signal(signal, SIG_DFL);
+        sigset_t pending;
+        sigemptyset(&pending);
+        sigaddset(&pending, signal);
+        ::sigprocmask(SIG_UNBLOCK, &pending, nullptr);
+        ::raise(signal);
+        ::_exit(128 + signal);
+    }
     signalsafe::Line name;
     const int fd = signalsafe::createStampedFile(g_folder, g_offsetSeconds, ".dmp", name);
     if (fd >= 0) {
