@@ -13,6 +13,7 @@
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,8 +30,11 @@ char g_program[4096];
 int g_folder = -1;
 long long g_offsetSeconds = 0;
 char g_alternateStack[64 * 1024];
+// The notice process's own stack until it runs the program: the handler's stack stays the
+// handler's.
+alignas(16) char g_noticeStack[64 * 1024];
 std::atomic<pid_t> g_reporter{0}; // the thread writing the report
-static_assert(std::atomic<bool>::is_always_lock_free, "the handler needs a lock-free flag");
+static_assert(std::atomic<pid_t>::is_always_lock_free, "the handler needs a lock-free flag");
 
 void writeAll(int fd, const char *data, size_t size)
 {
@@ -91,19 +95,24 @@ void writeReport(int fd, int signal, const siginfo_t *info)
     copyFile(fd, "/proc/self/maps");
 }
 
+int runNotice(void *reportName)
+{
+    char *const argv[] = {g_program, const_cast<char *>(kCrashNoticeArgument),
+        static_cast<char *>(reportName), nullptr};
+    ::execve(g_program, argv, environ);
+    ::_exit(127);
+}
+
 void startNotice(const char *reportName)
 {
     if (!g_program[0])
         return;
-    // vfork, not fork: fork runs the process's fork handlers and takes the allocator's locks,
-    // which the crashing thread may hold, and the dying process would then never end.
-    const pid_t child = ::vfork();
-    if (child == 0) {
-        char *const argv[] = {g_program, const_cast<char *>(kCrashNoticeArgument),
-            const_cast<char *>(reportName), nullptr};
-        ::execve(g_program, argv, environ);
-        ::_exit(127);
-    }
+    // A clone sharing the memory, on a stack of its own, that the handler waits on until it
+    // runs the program: unlike fork it runs no fork handlers and takes none of the allocator's
+    // locks, which the crashing thread may hold; unlike vfork it leaves the handler's stack
+    // alone.
+    ::clone(runNotice, g_noticeStack + sizeof g_noticeStack, CLONE_VM | CLONE_VFORK | SIGCHLD,
+        const_cast<char *>(reportName));
 }
 
 } // namespace
