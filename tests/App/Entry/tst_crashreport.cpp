@@ -88,11 +88,6 @@ void CrashReportTest::report()
     QFETCH(QString, name);
     QFETCH(bool, withLibrary);
     QFETCH(QString, function);
-#if defined(__SANITIZE_THREAD__)
-    // The thread checker runs vfork as a fork, which waits for the very lock this case holds.
-    if (kind == QLatin1String("segv-lock-held"))
-        QSKIP("vfork is a fork under the thread checker");
-#endif
     QTemporaryDir work;
     QTemporaryDir emptyFolder;
     QByteArray errors;
