@@ -594,10 +594,7 @@ void RealTimeScreen::showSingleMaxSlot(int index)
         relayCurrentSplit();
         setMaxButtonPicture(false);
     } else {
-        for (SingleScreen *other : qAsConst(m_windows))
-            other->hide();
-        takeLayoutItems();
-        m_layout->addWidget(window, 0, 0, 1, 1);
+        placeWindows({{window, QRect(0, 0, 1, 1)}}, {});
         if (window->isLivePlaying() && !m_polling && play.streamType != 0
             && m_playbackMode != 1) {
             closeWindowVideo(index, false);

@@ -371,10 +371,17 @@ void VideoGridTest::maximiseAndRestore()
         return out.join(QLatin1Char(' '));
     };
     engine()->clearPosted();
+    HideCounter counter;
+    window->installEventFilter(&counter);
     m_grid->showSingleMaxSlot(2);
     QCOMPARE(posts(), onMax);
     QVERIFY(window->isSingleMax());
     QCOMPARE(m_grid->gridLayout()->count(), 1);
+    // It fills the grid at once and stays shown; the others are hidden.
+    QCOMPARE(window->geometry(), m_grid->rect());
+    QCOMPARE(counter.hides.value(window), 0);
+    for (SingleScreen *other : m_grid->windows())
+        QCOMPARE(other->isHidden(), other != window);
     QCOMPARE(m_grid->maxButton()->toolTip(), QStringLiteral("Min"));
     QVERIFY(m_grid->maxButton()->styleSheet().contains(QLatin1String(":/singleScreen/returnmax")));
     window->setOpenState(2);
