@@ -334,28 +334,65 @@ void RealTimeScreen::layoutFixedSplit()
     int m = 0;
     int side = 0;
     layoutShape(m_windowCount, m, side);
-    for (SingleScreen *window : qAsConst(m_windows))
-        window->hide();
-    takeLayoutItems();
+    QVector<Placement> placements;
     if (m == 6 || m == 8) {
         const int big = m == 6 ? 2 : 3;
-        m_layout->addWidget(m_windows[0], 0, 0, big, big);
+        placements.append({m_windows[0], QRect(0, 0, big, big)});
         int k = 1;
         for (int row = 0; row < big; ++row)
-            m_layout->addWidget(m_windows[k++], row, big);
+            placements.append({m_windows[k++], QRect(big, row, 1, 1)});
         for (int column = 0; column <= big; ++column)
-            m_layout->addWidget(m_windows[k++], big, column);
+            placements.append({m_windows[k++], QRect(column, big, 1, 1)});
     } else {
         for (int k = 0; k < m && k < m_windows.size(); ++k)
-            m_layout->addWidget(m_windows[k], k / side, k % side);
+            placements.append({m_windows[k], QRect(k % side, k / side, 1, 1)});
     }
-    for (int k = 0; k < m && k < m_windows.size(); ++k) {
-        if (m_windows[k]->isHidden())
-            m_windows[k]->show();
-    }
+    placeWindows(placements, m_windows.mid(0, m));
     SingleScreen *selected = getScreen(m_selectedIndex);
     if ((!selected || selected->isHidden()) && !m_windows.isEmpty())
         wasSelectSlot(m_windows.first()->getIndex());
+}
+
+void RealTimeScreen::placeWindows(const QVector<Placement> &placements,
+                                  const QList<SingleScreen *> &shown)
+{
+    bool same = m_layout->count() == placements.size();
+    for (int i = 0; same && i < placements.size(); ++i) {
+        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        m_layout->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        const QRect &cell = placements[i].cells;
+        same = m_layout->itemAt(i)->widget() == placements[i].window && row == cell.y()
+               && column == cell.x() && rowSpan == cell.height() && columnSpan == cell.width();
+    }
+    // Every window shown would lay the grid out again at once, and every window hidden and
+    // shown again maps its native windows anew and drops its converted picture: the layout
+    // waits until all windows are in place, and windows that stay are left shown.
+    m_layout->setEnabled(false);
+    for (SingleScreen *window : qAsConst(m_windows)) {
+        const bool placed = shown.contains(window)
+                            || std::any_of(placements.begin(), placements.end(),
+                                           [window](const Placement &p) { return p.window == window; });
+        if (!placed && !window->isHidden())
+            window->hide();
+    }
+    if (!same) {
+        takeLayoutItems();
+        for (const Placement &p : placements)
+            m_layout->addWidget(p.window, p.cells.y(), p.cells.x(), p.cells.height(),
+                                p.cells.width());
+    }
+    for (const Placement &p : placements) {
+        if (p.window->isHidden())
+            p.window->show();
+    }
+    for (SingleScreen *window : shown) {
+        if (window->isHidden())
+            window->show();
+    }
+    m_layout->setEnabled(true);
+    m_layout->invalidate();
+    if (isVisible())
+        m_layout->activate();
 }
 
 void RealTimeScreen::setSplitNum(int count)
@@ -407,14 +444,13 @@ void RealTimeScreen::customSplitWndFunc(WndSplit split)
         return;
     }
     createScreens(split.count);
-    takeLayoutItems();
     for (SingleScreen *window : qAsConst(m_windows)) {
         if (window->isSingleMax())
             window->setSingleMax(false);
         if (window->getIndex() > split.count)
             closeWindowVideo(window->getIndex(), false);
-        window->hide();
     }
+    QVector<Placement> placements;
     int k = 1;
     for (auto it = groups.cbegin(); it != groups.cend(); ++it, ++k) {
         SingleScreen *window = getScreen(k);
@@ -422,12 +458,10 @@ void RealTimeScreen::customSplitWndFunc(WndSplit split)
             continue;
         // Cells are given by their corner lines: the span is the distance between them.
         const QRect &r = it.value();
-        m_layout->addWidget(window, r.top(), r.left(), std::max(1, r.height() - 1),
-                            std::max(1, r.width() - 1));
-        window->show();
+        placements.append({window, QRect(r.left(), r.top(), std::max(1, r.width() - 1),
+                                         std::max(1, r.height() - 1))});
     }
-    for (int i = 0; i < split.count && i < m_windows.size(); ++i)
-        m_windows[i]->show();
+    placeWindows(placements, m_windows.mid(0, split.count));
 }
 
 void RealTimeScreen::onSlotApplyCustomWndSplitFunc(WndSplit split)
@@ -560,10 +594,7 @@ void RealTimeScreen::showSingleMaxSlot(int index)
         relayCurrentSplit();
         setMaxButtonPicture(false);
     } else {
-        for (SingleScreen *other : qAsConst(m_windows))
-            other->hide();
-        takeLayoutItems();
-        m_layout->addWidget(window, 0, 0, 1, 1);
+        placeWindows({{window, QRect(0, 0, 1, 1)}}, {});
         if (window->isLivePlaying() && !m_polling && play.streamType != 0
             && m_playbackMode != 1) {
             closeWindowVideo(index, false);

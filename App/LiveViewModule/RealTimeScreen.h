@@ -8,6 +8,8 @@
 #include <QList>
 #include <QMap>
 #include <QPoint>
+#include <QRect>
+#include <QVector>
 #include <QWidget>
 
 #include <functional>
@@ -237,6 +239,11 @@ private:
     void moveVolumeSlider();
     void createScreens(int count);
     void layoutFixedSplit();
+    // Where a window lies in the grid: cells.x and y are its column and row, the size its
+    // spans.
+    struct Placement { SingleScreen *window; QRect cells; };
+    // Lays out the placed windows and shows them and the others given; hides the rest.
+    void placeWindows(const QVector<Placement> &placements, const QList<SingleScreen *> &shown);
     void relayCurrentSplit();
     void applyAspectMode(SingleScreen *window);
     void swapWindows(const QPoint &release);

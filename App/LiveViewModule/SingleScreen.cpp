@@ -49,6 +49,17 @@ bool isPlanViewText(const QString &text)
     return text.size() == 7 && allDigits(text) && text.at(6) == QLatin1Char('3');
 }
 
+// Whether no sibling widget lies above the widget, so raising it would change nothing.
+bool isTopmostChild(const QWidget *widget)
+{
+    const QObjectList &siblings = widget->parentWidget()->children();
+    for (auto it = siblings.crbegin(); it != siblings.crend(); ++it) {
+        if ((*it)->isWidgetType())
+            return *it == widget;
+    }
+    return false;
+}
+
 } // namespace
 
 SingleScreen::SingleScreen(QWidget *parent)
@@ -309,15 +320,22 @@ void SingleScreen::setAspect(int width, int height)
 
 void SingleScreen::centerVideoSurface()
 {
+    QSize size = m_surface->size();
     if (m_surfaceWidth > 0 && m_surfaceHeight > 0) {
         const int w = int(m_surfaceWidth);
         const int h = int(m_surfaceHeight);
         if (w > 0 && h > 0)
-            m_surface->setFixedSize(w, h);
+            size = QSize(w, h);
     }
-    m_surface->move((width() - m_surface->width()) / 2, (height() - m_surface->height()) / 2);
-    m_surface->raise();
-    m_surface->show();
+    // Each change of a native child's geometry is a round trip to the display server and a
+    // configure notice back: size and place go in one change, and none when both hold.
+    const QRect placed(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+    if (m_surface->geometry() != placed)
+        m_surface->setGeometry(placed);
+    if (!isTopmostChild(m_surface))
+        m_surface->raise();
+    if (m_surface->isHidden())
+        m_surface->show();
 }
 
 void SingleScreen::setBackgroundImage(const QString &path)

@@ -13,6 +13,8 @@
 #include "Managers/LiveScreenManager.h"
 
 #include <QGridLayout>
+#include <QMap>
+#include <QRegion>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
@@ -75,6 +77,21 @@ WndSplitDetail cell(int combine, int column, int row)
     return d;
 }
 
+// Counts the hide events of the widgets it watches.
+class HideCounter : public QObject
+{
+public:
+    QMap<QObject *, int> hides;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide)
+            ++hides[watched];
+        return false;
+    }
+};
+
 // A left press and release on the grid itself, in grid coordinates.
 void leftDrag(RealTimeScreen &grid, const QPoint &press, const QPoint &release)
 {
@@ -119,6 +136,8 @@ private slots:
     void cleanupTestCase();
     void splitRules_data();
     void splitRules();
+    void splitChangeLaysOutAtOnce_data();
+    void splitChangeLaysOutAtOnce();
     void sameCountRestoresOnly();
     void windowsBeyondTheCountStayAlive();
     void selectionFallsBackToWindowOne();
@@ -210,6 +229,49 @@ void VideoGridTest::splitRules()
         QVERIFY(!window->isHidden());
     }
     QCOMPARE(m_grid->gridLayout()->count(), shown);
+}
+
+void VideoGridTest::splitChangeLaysOutAtOnce_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    const int rows[][2] = {{64, 16}, {16, 64}, {1, 64}, {4, 9}, {9, 6}, {6, 8}, {8, 4}, {25, 1}};
+    for (const auto &row : rows)
+        QTest::addRow("%d to %d", row[0], row[1]) << row[0] << row[1];
+}
+
+void VideoGridTest::splitChangeLaysOutAtOnce()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    m_grid->setSplitNum(from);
+    QApplication::processEvents();
+    HideCounter counter;
+    for (SingleScreen *window : m_grid->windows())
+        window->installEventFilter(&counter);
+    m_grid->setSplitNum(to);
+    // Laid out before the call returns: every window of the split fills its cells, the cells
+    // cover the grid, and a window of both splits stays shown throughout.
+    QGridLayout *layout = m_grid->gridLayout();
+    QRegion covered;
+    int area = 0;
+    for (int k = 1; k <= to; ++k) {
+        SingleScreen *window = m_grid->getScreen(k);
+        QVERIFY(!window->isHidden());
+        const Place p = fixedPlace(to, k);
+        const QRect cells = layout->cellRect(p.row, p.column)
+                                .united(layout->cellRect(p.row + p.rowSpan - 1,
+                                                         p.column + p.columnSpan - 1));
+        QCOMPARE(window->geometry(), cells);
+        covered += cells;
+        area += cells.width() * cells.height();
+        if (k <= from)
+            QCOMPARE(counter.hides.value(window), 0);
+    }
+    QCOMPARE(covered, QRegion(m_grid->rect()));
+    QCOMPARE(area, m_grid->width() * m_grid->height());
+    for (int k = to + 1; k <= m_grid->windows().size(); ++k)
+        QVERIFY(m_grid->getScreen(k)->isHidden());
 }
 
 void VideoGridTest::sameCountRestoresOnly()
@@ -309,10 +371,17 @@ void VideoGridTest::maximiseAndRestore()
         return out.join(QLatin1Char(' '));
     };
     engine()->clearPosted();
+    HideCounter counter;
+    window->installEventFilter(&counter);
     m_grid->showSingleMaxSlot(2);
     QCOMPARE(posts(), onMax);
     QVERIFY(window->isSingleMax());
     QCOMPARE(m_grid->gridLayout()->count(), 1);
+    // It fills the grid at once and stays shown; the others are hidden.
+    QCOMPARE(window->geometry(), m_grid->rect());
+    QCOMPARE(counter.hides.value(window), 0);
+    for (SingleScreen *other : m_grid->windows())
+        QCOMPARE(other->isHidden(), other != window);
     QCOMPARE(m_grid->maxButton()->toolTip(), QStringLiteral("Min"));
     QVERIFY(m_grid->maxButton()->styleSheet().contains(QLatin1String(":/singleScreen/returnmax")));
     window->setOpenState(2);
