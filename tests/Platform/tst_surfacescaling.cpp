@@ -111,7 +111,9 @@ private slots:
     void resizedSurfacePaintsAtItsSize();
     void resizeRepaintsTheHeldFrame();
     void regionAndColourApplyAtTheWindowSize();
+    void sizeChangesDuringConversions_data();
     void sizeChangesDuringConversions();
+    void presentingThreadConvertsBeforePresentReturns();
     void badSizesAndFramesPaintNoPicture_data();
     void badSizesAndFramesPaintNoPicture();
     void captureKeepsTheDecodedSize();
@@ -219,8 +221,18 @@ void TestSurfaceScaling::regionAndColourApplyAtTheWindowSize()
     QCOMPARE(toImage(*frame).size(), QSize(320, 180));
 }
 
+void TestSurfaceScaling::sizeChangesDuringConversions_data()
+{
+    QTest::addColumn<bool>("presenterConverts");
+    QTest::newRow("the pool converts") << false;
+    // The presenting thread converts while the GUI thread resizes and the pool converts for
+    // the new sizes: one thread at a time works for the window.
+    QTest::newRow("the presenting thread converts") << true;
+}
+
 void TestSurfaceScaling::sizeChangesDuringConversions()
 {
+    QFETCH(bool, presenterConverts);
     VideoSurface surface;
     surface.resize(400, 225);
     surface.show();
@@ -231,6 +243,7 @@ void TestSurfaceScaling::sizeChangesDuringConversions()
     std::atomic<bool> stop{false};
     const int handle = surface.handle();
     std::thread presenter([&] {
+        WindowRegistry::setConvertsOnPresentingThread(presenterConverts);
         size_t i = 0;
         for (; !stop; ++i) {
             WindowRegistry::present(handle, frames[i % frames.size()]);
@@ -252,8 +265,10 @@ void TestSurfaceScaling::sizeChangesDuringConversions()
     }
     // Frames replaced before a conversion took them were never converted. Asked while frames
     // still come: each resize converts the newest frame again, so a presenter slowed by the
-    // machine's load may not yet have outrun the conversions.
-    QTRY_VERIFY(surface.counters().converted < surface.counters().presented);
+    // machine's load may not yet have outrun the conversions. A presenter that converts
+    // itself converts each frame it presents while the window has a size.
+    if (!presenterConverts)
+        QTRY_VERIFY(surface.counters().converted < surface.counters().presented);
     stop = true;
     presenter.join();
     // A frame of its own comes last: the repeated ones would also match a picture converted
@@ -264,6 +279,40 @@ void TestSurfaceScaling::sizeChangesDuringConversions()
     QTRY_VERIFY(holdsAtSize(surface, last, surface.devicePixels()));
     QCOMPARE(grabbed(surface), toImage(*last, surface.size()).convertToFormat(QImage::Format_RGB32));
     QCOMPARE(surface.counters().refused, uint64_t(0));
+}
+
+void TestSurfaceScaling::presentingThreadConvertsBeforePresentReturns()
+{
+    VideoSurface tile, hidden;
+    tile.resize(200, 112);
+    tile.show();
+    hidden.resize(160, 90);
+    QVERIFY(QTest::qWaitForWindowExposed(&tile));
+    const FramePtr first = makeFrame(640, 360, 0), second = makeFrame(640, 360, 40);
+    const FramePtr waiting = makeFrame(320, 180, 10);
+    bool heldAtOnce[2] = {false, false};
+    std::thread player([&] {
+        WindowRegistry::setConvertsOnPresentingThread(true);
+        const FramePtr frames[] = {first, second};
+        for (int i = 0; i < 2; ++i) {
+            WindowRegistry::present(tile.handle(), frames[i]);
+            heldAtOnce[i] = holdsAtSize(tile, frames[i], QSize(200, 112));
+        }
+        // A hidden window has no size to convert to: the frame waits for one.
+        WindowRegistry::present(hidden.handle(), waiting);
+        WindowRegistry::setConvertsOnPresentingThread(false);
+    });
+    player.join();
+    QVERIFY(heldAtOnce[0]);
+    QVERIFY(heldAtOnce[1]);
+    QCOMPARE(tile.counters().converted, uint64_t(2));
+    QCOMPARE(grabbed(tile), toImage(*second, QSize(200, 112)).convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(hidden.counters().converted, uint64_t(0));
+    // Shown later, on the GUI thread, it is converted by the pool.
+    hidden.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&hidden));
+    QTRY_VERIFY(holdsAtSize(hidden, waiting, QSize(160, 90)));
+    QCOMPARE(grabbed(hidden), toImage(*waiting, QSize(160, 90)).convertToFormat(QImage::Format_RGB32));
 }
 
 void TestSurfaceScaling::badSizesAndFramesPaintNoPicture_data()

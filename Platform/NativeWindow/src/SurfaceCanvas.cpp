@@ -12,7 +12,26 @@ namespace {
 // conversion writes another.
 constexpr size_t spareLimit = 2;
 
+thread_local bool convertsOnPresentingThread = false;
+// The canvas a presenting thread is to convert for once it has let go of the registry.
+thread_local std::shared_ptr<SurfaceCanvas> presentedCanvas;
+
 } // namespace
+
+void SurfaceCanvas::setConvertsOnPresentingThread(bool converts)
+{
+    convertsOnPresentingThread = converts;
+    // A canvas left waiting for this thread would never be converted.
+    if (!converts)
+        convertPresented();
+}
+
+void SurfaceCanvas::convertPresented()
+{
+    std::shared_ptr<SurfaceCanvas> canvas = std::move(presentedCanvas);
+    if (canvas)
+        canvas->convertNext();
+}
 
 SurfaceCanvas::SurfaceCanvas(Repaint repaint) : m_repaint(std::move(repaint)) {}
 
@@ -26,12 +45,17 @@ void SurfaceCanvas::present(FramePtr frame)
 {
     if (!frame)
         return;
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     if (!m_accepting)
         return;
     m_newest = std::move(frame);
     ++m_serial;
-    schedule();
+    if (schedule(convertsOnPresentingThread)) {
+        // A frame presented before without a conversion of its own goes to the pool.
+        if (presentedCanvas)
+            ConversionPool::instance().enqueue(std::move(presentedCanvas));
+        presentedCanvas = shared_from_this();
+    }
 }
 
 void SurfaceCanvas::setAccepting(bool accepting)
@@ -58,7 +82,7 @@ void SurfaceCanvas::resize(const QSize &devicePixels)
     if (size == m_size)
         return;
     m_size = size;
-    schedule();
+    schedule(false);
 }
 
 FramePtr SurfaceCanvas::newestFrame() const
@@ -115,12 +139,16 @@ bool SurfaceCanvas::needsConversion() const
     return !(m_refusedSerial == m_serial && m_refusedSize == m_size);
 }
 
-void SurfaceCanvas::schedule()
+bool SurfaceCanvas::schedule(bool convertHere)
 {
     if (m_queued || !needsConversion())
-        return;
+        return false;
+    // One thread at a time works for a canvas, the presenting one or one of the pool's.
     m_queued = true;
+    if (convertHere)
+        return true;
     ConversionPool::instance().enqueue(shared_from_this());
+    return false;
 }
 
 void SurfaceCanvas::convertNext()
@@ -173,7 +201,7 @@ void SurfaceCanvas::convertNext()
         m_spare.push_back(std::move(picture));
     m_queued = false;
     // A newer frame or size came meanwhile: back in the queue, behind the other windows.
-    schedule();
+    schedule(false);
 }
 
 } // namespace nativewindow

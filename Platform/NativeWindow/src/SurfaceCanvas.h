@@ -37,8 +37,12 @@ public:
     // The surface is going away: no more paints are asked for.
     void detach();
 
-    // Any thread; returns at once.
+    // Any thread; returns at once. A thread that converts what it presents calls
+    // convertPresented next, once it holds no lock of the registry.
     void present(FramePtr frame);
+    // For the calling thread only.
+    static void setConvertsOnPresentingThread(bool converts);
+    static void convertPresented();
     // False drops the frame and picture held, and every frame presented, until true again;
     // a conversion under way is not shown.
     void setAccepting(bool accepting);
@@ -56,12 +60,15 @@ public:
     FramePtr convertedFrame(QSize *size) const;
     SurfaceCounters counters() const;
 
-    // On a conversion thread: converts the newest frame if it still needs it.
+    // On a conversion thread, or the presenting one: converts the newest frame if it still
+    // needs it.
     void convertNext();
 
 private:
     bool needsConversion() const;
-    void schedule();
+    // Queues the canvas for the pool, or, with convertHere, returns true when the caller is
+    // to convert at once after letting go of the lock.
+    bool schedule(bool convertHere);
 
     mutable std::mutex m_mutex;
     Repaint m_repaint;

@@ -102,6 +102,7 @@ void VideoSurface::hideEvent(QHideEvent *event)
 void VideoSurface::presentFrame(FramePtr frame)
 {
     m_canvas->present(std::move(frame));
+    SurfaceCanvas::convertPresented();
 }
 
 void VideoSurface::setShowsFrames(bool shows)

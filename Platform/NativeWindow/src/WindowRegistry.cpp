@@ -1,5 +1,7 @@
 #include "nativewindow/WindowRegistry.h"
 
+#include "SurfaceCanvas.h"
+
 #include <QHash>
 
 #include <atomic>
@@ -79,12 +81,21 @@ bool WindowRegistry::present(int handle, FramePtr frame)
     // The sink is called under the lock, so it cannot be unregistered and deleted meanwhile;
     // presentFrame only stores the frame and returns. Sinks of other windows are called at
     // the same time.
-    std::shared_lock<std::shared_mutex> lock(registry().mutex);
-    FrameSink *sink = entryOf(handle).sink;
-    if (!sink || !frame)
-        return false;
-    sink->presentFrame(std::move(frame));
+    {
+        std::shared_lock<std::shared_mutex> lock(registry().mutex);
+        FrameSink *sink = entryOf(handle).sink;
+        if (!sink || !frame)
+            return false;
+        sink->presentFrame(std::move(frame));
+    }
+    // Outside the lock, so the GUI thread never waits for a conversion to change an entry.
+    SurfaceCanvas::convertPresented();
     return true;
+}
+
+void WindowRegistry::setConvertsOnPresentingThread(bool converts)
+{
+    SurfaceCanvas::setConvertsOnPresentingThread(converts);
 }
 
 void WindowRegistry::setSinkSize(int handle, FrameSink *sink, const QSize &window,

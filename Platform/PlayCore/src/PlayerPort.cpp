@@ -688,6 +688,9 @@ void PlayerPort::run(size_t maxFrameLength)
     int64_t hiddenBefore = INT64_MIN;
     uint64_t hiddenFrames = 0; // pictures still to pass over after a seek to a frame
     uint64_t frameNumber = 0;  // of the next picture decoded
+    // The picture just decoded is converted to window size here, while still in this
+    // thread's caches; a port's pictures are due 40 ms apart, a conversion takes a fraction.
+    nativewindow::WindowRegistry::setConvertsOnPresentingThread(true);
     std::unique_lock<std::mutex> lock(m_mutex);
     const bool live = m_mode != KORV_STREAM_PLAYBACK;
     if (m_file && m_onFileEvent) {

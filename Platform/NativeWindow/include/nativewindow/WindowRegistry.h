@@ -35,6 +35,11 @@ public:
 
     // Hands the frame to the window's sink; false when no window has this handle.
     static bool present(int handle, FramePtr frame);
+    // A thread that decodes frames of its own (a player's worker, never the GUI thread)
+    // converts the frames it presents to window size itself, before present returns: the
+    // decoded picture is still in its caches and no conversion thread is woken. Frames
+    // presented by other threads are converted by the shared conversion threads.
+    static void setConvertsOnPresentingThread(bool converts);
     // The window tells its size in window pixels and in device pixels, and again when it
     // changes; only for the sink registered under the handle. Negative sizes count as empty.
     static void setSinkSize(int handle, FrameSink *sink, const QSize &window,
