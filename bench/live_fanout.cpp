@@ -7,11 +7,12 @@
 // the frames presented, painted and superseded a second; the time from the live request to
 // the first painted frame; the resident memory per open port; and the case's processor time
 // beside bare libavcodec decoding of the same clip for as many frames, measured in this run
-// two ways: one decoder alone, and as many one-thread decoders as the case has windows,
-// taking the clip's access units in turn (the process decodes that many streams side by
-// side, which share the caches). The ratios come last.
+// three ways: as many threads as the case has windows, each decoding a stream of its own as
+// its units fall due at 25 fps (the work of the process without the engine, the player and
+// the windows); as many one-thread decoders taking the clip's access units in turn in one
+// thread; and one decoder alone. The ratios come last.
 // Goals: no window under 25 painted frames a second, and at most 1.2x bare decoding of as
-// many streams.
+// many live streams.
 // Then 16 streams of 1920x1080 of a Hik camera, which the player plays through its play
 // adapter, beside the same of an XM camera, which it plays itself, alternating over rounds:
 // processor time per presented frame. Goal: at most 5 % more through the adapter.
@@ -273,7 +274,8 @@ int main(int argc, char **argv)
     struct Ratio
     {
         const char *name;
-        double ratio;      // against as many decoders side by side
+        double liveRatio;  // against as many decoders in threads of their own, paced as live
+        double ratio;      // against as many decoders side by side in one thread
         double aloneRatio; // against one decoder alone
         double minPainted;
     };
@@ -290,6 +292,8 @@ int main(int argc, char **argv)
         const double alonePerFrame = bench::bareDecodeSecondsPerFrame(clipPath, 3.0);
         const double barePerFrame =
             bench::bareDecodeSecondsPerFrame(clipPath, 3.0, c.channels);
+        const double livePerFrame =
+            bench::bareLiveDecodeSecondsPerFrame(clipPath, 3.0, c.channels, 25);
         std::printf("\n%s streams into %dx%d tiles: frames a second per window "
                     "(presented / painted / superseded)\n",
                     c.name, c.tileWidth, c.tileHeight);
@@ -305,6 +309,8 @@ int main(int argc, char **argv)
         const double ratio = bareCpu > 0 ? r.cpu / bareCpu : 0;
         const double aloneCpu = alonePerFrame * r.presented;
         const double aloneRatio = aloneCpu > 0 ? r.cpu / aloneCpu : 0;
+        const double liveCpu = livePerFrame * r.presented;
+        const double liveRatio = liveCpu > 0 ? r.cpu / liveCpu : 0;
         std::printf("  painted fps per window avg=%.2f min=%.2f; first painted frame after the "
                     "live request: median %.0f ms, slowest %.0f ms (%d of %d windows)\n",
                     sumPainted / double(r.windows.size()), minPainted, r.firstMedianMs,
@@ -316,9 +322,12 @@ int main(int argc, char **argv)
                     "for as many; one decoder alone: %.2f ms a frame, %.1f%%\n",
                     c.channels, barePerFrame * 1000, 100.0 * bareCpu / r.wall,
                     alonePerFrame * 1000, 100.0 * aloneCpu / r.wall);
-        ratios.push_back({c.name, ratio, aloneRatio, minPainted});
+        std::printf("  bare libavcodec, %d threads each decoding a stream as it comes at 25 fps: "
+                    "%.2f ms a frame, %.1f%% of a core\n",
+                    c.channels, livePerFrame * 1000, 100.0 * liveCpu / r.wall);
+        ratios.push_back({c.name, liveRatio, ratio, aloneRatio, minPainted});
         // Counting to one frame of the measured time.
-        if (minPainted < kGoalFps - 1.0 / seconds || ratio > kGoalRatio)
+        if (minPainted < kGoalFps - 1.0 / seconds || liveRatio > kGoalRatio)
             status = 1;
     }
     // The adapter's side beside the player's own, alternating, after a round to warm up.
@@ -347,9 +356,10 @@ int main(int argc, char **argv)
     std::printf("\n");
     for (const Ratio &r : ratios)
         std::printf("%-15s slowest window %.2f painted fps (goal: none under %.0f), cpu %.2fx "
-                    "bare decoding of as many streams (goal: at most %.1fx), %.2fx one "
-                    "decoder alone\n",
-                    r.name, r.minPainted, kGoalFps, r.ratio, kGoalRatio, r.aloneRatio);
+                    "bare decoding of as many live streams (goal: at most %.1fx); %.2fx as "
+                    "many decoders in turn, %.2fx one decoder alone\n",
+                    r.name, r.minPainted, kGoalFps, r.liveRatio, kGoalRatio, r.ratio,
+                    r.aloneRatio);
     std::printf("%-15s cpu per stream %.3fx the player's own pipeline (goal: at most %.2fx)\n",
                 "hik adapter", adapterRatio, kGoalAdapterRatio);
     return status;

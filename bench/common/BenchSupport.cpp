@@ -18,7 +18,10 @@ extern "C" {
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
+#include <ctime>
+#include <thread>
 #include <cstring>
 #include <unistd.h>
 
@@ -200,11 +203,15 @@ QString devsimClipPath(const QString &clip)
            + devsim::ClipLibrary::fileName(spec);
 }
 
-double bareDecodeSecondsPerFrame(const QString &clipPath, double seconds, int streams)
+namespace {
+
+// The clip's access units, each padded for libavcodec, and the decoder for its codec.
+bool loadClipUnits(const QString &clipPath, std::vector<std::vector<uint8_t>> &units,
+                   const AVCodec *&codec)
 {
     QFile file(clipPath);
-    if (streams < 1 || !file.open(QIODevice::ReadOnly))
-        return 0;
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
     const QByteArray bytes = file.readAll();
     const bool h264 = clipPath.endsWith(QLatin1String(".h264"));
     devsim::Clip clip;
@@ -212,30 +219,60 @@ double bareDecodeSecondsPerFrame(const QString &clipPath, double seconds, int st
                                     reinterpret_cast<const uint8_t *>(bytes.constData()),
                                     size_t(bytes.size()), clip)
         || clip.units.empty())
-        return 0;
-    std::vector<std::vector<uint8_t>> units;
+        return false;
     for (const std::vector<uint8_t> &unit : clip.units) {
         units.push_back(unit);
         units.back().resize(unit.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
     }
-    const AVCodec *codec = avcodec_find_decoder(h264 ? AV_CODEC_ID_H264 : AV_CODEC_ID_HEVC);
+    codec = avcodec_find_decoder(h264 ? AV_CODEC_ID_H264 : AV_CODEC_ID_HEVC);
+    return codec != nullptr;
+}
+
+AVCodecContext *openOneThreadDecoder(const AVCodec *codec)
+{
+    AVCodecContext *context = avcodec_alloc_context3(codec);
+    if (!context)
+        return nullptr;
+    context->thread_count = 1;
+    if (avcodec_open2(context, codec, nullptr) < 0)
+        avcodec_free_context(&context);
+    return context;
+}
+
+// Decodes one unit; the pictures it gives.
+int64_t decodeUnit(AVCodecContext *context, AVPacket *packet, AVFrame *picture,
+                   const std::vector<uint8_t> &unit)
+{
+    packet->data = const_cast<uint8_t *>(unit.data());
+    packet->size = int(unit.size() - AV_INPUT_BUFFER_PADDING_SIZE);
+    int64_t frames = 0;
+    if (avcodec_send_packet(context, packet) < 0)
+        return 0;
+    while (avcodec_receive_frame(context, picture) == 0)
+        ++frames;
+    return frames;
+}
+
+} // namespace
+
+double bareDecodeSecondsPerFrame(const QString &clipPath, double seconds, int streams)
+{
+    std::vector<std::vector<uint8_t>> units;
+    const AVCodec *codec = nullptr;
+    if (streams < 1 || !loadClipUnits(clipPath, units, codec))
+        return 0;
     std::vector<AVCodecContext *> contexts;
     const auto closeAll = [&] {
         for (AVCodecContext *&context : contexts)
             avcodec_free_context(&context);
     };
     for (int i = 0; i < streams; ++i) {
-        AVCodecContext *context = codec ? avcodec_alloc_context3(codec) : nullptr;
+        AVCodecContext *context = openOneThreadDecoder(codec);
         if (!context) {
             closeAll();
             return 0;
         }
         contexts.push_back(context);
-        context->thread_count = 1;
-        if (avcodec_open2(context, codec, nullptr) < 0) {
-            closeAll();
-            return 0;
-        }
     }
     AVPacket *packet = av_packet_alloc();
     AVFrame *picture = av_frame_alloc();
@@ -245,14 +282,8 @@ double bareDecodeSecondsPerFrame(const QString &clipPath, double seconds, int st
     while (spent < seconds) {
         // Round robin by access unit: each decoder takes its stream's next unit in turn.
         for (const auto &unit : units) {
-            packet->data = const_cast<uint8_t *>(unit.data());
-            packet->size = int(unit.size() - AV_INPUT_BUFFER_PADDING_SIZE);
-            for (AVCodecContext *context : contexts) {
-                if (avcodec_send_packet(context, packet) < 0)
-                    continue;
-                while (avcodec_receive_frame(context, picture) == 0)
-                    ++frames;
-            }
+            for (AVCodecContext *context : contexts)
+                frames += decodeUnit(context, packet, picture, unit);
         }
         spent = threadCpuSeconds() - cpu0;
     }
@@ -260,6 +291,58 @@ double bareDecodeSecondsPerFrame(const QString &clipPath, double seconds, int st
     av_packet_free(&packet);
     closeAll();
     return frames > 0 ? spent / double(frames) : 0;
+}
+
+double bareLiveDecodeSecondsPerFrame(const QString &clipPath, double seconds, int streams,
+                                     int fps)
+{
+    std::vector<std::vector<uint8_t>> units;
+    const AVCodec *codec = nullptr;
+    if (streams < 1 || fps < 1 || !loadClipUnits(clipPath, units, codec))
+        return 0;
+    std::atomic<int64_t> frames{0};
+    std::atomic<int64_t> cpuNs{0};
+    std::atomic<bool> failed{false};
+    timespec start = {};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    const int64_t startNs = int64_t(start.tv_sec) * 1000000000 + start.tv_nsec + 50000000;
+    const int64_t periodNs = 1000000000 / fps;
+    const int64_t count = int64_t(seconds * fps);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < streams; ++i) {
+        threads.emplace_back([&, i] {
+            AVCodecContext *context = openOneThreadDecoder(codec);
+            AVPacket *packet = av_packet_alloc();
+            AVFrame *picture = av_frame_alloc();
+            if (!context || !packet || !picture) {
+                failed = true;
+            } else {
+                timespec cpu0 = {};
+                clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu0);
+                // Streams spread over the frame period, as cameras are not in step.
+                const int64_t offsetNs = periodNs * i / streams;
+                int64_t decoded = 0;
+                for (int64_t k = 0; k < count; ++k) {
+                    const int64_t dueNs = startNs + offsetNs + k * periodNs;
+                    const timespec due = {time_t(dueNs / 1000000000), long(dueNs % 1000000000)};
+                    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR)
+                        ;
+                    decoded += decodeUnit(context, packet, picture, units[size_t(k) % units.size()]);
+                }
+                timespec cpu1 = {};
+                clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu1);
+                cpuNs += (int64_t(cpu1.tv_sec) - cpu0.tv_sec) * 1000000000
+                         + (cpu1.tv_nsec - cpu0.tv_nsec);
+                frames += decoded;
+            }
+            av_frame_free(&picture);
+            av_packet_free(&packet);
+            avcodec_free_context(&context);
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    return !failed && frames > 0 ? double(cpuNs) / 1e9 / double(frames) : 0;
 }
 
 } // namespace bench

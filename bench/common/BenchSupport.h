@@ -60,6 +60,11 @@ QString devsimClipPath(const QString &clip);
 // decoders of one thread each take the clip's access units in turn, one unit each, as
 // that many live windows decode side by side.
 double bareDecodeSecondsPerFrame(const QString &clipPath, double seconds, int streams = 1);
+// The same as live windows decode it: that many threads, each with a decoder of one thread
+// of its own, each taking the clip's next access unit when it is due at the frame rate, the
+// streams spread over the frame period. Processor seconds per picture of those threads.
+double bareLiveDecodeSecondsPerFrame(const QString &clipPath, double seconds, int streams,
+                                     int fps);
 
 // Video windows of a tile size laid out in a grid of the columns given, as children of the
 // grid widget, which is sized to hold them.
