@@ -114,6 +114,7 @@ private slots:
     void sizeChangesDuringConversions_data();
     void sizeChangesDuringConversions();
     void presentingThreadConvertsBeforePresentReturns();
+    void surfacesGoneWithARepaintAskedForAreNotPainted();
     void badSizesAndFramesPaintNoPicture_data();
     void badSizesAndFramesPaintNoPicture();
     void captureKeepsTheDecodedSize();
@@ -313,6 +314,34 @@ void TestSurfaceScaling::presentingThreadConvertsBeforePresentReturns()
     QVERIFY(QTest::qWaitForWindowExposed(&hidden));
     QTRY_VERIFY(holdsAtSize(hidden, waiting, QSize(160, 90)));
     QCOMPARE(grabbed(hidden), toImage(*waiting, QSize(160, 90)).convertToFormat(QImage::Format_RGB32));
+}
+
+void TestSurfaceScaling::surfacesGoneWithARepaintAskedForAreNotPainted()
+{
+    // Pictures converted on the player's thread ask the GUI thread for repaints; a window
+    // deleted before its repaint runs is left alone, the others are painted.
+    std::vector<std::unique_ptr<VideoSurface>> surfaces;
+    for (int i = 0; i < 6; ++i) {
+        surfaces.push_back(std::make_unique<VideoSurface>());
+        surfaces.back()->resize(64, 36);
+        surfaces.back()->show();
+    }
+    for (const auto &surface : surfaces)
+        QVERIFY(QTest::qWaitForWindowExposed(surface.get()));
+    const FramePtr frame = makeFrame(320, 180, 30);
+    std::thread player([&] {
+        WindowRegistry::setConvertsOnPresentingThread(true);
+        for (const auto &surface : surfaces)
+            WindowRegistry::present(surface->handle(), frame);
+    });
+    player.join();
+    for (size_t i = 0; i < surfaces.size(); i += 2)
+        surfaces[i].reset();
+    for (size_t i = 1; i < surfaces.size(); i += 2) {
+        QTRY_VERIFY(surfaces[i]->paintedFrames() == 1);
+        QCOMPARE(grabbed(*surfaces[i]),
+                 toImage(*frame, QSize(64, 36)).convertToFormat(QImage::Format_RGB32));
+    }
 }
 
 void TestSurfaceScaling::badSizesAndFramesPaintNoPicture_data()
