@@ -440,8 +440,12 @@ void PlayShimOverVendorPlay::fullSourceBuffer()
     QVERIFY(a.PlaySDK_OpenStream(port, 4 * bytes.size(), 0, nullptr));
     QVERIFY(a.PlaySDK_Play(port, 0, 0, nullptr));
     QVERIFY(a.PlaySDK_Pause(port, 1, nullptr));
+    // The first block is taken to decode the picture held; a slow start would otherwise
+    // take it only after the buffer was found full, and make room again.
+    QVERIFY(a.PlaySDK_InputData(port, bytes.constData(), bytes.size(), 0, nullptr));
+    QTRY_COMPARE(a.PlaySDK_GetSourceBufferRemain(port, nullptr), 4 * bytes.size());
     int error = 0;
-    int accepted = 0;
+    int accepted = 1;
     while (accepted < 100 && a.PlaySDK_InputData(port, bytes.constData(), bytes.size(), 0, &error))
         ++accepted;
     QVERIFY(accepted >= 3 && accepted < 100);
