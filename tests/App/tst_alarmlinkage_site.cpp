@@ -7,6 +7,7 @@
 #include "SiteFixture.h"
 
 #include "CCommon.h"
+#include "DEVICENOTICE.h"
 #include "Database/SqlDeviceDatabase.h"
 #include "Managers/AlarmSubscribeManage.h"
 #include "Managers/CDevManager.h"
@@ -96,6 +97,14 @@ private slots:
                                  20000);
         drainNotices();
 
+        // The batch's block is freed with its reply; the test ends only once that came.
+        int batchReplies = 0;
+        const QMetaObject::Connection replies = connect(
+            facade, &CCommon::signalDeviceNotice, this, [&batchReplies](void *raw) {
+                const auto *notice = static_cast<const DEVICENOTICE *>(raw);
+                if (notice->type == LOT_Decode_ControlDECPlay && notice->subCode == 6)
+                    ++batchReplies;
+            });
         QCOMPARE(site.command("alarm cam motion 0 on"), QByteArray("OK sessions=1"));
         const QByteArray batch = "OK code=1 windows=1 full=- window=0:127.0.0.1:"
                                  + QByteArray::number(cam.port) + "/ch0/st0/dw20/p0";
@@ -104,7 +113,8 @@ private slots:
                                  20000);
         QVERIFY2(site.command("decoder split").contains(" plays=1 play=6,"),
                  site.command("decoder split").constData());
-        drainNotices(); // the replies free the blocks
+        QTRY_VERIFY_WITH_TIMEOUT((drainNotices(), batchReplies > 0), 20000);
+        disconnect(replies);
 
         EventPlanManage::destroyInstance();
         MessageCenter::destroyInstance();
