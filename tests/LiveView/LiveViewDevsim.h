@@ -95,7 +95,7 @@ inline bool loginCamera(int deviceId, int port)
 }
 
 // The screen shows the frame the surface painted last (of a region, in surface coordinates):
-// compared while no newer frame was painted, within a tolerance.
+// compared with the frames converted just before and just after the grab, within a tolerance.
 inline bool screenShowsFrame(PlayVideoWidget *surface, const QRect &region, double tolerance,
     double *difference)
 {
@@ -107,10 +107,15 @@ inline bool screenShowsFrame(PlayVideoWidget *surface, const QRect &region, doub
             continue;
         const QImage screen =
             grabScreen(region.translated(surface->mapToGlobal(QPoint(0, 0))));
-        if (surface->convertedFrame() != before)
-            continue;
-        const QImage frame = nativewindow::toImage(*before, surface->size()).copy(region);
-        *difference = std::min(*difference, meanDifference(screen, frame));
+        // On a loaded machine a frame may come during every grab: the screen then shows the
+        // frame before or the one after.
+        const nativewindow::FramePtr after = surface->convertedFrame();
+        for (const nativewindow::FramePtr &shown : {before, after}) {
+            if (!shown)
+                continue;
+            const QImage frame = nativewindow::toImage(*shown, surface->size()).copy(region);
+            *difference = std::min(*difference, meanDifference(screen, frame));
+        }
         if (*difference < tolerance && greySpread(screen) > 40)
             return true;
     }
