@@ -4,6 +4,7 @@
 
 #include "TimeLine/LeftWindowWidget.h"
 #include "TimeLine/PlayTimeAxisWidget.h"
+#include "TimeLine/TimeAxisWidget.h"
 
 #include <QLabel>
 
