@@ -17,6 +17,7 @@
 
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <memory>
 #include <vector>
@@ -96,6 +97,15 @@ inline void mouseOnRows(ChannelWindowWidget *rows, QEvent::Type type, const QPoi
     QMouseEvent event(type, pos, rows->mapToGlobal(pos.toPoint()),
                       type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
     QApplication::sendEvent(rows, &event);
+}
+
+// A wheel turn by angle (120 a notch) over a widget.
+inline void sendWheel(QWidget *widget, int angle)
+{
+    const QPointF pos(20, 10);
+    QWheelEvent event(pos, widget->mapToGlobal(pos.toPoint()), QPoint(), QPoint(0, angle),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &event);
 }
 
 // The middle of window row's band at x.

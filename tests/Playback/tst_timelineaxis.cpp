@@ -54,13 +54,6 @@ void hoverAt(TimeAxisWidget *axis, int x)
     QApplication::sendEvent(axis, &move);
 }
 
-void wheel(QWidget *widget, int angle)
-{
-    const QPointF pos(20, 10);
-    QWheelEvent event(pos, widget->mapToGlobal(pos.toPoint()), QPoint(), QPoint(0, angle), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(widget, &event);
-}
 
 bool isInk(QRgb pixel)
 {
@@ -439,7 +432,7 @@ void TimeLineAxisTest::wheelStep()
     QFETCH(double, step);
     auto ruler = shownRuler(903);
     QSignalSpy spy(ruler.get(), &PlayTimeAxisWidget::wheelAxis);
-    wheel(ruler->axis(), angle);
+    sendWheel(ruler->axis(), angle);
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).toDouble(), step);
 }

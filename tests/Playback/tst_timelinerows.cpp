@@ -331,9 +331,8 @@ void TimeLineRowsTest::onlyTheVisiblePartCounts()
     m_timeLine->scrollBarToValue(at(5, 0));
     QScrollArea *area = m_timeLine->rows()->rightArea();
     // The ruler places the time; the rows take over its scroll value.
-    const int value = int(timeline::timeToX(at(5, 0), m_timeLine->ruler()->axis()->width()));
-    QCOMPARE(m_timeLine->ruler()->hScrollValue(), value);
-    QCOMPARE(area->horizontalScrollBar()->value(), value);
+    QCOMPARE(m_timeLine->ruler()->hScrollValue(), int(x(at(5, 0))));
+    QCOMPARE(area->horizontalScrollBar()->value(), int(x(at(5, 0))));
     QVERIFY(!m_timeLine->hasRecord(1, at(0, 30), at(5, 30)));
     QVERIFY(!m_timeLine->hasRecord(1, at(1, 30), at(1, 30)));
     // A range reaching into the view finds the bar there.

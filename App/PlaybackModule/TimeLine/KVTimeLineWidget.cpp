@@ -5,7 +5,9 @@
 #include "TimeLine/WindowLogInfoWidget.h"
 
 #include <QLabel>
+#include <QEvent>
 #include <QMetaType>
+#include <QScrollArea>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -62,6 +64,7 @@ KVTimeLineWidget::KVTimeLineWidget(QWidget *parent)
     connect(m_toolBar, &OperatorToolwidget::right_axis, this, &KVTimeLineWidget::right_shift);
     connect(m_toolBar, &OperatorToolwidget::mark_axis, this, &KVTimeLineWidget::mark_flag);
     connect(m_ruler, &PlayTimeAxisWidget::wheelAxis, this, &KVTimeLineWidget::onSlotWheelAxis);
+    m_rows->rightArea()->installEventFilter(this);
 }
 
 void KVTimeLineWidget::zoom_in()
@@ -179,6 +182,15 @@ void KVTimeLineWidget::setDateText(const QString &text)
 void KVTimeLineWidget::updatePlayTime(int row, const QDateTime &time)
 {
     m_rows->updatePlayTime(row, time);
+}
+
+bool KVTimeLineWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    // The rows lose the width of their scroll bar; the ruler takes the same width, so both
+    // share one pixel scale and one scroll value.
+    if (watched == m_rows->rightArea() && event->type() == QEvent::Resize)
+        m_ruler->setAreaWidth(m_rows->visibleWidth());
+    return QWidget::eventFilter(watched, event);
 }
 
 void KVTimeLineWidget::paintEvent(QPaintEvent *event)

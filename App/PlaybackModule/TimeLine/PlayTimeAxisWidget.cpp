@@ -75,6 +75,17 @@ void PlayTimeAxisWidget::resetZoom()
     update();
 }
 
+void PlayTimeAxisWidget::setAreaWidth(int width)
+{
+    if (!m_areaWidthFixed) {
+        // The rest of the row stays empty beside the narrowed area.
+        static_cast<QHBoxLayout *>(layout())->addStretch();
+        m_areaWidthFixed = true;
+    }
+    m_area->setFixedWidth(std::max(0, width));
+    resetZoom();
+}
+
 void PlayTimeAxisWidget::onSlotSetHScrollValue(int value)
 {
     m_area->horizontalScrollBar()->setValue(value);

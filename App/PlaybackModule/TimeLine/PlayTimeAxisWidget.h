@@ -22,6 +22,9 @@ public:
     void zoom(int step);
     void shift(bool back);
     void resetZoom();
+    // Narrows the ruler to the width the rows show, so a time lies at the same x in both;
+    // back to level 0.
+    void setAreaWidth(int width);
 
     int zoomLevel() const { return m_scale.level(); }
     TimeAxisWidget *axis() const { return m_axis; }
@@ -56,4 +59,5 @@ private:
     ZoomScale m_scale;
     QPoint m_lastPos;
     int m_lastAreaX = 0;
+    bool m_areaWidthFixed = false;
 };

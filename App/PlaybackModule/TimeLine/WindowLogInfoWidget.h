@@ -33,6 +33,8 @@ public:
     void setCutMode(bool on);
 
     int zoomLevel() const { return m_scale.level(); }
+    // The rows' width at level 0: the part of the right area beside its vertical scroll bar.
+    int visibleWidth() const;
     ChannelWindowWidget *channelRows() const { return m_rows; }
     LeftWindowWidget *windowColumn() const { return m_column; }
     QScrollArea *leftArea() const { return m_leftArea; }
@@ -62,8 +64,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    int visibleWidth() const;
-
     QScrollArea *m_leftArea;
     QScrollArea *m_rightArea;
     LeftWindowWidget *m_column;
