@@ -169,8 +169,12 @@ void TimeLineCutTest::stopLineCannotPassTheStartLine()
     mouseOnRows(m_rows, QEvent::MouseMove, inRow(1, 230));
     QCOMPARE(m_rows->cutStop().x(), 230.0);
     QVERIFY(m_rows->timeTip()->isVisible());
-    QCOMPARE(m_rows->timeTip()->text(),
+    QLabel *tip = m_rows->timeTip();
+    QCOMPARE(tip->text(),
              timeline::timeAtX(230, m_rows->width()).toString(QStringLiteral("hh:mm:ss")));
+    // The time fits its tip, which stands at the pointer.
+    QVERIFY(tip->fontMetrics().horizontalAdvance(tip->text()) <= tip->contentsRect().width());
+    QCOMPARE(tip->pos(), inRow(1, 230).toPoint());
     mouseOnRows(m_rows, QEvent::MouseMove, inRow(1, 201));
     QCOMPARE(m_rows->cutStop().x(), 201.0);
     mouseOnRows(m_rows, QEvent::MouseMove, inRow(1, 190));

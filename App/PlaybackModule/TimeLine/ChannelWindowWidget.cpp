@@ -53,7 +53,10 @@ ChannelWindowWidget::ChannelWindowWidget(QWidget *parent)
     connect(m_releaseTimer, &TickTimer::timeout, this, [this] { m_releaseElapsed = true; });
 
     const QFontMetrics metrics(font());
-    m_timeTip->setFixedSize(8 * metrics.averageCharWidth(), metrics.height());
+    // Eight average characters, but never narrower than a time: digits run wider.
+    const int tipWidth = std::max(8 * metrics.averageCharWidth(),
+                                  metrics.horizontalAdvance(QStringLiteral("00:00:00")) + 2);
+    m_timeTip->setFixedSize(tipWidth, metrics.height());
     m_timeTip->setAttribute(Qt::WA_TranslucentBackground);
     m_timeTip->setStyleSheet(QStringLiteral("QLabel{ background:transparent; }"));
     m_timeTip->hide();
