@@ -65,6 +65,7 @@ private slots:
     void playLineAcrossAllRows();
     void questions_data();
     void questions();
+    void recordFromOfTheSelectedWindow();
     void pointBandFollowsThePicture();
     void onlyTheVisiblePartCounts();
     void firstRecordTime_data();
@@ -286,6 +287,7 @@ void TimeLineRowsTest::questions_data()
     QTest::newRow("row -1") << -1 << at(1, 30) << at(1, 30) << false;
     QTest::newRow("row 37") << 37 << at(1, 30) << at(1, 30) << false;
     QTest::newRow("row 37 without to") << 37 << at(1, 30) << QDateTime() << false;
+    QTest::newRow("row 0 without to") << 0 << at(1, 30) << QDateTime() << false;
 }
 
 void TimeLineRowsTest::questions()
@@ -301,6 +303,20 @@ void TimeLineRowsTest::questions()
     second.add(at(23, 0), at(0, 0, 0, 1));
     setRow(2, second);
     QCOMPARE(m_timeLine->hasRecord(row, from, to), answer);
+}
+
+void TimeLineRowsTest::recordFromOfTheSelectedWindow()
+{
+    Records first;
+    first.add(at(10, 0), at(12, 30));
+    setRow(2, first);
+    // Row 0 asks about the selected window.
+    QVERIFY(!m_rows->hasRecordFrom(0, at(9, 0)));
+    pressRow(2);
+    QVERIFY(m_rows->hasRecordFrom(0, at(9, 0)));
+    QVERIFY(m_rows->hasRecordFrom(-3, at(12, 30)));
+    QVERIFY(!m_rows->hasRecordFrom(0, at(12, 31)));
+    QVERIFY(!m_rows->hasRecordFrom(0, QDateTime()));
 }
 
 void TimeLineRowsTest::pointBandFollowsThePicture()
@@ -367,6 +383,14 @@ void TimeLineRowsTest::firstRecordTime()
     // The leftmost green pixel: within one pixel of 10:00.
     const double secondsPerPixel = 86400.0 / m_rows->width();
     QVERIFY2(qAbs(at(10, 0).secsTo(tm)) <= secondsPerPixel + 1, qPrintable(tm.toString()));
+    if (level == 0) {
+        // Drawing only the row's band answers as a grab of the whole rows does.
+        const QImage image = kittest::grab(m_rows);
+        const int column = timeline::firstColumnOfColour(image, 3 * 31, 4 * 31,
+                                                         timeline::kRecordColour);
+        QVERIFY(column > 0);
+        QCOMPARE(tm.time(), QTime(0, 0).addSecs(int(column / (m_rows->width() / 86400.0))));
+    }
 
     // A row without bars gives midnight today; rows out of range leave tm as it was.
     m_timeLine->onSlotGetFirstTimeSelected(tm, 5);

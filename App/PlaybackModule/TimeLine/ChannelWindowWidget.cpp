@@ -148,12 +148,10 @@ bool ChannelWindowWidget::hitTest(const QRectF &rect)
 
 bool ChannelWindowWidget::hasRecord(int row, const QDateTime &from, const QDateTime &to)
 {
-    if (!from.isValid())
+    if (!from.isValid() || !timeline::isWindow(row))
         return false;
     if (!to.isValid())
         return hasRecordFrom(row, from);
-    if (!timeline::isWindow(row))
-        return false;
     const double x1 = timeToX(from);
     const double x2 = timeToX(to);
     const double width = from == to ? 3.0 : x2 - x1 + 1;
