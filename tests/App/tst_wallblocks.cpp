@@ -281,8 +281,10 @@ void WallBlocksTest::bindDetailsTextsStayTerminated()
     crowded->count = 40;
     auto negative = cellWith(3, 1);
     negative->count = -3;
+    auto stray = cellWith(5000, 1); // a window number no cell has: not a free window's index
     auto scene = zeroed<DecoderScene>();
-    wallblocks::bindDetailsToScene({cell.get(), crowded.get(), negative.get(), nullptr}, *scene);
+    wallblocks::bindDetailsToScene(
+        {cell.get(), crowded.get(), negative.get(), nullptr, stray.get()}, *scene);
 
     const SceneSource &s = scene->windows[0].sources[0];
     QCOMPARE(std::strlen(s.address), size_t(127));
@@ -293,7 +295,9 @@ void WallBlocksTest::bindDetailsTextsStayTerminated()
     QCOMPARE(scene->windows[2].sourceCount, 0);
     QCOMPARE(scene->windows[3].index, 3);
     QCOMPARE(scene->windows[3].sourceCount, 0);
-    QCOMPARE(scene->windowCount, 4);
+    QCOMPARE(scene->windows[4].index, 4);
+    QCOMPARE(scene->windows[4].sourceCount, 1);
+    QCOMPARE(scene->windowCount, 5);
 }
 
 void WallBlocksTest::sceneToBindDetails()

@@ -2,7 +2,6 @@
 
 #include "CCommon.h"
 #include "DEVICENOTICE.h"
-#include "Database/StoreCommon.h"
 #include "DecoderBlocks.h"
 #include "Managers/CDevManager.h"
 #include "Managers/PushVideoWindow.h"

@@ -36,7 +36,7 @@ bool sameText(const char *a, size_t aSize, const char *b, size_t bSize)
     return aLength == lumora::boundedLength(b, bSize) && std::memcmp(a, b, aLength) == 0;
 }
 
-// The windows of one scene window's sources, cut to 16.
+// A scene window's sources into another window, cut to the 16 the program fills.
 void copySources(const SceneWindow &from, SceneWindow &to)
 {
     to.sourceCount = bounded(from.sourceCount, kWindowSources);
@@ -177,8 +177,10 @@ void bindDetailsToScene(const QVector<const TvWallBindDetails *> &cells, Decoder
         SceneWindow &window = scene.windows[i];
         ++scene.windowCount;
         const TvWallBindDetails *details = cells.at(i);
-        // A cell that never took a source still stands for its own window.
-        window.index = details && details->window > 0 ? details->window - 1 : i;
+        // A cell that never took a source still stands for its own window, and a cell never
+        // names a free window.
+        const bool named = details && details->window > 0 && details->window <= kFreeWindowBase;
+        window.index = named ? details->window - 1 : i;
         if (!details)
             continue;
         window.sourceCount = bounded(details->count, kWindowSources);
