@@ -2,7 +2,6 @@
 
 #include "CCommon.h"
 #include "DEVICENOTICE.h"
-#include "Database/StoreCommon.h"
 #include "DecoderBlocks.h"
 #include "Managers/CDevManager.h"
 #include "Managers/PushVideoWindow.h"
@@ -12,6 +11,7 @@
 #include "Records/ChannelInfo.h"
 #include "Records/DeviceInfo.h"
 #include "Records/SlaveStationInfo.h"
+#include "VideoWallBlocks/WallBlocks.h"
 #include "lumora/Clock.h"
 
 #include <QTime>
@@ -116,20 +116,12 @@ void EventPlanManage::fillBatchItem(WindowBatchPlan &block, int k, int channelKe
                                     int linkFlag)
 {
     TvWallBindDetails &item = block.windows[k];
-    item.window = k;
-    item.count = 1;
-    item.linkFlag = linkFlag;
-    TvWallBindSource &source = item.sources[0];
-    source.channel = (channelKey % 10000) / 10 - 1;
-    source.dwellTime = dwell;
+    item.count = 0;
     DeviceInfo camera;
-    if (CDevManager::instance()->getDevice(channelKey / 10000, &camera)) {
-        store::setFieldText(source.address, camera.ip);
-        source.port = camera.port;
-        store::setFieldText(source.user, camera.user);
-        // The decoder logs in to the camera itself, so it gets the camera's own password.
-        store::setFieldText(source.password, camera.passwd);
-    }
+    const bool known = CDevManager::instance()->getDevice(channelKey / 10000, &camera);
+    wallblocks::appendBatchSource(item, k, known ? &camera : nullptr,
+                                  (channelKey % 10000) / 10 - 1, dwell);
+    item.linkFlag = linkFlag;
 }
 
 void EventPlanManage::postBatch(WindowBatchPlan *block, int windowCount, int decoderId)

@@ -11,6 +11,7 @@
 #include "Records/DeviceInfo.h"
 #include "Records/TvWallInfo.h"
 #include "Records/VirtualScreenInfo.h"
+#include "VideoWallBlocks/WallBlocks.h"
 #include "Widgets/TickTimer.h"
 #include "lumora/Clock.h"
 
@@ -21,11 +22,6 @@
 namespace {
 
 const char kPlayModel[] = "VDU4470";
-
-int protocolOfVendor(int vendor)
-{
-    return vendor == 2 ? 1 : vendor == 6 ? 2 : 0;
-}
 
 int now()
 {
@@ -122,7 +118,7 @@ void TvWallPushLinkAlarmThread::addPushTask(int level, int wallId, int elapse,
         task->startTime = queued;
         task->secondTimeStamp = queued;
         task->elapse = elapse;
-        task->protocol = protocolOfVendor(camera.manufactory);
+        task->protocol = wallblocks::protocolOfVendor(camera.manufactory);
         putText(task->address, camera.ip, "address");
         task->port = camera.port;
         task->channel = channel - 1;
