@@ -1,5 +1,7 @@
 // Shows the demo installation's monitor page 1 playing the plan view "Demo", for a look by eye
 // (screenshots under Xvfb). Runs in a fresh temporary folder until it is stopped.
+// demolive_gallery [DEVICE AWAY_MS]: five seconds after the plan view plays, the device
+// restarts and stays away AWAY_MS, to show how a device that is away looks.
 #include "DemoSite.h"
 
 #include "Widgets/KitResources.h"
@@ -33,6 +35,22 @@ int main(int argc, char **argv)
         demo.playDemo();
     });
     poll.start(200);
+    // The device goes away once the plan view plays.
+    const QByteArray away = argc >= 3 ? QByteArray(argv[1]) + ' ' + QByteArray(argv[2])
+                                      : QByteArray();
+    QTimer restart;
+    QObject::connect(&restart, &QTimer::timeout, [&] {
+        if (poll.isActive())
+            return;
+        restart.stop();
+        QTimer::singleShot(5000, [&] {
+            std::printf("restart %s: %s\n", away.constData(),
+                demo.site.command("restart " + away).constData());
+            std::fflush(stdout);
+        });
+    });
+    if (!away.isEmpty())
+        restart.start(200);
     const int code = app.exec();
     demo.stop();
     return code;

@@ -36,8 +36,9 @@ struct PluginStream
 
 namespace {
 
-// Re-logins of a device that keeps failing back off up to this many base intervals (5 min).
-constexpr int64_t kMaxReloginFactor = 60;
+// Re-logins of a device that keeps failing back off up to this many base intervals: short
+// enough that a camera back from a reboot of minutes shows video again within seconds.
+constexpr int64_t kMaxReloginFactor = 2;
 
 } // namespace
 
@@ -343,7 +344,7 @@ void PluginBridge::onDisconnect(int id, void *, intptr_t)
         found->second.nextRetryMs = lumora::clock().monotonicMs() + reloginDelayMs(0);
     }
     qDebug().noquote() << "----PluginBridge---- login" << id << "lost its device";
-    SdkCore::instance().postLoginState(id, BRQNET_ERR_TIMEOUT, 0);
+    SdkCore::instance().postLost(id);
 }
 
 void PluginBridge::onMessage(int type, int id, const void *data, int length, int, intptr_t)
