@@ -4,6 +4,8 @@
 // restarts and stays away AWAY_MS, to show how a device that is away looks.
 #include "DemoSite.h"
 
+#include "Widgets/CSearchTree.h"
+#include "Widgets/DeviceTree.h"
 #include "Widgets/KitResources.h"
 
 #include <QApplication>
@@ -47,6 +49,10 @@ int main(int argc, char **argv)
             std::printf("restart %s: %s\n", away.constData(),
                 demo.site.command("restart " + away).constData());
             std::fflush(stdout);
+            // The device tree beside the windows, every node open, to show the channels.
+            RealVideoWidget *panel = demo.window->monitorPage(1)->body()->videoPanel();
+            panel->pointRadio()->click();
+            panel->deviceTree()->tree()->expandAll();
         });
     });
     if (!away.isEmpty())
