@@ -206,9 +206,9 @@ private slots:
         QTest::addColumn<qint64>("delayMs");
         QTest::newRow("first retry") << 0 << qint64(5000);
         QTest::newRow("after one failure") << 1 << qint64(10000);
-        // A camera back from a reboot of two minutes is tried again within ten seconds.
-        QTest::newRow("capped at ten seconds") << 2 << qint64(10000);
-        QTest::newRow("stays capped") << 1000 << qint64(10000);
+        QTest::newRow("after five") << 5 << qint64(160000);
+        QTest::newRow("capped at five minutes") << 6 << qint64(300000);
+        QTest::newRow("stays capped") << 1000 << qint64(300000);
     }
 
     void reloginBacksOff()

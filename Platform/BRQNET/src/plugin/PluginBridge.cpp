@@ -36,9 +36,8 @@ struct PluginStream
 
 namespace {
 
-// Re-logins of a device that keeps failing back off up to this many base intervals: short
-// enough that a camera back from a reboot of minutes shows video again within seconds.
-constexpr int64_t kMaxReloginFactor = 2;
+// Re-logins of a device that keeps failing back off up to this many base intervals (5 min).
+constexpr int64_t kMaxReloginFactor = 60;
 
 } // namespace
 
