@@ -1,9 +1,10 @@
-// bench_camera_restart_soak [RESTARTS]: a camera of an in-process devsim shown live in an
-// offscreen window through the SDK stand-in, the transport and the engine, restarted through
-// the control port RESTARTS times (100 by default). After each restart the window must paint
-// pictures stamped after the camera came back. Prints, every ten restarts, how many restarts
-// the live picture resumed after, the resident memory and the open descriptors; both should
-// stay flat.
+// bench_camera_restart_soak [RESTARTS] [AWAY_MS]: a camera of an in-process devsim shown live
+// in an offscreen window through the SDK stand-in, the transport and the engine, restarted
+// through the control port RESTARTS times (100 by default), each time staying away AWAY_MS
+// (100 by default). After each restart the window must paint pictures stamped after the camera
+// came back. Prints, every ten restarts, how many restarts the live picture resumed after, the
+// resident memory and the open descriptors (both should stay flat), and at the end resumed/total
+// with the mean time from the camera's return to its first new picture.
 
 #include "RegistryTestSupport.h"
 #include "SiteFixture.h"
@@ -81,9 +82,11 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("BRQNET_LOGIN_TIMEOUT_MS", "2000");
     qputenv("BRQNET_REQUEST_TIMEOUT_MS", "3000");
-    qputenv("BRQNET_RELOGIN_INTERVAL_MS", "200");
+    if (!qEnvironmentVariableIsSet("BRQNET_RELOGIN_INTERVAL_MS"))
+        qputenv("BRQNET_RELOGIN_INTERVAL_MS", "200");
     QApplication app(argc, argv);
     const int restarts = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
+    const int awayMs = argc > 2 ? std::max(0, std::atoi(argv[2])) : 100;
 
     testing::SiteFixture site;
     const QByteArray streams =
@@ -117,28 +120,34 @@ int main(int argc, char **argv)
     const int startFds = openDescriptors();
     std::printf("start: resident %ld KiB, %d descriptors\n", startKiB, startFds);
     int resumed = 0;
+    double returnToPictureMs = 0;
     QElapsedTimer total;
     total.start();
     for (int round = 1; round <= restarts; ++round) {
         const size_t skip = log.size();
-        site.command("restart cam 100");
+        QElapsedTimer away;
+        away.start();
+        site.command("restart cam " + QByteArray::number(awayMs));
         const bool back = waitFor(
             [&] {
                 const std::vector<int> seen = log.since(skip);
                 return seen.size() >= 2 && seen.front() < 0 && seen.back() == 0;
             },
-            10000);
+            awayMs + 10000);
         const int64_t backSecond = lumora::clock().wallSeconds();
         const int painted = surface.paintedFrames();
         const bool paints = back && waitFor(
                                         [&] {
                                             const nativewindow::FramePtr shown =
                                                 surface.currentFrame();
-                                            return surface.paintedFrames() > painted + 10
-                                                   && shown && shown->timeMs / 1000 > backSecond;
+                                            return surface.paintedFrames() > painted
+                                                   && shown && shown->timeMs / 1000 >= backSecond;
                                         },
                                         5000);
-        resumed += paints ? 1 : 0;
+        if (paints) {
+            ++resumed;
+            returnToPictureMs += double(std::max<qint64>(0, away.elapsed() - awayMs));
+        }
         if (round % 10 == 0 || round == restarts)
             std::printf("after %3d restarts: live resumed %3d times, resident %ld KiB (%+ld), "
                         "%d descriptors (%+d)\n",
@@ -146,8 +155,10 @@ int main(int argc, char **argv)
                         openDescriptors(), openDescriptors() - startFds);
         std::fflush(stdout);
     }
-    std::printf("%d of %d restarts resumed the live picture, %.1f s a restart\n", resumed,
-                restarts, total.elapsed() / 1000.0 / restarts);
+    std::printf("away %d ms: resumed %d/%d, %.1f s a restart, first new picture %.1f s after "
+                "the camera was back\n",
+                awayMs, resumed, restarts, total.elapsed() / 1000.0 / restarts,
+                resumed ? returnToPictureMs / resumed / 1000.0 : 0.0);
     live.id = LOT_Real_StopPlay;
     core.PostRequest(&live, 1);
     core.Uninit();

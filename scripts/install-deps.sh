@@ -7,7 +7,7 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config git
     qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite libsqlite3-dev libqt5websockets5-dev libqt5svg5-dev
     qttools5-dev-tools libqt5opengl5-dev
-    libqwt-qt5-dev libxlsxwriter-dev libkf5archive-dev libsdl2-dev
+    libqwt-qt5-dev libxlsxwriter-dev libkf5archive-dev libsdl2-dev libsodium-dev
     libavcodec-dev libavutil-dev libswscale-dev libavformat-dev ffmpeg
     xvfb xauth fonts-dejavu-core fonts-wqy-microhei fonts-liberation2
     sqlite3 iproute2

@@ -81,6 +81,9 @@ GlobalDataCenter::GlobalDataCenter()
                                  : g_applicationDirectoryOverride)
 {
     writeSoundDefaults();
+    // SDL's own SIGINT and SIGTERM handlers would only post a quit event nobody reads; the
+    // program ends on those signals itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     g_sdlInitialised = SDL_Init(SDL_INIT_AUDIO) >= 0;
     if (!g_sdlInitialised)
         qDebug() << "SDL audio init error!";

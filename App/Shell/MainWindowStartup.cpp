@@ -20,6 +20,7 @@
 #include "Managers/CDevManager.h"
 #include "Managers/FaceCompareDataManager.h"
 #include "Managers/LiveScreenManager.h"
+#include "Managers/EventPlanManage.h"
 #include "Managers/MessageCenter.h"
 #include "NSplashscreen.h"
 #include "PushLiveAreaAdapter.h"
@@ -111,6 +112,9 @@ void MainWindow::initFilePaths()
     SqlVisitorDatabase::instance();
     SqlCompareDatabase::instance();
     MessageCenter::instance()->start();
+    // The alarm linkage listens from the first alarm on: made later, by the first alarm the
+    // status bar counts, it would miss that alarm's pop-up.
+    EventPlanManage::instance();
     GlobalDataCenter *settings = GlobalDataCenter::instance();
     const QString folder = settings->applicationDirectory();
     QSettings config(ConfigKeys::fileName, QSettings::IniFormat);

@@ -2,6 +2,7 @@
 
 #include "ConfigKeys.h"
 #include "CrashReport.h"
+#include "ExitSignals.h"
 #include "Database/SqlLogDatabase.h"
 #include "FirstRun.h"
 #include "InstanceLock.h"
@@ -141,6 +142,8 @@ int lumoraMain(int argc, char **argv)
 
     // 4-5.
     auto app = std::make_unique<QApplication>(argc, argv);
+    // SIGTERM, SIGINT and SIGHUP end the event loops like the close button does.
+    auto exitSignals = std::make_unique<ExitSignals>();
     auto settings = std::make_unique<QSettings>(ConfigKeys::fileName, QSettings::IniFormat);
     if (settings->value(ConfigKeys::logging).toInt() == 1)
         qInstallMessageHandler(logMessageHandler);
@@ -256,6 +259,7 @@ int lumoraMain(int argc, char **argv)
     releaseCrashReportLibrary(crashLibrary);
     segment.detach();
     settings.reset();
+    exitSignals.reset();
     app.reset();
     return 0;
 }

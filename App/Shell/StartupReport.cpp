@@ -1,9 +1,14 @@
 #include "StartupReport.h"
 
 #include "Database/SqlVerifyServDatabase.h"
+#include "HomeWidget.h"
+#include "MainWindow.h"
 #include "Managers/CDevManager.h"
+#include "Managers/EventPlanManage.h"
 #include "Managers/FaceCompareDataManager.h"
+#include "Managers/PushVideoWindow.h"
 #include "ProcessEntry.h"
+#include "Widgets/BottomWidget.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -52,15 +57,36 @@ QString siteState()
         .arg(count);
 }
 
+// What the operator sees of the alarms: the home page's status bar and the alarm pop-up.
+QString alarmState(QWidget *window)
+{
+    int counted = 0;
+    if (auto *main = qobject_cast<MainWindow *>(window)) {
+        if (main->homeWidget() && main->homeWidget()->bottomWidget())
+            counted = main->homeWidget()->bottomWidget()->totalCount();
+    }
+    const EventPlanManage *plans = EventPlanManage::existing();
+    const bool popup = plans && plans->pushWindow() && plans->pushWindow()->isVisible();
+    return QStringLiteral("alarms counted %1, pop-up %2")
+        .arg(counted)
+        .arg(popup ? QStringLiteral("shown") : QStringLiteral("hidden"));
+}
+
 void watch(const QString &report, QWidget *window)
 {
     auto *timer = new QTimer(window);
     auto last = std::make_shared<QString>();
-    QObject::connect(timer, &QTimer::timeout, window, [report, last] {
+    auto lastAlarms = std::make_shared<QString>();
+    QObject::connect(timer, &QTimer::timeout, window, [report, last, lastAlarms, window] {
         const QString state = siteState();
         if (state != *last) {
             *last = state;
             writeLine(report, state);
+        }
+        const QString alarms = alarmState(window);
+        if (alarms != *lastAlarms) {
+            *lastAlarms = alarms;
+            writeLine(report, alarms);
         }
         if (QFile::exists(report + QStringLiteral(".quit")))
             QCoreApplication::exit(0);

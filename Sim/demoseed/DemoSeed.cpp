@@ -8,7 +8,10 @@
 #include "Database/SqlDeviceDatabase.h"
 #include "Database/SqlVerifyServDatabase.h"
 #include "EngineProto.h"
+#include "Managers/AlarmSubscribeManage.h"
 #include "Managers/CDevManager.h"
+#include "Managers/EventPlanManage.h"
+#include "NodeKey.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +19,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
+
+#include <cstring>
 
 namespace {
 
@@ -174,6 +179,111 @@ bool seedDemoPlanView(QString *error)
     return true;
 }
 
+// The encoders (cameras and recorders) of the seeded site, by id.
+QList<DeviceInfo> seededEncoders()
+{
+    QMap<int, DeviceInfo> devices;
+    SqlDeviceDatabase::instance()->loadDevices(devices);
+    QList<DeviceInfo> encoders;
+    for (const DeviceInfo &device : qAsConst(devices)) {
+        if (device.devclass == 1)
+            encoders.append(device);
+    }
+    return encoders;
+}
+
+// Every alarm kind of every camera and recorder armed all week in the subscription store, so
+// that the alarms the demo devices raise pass the alarm gate from the first minute: video
+// loss, motion, video block and the intelligent families (faces, blacklist hits) on each
+// video channel, the alarm input's alarm on each input.
+bool seedAlarmSubscriptions(QString *error)
+{
+    static const QList<int> channelKinds = {2, 3, 4, 50, 75, 100, 150, 180, 200};
+    static const QList<int> inputKinds = {5};
+    // One node (1 video channel, 2 alarm input) armed for the kinds all week.
+    const auto armed = [](const DeviceInfo &device, int way, int nodeKind,
+                          const QList<int> &kinds) {
+        AlarmSubscribeInfo entry;
+        entry.deviceId = device.deviceId;
+        entry.wayNum = way;
+        entry.nodeKind = nodeKind;
+        entry.state = 1;
+        for (const int kind : kinds) {
+            AlarmParameterInfo parameter;
+            parameter.alarmType = kind;
+            parameter.schedule = QByteArray(kWeekScheduleBytes, char(kScheduleArmed));
+            entry.schedules.insert(kind, parameter);
+        }
+        return entry;
+    };
+    AlarmSubscribeManage *store = AlarmSubscribeManage::instance();
+    if (store->createTables() != 0) {
+        *error = QStringLiteral("the alarm subscription store cannot be opened");
+        AlarmSubscribeManage::destroyInstance();
+        return false;
+    }
+    for (const DeviceInfo &device : seededEncoders()) {
+        for (int way = 1; way <= device.videoInNum; ++way)
+            store->saveSubscribe(device.myGroup, armed(device, way, 1, channelKinds));
+        for (int input = 1; input <= device.alarmInNum; ++input)
+            store->saveSubscribe(device.myGroup, armed(device, input, 2, inputKinds));
+    }
+    AlarmSubscribeManage::destroyInstance();
+    return true;
+}
+
+// The plan "Demo motion": a motion alarm of any camera or recorder channel is an alarm of the
+// highest level, all week, and pops up the live video of its own channel.
+bool seedMotionPlan(QString *error)
+{
+    EventPlanManage *plans = EventPlanManage::instance();
+    const auto fail = [error](const QString &why) {
+        *error = why;
+        EventPlanManage::destroyInstance();
+        return false;
+    };
+    if (plans->openDatabase() != 0)
+        return fail(QStringLiteral("the event plan store cannot be opened"));
+    plans->loadAll();
+    EventPlanInfo plan;
+    plan.id = plans->newPlanId();
+    qstrncpy(plan.name, "Demo motion", sizeof plan.name);
+    plan.alarmType = 3;
+    plan.level = 0;
+    plan.active = 1;
+    std::memset(plan.time.bytes, WeekSchedule::kArmed, sizeof plan.time.bytes);
+    qstrncpy(plan.description, "motion on the demo site pops up its camera",
+             sizeof plan.description);
+    if (plans->insertPlanRow(plan) != 0)
+        return fail(QStringLiteral("the plan \"Demo motion\" could not be stored"));
+    QList<EPChannelInfo> sources;
+    QList<EPLinkChannelInfo> links;
+    for (const DeviceInfo &device : seededEncoders()) {
+        for (int way = 1; way <= device.videoInNum; ++way) {
+            EPChannelInfo source;
+            source.id = sources.size() + 1;
+            source.parentSN = plan.id;
+            source.channelId = nodeKey(device.deviceId, way, 1);
+            source.deviceId = device.deviceId;
+            source.num = way;
+            source.alarmType = plan.alarmType;
+            sources.append(source);
+            EPLinkChannelInfo link;
+            link.id = links.size() + 1;
+            link.parentSN = plan.id;
+            link.channelId = source.channelId;
+            link.deviceId = device.deviceId;
+            link.num = way;
+            link.link = EPLinkChannelInfo::Live;
+            links.append(link);
+        }
+    }
+    if (plans->insertSourceRows(sources) != 0 || plans->insertLinkChannelRows(links) != 0)
+        return fail(QStringLiteral("the plan \"Demo motion\" could not be stored"));
+    EventPlanManage::destroyInstance();
+    return true;
+}
+
 } // namespace
 
 bool seedDemo(const DemoSeedOptions &options, QString *error)
@@ -186,7 +296,7 @@ bool seedDemo(const DemoSeedOptions &options, QString *error)
         }
     }
     if (!seedDevices(options, error) || !seedFaceServer(options, error)
-        || !seedDemoPlanView(error))
+        || !seedDemoPlanView(error) || !seedAlarmSubscriptions(error) || !seedMotionPlan(error))
         return false;
 
     QSettings config(ConfigKeys::fileName, QSettings::IniFormat);

@@ -1,9 +1,13 @@
 #include "Database/SqlDeviceDatabase.h"
+#include "Database/StoredSecret.h"
 #include "DebugLines.h"
 #include "FileMode.h"
 #include "StoreTestSupport.h"
 
 #include <QtTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 
@@ -137,6 +141,42 @@ enum Scenario {
 
 Q_DECLARE_METATYPE(Scenario)
 
+namespace {
+
+enum SecretCase { RoundTrip, Legacy, WrongKey, Tampered, KeyOthersCanRead };
+enum SecretOwner { Device, Node };
+
+// Writes a key file of 32 random bytes with the given mode, in place of the folder's key.
+bool writeKeyFile(int mode)
+{
+    QFile::remove(QLatin1String(StoredSecret::kKeyFile));
+    QByteArray bytes(32, '\0');
+    QFile random(QStringLiteral("/dev/urandom"));
+    if (!random.open(QIODevice::ReadOnly) || random.read(bytes.data(), 32) != 32)
+        return false;
+    const int fd = ::open(StoredSecret::kKeyFile, O_WRONLY | O_CREAT | O_EXCL, mode);
+    const bool ok = fd >= 0 && ::fchmod(fd, mode_t(mode)) == 0
+        && ::write(fd, bytes.constData(), 32) == 32;
+    if (fd >= 0)
+        ::close(fd);
+    StoredSecret::forgetKey();
+    return ok;
+}
+
+// A sealed text with one character of its sealed bytes changed to another base64 character.
+QString tamper(const QString &sealed)
+{
+    QString changed = sealed;
+    const int at = changed.size() - 8;
+    changed[at] = changed.at(at) == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+    return changed;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(SecretCase)
+Q_DECLARE_METATYPE(SecretOwner)
+
 class TestDeviceStore : public QObject
 {
     Q_OBJECT
@@ -157,6 +197,8 @@ private slots:
     void textsRoundTripWhole();
     void passwordFileIsOwnerOnly_data();
     void passwordFileIsOwnerOnly();
+    void passwordsSealedAtRest_data();
+    void passwordsSealedAtRest();
     void fileThatIsNotADatabaseStaysAsItIs();
 
 private:
@@ -208,6 +250,8 @@ void TestDeviceStore::cleanup()
     m_store = nullptr;
     QVERIFY(!QSqlDatabase::contains(kFile));
     QFile::remove(kFile);
+    QFile::remove(QLatin1String(StoredSecret::kKeyFile));
+    StoredSecret::forgetKey();
 }
 
 void TestDeviceStore::createStatementsAndNames()
@@ -707,6 +751,132 @@ void TestDeviceStore::passwordFileIsOwnerOnly()
     QVERIFY(::chmod(QFile::encodeName(kFile).constData(), 0644) == 0);
     QVERIFY(m_store->ensureOpen());
     QCOMPARE(fileMode(kFile), 0600);
+}
+
+void TestDeviceStore::passwordsSealedAtRest_data()
+{
+    QTest::addColumn<SecretOwner>("owner");
+    QTest::addColumn<SecretCase>("secret");
+    QTest::newRow("device, round trip") << Device << RoundTrip;
+    QTest::newRow("decoder node, round trip") << Node << RoundTrip;
+    QTest::newRow("device, legacy plain value sealed at its next write") << Device << Legacy;
+    QTest::newRow("decoder node, legacy plain value sealed at its next write") << Node << Legacy;
+    QTest::newRow("device, another installation's key") << Device << WrongKey;
+    QTest::newRow("decoder node, another installation's key") << Node << WrongKey;
+    QTest::newRow("device, altered value") << Device << Tampered;
+    QTest::newRow("device, key file others can read") << Device << KeyOthersCanRead;
+}
+
+// Passwords the workstation sends again are sealed in the store: the file never holds them,
+// a value from before sealing still logs in and is sealed when written again, and a value
+// the key does not open logs a clear line and gives no password that logs in.
+void TestDeviceStore::passwordsSealedAtRest()
+{
+    QFETCH(SecretOwner, owner);
+    QFETCH(SecretCase, secret);
+    const QString password = QStringLiteral("Gate-pw-7731");
+    SqlDeviceDatabase::release();
+    QFile::remove(kFile);
+    QVERIFY(writeKeyFile(secret == KeyOthersCanRead ? 0644 : 0600));
+    DebugLines lines;
+    m_store = SqlDeviceDatabase::instance();
+    const QString column = owner == Device ? QStringLiteral("passwd from DeviceTable")
+                                           : QStringLiteral("pass from NvdNodeTable");
+    const auto stored = [&] {
+        return RawFile(kFile).value(QStringLiteral("select ") + column).toString();
+    };
+    const auto loaded = [&] {
+        if (owner == Device)
+            return devices().value(7).passwd;
+        NvdNodeDBInfo *rows = nullptr;
+        int count = 0;
+        m_store->getNvdNodes(NvdNodeDBInfo(), &rows, &count);
+        const QString pass = count == 1 ? rows[0].pass : QStringLiteral("<no node>");
+        SqlDeviceDatabase::freeNvdNodes(rows, count);
+        return pass;
+    };
+    DeviceInfo device = makeDevice(7, QStringLiteral("gate"));
+    NvdNodeDBInfo node = makeNode(QStringLiteral("10.1.1.1"), 37777, 7, QStringLiteral("n1"));
+    device.passwd = node.pass = password;
+    if (owner == Device)
+        m_store->addDevice(device);
+    else
+        m_store->addNvdNode(node);
+
+    if (secret == KeyOthersCanRead) {
+        // Nothing in the clear: the password is not kept, and the log says why.
+        QCOMPARE(stored(), QString());
+        QVERIFY2(lines.contains(QStringLiteral("\"db_secret.key\"")), qPrintable(lines.all()));
+        QVERIFY(!lines.all().contains(password));
+        return;
+    }
+    QVERIFY2(StoredSecret::isSealed(stored()), qPrintable(stored()));
+    QCOMPARE(fileMode(QLatin1String(StoredSecret::kKeyFile)), 0600);
+    SqlDeviceDatabase::release();
+    {
+        QFile raw(kFile);
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        QVERIFY2(!raw.readAll().contains(password.toUtf8()), "the file holds the password");
+    }
+    m_store = SqlDeviceDatabase::instance();
+
+    switch (secret) {
+    case RoundTrip:
+        QCOMPARE(loaded(), password);
+        break;
+    case Legacy: {
+        // A row written before the stores sealed their passwords.
+        QVERIFY(RawFile(kFile).exec(owner == Device
+                ? QStringLiteral("update DeviceTable set passwd=?")
+                : QStringLiteral("update NvdNodeTable set pass=?"),
+            {password}));
+        QCOMPARE(loaded(), password);
+        if (owner == Device) {
+            device = devices().value(7);
+            m_store->modifyDevice(device);
+        } else {
+            NvdNodeDBInfo *rows = nullptr;
+            int count = 0;
+            m_store->getNvdNodes(NvdNodeDBInfo(), &rows, &count);
+            QCOMPARE(count, 1);
+            node = rows[0];
+            SqlDeviceDatabase::freeNvdNodes(rows, count);
+            m_store->modifyNvdNode(node);
+        }
+        QVERIFY2(StoredSecret::isSealed(stored()), qPrintable(stored()));
+        QCOMPARE(loaded(), password);
+        break;
+    }
+    case WrongKey:
+    case Tampered: {
+        const QString sealed = stored();
+        if (secret == WrongKey) {
+            QVERIFY(writeKeyFile(0600));
+        } else {
+            QVERIFY(RawFile(kFile).exec(owner == Device
+                    ? QStringLiteral("update DeviceTable set passwd=?")
+                    : QStringLiteral("update NvdNodeTable set pass=?"),
+                {tamper(sealed)}));
+        }
+        lines.clear();
+        const QString read = loaded();
+        QVERIFY(read != password);
+        QVERIFY(!read.isEmpty());
+        QVERIFY2(lines.contains(QStringLiteral("cannot be opened")), qPrintable(lines.all()));
+        QVERIFY(lines.contains(owner == Device ? QStringLiteral("device 7")
+                                               : QStringLiteral("decoder node")));
+        // Written back unchanged, so the right key still opens it later.
+        if (owner == Device && secret == WrongKey) {
+            device = devices().value(7);
+            m_store->modifyDevice(device);
+            QCOMPARE(stored(), sealed);
+        }
+        break;
+    }
+    case KeyOthersCanRead:
+        break;
+    }
+    QVERIFY(!lines.all().contains(password));
 }
 
 void TestDeviceStore::fileThatIsNotADatabaseStaysAsItIs()

@@ -489,7 +489,11 @@ void DevManagerTest::notices()
     QCOMPARE(stored(5).videoInNum, endVideo);
     const bool replyOfDevice = (type == LOT_Device_Login || type == LOT_Device_Modify)
         && deviceText == QLatin1String("5");
-    QCOMPARE(d.loginPending, replyOfDevice ? 0 : 1);
+    // The offline alarm frees the device for the next login pass even while a login of it is
+    // on its way, or the pass would never try it again.
+    const bool offlineOfDevice = type == LOT_Alarm_DeviceAlarm && result == 22 && count == 1
+        && deviceText == QLatin1String("5");
+    QCOMPARE(d.loginPending, replyOfDevice || offlineOfDevice ? 0 : 1);
 }
 
 void DevManagerTest::changedCountsRebuildAndTrimGroups()

@@ -1,4 +1,5 @@
 #include "Database/SqlVerifyServDatabase.h"
+#include "Database/StoredSecret.h"
 #include "DebugLines.h"
 #include "FileMode.h"
 #include "StoreTestSupport.h"
@@ -86,6 +87,8 @@ private slots:
     void textsAreBoundWhole();
     void passwordFileIsOwnerOnly_data();
     void passwordFileIsOwnerOnly();
+    void passwordSealedInTheFile_data();
+    void passwordSealedInTheFile();
     void fileThatIsNotADatabaseStaysAsItIs();
 
 private:
@@ -499,6 +502,41 @@ void TestFaceServerStore::textsAreBoundWhole()
     QCOMPARE(found.size(), 1);
     QCOMPARE(found.first().name, odd);
     QCOMPARE(found.first().mark, odd);
+}
+
+void TestFaceServerStore::passwordSealedInTheFile_data()
+{
+    QTest::addColumn<bool>("legacy");
+    QTest::newRow("added") << false;
+    QTest::newRow("legacy plain value, sealed when modified") << true;
+}
+
+// The password the workstation logs in with again never stands in the file.
+void TestFaceServerStore::passwordSealedInTheFile()
+{
+    QFETCH(bool, legacy);
+    const QString password = QStringLiteral("Face-pw-5521");
+    VerifyServerInfo server = makeServer(QStringLiteral("s"), QStringLiteral("10.0.0.1"), 1);
+    server.pass = password;
+    QVERIFY(m_store->addVerifyServer(server));
+    if (legacy)
+        QVERIFY(RawFile(kFile).exec(QStringLiteral("update table_device set pass=?"), {password}));
+    VerifyServerInfo read;
+    QVERIFY(m_store->getVerifyServerById(read, server.id));
+    QCOMPARE(read.pass, password);
+    if (legacy) {
+        read.mark = QStringLiteral("moved");
+        QVERIFY(m_store->modifyVerifyServer(read));
+    }
+    QVERIFY(StoredSecret::isSealed(
+        RawFile(kFile).value(QStringLiteral("select pass from table_device")).toString()));
+    QVERIFY(m_store->getVerifyServerById(read, server.id));
+    QCOMPARE(read.pass, password);
+    if (!legacy) {
+        QFile raw(kFile);
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        QVERIFY2(!raw.readAll().contains(password.toUtf8()), "the file holds the password");
+    }
 }
 
 void TestFaceServerStore::passwordFileIsOwnerOnly_data()

@@ -209,6 +209,14 @@ void SubStationsTest::emptyStoreStartsAt10001()
     QVERIFY(slaves->getSlave(10001, loaded));
     QCOMPARE(QByteArray(loaded.password), QByteArray(kSlavePassword));
     QCOMPARE(loaded.loginState, -1);
+    // The passwords sent to the sub-station again never stand in its file.
+    {
+        QFile raw(QLatin1String(SlaveManage::kFileName));
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        const QByteArray bytes = raw.readAll();
+        QVERIFY2(!bytes.contains(kSlavePassword), "the file holds the sub-station's password");
+        QVERIFY2(!bytes.contains(kUserPassword), "the file holds the user's password");
+    }
     QCOMPARE(slaves->users().size(), 1);
     QCOMPARE(int(slaves->users()[0].Right[31]), 0x22);
     QCOMPARE(QByteArray(slaves->users()[0].PassWd), QByteArray(kUserPassword));

@@ -24,6 +24,7 @@ namespace {
 
 const char kDevice[] = "5";
 constexpr int kRestarts = 10;
+constexpr int kOfflineAlarm = 22;
 
 const char kCamera[] =
     ",\"streams\":[{\"channel\":-1,\"stream\":0,\"codec\":\"h264\",\"width\":320,"
@@ -49,6 +50,20 @@ private:
     SiteFixture m_site;
     DeliveryLog m_log;
     std::unique_ptr<engine::CoreEngine> m_engine;
+    lumora::ManualClock *m_clock = nullptr;
+
+    // The shared clock stopped at the present, for the rest of the run: every deadline that
+    // devsim and the SDK set on it stays in order. Kept for the process, as a worker may read
+    // it at any time.
+    lumora::ManualClock *stoppedClock()
+    {
+        if (!m_clock) {
+            m_clock = new lumora::ManualClock(lumora::clock().wallSeconds(),
+                                              lumora::clock().monotonicMs());
+            lumora::setClock(m_clock);
+        }
+        return m_clock;
+    }
 
     int post(const Korv_Proto_t &r, EngineMessage *out = nullptr)
     {
@@ -84,6 +99,70 @@ private:
             },
             10000);
     }
+    // The camera's live video in the surface, painting.
+    bool showLive(nativewindow::VideoSurface &surface)
+    {
+        surface.resize(320, 180);
+        surface.show();
+        return QTest::qWaitForWindowExposed(&surface)
+            && post(liveRequest(LOT_Real_StartPlay, surface.handle())) == 0
+            && QTest::qWaitFor([&] { return surface.paintedFrames() >= 5; }, 10000);
+    }
+    // The device-offline alarms the engine raised for the camera from `skip` on.
+    int offlineAlarms(int skip) const
+    {
+        int alarms = 0;
+        const QList<Delivered> all = m_log.records();
+        for (int i = skip; i < all.size(); ++i) {
+            const Korv_Proto_t &r = all[i].record.proto;
+            alarms += r.id == LOT_Alarm_DeviceAlarm && r.result == kOfflineAlarm && r.count == 1
+                && QByteArray(r.text1) == kDevice;
+        }
+        return alarms;
+    }
+    // The replies and login states of the camera from `skip` on.
+    QList<int> loginResults(int skip) const
+    {
+        QList<int> results;
+        const QList<Delivered> all = m_log.records();
+        for (int i = skip; i < all.size(); ++i) {
+            const Korv_Proto_t &r = all[i].record.proto;
+            if (r.id == LOT_Device_Login && QByteArray(r.text3) == kDevice)
+                results << r.result;
+        }
+        return results;
+    }
+    // A new picture stamped at or after `since`, and the stream open on the device again.
+    bool paintsAgain(nativewindow::VideoSurface &surface, int64_t since)
+    {
+        const int painted = surface.paintedFrames();
+        return QTest::qWaitFor(
+                   [&] {
+                       const nativewindow::FramePtr shown = surface.currentFrame();
+                       return surface.paintedFrames() > painted + 10 && shown
+                           && shown->timeMs / 1000 >= since;
+                   },
+                   10000)
+            && m_site.command("streams cam").contains("live=1");
+    }
+    // Moves the shared clock on in steps, so that every retry of the SDK falls due in turn,
+    // until the camera is back online or `limitMs` have passed.
+    bool advanceUntilBack(lumora::ManualClock &clock, int skip, int limitMs)
+    {
+        for (int passed = 0; passed <= limitMs + 2000; passed += 250) {
+            const QList<int> states = loginStates(skip);
+            if (!states.isEmpty() && states.last() == 0)
+                return true;
+            clock.advanceMs(250);
+            QTest::qWait(5);
+        }
+        return QTest::qWaitFor(
+            [&] {
+                const QList<int> states = loginStates(skip);
+                return !states.isEmpty() && states.last() == 0;
+            },
+            5000);
+    }
 
 private slots:
     void initTestCase()
@@ -106,16 +185,13 @@ private slots:
         if (m_engine)
             m_engine->Uninit();
         m_engine.reset();
+        lumora::setClock(nullptr);
     }
 
     void liveWindowPaintsAgainAfterEachRestart()
     {
         nativewindow::VideoSurface surface;
-        surface.resize(320, 180);
-        surface.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&surface));
-        QCOMPARE(post(liveRequest(LOT_Real_StartPlay, surface.handle())), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(surface.paintedFrames() >= 5, 10000);
+        QVERIFY(showLive(surface));
         for (int round = 1; round <= kRestarts; ++round) {
             QVERIFY2(restart(), qPrintable(QString("restart %1 was not seen").arg(round)));
             const int64_t back = lumora::clock().wallSeconds();
@@ -230,6 +306,71 @@ private slots:
         }
         QCOMPARE(reader.Buffered(), size_t(0));
         QVERIFY(frames > 0);
+    }
+
+    // From here on the shared clock is stopped and moves only when told to.
+    // A camera away for longer than a moment: the engine hears it go (login state and
+    // device-offline alarm), the SDK keeps trying it on the shared clock, and the live
+    // window paints again once it answers.
+    void cameraAwayForLongComesBack_data()
+    {
+        QTest::addColumn<int>("awayMs");
+        QTest::newRow("5 s") << 5000;
+        QTest::newRow("30 s") << 30000;
+    }
+    void cameraAwayForLongComesBack()
+    {
+        QFETCH(int, awayMs);
+        lumora::ManualClock *clock = stoppedClock();
+        nativewindow::VideoSurface surface;
+        QVERIFY(showLive(surface));
+        const int skip = m_log.size();
+        QVERIFY(m_site.command("restart cam " + QByteArray::number(awayMs)).startsWith("OK"));
+        QTRY_VERIFY_WITH_TIMEOUT(!loginStates(skip).isEmpty(), 10000);
+        QVERIFY(loginStates(skip).first() < 0);
+        QTRY_COMPARE_WITH_TIMEOUT(offlineAlarms(skip), 1, 5000);
+        QCOMPARE(onlineFlag(*m_engine, kDevice), 0);
+        QVERIFY2(advanceUntilBack(*clock, skip, awayMs), "the camera never came back");
+        QCOMPARE(onlineFlag(*m_engine, kDevice), 1);
+        // One alarm for the one loss, however many retries failed meanwhile.
+        QCOMPARE(offlineAlarms(skip), 1);
+        QVERIFY2(paintsAgain(surface, clock->wallSeconds()), "no new picture after the restart");
+        QCOMPARE(post(liveRequest(LOT_Real_StopPlay, surface.handle())), 0);
+        QTRY_VERIFY(m_site.command("streams cam").contains("live=0"));
+    }
+
+    // The login that the program's login pass sends for a lost device (quiet, so that the
+    // login state answers it) is in flight when the device restarts: its failure is still
+    // answered, so the pass tries again, and the next one brings the device back.
+    void restartWhileLoginInFlight()
+    {
+        lumora::ManualClock *clock = stoppedClock();
+        const int lost = m_log.size();
+        QVERIFY(m_site.command("drop cam").startsWith("OK"));
+        QTRY_VERIFY_WITH_TIMEOUT(!loginStates(lost).isEmpty(), 10000);
+        // The device takes the next login and does not answer it.
+        QVERIFY(m_site.command("mute cam").startsWith("OK"));
+        const int skip = m_log.size();
+        const Korv_Proto_t login = loginRequest(LOT_Device_Login, kDevice, m_site.port("cam"),
+                                                "admin", "secret-pw", 1, 1);
+        QCOMPARE(m_engine->PostRequest(&login, 0), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_site.command("state cam").contains("connections=1"), 5000);
+        QVERIFY(m_site.command("restart cam 3000").startsWith("OK"));
+        QVERIFY(m_site.command("unmute cam").startsWith("OK"));
+        QTRY_VERIFY_WITH_TIMEOUT(!loginResults(skip).isEmpty(), 10000);
+        QVERIFY2(loginResults(skip).first() < 0, "a failed login was answered as a success");
+        QCOMPARE(onlineFlag(*m_engine, kDevice), 0);
+
+        clock->advanceMs(3500);
+        const int again = m_log.size();
+        QCOMPARE(m_engine->PostRequest(&login, 0), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(loginResults(again).contains(0), 10000);
+        QCOMPARE(onlineFlag(*m_engine, kDevice), 1);
+        nativewindow::VideoSurface surface;
+        QVERIFY(showLive(surface));
+        QVERIFY(paintsAgain(surface, clock->wallSeconds()));
+        QCOMPARE(post(liveRequest(LOT_Real_StopPlay, surface.handle())), 0);
+        QTRY_VERIFY(m_site.command("streams cam").contains("live=0"));
     }
 };
 

@@ -34,6 +34,8 @@ private slots:
 
     void loginOfAnOnlineAddressAnswersWithoutSecondLogin();
     void quietLoginWaitsForTheLoginState();
+    void quietLoginThatFailsIsAnswered_data();
+    void quietLoginThatFailsIsAnswered();
     void unknownClassRegistersNothing_data();
     void unknownClassRegistersNothing();
     void wrongPasswordKeepsTheDeviceListedOffline();
@@ -142,6 +144,45 @@ void TestDataCenter::quietLoginWaitsForTheLoginState()
     QCOMPARE(QByteArray(event.proto.text2), QByteArray("SERIAL-cam"));
     QCOMPARE(QByteArray(event.proto.text3), QByteArray("21"));
     QCOMPARE(onlineFlag(*m_engine, "21"), 1);
+}
+
+void TestDataCenter::quietLoginThatFailsIsAnswered_data()
+{
+    QTest::addColumn<bool>("known");
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<int>("expected");
+    // No login state follows a failed login: without the answer the program's login pass
+    // would wait for it for ever and never try the device again.
+    QTest::newRow("new device, away") << false << QByteArray("refuse cam")
+                                      << QByteArray(kPassword) << int(LOGIN_STATE_TIMEOUT);
+    QTest::newRow("new device, wrong password")
+        << false << QByteArray() << QByteArray(kWrongPassword) << int(LOGIN_STATE_WRONG_PASSWORD);
+    QTest::newRow("listed device, away") << true << QByteArray("refuse cam")
+                                         << QByteArray(kPassword) << int(LOGIN_STATE_TIMEOUT);
+}
+
+void TestDataCenter::quietLoginThatFailsIsAnswered()
+{
+    QFETCH(bool, known);
+    QFETCH(QByteArray, command);
+    QFETCH(QByteArray, password);
+    QFETCH(int, expected);
+    if (known) {
+        // Listed, then lost: the login pass logs it in again.
+        QCOMPARE(login("21", "cam", kWrongPassword), int(LOGIN_STATE_WRONG_PASSWORD));
+    }
+    if (!command.isEmpty())
+        QCOMPARE(m_site->command(command), QByteArray("OK"));
+    const int before = m_log->size();
+    QCOMPARE(post(loginRequest(LOT_Device_Login, "21", port("cam"), "admin",
+                               password.constData(), 1, 1)),
+             0);
+    const QList<EngineMessage> replies = repliesOnThisThread(*m_log, LOT_Device_Login, before);
+    QCOMPARE(replies.size(), 1);
+    QCOMPARE(replies.first().proto.result, expected);
+    QCOMPARE(QByteArray(replies.first().proto.text3), QByteArray("21"));
+    QCOMPARE(onlineFlag(*m_engine, "21"), 0);
 }
 
 void TestDataCenter::unknownClassRegistersNothing_data()

@@ -3,6 +3,7 @@
 #include "brqnet_wire_net.h"
 #include "BrqnetLogin.h"
 #include "brqnet.h"
+#include "brqnet_alarms.h"
 #include "brqnet_wire.h"
 #include "SdkCore.h"
 
@@ -31,8 +32,17 @@ std::vector<std::pair<int, int>> g_states;   // (login handle, state)
 QStringList g_logLines;
 QtMessageHandler g_previousHandler = nullptr;
 
+std::vector<std::pair<int, int>> g_alarms;   // (login handle, alarm kind) of started alarms
+
 void onStatus(int type, void *record, intptr_t)
 {
+    if (type == BRQNET_STATUS_ALARM && record) {
+        const auto *alarm = static_cast<const BRQNET_AlarmStatusRecord *>(record);
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (alarm->state != 0)
+            g_alarms.emplace_back(alarm->loginHandle, alarm->alarmKind);
+        return;
+    }
     if (type != BRQNET_STATUS_LOGIN || !record)
         return;
     const auto *state = static_cast<const BRQNET_LoginStateRecord *>(record);
@@ -147,6 +157,7 @@ void TestBrqnet::init()
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         g_states.clear();
+        g_alarms.clear();
     }
     const int32_t config[2] = {8, 3};
     QCOMPARE(BRQNET_Init(config, nullptr, nullptr, nullptr), 0);
@@ -374,6 +385,9 @@ void TestBrqnet::retriesWaitForTheClock()
     QCOMPARE(g_states[0], std::make_pair(handle, 1));
     QCOMPARE(g_states[1], std::make_pair(handle, int(BRQNET_ERR_TIMEOUT)));
     QCOMPARE(g_states[2], std::make_pair(handle, 1));
+    // The loss is also the device-offline alarm, once, so that a program reading only alarms
+    // hears of it; the return raises none.
+    QCOMPARE(g_alarms, (std::vector<std::pair<int, int>>{{handle, int(BRQNET_ALARM_OFFLINE)}}));
 }
 
 void TestBrqnet::silentDeviceTimesOutRequests()

@@ -1,6 +1,7 @@
 #include "Database/SqlDeviceDatabase.h"
 
 #include "Database/StoreCommon.h"
+#include "Database/StoredSecret.h"
 
 #include <QSqlQuery>
 
@@ -99,9 +100,9 @@ void SqlDeviceDatabase::addDevice(const DeviceInfo &device)
         QStringLiteral("INSERT INTO DeviceTable VALUES (:deviceId,:name,:ip,:port,:user,:passwd,"
             ":myGroup,:seqNum,:manufactory,:addingMode,:devclass,:devstyle,:videoInNum,"
             ":videoOutNum,:alarmInNum,:alarmOutNum,:saveAlarmVideo)"),
-        {device.deviceId, device.name, device.ip, device.port, device.user, device.passwd,
-            device.myGroup, device.seqNum, device.manufactory, device.addingMode,
-            device.devclass, device.devstyle, device.videoInNum, device.videoOutNum,
+        {device.deviceId, device.name, device.ip, device.port, device.user,
+            StoredSecret::seal(device.passwd), device.myGroup, device.seqNum, device.manufactory,
+            device.addingMode, device.devclass, device.devstyle, device.videoInNum, device.videoOutNum,
             device.alarmInNum, device.alarmOutNum, device.saveAlarmVideo},
         where("addDevice"));
 }
@@ -114,8 +115,8 @@ void SqlDeviceDatabase::modifyDevice(const DeviceInfo &device)
             "addingMode=:addingMode,videoInNum=:videoInNum,videoOutNum=:videoOutNum,"
             "alarmInNum=:alarmInNum,alarmOutNum=:alarmOutNum,saveAlarmVideo=:saveAlarmVideo "
             "WHERE deviceId=:deviceId"),
-        {device.name, device.ip, device.port, device.user, device.passwd, device.myGroup,
-            device.seqNum, device.manufactory, device.addingMode, device.videoInNum,
+        {device.name, device.ip, device.port, device.user, StoredSecret::seal(device.passwd),
+            device.myGroup, device.seqNum, device.manufactory, device.addingMode, device.videoInNum,
             device.videoOutNum, device.alarmInNum, device.alarmOutNum, device.saveAlarmVideo,
             device.deviceId});
 }
@@ -139,7 +140,8 @@ void SqlDeviceDatabase::loadDevices(QMap<int, DeviceInfo> &devices)
         device.ip = stringAt(query, 2);
         device.port = intAt(query, 3);
         device.user = stringAt(query, 4);
-        device.passwd = stringAt(query, 5);
+        device.passwd = StoredSecret::open(stringAt(query, 5),
+            QStringLiteral("device %1").arg(device.deviceId));
         device.myGroup = intAt(query, 6);
         device.seqNum = stringAt(query, 7);
         device.manufactory = intAt(query, 8);
@@ -267,7 +269,7 @@ void SqlDeviceDatabase::addNvdNode(const NvdNodeDBInfo &node)
             "devtype,user,pass,mark)values(:name,:ip,:port,:webport,:parent,:master,:nodeid,"
             ":mac,:devtype,:user,:pass,:mark)"),
         {node.name, node.ip, node.port, node.webport, node.parent, node.master, node.nodeid,
-            node.mac, node.devtype, node.user, node.pass, node.mark});
+            node.mac, node.devtype, node.user, StoredSecret::seal(node.pass), node.mark});
 }
 
 void SqlDeviceDatabase::modifyNvdNode(const NvdNodeDBInfo &node)
@@ -279,7 +281,7 @@ void SqlDeviceDatabase::modifyNvdNode(const NvdNodeDBInfo &node)
             "nodeid=:nodeid,devtype=:devtype,mac=:mac,user=:user,pass=:pass,mark=:mark where "
             "id=:id"),
         {node.name, node.ip, node.port, node.webport, node.nodeid, node.devtype, node.mac,
-            node.user, node.pass, node.mark, node.id});
+            node.user, StoredSecret::seal(node.pass), node.mark, node.id});
 }
 
 void SqlDeviceDatabase::deleteNvdNode(const NvdNodeDBInfo &filter)
@@ -320,7 +322,8 @@ void SqlDeviceDatabase::getNvdNodes(const NvdNodeDBInfo &filter, NvdNodeDBInfo *
             node.mac = stringAt(query, 8);
             node.devtype = stringAt(query, 9);
             node.user = stringAt(query, 10);
-            node.pass = stringAt(query, 11);
+            node.pass = StoredSecret::open(stringAt(query, 11),
+                QStringLiteral("decoder node %1").arg(node.id));
             node.mark = stringAt(query, 12);
         },
         store::NoteNothing);

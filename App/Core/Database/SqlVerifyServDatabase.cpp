@@ -1,6 +1,7 @@
 #include "Database/SqlVerifyServDatabase.h"
 
 #include "Database/StoreCommon.h"
+#include "Database/StoredSecret.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -36,7 +37,8 @@ void fillServer(const QSqlQuery &query, VerifyServerInfo &server)
     server.ip = stringAt(query, 2);
     server.port = intAt(query, 3);
     server.user = stringAt(query, 4);
-    server.pass = stringAt(query, 5);
+    server.pass = StoredSecret::open(stringAt(query, 5),
+        QStringLiteral("face server %1").arg(server.id));
     server.mark = stringAt(query, 6);
 }
 
@@ -102,7 +104,8 @@ bool SqlVerifyServDatabase::addVerifyServer(VerifyServerInfo &server)
     if (!store::insert(m_db, QStringLiteral("table_device"),
             QStringLiteral("insert into table_device (name, ip, port, user, pass, mark) "
                 "values (?, ?, ?, ?, ?, ?)"),
-            {server.name, server.ip, server.port, server.user, server.pass, server.mark},
+            {server.name, server.ip, server.port, server.user, StoredSecret::seal(server.pass),
+                server.mark},
             where("addVerifyServer"), &id)
         || id <= 0)
         return false;
@@ -125,7 +128,8 @@ bool SqlVerifyServDatabase::modifyVerifyServer(const VerifyServerInfo &server)
     return store::run(m_db,
         QStringLiteral("update table_device set name=?, ip=?, port=?, user=?, pass=?, mark=? "
             "where id=?"),
-        {server.name, server.ip, server.port, server.user, server.pass, server.mark, server.id},
+        {server.name, server.ip, server.port, server.user, StoredSecret::seal(server.pass),
+            server.mark, server.id},
         where("modifyVerifyServer"));
 }
 

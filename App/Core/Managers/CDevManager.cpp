@@ -638,6 +638,9 @@ void CDevManager::SlotDeviceNotify(void *p)
             if (it == m_devices.end())
                 return;
             it->loginState = 0;
+            // A login on its way to the lost device is answered for a device that is gone;
+            // the next pass asks again.
+            it->loginPending = 0;
             devclass = it->devclass;
             changed = true;
         }

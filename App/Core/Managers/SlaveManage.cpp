@@ -3,6 +3,7 @@
 #include "CCommon.h"
 #include "DEVICENOTICE.h"
 #include "Database/StoreCommon.h"
+#include "Database/StoredSecret.h"
 #include "Managers/CDevManager.h"
 #include "NodeKey.h"
 
@@ -166,7 +167,9 @@ void SlaveManage::loadAll()
             setText(slave.ip, query.value(2).toString());
             slave.port = query.value(3).toInt();
             setText(slave.user, query.value(4).toString());
-            setText(slave.password, query.value(5).toString());
+            setText(slave.password,
+                    StoredSecret::open(query.value(5).toString(),
+                                       QStringLiteral("sub-station %1").arg(slave.id)));
             setText(slave.remark, query.value(6).toString());
             slave.loginState = -1;
             m_slaves.append(slave);
@@ -187,7 +190,9 @@ void SlaveManage::loadAll()
             user.ID = query.value(0).toInt();
             user.PID = query.value(1).toInt();
             setText(user.Name, query.value(2).toString());
-            setText(user.PassWd, query.value(3).toString());
+            setText(user.PassWd,
+                    StoredSecret::open(query.value(3).toString(),
+                                       QStringLiteral("sub-station user %1").arg(user.ID)));
             setText(user.Remark, query.value(4).toString());
             const QByteArray right = query.value(5).toByteArray();
             std::memcpy(user.Right, right.constData(),
@@ -311,7 +316,7 @@ void SlaveManage::saveEditSlave()
           {QStringLiteral(":ip"), text(slave.ip)},
           {QStringLiteral(":port"), slave.port},
           {QStringLiteral(":username"), text(slave.user)},
-          {QStringLiteral(":passwd"), text(slave.password)},
+          {QStringLiteral(":passwd"), StoredSecret::seal(text(slave.password))},
           {QStringLiteral(":remark"), text(slave.remark)}});
     for (const SlaveLinkChannelData &pending : qAsConst(m_pendingLinks)) {
         int largest = kNoId;
@@ -339,7 +344,7 @@ void SlaveManage::saveEditSlave()
              {{QStringLiteral(":id"), user.ID},
               {QStringLiteral(":pid"), user.PID},
               {QStringLiteral(":name"), text(user.Name)},
-              {QStringLiteral(":pass"), text(user.PassWd)},
+              {QStringLiteral(":pass"), StoredSecret::seal(text(user.PassWd))},
               {QStringLiteral(":remark"), text(user.Remark)},
               {QStringLiteral(":right"),
                QByteArray(reinterpret_cast<const char *>(user.Right), sizeof user.Right)}});

@@ -69,7 +69,10 @@ enum BRQNET_StatusType : int32_t {
     BRQNET_STATUS_TALK = 7,
 };
 
-// Status type 1: a device's login state (1 online, or a negative login code).
+// Status type 1: a device's login state (1 online, or a negative login code). A device that
+// is lost gives BRQNET_ERR_TIMEOUT, then a device-offline alarm (type 6, kind 7, channel 0),
+// and is logged in again by itself until it answers, a wrong password or a lock ends it, or
+// it is logged out.
 struct BRQNET_LoginStateRecord
 {
     int32_t size;         // 20

@@ -2,6 +2,7 @@
 
 #include "alarms/AlarmEvents.h"
 #include "Connection.h"
+#include "brqnet_alarms.h"
 #include "brqnet_wire_net.h"
 #include "Streams.h"
 #include "plugin/PluginBridge.h"
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <pthread.h>
 #include <cstdlib>
+#include <cstring>
 
 namespace brqnet {
 
@@ -298,7 +300,21 @@ void SdkCore::onLost(int loginHandle)
         return;
     found->second->state = DeviceSession::Lost;
     found->second->nextRetryMs = lumora::clock().monotonicMs() + reloginIntervalMs();
-    m_notices.push_back({loginHandle, BRQNET_ERR_TIMEOUT, steadyMs()});
+    postLostLocked(loginHandle);
+}
+
+void SdkCore::postLost(int loginHandle)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_initialised)
+        postLostLocked(loginHandle);
+}
+
+void SdkCore::postLostLocked(int loginHandle)
+{
+    const int64_t now = steadyMs();
+    m_notices.push_back({loginHandle, BRQNET_ERR_TIMEOUT, now});
+    m_notices.push_back({loginHandle, BRQNET_ERR_TIMEOUT, now, true});
     wakeLocked();
 }
 
@@ -407,6 +423,16 @@ void SdkCore::deliverDue()
     if (!callbacks.onStatus)
         return;
     for (const StatusNotice &notice : due) {
+        if (notice.offlineAlarm) {
+            BRQNET_AlarmStatusRecord alarm;
+            std::memset(&alarm, 0, sizeof alarm);
+            alarm.size = int32_t(sizeof alarm);
+            alarm.loginHandle = notice.loginHandle;
+            alarm.alarmKind = BRQNET_ALARM_OFFLINE;
+            alarm.state = 1;
+            callbacks.onStatus(BRQNET_STATUS_ALARM, &alarm, callbacks.statusUser);
+            continue;
+        }
         BRQNET_LoginStateRecord record = {int32_t(sizeof(BRQNET_LoginStateRecord)), 1, 0,
                                           notice.state, notice.loginHandle};
         callbacks.onStatus(BRQNET_STATUS_LOGIN, &record, callbacks.statusUser);

@@ -86,6 +86,9 @@ public:
 
     // Queues a login-state notice for the status callback, due after graceMs.
     void postLoginState(int loginHandle, int state, int graceMs);
+    // Queues what a lost device gives: the lost login state, then the device-offline alarm,
+    // so that a program that reads only alarms sees the device go too.
+    void postLost(int loginHandle);
     // Tells the workers that something may have work for them (a stream lost or retired, a
     // playback started): an idle worker sleeps until told.
     void wakeWorkers();
@@ -122,7 +125,9 @@ private:
         int loginHandle;
         int state;
         int64_t dueSteadyMs;
+        bool offlineAlarm = false;
     };
+    void postLostLocked(int loginHandle);
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;

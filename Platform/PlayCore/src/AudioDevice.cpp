@@ -26,6 +26,9 @@ std::mutex &sdlMutex()
 // exactly what was asked.
 uint32_t openDevice(const SDL_AudioSpec &want, bool capture, const char *what)
 {
+    // The first SDL start would install SDL's signal handlers, which swallow SIGINT and
+    // SIGTERM of the process that loaded the player.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         qWarning("----KorvMPlayer---- no audio: %s", SDL_GetError());
         return 0;

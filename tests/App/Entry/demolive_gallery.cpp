@@ -1,7 +1,11 @@
 // Shows the demo installation's monitor page 1 playing the plan view "Demo", for a look by eye
 // (screenshots under Xvfb). Runs in a fresh temporary folder until it is stopped.
+// demolive_gallery [DEVICE AWAY_MS]: five seconds after the plan view plays, the device
+// restarts and stays away AWAY_MS, to show how a device that is away looks.
 #include "DemoSite.h"
 
+#include "Widgets/CSearchTree.h"
+#include "Widgets/DeviceTree.h"
 #include "Widgets/KitResources.h"
 
 #include <QApplication>
@@ -33,6 +37,26 @@ int main(int argc, char **argv)
         demo.playDemo();
     });
     poll.start(200);
+    // The device goes away once the plan view plays.
+    const QByteArray away = argc >= 3 ? QByteArray(argv[1]) + ' ' + QByteArray(argv[2])
+                                      : QByteArray();
+    QTimer restart;
+    QObject::connect(&restart, &QTimer::timeout, [&] {
+        if (poll.isActive())
+            return;
+        restart.stop();
+        QTimer::singleShot(5000, [&] {
+            std::printf("restart %s: %s\n", away.constData(),
+                demo.site.command("restart " + away).constData());
+            std::fflush(stdout);
+            // The device tree beside the windows, every node open, to show the channels.
+            RealVideoWidget *panel = demo.window->monitorPage(1)->body()->videoPanel();
+            panel->pointRadio()->click();
+            panel->deviceTree()->tree()->expandAll();
+        });
+    });
+    if (!away.isEmpty())
+        restart.start(200);
     const int code = app.exec();
     demo.stop();
     return code;

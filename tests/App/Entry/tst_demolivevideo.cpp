@@ -11,6 +11,7 @@
 #include "PlayVideoWidget.h"
 #include "RealTimeMonitor.h"
 #include "SingleScreen.h"
+#include "Widgets/DeviceTree.h"
 #include "Widgets/NMessageBox.h"
 #include "Widgets/TickTimer.h"
 
@@ -66,6 +67,26 @@ QSize streamSize(const QString &device, int channel)
         }
     }
     return size;
+}
+
+// The icons the page's device trees show for a device's channel (video and alarm input).
+QStringList channelIcons(QWidget *page, int deviceId, int channel)
+{
+    QStringList icons;
+    for (DeviceTree *tree : page->findChildren<DeviceTree *>()) {
+        QList<QTreeWidgetItem *> items;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            items << tree->topLevelItem(i);
+        while (!items.isEmpty()) {
+            QTreeWidgetItem *item = items.takeFirst();
+            for (int c = 0; c < item->childCount(); ++c)
+                items << item->child(c);
+            const TreeNodeData node = DeviceTree::nodeOf(item);
+            if (item->parent() && node.nDevId == deviceId && node.nWayNum == channel)
+                icons << item->data(0, DeviceTree::kIconPathRole).toString();
+        }
+    }
+    return icons;
 }
 
 } // namespace
@@ -139,6 +160,32 @@ void DemoLiveVideoTest::demoPlanViewShowsTheCameras()
     const QString folder = QStringLiteral(LUMORA_TEST_OUTPUT_DIR);
     QDir().mkpath(folder);
     window->grab().save(folder + QStringLiteral("/demo-monitor.png"));
+
+    // The gate camera away for longer than a moment: while it is away its window is empty
+    // and its channel shows offline; then it is logged in again by itself and its window
+    // shows its pictures again.
+    const QString offline = QStringLiteral(":/deviceTree/channel_offline");
+    const int gate = DemoSite::deviceId(QStringLiteral("cam-gate"));
+    SingleScreen *gateScreen = page->liveArea()->getSingleScreen(1);
+    QVERIFY(!channelIcons(page, gate, 1).isEmpty());
+    QVERIFY(!channelIcons(page, gate, 1).contains(offline));
+    QVERIFY(m_demo.site.command("restart cam-gate 5000").startsWith("OK"));
+    QTRY_VERIFY_WITH_TIMEOUT(channelIcons(page, gate, 1).contains(offline), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(gateScreen->getOpenState(), 0, 10000);
+    QVERIFY(!CDevManager::instance()->isDeviceOnline(gate));
+    QTRY_VERIFY_WITH_TIMEOUT(CDevManager::instance()->isDeviceOnline(gate), 30000);
+    const int painted = gateScreen->surface()->paintedFrames();
+    QTRY_VERIFY_WITH_TIMEOUT(gateScreen->getOpenState() == 2
+                                 && gateScreen->surface()->paintedFrames() > painted + 5,
+                             30000);
+    QVERIFY(!channelIcons(page, gate, 1).contains(offline));
+    QCOMPARE(gateScreen->getPlayData().deviceId, gate);
+    {
+        double difference = 0;
+        QSize frameSize;
+        QVERIFY2(windowShowsFrame(window, gateScreen->surface(), &difference, &frameSize),
+                 qPrintable(QStringLiteral("after the restart: difference %1").arg(difference)));
+    }
 
     facade->StopPlanView(0);
     QCOMPARE(facade->RunningPlanView(0), -1);

@@ -1,6 +1,7 @@
 // The process entry in child processes: one instance at a time, the first run, the cancelled
 // login, the restart after a logout, the message log and the switch files.
 
+#include "DemoProcess.h"
 #include "EntryChild.h"
 #include "EntryTest.h"
 #include "MessageLog.h"
@@ -13,6 +14,8 @@
 
 #include <QLockFile>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSettings>
 #include <QSharedMemory>
 #include <QTemporaryDir>
@@ -123,6 +126,8 @@ private slots:
     void messageLogFromThreads();
     void switchFiles_data();
     void switchFiles();
+    void exitSignalsEndTheProgram_data();
+    void exitSignalsEndTheProgram();
 
 private:
     void addUser(const QString &name, const QString &password);
@@ -504,6 +509,62 @@ void ProcessEntryTest::switchFiles()
     QCOMPARE(present, after);
     for (const QString &name : after)
         QCOMPARE(readAll(name), QByteArray("switch"));
+}
+
+void ProcessEntryTest::exitSignalsEndTheProgram_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM (kill, the demo run's clean-up)") << int(SIGTERM);
+    QTest::newRow("SIGINT (Ctrl+C)") << int(SIGINT);
+    QTest::newRow("SIGHUP (the session ends)") << int(SIGHUP);
+}
+
+// A running Lumora over the demo site ends on the signal through its ordinary exit: within
+// 10 s, exit code 0, no crash report, no relauncher, every store closed clean.
+void ProcessEntryTest::exitSignalsEndTheProgram()
+{
+    QFETCH(int, signal);
+    DemoProcess demo(m_dir->path());
+    QVERIFY2(demo.startSimulators(), qPrintable(demo.error));
+    QVERIFY2(demo.seed(), qPrintable(demo.error));
+    QVERIFY2(demo.startLumora(m_key), qPrintable(demo.error));
+    QVERIFY2(demo.waitForLine(demo.readyLine(), 120000),
+        qPrintable(demo.lines().join(QLatin1Char('\n'))));
+
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(::kill(pid_t(demo.lumora.processId()), signal), 0);
+    QVERIFY2(demo.lumora.waitForFinished(10000), "Lumora still runs 10 s after the signal");
+    QVERIFY(timer.elapsed() < 10000);
+    QCOMPARE(demo.lumora.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(demo.lumora.exitCode(), 0);
+
+    const QDir run(demo.runFolder());
+    QCOMPARE(run.entryList({QStringLiteral("*.dmp")}, QDir::Files), QStringList());
+    // A restart would log in again and say so in the same report.
+    QTest::qWait(1500);
+    QCOMPARE(demo.lines().count(QStringLiteral("shown LoginWindow")), 1);
+    QCOMPARE(run.entryList({QStringLiteral("*-journal"), QStringLiteral("*-wal")}, QDir::Files),
+        QStringList());
+    const QStringList stores = run.entryList({QStringLiteral("*.db")}, QDir::Files);
+    QVERIFY(stores.contains(QStringLiteral("db_device.db")));
+    QVERIFY(stores.contains(QStringLiteral("db_log.db")));
+    for (const QString &store : stores) {
+        const QString connection = QStringLiteral("check-") + store;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            db.setDatabaseName(run.filePath(store));
+            QVERIFY2(db.open(), qPrintable(store));
+            QSqlQuery check(db);
+            QVERIFY2(check.exec(QStringLiteral("PRAGMA integrity_check")) && check.next(),
+                qPrintable(store));
+            QCOMPARE(check.value(0).toString(), QStringLiteral("ok"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+    }
+    QVERIFY(demo.devsim.stop());
+    QVERIFY(demo.facesim.stop());
 }
 
 int main(int argc, char **argv)

@@ -158,13 +158,17 @@ int CDataCenter::Login(EngineMessage &record)
     if (found) {
         // "Already logged in" here is the online flag with a positive login handle.
         int result = 0;
+        bool loggedInNow = false;
         if (!found->IsLoggedIn()) {
             // The old handle goes first, so no channel keeps it and the SDK stops retrying
             // it behind the new login.
             found->Logout(nullptr);
             result = found->Login(&login, nullptr) == 0 ? 0 : found->LoginResult();
+            loggedInNow = result == 0;
         }
-        if (login.quiet >= 1)
+        // A quiet login is answered by the SDK's login-state event, which only a new login
+        // sends: a failure or an old login is answered here, or the caller never hears it.
+        if (login.quiet >= 1 && loggedInNow)
             return 0;
         const DeviceFields fields = found->Fields();
         return Reply(record, result,
@@ -182,7 +186,7 @@ int CDataCenter::Login(EngineMessage &record)
     Ref<CDevice> held(device);
     AddDevice(device);
     const int result = device->Login(&login, nullptr) == 0 ? 0 : device->LoginResult();
-    if (request.param3 > 0)
+    if (request.param3 > 0 && result == 0)
         return 0;
     const DeviceFields fields = device->Fields();
     return Reply(record, result,

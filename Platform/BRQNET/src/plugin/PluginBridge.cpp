@@ -343,7 +343,7 @@ void PluginBridge::onDisconnect(int id, void *, intptr_t)
         found->second.nextRetryMs = lumora::clock().monotonicMs() + reloginDelayMs(0);
     }
     qDebug().noquote() << "----PluginBridge---- login" << id << "lost its device";
-    SdkCore::instance().postLoginState(id, BRQNET_ERR_TIMEOUT, 0);
+    SdkCore::instance().postLost(id);
 }
 
 void PluginBridge::onMessage(int type, int id, const void *data, int length, int, intptr_t)
