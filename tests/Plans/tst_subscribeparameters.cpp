@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
@@ -26,6 +27,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTimeEdit>
+#include <QToolTip>
 
 using namespace planstest;
 
@@ -208,7 +210,8 @@ private slots:
     void cleanup()
     {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<AlarmSubscribeSet *>(widget) || qobject_cast<SelectTimeWidget *>(widget))
+            if (qobject_cast<AlarmSubscribeSet *>(widget)
+                || qobject_cast<SelectTimeWidget *>(widget))
                 widget->close();
         }
         runDeferredDeletes();
@@ -323,8 +326,14 @@ private slots:
         for (int index = 0; index < row.categoryCombo()->count(); ++index) {
             row.categoryCombo()->setCurrentIndex(index);
             QList<int> items;
-            for (int i = 0; i < row.typeCombo()->count(); ++i)
+            const QFontMetrics metrics(row.typeCombo()->font());
+            for (int i = 0; i < row.typeCombo()->count(); ++i) {
                 items << row.typeCombo()->itemData(i).toInt();
+                // The closed combo shows the whole name beside its arrow.
+                const QString text = row.typeCombo()->itemText(i);
+                QVERIFY2(metrics.horizontalAdvance(text) + 20 <= row.typeCombo()->width(),
+                         qPrintable(text));
+            }
             lists << items;
         }
         QCOMPARE(lists.size(), 8);
@@ -433,6 +442,20 @@ private slots:
             const bool first = kind == 2 || it.key().endsWith(QLatin1String(" 3"));
             QCOMPARE(it.value(), first ? chosen.toByteArray() : QByteArray(672, char(0xAF)));
         }
+    }
+
+    void nodeTheRegistryLacksLoadsAndSaves()
+    {
+        const WeekSchedule nights = armedOn(5, 80, 95);
+        store()->saveSubscribe(kNorth, stored(77, 3, 1, {{2, nights}}));
+        QPointer<AlarmSubscribeSet> dialog = open(node(1, kNorth, 77, 3));
+        AlarmParameterList *list = dialog->parameterList();
+        QCOMPARE(rowTexts(list), QStringList{"1 General/Video Loss"});
+        QCOMPARE(list->rows().first()->schedule().toByteArray(), nights.toByteArray());
+        dialog->saveButton()->click();
+        QMap<QString, QByteArray> schedules;
+        QCOMPARE(storedRows(&schedules), (QStringList{"node 1 77 3 1 1", "type 1 77 3 2"}));
+        QCOMPARE(schedules.first(), nights.toByteArray());
     }
 
     void aLaterRowOfTheSameTypeWins()
@@ -616,6 +639,27 @@ private slots:
             week.setArmed(day, 25, true);
         }
         QCOMPARE(row->schedule().toByteArray(), week.toByteArray());
+    }
+
+    void highlightedEntriesShowTheirText()
+    {
+        SingleParameter row;
+        row.show();
+        row.setAlarmType(3);
+        emit row.typeCombo()->highlighted(2);
+        QCOMPARE(QToolTip::text(), row.typeCombo()->itemText(2));
+        emit row.categoryCombo()->highlighted(1);
+        QCOMPARE(QToolTip::text(), QStringLiteral("General"));
+    }
+
+    void dialogHasItsShadow()
+    {
+        QPointer<AlarmSubscribeSet> dialog = open(node(1, kNorth, 11, 1));
+        const QImage image = kittest::grab(dialog);
+        image.save(kittest::outputDir() + QStringLiteral("/dialog.png"));
+        QVERIFY(qAlpha(image.pixel(0, 200)) < 128);
+        QVERIFY(qAlpha(image.pixel(3, 200)) > qAlpha(image.pixel(0, 200)));
+        QCOMPARE(QColor(image.pixel(20, 200)), QColor(Qt::white));
     }
 
     void dragMovesTheDialog()

@@ -21,7 +21,13 @@
 
 #include <cstring>
 
+#include <type_traits>
+
 using namespace planstest;
+
+// The stores write the schedule as it lies in memory.
+static_assert(sizeof(WeekSchedule) == 672, "a week schedule is 672 bytes");
+static_assert(std::is_trivially_copyable<WeekSchedule>::value, "copied as bytes");
 
 namespace {
 

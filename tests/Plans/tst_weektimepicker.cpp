@@ -46,8 +46,9 @@ QString periodsShown(SelectTimeWidget *picker)
 {
     QStringList periods;
     for (int n = 0; n < 4; ++n) {
-        periods << picker->startEdit(n)->time().toString(QStringLiteral("HH:mm")) + QLatin1Char('-')
-                       + picker->endEdit(n)->time().toString(QStringLiteral("HH:mm"));
+        const QString format = QStringLiteral("HH:mm");
+        periods << picker->startEdit(n)->time().toString(format) + QLatin1Char('-')
+                       + picker->endEdit(n)->time().toString(format);
     }
     return periods.join(QLatin1Char(' '));
 }
@@ -75,10 +76,12 @@ private slots:
             << QStringLiteral("08:00-12:00 14:00-18:00 00:00-00:00 00:00-00:00") << false
             << dayPattern({{32, 47}, {56, 71}});
         QTest::newRow("a run ending at midnight")
-            << dayPattern({{88, 95}}) << QStringLiteral("22:00-23:59 00:00-00:00 00:00-00:00 00:00-00:00")
+            << dayPattern({{88, 95}})
+            << QStringLiteral("22:00-23:59 00:00-00:00 00:00-00:00 00:00-00:00")
             << false << dayPattern({{88, 95}});
         QTest::newRow("the last quarter alone")
-            << dayPattern({{95, 95}}) << QStringLiteral("23:45-23:59 00:00-00:00 00:00-00:00 00:00-00:00")
+            << dayPattern({{95, 95}})
+            << QStringLiteral("23:45-23:59 00:00-00:00 00:00-00:00 00:00-00:00")
             << false << dayPattern({{95, 95}});
         QTest::newRow("from midnight")
             << dayPattern({{0, 3}, {94, 95}})
@@ -124,7 +127,8 @@ private slots:
     {
         QTest::addColumn<QStringList>("periods");
         QTest::addColumn<QByteArray>("armedSlots");
-        QTest::newRow("inside one quarter") << QStringList{"10:07-10:20"} << dayPattern({{40, 40}});
+        QTest::newRow("inside one quarter")
+            << QStringList{"10:07-10:20"} << dayPattern({{40, 40}});
         QTest::newRow("start and end in one quarter")
             << QStringList{"10:02-10:12"} << dayPattern({});
         QTest::newRow("less than a quarter from midnight")
@@ -275,7 +279,8 @@ private slots:
         QVERIFY(!picker->endEdit(0)->isEnabled());
         picker->allDayBox()->click();
         QVERIFY(!picker->allDayBox()->isChecked());
-        QCOMPARE(periodsShown(picker), QStringLiteral("00:00-00:00 00:00-00:00 00:00-00:00 00:00-00:00"));
+        QCOMPARE(periodsShown(picker),
+                 QStringLiteral("00:00-00:00 00:00-00:00 00:00-00:00 00:00-00:00"));
         QVERIFY(picker->endEdit(0)->isEnabled());
         QCOMPARE(picker->onOkClicked(), 0);
         QCOMPARE(result.day, dayPattern({}));
@@ -343,6 +348,16 @@ private slots:
             {"panel under the buttons", QRect(6, 305, 488, 6), QColor(250, 250, 250)},
         };
         KIT_COMPARE_REGIONS(image, regions, 0, QStringLiteral("picker-panel"));
+        // A soft shadow round the panel: see-through at the outer edge, darker inwards.
+        for (const QPoint &outer : {QPoint(0, 150), QPoint(499, 150), QPoint(250, 319)}) {
+            const QRgb pixel = image.pixel(outer);
+            QVERIFY2(qAlpha(pixel) < 128 && qRed(pixel) < 80,
+                     qPrintable(QStringLiteral("(%1, %2) is %3 alpha %4")
+                                    .arg(outer.x()).arg(outer.y())
+                                    .arg(QColor(pixel).name()).arg(qAlpha(pixel))));
+        }
+        QVERIFY(qAlpha(image.pixel(3, 150)) > qAlpha(image.pixel(0, 150)));
+        image.save(kittest::outputDir() + QStringLiteral("/picker.png"));
     }
 };
 

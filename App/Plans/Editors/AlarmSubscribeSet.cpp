@@ -43,6 +43,7 @@ void AlarmSubscribeSet::initUi()
 
     auto *bottom = new QHBoxLayout;
     bottom->setContentsMargins(18, 5, 18, 10);
+    bottom->setSpacing(8);
     bottom->addWidget(new QLabel(tr("Apply"), this));
     m_scope = new QComboBox(this);
     m_scope->setFixedSize(178, 24);

@@ -58,14 +58,14 @@ SelectTimeWidget::SelectTimeWidget(QWidget *parent)
     std::memset(m_dayPattern, 0, sizeof m_dayPattern);
     std::memset(m_weekMask, 0, sizeof m_weekMask);
     setFixedSize(500, 320);
-    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowModality(Qt::ApplicationModal);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
     setStyleSheet(QLatin1String(kCheckBoxStyle));
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(25, 18, 25, 22);
+    layout->setContentsMargins(18, 18, 18, 22);
     layout->setSpacing(12);
     auto *note = new QLabel(tr("note:must be 15"), this);
     note->setAlignment(Qt::AlignCenter);
@@ -98,7 +98,7 @@ SelectTimeWidget::SelectTimeWidget(QWidget *parent)
     layout->addLayout(grid);
 
     auto *days = new QHBoxLayout;
-    days->setSpacing(8);
+    days->setSpacing(6);
     days->addWidget(m_allWeek);
     const QString dayNames[] = {tr("Mon"), tr("Tues"), tr("Wed"), tr("Thur"),
                                 tr("Fri"), tr("Sat"),  tr("Sun")};

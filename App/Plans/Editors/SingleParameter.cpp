@@ -21,7 +21,7 @@ namespace {
 constexpr int kAlarmInputMode = 2;
 constexpr int kOutAlarm = 5;
 // Frame, padding and drop-down arrow of a combo beside its text.
-constexpr int kComboChrome = 32;
+constexpr int kComboChrome = 26;
 
 struct Family
 {
@@ -91,7 +91,7 @@ SingleParameter::SingleParameter(QWidget *parent)
 void SingleParameter::initUi()
 {
     m_numberLabel = new QLabel(this);
-    m_numberLabel->setFixedWidth(24);
+    m_numberLabel->setFixedWidth(18);
     m_numberLabel->setAlignment(Qt::AlignCenter);
     auto *typeLabel = new QLabel(tr("AlarmType:"), this);
     m_categoryCombo = new QComboBox(this);
@@ -116,8 +116,8 @@ void SingleParameter::initUi()
     m_deleteButton = pictureButton(this, ":/sysButton/exit", ":/sysButton/exit-hover");
     m_addButton = pictureButton(this, ":/common/ass_add", ":/common/ass_add_hover");
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(10, 0, 10, 0);
-    layout->setSpacing(8);
+    layout->setContentsMargins(2, 0, 2, 0);
+    layout->setSpacing(4);
     layout->addWidget(m_numberLabel);
     layout->addWidget(typeLabel);
     layout->addWidget(m_categoryCombo);
