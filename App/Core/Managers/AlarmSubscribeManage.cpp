@@ -39,7 +39,7 @@ int quarterOfDay(const QString &timeText)
 
 bool scheduleArmed(const AlarmParameterInfo &parameter, int day, int quarter)
 {
-    const int index = (day - 1) * 96 + quarter;
+    const int index = WeekSchedule::index(day, quarter);
     return index >= 0 && index < parameter.schedule.size()
         && static_cast<unsigned char>(parameter.schedule.at(index)) == kScheduleArmed;
 }

@@ -65,11 +65,7 @@ bool EventPlanManage::isPlanArmed(int planId, int minuteOfDay) const
     if (!found)
         return false;
     const int day = lumora::clock().localNow().date().dayOfWeek();
-    const int quarter = minuteOfDay / 15;
-    const int index = (day - 1) * 96 + quarter;
-    if (day < 1 || quarter < 0 || index >= int(sizeof found->time.bytes))
-        return false;
-    return found->time.bytes[index] == WeekSchedule::kArmed;
+    return found->time.isArmed(day, minuteOfDay / 15);
 }
 
 void EventPlanManage::dispatchMessage(const DEVICENOTICE &notice)

@@ -114,29 +114,33 @@ void PicturesTest::everyPictureTheKitNamesHasARow()
         QStringLiteral("setPicName\\(QStringLiteral\\(\"(:/[A-Za-z_]+/[A-Za-z0-9_-]+)\"\\)"));
     QStringList needed;
     int files = 0;
-    QDirIterator it(sourceDir() + QStringLiteral("/App/Core/Widgets"),
-                    {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        ++files;
-        const QString text = QString::fromUtf8(file.readAll());
-        auto names = named.globalMatch(text);
-        while (names.hasNext()) {
-            const QString name = names.next().captured(0);
-            if (name.contains(QLatin1String("%1"))) {
-                // A numbered set such as the busy ring's dots.
-                for (int n = 1; n <= 12; ++n)
-                    needed << QString(name).replace(QLatin1String("%1"), QString::number(n));
-            } else {
-                needed << name;
+    // The kit, and the plan editors that use the kit's pictures beside their own.
+    for (const char *folder : {"/App/Core/Widgets", "/App/Plans"}) {
+        QDirIterator it(sourceDir() + QLatin1String(folder),
+                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            ++files;
+            const QString text = QString::fromUtf8(file.readAll());
+            auto names = named.globalMatch(text);
+            while (names.hasNext()) {
+                const QString name = names.next().captured(0);
+                if (name.contains(QLatin1String("%1"))) {
+                    // A numbered set such as the busy ring's dots.
+                    for (int n = 1; n <= 12; ++n)
+                        needed << QString(name).replace(QLatin1String("%1"), QString::number(n));
+                } else {
+                    needed << name;
+                }
             }
-        }
-        // Picture sets of the cell buttons: the style sheet adds "_hover" and "_press".
-        auto sets = pictureSet.globalMatch(text);
-        while (sets.hasNext()) {
-            const QString name = sets.next().captured(1);
-            needed << name + QStringLiteral("_hover") << name + QStringLiteral("_press");
+            // Picture sets of the cell buttons: the style sheet adds "_hover" and "_press".
+            auto sets = pictureSet.globalMatch(text);
+            while (sets.hasNext()) {
+                const QString name = sets.next().captured(1);
+                needed << name + QStringLiteral("_hover") << name + QStringLiteral("_press");
+            }
         }
     }
     QVERIFY2(files > 0, "the kit's sources were not found");

@@ -1,0 +1,38 @@
+#include "WindowDragMover.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+WindowDragMover::WindowDragMover(QWidget *window)
+    : QObject(window)
+    , m_window(window)
+{
+    window->installEventFilter(this);
+}
+
+bool WindowDragMover::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_window)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            m_pressed = true;
+            m_dragOffset = mouse->globalPos() - m_window->pos();
+        }
+        break;
+    }
+    case QEvent::MouseMove:
+        if (m_pressed)
+            m_window->move(static_cast<QMouseEvent *>(event)->globalPos() - m_dragOffset);
+        break;
+    case QEvent::MouseButtonRelease:
+        m_pressed = false;
+        break;
+    default:
+        break;
+    }
+    return false;
+}
