@@ -10,6 +10,7 @@
 #include "Theme.h"
 #include "Widgets/BottomWidget.h"
 #include "Widgets/PushButton.h"
+#include "Widgets/StatusBarLinks.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -83,25 +84,8 @@ RealMonitorWidget::~RealMonitorWidget()
 
 void RealMonitorWidget::connectToMainWindow(QWidget *mainWindow)
 {
-    if (!mainWindow)
-        return;
-    // The main window's slots are reached by name: the core does not know the shell.
-    static const char *const links[][2] = {
-        {SIGNAL(onClickedTotal()), SLOT(onSlotClickedTotal())},
-        {SIGNAL(onClickedAlarm()), SLOT(onSlotClickedAlarm())},
-        {SIGNAL(onClickedImportant()), SLOT(onSlotClickedImportant())},
-        {SIGNAL(onClickedNormal()), SLOT(onSlotClickedNormal())},
-        {SIGNAL(onClickedNotice()), SLOT(onSlotClickedNotice())},
-        {SIGNAL(onClickedShutPopup()), SLOT(onSlotClickedShutPopup())},
-    };
-    const QMetaObject *meta = mainWindow->metaObject();
-    for (const auto &link : links) {
-        // SLOT() prefixes the signature with a digit.
-        const QByteArray slot = QMetaObject::normalizedSignature(link[1] + 1);
-        if (meta->indexOfSlot(slot.constData()) < 0)
-            continue;
-        connect(m_statusBar, link[0], mainWindow, link[1], Qt::QueuedConnection);
-    }
+    using namespace StatusBarLinks;
+    link(m_statusBar, mainWindow, {Total, Alarm, Important, Normal, Notice, ShutPopup});
 }
 
 RealTimeMonitor *RealMonitorWidget::liveArea() const
