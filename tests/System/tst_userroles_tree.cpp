@@ -46,6 +46,8 @@ private slots:
     void itemsStandForTheirBits();
     void rightOfData_data();
     void rightOfData();
+    void deleteRules_data();
+    void deleteRules();
     void clicks_data();
     void clicks();
     void setRights_data();
@@ -95,6 +97,39 @@ void UserRolesTreeTest::rightOfData()
     QFETCH(int, data);
     QFETCH(int, bit);
     QCOMPARE(AccountRules::rightOfData(data), bit);
+}
+
+void UserRolesTreeTest::deleteRules_data()
+{
+    QTest::addColumn<bool>("isRole");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("users");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("first account") << false << 1 << 0 << "System manager can't delete!";
+    QTest::newRow("another account") << false << 2 << 0 << "";
+    QTest::newRow("default role, no user") << true << 1 << 0 << "Default role can't be deleted!";
+    QTest::newRow("default role, held") << true << 1 << 3 << "Default role can't be deleted!";
+    QTest::newRow("held role") << true << 4 << 1
+                               << "Can't delete a role which holds a user accout!";
+    QTest::newRow("free role") << true << 4 << 0 << "";
+}
+
+void UserRolesTreeTest::deleteRules()
+{
+    QFETCH(bool, isRole);
+    QFETCH(int, id);
+    QFETCH(int, users);
+    QFETCH(QString, refusal);
+    const char *text = isRole ? AccountRules::roleDeleteRefusal(id, users)
+                              : AccountRules::userDeleteRefusal(id);
+    QCOMPARE(QString::fromLatin1(text), refusal);
+    // The channel rights that go along: that id on its own side, 0 on the other.
+    const ChanRightDBInfo filter = isRole ? AccountRules::roleChanRights(id)
+                                          : AccountRules::userChanRights(id);
+    QCOMPARE(filter.roleid, isRole ? id : 0);
+    QCOMPARE(filter.userid, isRole ? 0 : id);
+    QCOMPARE(filter.id, 0);
+    QCOMPARE(filter.type, 0);
 }
 
 void UserRolesTreeTest::clicks_data()
