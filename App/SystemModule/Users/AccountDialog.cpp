@@ -1,7 +1,6 @@
 #include "AccountDialog.h"
 
 #include "AccountStyle.h"
-#include "MainWindowPointer.h"
 #include "Widgets/FrameSlices.h"
 
 #include <QGridLayout>
@@ -66,9 +65,6 @@ AccountDialog::AccountDialog(QWidget *parent)
     outer->setContentsMargins(20, 35, 20, 20);
     m_grid->setSpacing(10);
     outer->addLayout(m_grid);
-
-    if (QWidget *window = mainWindow())
-        connect(window, SIGNAL(signalTranslateLanguage()), this, SLOT(translateLanguage()));
 }
 
 QLabel *AccountDialog::addLabel(int row, int column)

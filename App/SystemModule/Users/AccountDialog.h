@@ -25,7 +25,7 @@ public:
     QPushButton *closeButton() const { return m_closeButton; }
 
 public slots:
-    // Re-reads every text; follows the main window's language.
+    // Re-reads every text; the owning page forwards the main window's language change.
     virtual void translateLanguage() {}
 
 protected:

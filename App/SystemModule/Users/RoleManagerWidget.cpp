@@ -44,6 +44,7 @@ void RoleManagerWidget::translateLanguage()
 {
     setHeaders({tr("RoleName"), tr("Mark"), tr("Operate"), tr("AddRole")});
     m_addButton->setText(tr("Add Role"));
+    m_dialog->translateLanguage();
 }
 
 const RoleInfo *RoleManagerWidget::rowRole(int row) const

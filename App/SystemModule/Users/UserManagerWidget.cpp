@@ -51,6 +51,7 @@ void UserManagerWidget::translateLanguage()
     setHeaders({tr("UserName"), tr("Role"), tr("Status"), tr("Mark"), tr("Operate"),
                 tr("AddUser")});
     m_addButton->setText(tr("Add User"));
+    m_dialog->translateLanguage();
 }
 
 const UserInfo *UserManagerWidget::rowUser(int row) const
