@@ -26,7 +26,9 @@ constexpr int kMarkLength = 64;
 const char kComboStyle[] =
     "QComboBox{border:1px solid #c8c9cd;border-radius:2px;padding:0 4px;color:#333333;"
     "background:#ffffff;}"
-    "QComboBox::drop-down{border:none;width:20px;}";
+    "QComboBox::drop-down{width:23px;border:none;background:transparent;}"
+    "QComboBox::down-arrow{image:url(:/common/down-arrow);}"
+    "QComboBox::down-arrow:hover{image:url(:/common/down-arrow_hover);}";
 
 // The rights of a role in the store; 0 when no role has that id.
 int storedRoleRights(int roleId)
