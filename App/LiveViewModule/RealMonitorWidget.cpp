@@ -10,6 +10,8 @@
 #include "Theme.h"
 #include "Widgets/BottomWidget.h"
 #include "Widgets/PushButton.h"
+#include "Widgets/StatusBarLinks.h"
+#include "Widgets/TitleBand.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -83,25 +85,8 @@ RealMonitorWidget::~RealMonitorWidget()
 
 void RealMonitorWidget::connectToMainWindow(QWidget *mainWindow)
 {
-    if (!mainWindow)
-        return;
-    // The main window's slots are reached by name: the core does not know the shell.
-    static const char *const links[][2] = {
-        {SIGNAL(onClickedTotal()), SLOT(onSlotClickedTotal())},
-        {SIGNAL(onClickedAlarm()), SLOT(onSlotClickedAlarm())},
-        {SIGNAL(onClickedImportant()), SLOT(onSlotClickedImportant())},
-        {SIGNAL(onClickedNormal()), SLOT(onSlotClickedNormal())},
-        {SIGNAL(onClickedNotice()), SLOT(onSlotClickedNotice())},
-        {SIGNAL(onClickedShutPopup()), SLOT(onSlotClickedShutPopup())},
-    };
-    const QMetaObject *meta = mainWindow->metaObject();
-    for (const auto &link : links) {
-        // SLOT() prefixes the signature with a digit.
-        const QByteArray slot = QMetaObject::normalizedSignature(link[1] + 1);
-        if (meta->indexOfSlot(slot.constData()) < 0)
-            continue;
-        connect(m_statusBar, link[0], mainWindow, link[1], Qt::QueuedConnection);
-    }
+    using namespace StatusBarLinks;
+    link(m_statusBar, mainWindow, {Total, Alarm, Important, Normal, Notice, ShutPopup});
 }
 
 RealTimeMonitor *RealMonitorWidget::liveArea() const
@@ -242,20 +227,13 @@ void RealMonitorWidget::resetMaxButton()
 
 void RealMonitorWidget::minAndMaxClicked()
 {
-    const bool defaultSkin = Theme::instance()->isDefaultSkin();
-    if (m_maximized) {
-        m_maxButton->setPicName(defaultSkin ? QStringLiteral(":/sysButton/max")
-                                            : QStringLiteral(":/skin_sysButton/max"));
-        m_maxButton->setToolTip(tr("Max"));
-        m_maximized = false;
+    m_maximized = !m_maximized;
+    m_maxButton->setPicName(TitleBand::maxPicture(m_maximized, TitleBand::isDefaultSkin()));
+    m_maxButton->setToolTip(m_maximized ? tr("Restore") : tr("Max"));
+    if (m_maximized)
+        showFullScreen();
+    else
         showNormal();
-        return;
-    }
-    m_maximized = true;
-    m_maxButton->setPicName(defaultSkin ? QStringLiteral(":/sysButton/restore")
-                                        : QStringLiteral(":/skin_sysButton/restore"));
-    m_maxButton->setToolTip(tr("Restore"));
-    showFullScreen();
 }
 
 void RealMonitorWidget::closeClicked()
@@ -273,13 +251,8 @@ void RealMonitorWidget::returnToParentSlot()
 
 void RealMonitorWidget::onSlotChangedSkin(bool isDefault)
 {
-    if (isDefault) {
-        m_returnButton->setPicName(QStringLiteral(":/sysButton/returntowidget"));
-        m_maxButton->setPicName(QStringLiteral(":/sysButton/max"));
-    } else {
-        m_returnButton->setPicName(QStringLiteral(":/skin_sysButton/dragreturn"));
-        m_maxButton->setPicName(QStringLiteral(":/skin_sysButton/max"));
-    }
+    m_returnButton->setPicName(TitleBand::returnPicture(isDefault));
+    m_maxButton->setPicName(TitleBand::maxPicture(false, isDefault));
 }
 
 void RealMonitorWidget::onSlotDoubleClickedRunPlanviewFunc(int planviewId)
@@ -291,17 +264,8 @@ void RealMonitorWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
-    if (!m_titleBarShown)
-        return;
-    Theme *theme = Theme::instance();
-    if (theme->isDefaultSkin()) {
-        painter.fillRect(QRect(QPoint(0, 0), QPoint(width() - 1, kTitleBarHeight - 1)),
-                         theme->color());
-        return;
-    }
-    const QPixmap skin = theme->skinPixmap(false);
-    if (!skin.isNull())
-        painter.drawPixmap(rect(), skin);
+    if (m_titleBarShown)
+        TitleBand::paint(painter, rect(), kTitleBarHeight);
 }
 
 void RealMonitorWidget::resizeEvent(QResizeEvent *event)

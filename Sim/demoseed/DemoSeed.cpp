@@ -5,6 +5,8 @@
 #include "CCommon.h"
 #include "ConfigKeys.h"
 #include "Database/PlanViewDatabase.h"
+#include "Database/SqlLogDatabase.h"
+#include "Database/StoreCommon.h"
 #include "Database/SqlDeviceDatabase.h"
 #include "Database/SqlVerifyServDatabase.h"
 #include "EngineProto.h"
@@ -284,6 +286,30 @@ bool seedMotionPlan(QString *error)
     return true;
 }
 
+// The default role the first account joins and one narrower role for the operators' desk;
+// no user, so the first start still asks for the first account.
+bool seedDemoRoles(QString *error)
+{
+    const struct { const char *name; int right; const char *mark; } roles[] = {
+        {"Administrator", 0x3fff, "system administrator"},
+        {"Operators", 0x200f, "live view, playback, alarms, logs and downloads"}};
+    SqlLogDatabase *store = SqlLogDatabase::instance();
+    for (const auto &seeded : roles) {
+        RoleInfo role;
+        store::setFieldText(role.name, QLatin1String(seeded.name));
+        store::setFieldText(role.mark, QLatin1String(seeded.mark));
+        role.right = seeded.right;
+        if (!store->addRole(role)) {
+            *error = QStringLiteral("the role \"%1\" could not be stored")
+                         .arg(QLatin1String(seeded.name));
+            SqlLogDatabase::release();
+            return false;
+        }
+    }
+    SqlLogDatabase::release();
+    return true;
+}
+
 } // namespace
 
 bool seedDemo(const DemoSeedOptions &options, QString *error)
@@ -296,7 +322,8 @@ bool seedDemo(const DemoSeedOptions &options, QString *error)
         }
     }
     if (!seedDevices(options, error) || !seedFaceServer(options, error)
-        || !seedDemoPlanView(error) || !seedAlarmSubscriptions(error) || !seedMotionPlan(error))
+        || !seedDemoPlanView(error) || !seedAlarmSubscriptions(error) || !seedMotionPlan(error)
+        || !seedDemoRoles(error))
         return false;
 
     QSettings config(ConfigKeys::fileName, QSettings::IniFormat);

@@ -5,8 +5,8 @@
 
 // Seeds the working folder from the demo configs of devsim and facesim: the devices with their
 // own groups and channel entries (as the device registry makes them), the face server,
-// "config.ini" with the face layout, "language.ini" and the demo theme. No user is made: the
-// first start asks for the first account.
+// "config.ini" with the face layout, "language.ini", the demo theme and two roles. No user is
+// made: the first start asks for the first account.
 struct DemoSeedOptions
 {
     QString devsimConfig;

@@ -71,6 +71,8 @@ private slots:
     void hashUsesPbkdf2Sha256();
     void defaultCostIsOneHundredThousandIterations();
     void modifyUserKeepsOrReplacesThePassword();
+    void givenPasswordReplacesTheHash_data();
+    void givenPasswordReplacesTheHash();
     void roleRightsBoundTheUsersOfTheRole();
     void duplicateRoleNameIsRefused();
 
@@ -444,6 +446,41 @@ void TestLogStore::modifyUserKeepsOrReplacesThePassword()
     QCOMPARE(rows[0].role, 2);
     QCOMPARE(rows[0].right, 0x3);
     SqlLogDatabase::freeUsers(rows, count);
+}
+
+void TestLogStore::givenPasswordReplacesTheHash_data()
+{
+    QTest::addColumn<bool>("given");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("admitted");
+    QTest::addColumn<QString>("refused");
+    QTest::newRow("none given keeps the hash") << false << "" << "first" << "";
+    QTest::newRow("an empty text is a password") << true << "" << "" << "first";
+    QTest::newRow("a new text") << true << "second" << "second" << "first";
+    // Longer than the record's field: the typed text is hashed whole.
+    QTest::newRow("64 characters") << true << QString(64, QLatin1Char('p'))
+                                   << QString(64, QLatin1Char('p'))
+                                   << QString(63, QLatin1Char('p'));
+}
+
+void TestLogStore::givenPasswordReplacesTheHash()
+{
+    QFETCH(bool, given);
+    QFETCH(QString, password);
+    QFETCH(QString, admitted);
+    QFETCH(QString, refused);
+    SqlLogDatabase *store = storetest::freshLogStore();
+    UserInfo user = makeUser(QStringLiteral("op"), 1, QString(), 0x3);
+    QVERIFY(store->addUser(user, QStringLiteral("first")));
+    QVERIFY(store->modifyUser(user, given ? std::optional<QString>(password) : std::nullopt));
+    QVERIFY(store->checkUserPassword(QStringLiteral("op"), admitted));
+    if (!refused.isEmpty())
+        QVERIFY(!store->checkUserPassword(QStringLiteral("op"), refused));
+
+    UserInfo added = makeUser(QStringLiteral("long"), 1, QString());
+    const QString longPassword(64, QChar(0x00e9));
+    QVERIFY(store->addUser(added, longPassword));
+    QVERIFY(store->checkUserPassword(QStringLiteral("long"), longPassword));
 }
 
 void TestLogStore::roleRightsBoundTheUsersOfTheRole()

@@ -222,13 +222,18 @@ bool SqlLogDatabase::setLogFavorite(const LogDBInfo &log)
 
 bool SqlLogDatabase::addUser(UserInfo &user)
 {
+    return addUser(user, fieldText(user.password));
+}
+
+bool SqlLogDatabase::addUser(UserInfo &user, const QString &password)
+{
     if (isUserExist(user) || !store::isOpen(m_db))
         return false;
     int id = 0;
     if (!store::insert(m_db, QStringLiteral("table_user"),
             QStringLiteral("insert into table_user (name,password,remix,role,right,org,mark) "
                 "values (?,?,?,?,?,?,?)"),
-            {fieldText(user.name), PasswordHash::hash(fieldText(user.password)), user.remix,
+            {fieldText(user.name), PasswordHash::hash(password), user.remix,
                 user.role, user.right, user.org, fieldText(user.mark)},
             where("addUser"), &id))
         return false;
@@ -347,13 +352,18 @@ int SqlLogDatabase::getUsers(const UserInfo &filter, UserInfo **rows, int *count
 bool SqlLogDatabase::modifyUser(const UserInfo &user)
 {
     const QString password = fieldText(user.password);
+    return modifyUser(user, password.isEmpty() ? std::nullopt : std::optional<QString>(password));
+}
+
+bool SqlLogDatabase::modifyUser(const UserInfo &user, const std::optional<QString> &newPassword)
+{
     QVariantList values{fieldText(user.name), user.remix, user.role, user.right, user.org,
         fieldText(user.mark)};
     QString sql = QStringLiteral("update table_user set name=?, remix=?, role=?, right=?, "
                                  "org=?, mark=?");
-    if (!password.isEmpty()) {
+    if (newPassword) {
         sql += QStringLiteral(", password=?");
-        values.append(PasswordHash::hash(password));
+        values.append(PasswordHash::hash(*newPassword));
     }
     values.append(user.id);
     return store::run(m_db, sql + QStringLiteral(" where id=?"), values, where("modifyUser"));

@@ -12,6 +12,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <optional>
+
 // The process-wide store of "db_log.db": the operation log, users and roles, playback marks,
 // search history, finished downloads and kept files. GUI thread only. Arrays handed out by
 // the get operations belong to the caller until given back to the matching free operation.
@@ -35,12 +37,17 @@ public:
     bool setLogFavorite(const LogDBInfo &log);
 
     // Users and roles. No operation returns a password or its hash.
+    // The one-argument forms take the password from `user.password` (a text the field can
+    // hold); the others take the typed text whole.
     bool addUser(UserInfo &user);
+    bool addUser(UserInfo &user, const QString &password);
     bool isUserExist(const UserInfo &user);
     bool hasUserName(const QString &name);
     bool checkUserPassword(const QString &name, const QString &password);
     int getUsers(const UserInfo &filter, UserInfo **rows, int *count);
+    // Without a new password the stored hash stays; an empty new password is a password.
     bool modifyUser(const UserInfo &user);
+    bool modifyUser(const UserInfo &user, const std::optional<QString> &newPassword);
     bool modifyUserRightByRole(int right, int roleId);
     bool deleteUser(const UserInfo &filter);
     static void freeUsers(UserInfo *rows, int count);

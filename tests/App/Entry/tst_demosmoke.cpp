@@ -5,6 +5,11 @@
 #include "DemoProcess.h"
 #include "EntryTest.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -31,7 +36,22 @@ void DemoSmokeTest::demoSiteStartsLumora()
     for (const char *file : {"db_device.db", "db_faceserver.db", "config.ini", "language.ini",
              "Theme/tc.ini", "Theme/logo.png", "Theme/loginlogo.png"})
         QVERIFY2(QFile::exists(run + QLatin1Char('/') + QLatin1String(file)), file);
-    QVERIFY(!QFile::exists(run + QStringLiteral("/db_log.db")));
+    {
+        QSqlDatabase log = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+            QStringLiteral("seeded_log"));
+        log.setDatabaseName(run + QStringLiteral("/db_log.db"));
+        QVERIFY(log.open());
+        QSqlQuery users(QStringLiteral("select count(*) from table_user"), log);
+        QVERIFY(users.next());
+        QCOMPARE(users.value(0).toInt(), 0);
+        QSqlQuery roles(QStringLiteral("select name from table_role order by id"), log);
+        QStringList names;
+        while (roles.next())
+            names << roles.value(0).toString();
+        QCOMPARE(names, (QStringList{QStringLiteral("Administrator"), QStringLiteral("Operators")}));
+        log.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("seeded_log"));
 
     QVERIFY2(demo.startLumora(uniqueKey("demosmoke")), qPrintable(demo.error));
     QVERIFY(demo.waitForLine(QStringLiteral("shown MainWindow"), 120000));
