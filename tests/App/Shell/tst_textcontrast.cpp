@@ -2,6 +2,7 @@
 // measured on grabs, at least 4.5:1 between a text's strongest pixel and its ground, and a
 // hovered tab keeps the bar's own ground.
 #include "ShellTest.h"
+#include "TextContrast.h"
 
 #include "BarChart.h"
 #include "ContentWidget.h"
@@ -12,11 +13,13 @@
 #include <qwt_scale_widget.h>
 
 #include <QLabel>
-#include <QMap>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <cmath>
+
+using kittest::contrastOf;
+using kittest::groundOf;
+using kittest::luminance;
+using kittest::ratio;
 
 namespace {
 
@@ -32,44 +35,6 @@ protected:
             painter.drawPixmap(rect(), Theme::instance()->skinPixmap(false));
     }
 };
-
-double luminance(QRgb pixel)
-{
-    const auto linear = [](int channel) {
-        const double c = channel / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(qRed(pixel)) + 0.7152 * linear(qGreen(pixel))
-           + 0.0722 * linear(qBlue(pixel));
-}
-
-double ratio(double a, double b)
-{
-    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
-}
-
-// The commonest colour of an area: a text's ground.
-QRgb groundOf(const QImage &area)
-{
-    QMap<QRgb, int> counts;
-    for (int y = 0; y < area.height(); ++y)
-        for (int x = 0; x < area.width(); ++x)
-            ++counts[area.pixel(x, y) & 0xf8f8f8];
-    return std::max_element(counts.constKeyValueBegin(), counts.constKeyValueEnd(),
-                            [](const auto &a, const auto &b) { return a.second < b.second; })
-        ->first;
-}
-
-// The contrast between the ground of an area and the pixel that stands out most from it.
-double contrastOf(const QImage &area)
-{
-    const double ground = luminance(groundOf(area));
-    double best = 1;
-    for (int y = 0; y < area.height(); ++y)
-        for (int x = 0; x < area.width(); ++x)
-            best = std::max(best, ratio(ground, luminance(area.pixel(x, y))));
-    return best;
-}
 
 struct Measured
 {
