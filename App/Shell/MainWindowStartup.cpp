@@ -89,7 +89,7 @@ void MainWindow::initFilePaths()
     SqlCompareDatabase::instance();
     MessageCenter::instance()->start();
     GlobalDataCenter *settings = GlobalDataCenter::instance();
-    const QString folder = settings->applicationDirectory();
+    const QString folder = GlobalDataCenter::dataDirectory();
     QSettings config(ConfigKeys::fileName, QSettings::IniFormat);
     const QPair<QString, QString> keys[] = {
         {ConfigKeys::captureFile, ConfigKeys::captureFileDefault},
