@@ -3,8 +3,8 @@
 #include <QString>
 
 // Every group and key of the program's "config.ini" and their defaults. A default that starts
-// with "/" is appended to the application directory. Readers and writers elsewhere name the
-// keys through these constants.
+// with "/" is appended to the application directory (sounds) or the working folder (the
+// FilePath folders). Readers and writers elsewhere name the keys through these constants.
 namespace ConfigKeys {
 
 inline const QString fileName = QStringLiteral("config.ini");

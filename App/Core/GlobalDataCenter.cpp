@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 
@@ -170,18 +171,23 @@ void GlobalDataCenter::storePath(QString &path) const
         path += QLatin1Char('/');
 }
 
+QString GlobalDataCenter::dataDirectory()
+{
+    return QDir::currentPath();
+}
+
 void GlobalDataCenter::captureFilePath(QString &path) const
 {
     path = configValue(ConfigKeys::captureFile).toString();
     if (path.isEmpty())
-        path = m_applicationDirectory + ConfigKeys::captureFileDefault;
+        path = dataDirectory() + ConfigKeys::captureFileDefault;
 }
 
 void GlobalDataCenter::videoFilePath(QString &path) const
 {
     path = configValue(ConfigKeys::videoFile).toString();
     if (path.isEmpty())
-        path = m_applicationDirectory + ConfigKeys::videoFileDefault;
+        path = dataDirectory() + ConfigKeys::videoFileDefault;
 }
 
 void GlobalDataCenter::soundPath(const QString &key, QString &path) const

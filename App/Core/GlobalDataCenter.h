@@ -22,6 +22,10 @@ public:
     // before the object is made. Without a trailing slash.
     static void setApplicationDirectory(const QString &directory);
     QString applicationDirectory() const { return m_applicationDirectory; }
+    // The working folder, where "config.ini" and the stores are: the snapshot, recording,
+    // download and configuration folders default below it, never beside the executable,
+    // which one installation shares between its operators. Without a trailing slash.
+    static QString dataDirectory();
 
     // Integer getters: a missing or unreadable value gives 0.
     bool isSmartEnabled() const;
@@ -37,7 +41,8 @@ public:
     // "system/storepath", always ending with "/" so that folder names can follow it; a
     // missing key gives an empty text.
     void storePath(QString &path) const;
-    // Folders and sounds: an empty value gives the fallback below the application directory.
+    // Folders and sounds: an empty value gives the fallback below the data directory (folders)
+    // or the application directory (sounds).
     void captureFilePath(QString &path) const;
     void videoFilePath(QString &path) const;
     void faceDetectSound(QString &path) const;

@@ -29,6 +29,10 @@ public:
     // With `plain` the logo; otherwise the skin logo, which falls back to the logo for good.
     QPixmap logoPixmap(bool plain);
     QColor color() const { return m_color; }
+    // Texts over a skin picture sit on this veil, in this colour: a skin runs from dark to
+    // pale within one picture, so no colour reads on the bare picture everywhere.
+    static QColor skinVeil() { return QColor(0, 0, 0, 150); }
+    static QColor skinText() { return QColor(Qt::white); }
 
     QString mainTitle() const { return m_mainTitle; }
     QString subTitle() const { return m_subTitle; }

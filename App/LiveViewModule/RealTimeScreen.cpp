@@ -719,6 +719,10 @@ void RealTimeScreen::enterFullScreen()
     show();
     relayCurrentSplit();
     m_fullScreen = true;
+    // The window that now covers the screen takes the keyboard, so Escape works at once.
+    raise();
+    activateWindow();
+    setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void RealTimeScreen::leaveFullScreen()

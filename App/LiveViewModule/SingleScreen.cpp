@@ -581,8 +581,11 @@ void SingleScreen::sendShowSignalCtrlBarSlot()
 
 void SingleScreen::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton)
+    // Other buttons belong to the grid: its menu opens on the right button's release.
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
         return;
+    }
     m_pressed = true;
     if (m_selected)
         return;
@@ -593,8 +596,12 @@ void SingleScreen::mousePressEvent(QMouseEvent *event)
     emit presetPointMsg(m_live ? nodeKey(m_playData.deviceId, m_playData.channel, 1) : 0);
 }
 
-void SingleScreen::mouseReleaseEvent(QMouseEvent *)
+void SingleScreen::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
     m_pressed = false;
 }
 

@@ -7,6 +7,7 @@
 
 #include <qwt_plot_canvas.h>
 #include <qwt_scale_draw.h>
+#include <qwt_scale_widget.h>
 
 #include <cmath>
 
@@ -91,6 +92,7 @@ BarChart::BarChart(QWidget *parent)
     setOrientation(0);
     setAutoReplot(true);
     connect(Theme::instance(), &Theme::changedToDefaultSkin, this, &BarChart::onSlotChangedSkins);
+    onSlotChangedSkins(Theme::instance()->isDefaultSkin());
 }
 
 void BarChart::setOrientation(int orientation)
@@ -139,8 +141,19 @@ void BarChart::onSlotUpdateHistogram(QMap<int, double> info)
     replot();
 }
 
-void BarChart::onSlotChangedSkins(bool)
+void BarChart::onSlotChangedSkins(bool isDefault)
 {
+    // Over a skin the chart lies on its group's veil: light texts, no ground of its own.
+    const QColor text = isDefault ? QColor(Qt::black) : Theme::skinText();
+    for (int axis = 0; axis < QwtPlot::axisCnt; ++axis) {
+        QwtScaleWidget *scale = axisWidget(axis);
+        QPalette palette = scale->palette();
+        palette.setColor(QPalette::WindowText, text);
+        palette.setColor(QPalette::Text, text);
+        scale->setPalette(palette);
+    }
+    m_bars->setTextColour(text);
+    m_bars->barsChanged();
     resize(200, 200);
     replot();
 }
@@ -157,9 +170,13 @@ void BarChart::paintEvent(QPaintEvent *event)
         const QRect global(plotCanvas->mapToGlobal(QPoint(0, 0)),
                            plotCanvas->mapToGlobal(QPoint(plotCanvas->width() - 1,
                                                           plotCanvas->height() - 1)));
-        const QPixmap piece = theme->skinPixmap(true).copy(theme->mapRectFromGlobal(global));
+        QPixmap piece = theme->skinPixmap(true).copy(theme->mapRectFromGlobal(global));
         if (piece.isNull())
             return;
+        // Under the same veil as the group around the chart, so its light texts read.
+        QPainter veil(&piece);
+        veil.fillRect(piece.rect(), Theme::skinVeil());
+        veil.end();
         brush = QBrush(piece);
     }
     // Setting the same background again would only repaint the canvas for nothing.

@@ -10,7 +10,9 @@
 class ColumnSymbol : public QwtColumnSymbol
 {
 public:
-    ColumnSymbol(const QColor &colour, double value, double dataHeight);
+    // textColour: the count's colour above a short bar, to read on the chart's ground.
+    ColumnSymbol(const QColor &colour, double value, double dataHeight,
+                 const QColor &textColour = QColor(Qt::black));
 
     struct Label {
         QRectF rect;
@@ -20,10 +22,14 @@ public:
     static Label labelPlacement(const QRectF &bar, double value, double dataHeight,
                                 int fontHeight);
 
+    // Black or white, whichever reads better on the colour.
+    static QColor readableOn(const QColor &ground);
+
     void draw(QPainter *painter, const QwtColumnRect &rect) const override;
 
 private:
     QColor m_colour;
+    QColor m_textColour;
     double m_value;
     double m_dataHeight;
 };

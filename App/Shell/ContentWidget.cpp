@@ -128,6 +128,18 @@ QFrame *makeLine(QWidget *parent)
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 
+// The period box over the statistics; text of the given colour (invalid: the palette's).
+QString periodBoxStyle(const QColor &text)
+{
+    const QString colour =
+        text.isValid() ? QStringLiteral("color:%1;").arg(text.name()) : QString();
+    return QStringLiteral("QComboBox{ background:transparent;border:1px solid gray;%1 }"
+                          "QComboBox::down-arrow{ image:url(:/common/down); }"
+                          "QComboBox::drop-down{ border:none;background:transparent;width:23px; }"
+                          "QListView{ background-color:rgb(250,250,250);color:#333333; }")
+        .arg(colour);
+}
+
 } // namespace
 
 QPair<QString, QString> ContentWidget::periodBounds(int period, const QDate &today)
@@ -186,6 +198,7 @@ ContentWidget::ContentWidget(QWidget *parent)
     m_gridPanel = new QWidget;
     QLabel *businessTitle = nullptr;
     m_businessGroup = makeGroup(horizontal, m_gridPanel, &businessTitle);
+    m_businessGroup->setObjectName(QStringLiteral("businessGroup"));
     for (int i = 0; i < LauncherCount; ++i) {
         m_launchers[i] = new SkinButtonWidget(m_gridPanel);
         m_launchers[i]->hide();
@@ -204,16 +217,13 @@ ContentWidget::ContentWidget(QWidget *parent)
     m_statisticsBody = new QWidget;
     QLabel *statisticsTitle = nullptr;
     m_statisticsGroup = makeGroup(vertical, m_statisticsBody, &statisticsTitle);
+    m_statisticsGroup->setObjectName(QStringLiteral("statisticsGroup"));
     m_statisticsGroup->setFixedWidth(248);
     m_periodBox = new QComboBox(m_statisticsBody);
     m_periodBox->setFixedSize(90, 24);
     m_periodBox->setEditable(false);
     m_periodBox->addItems({tr("Today"), tr("Week"), tr("Month")});
-    m_periodBox->setStyleSheet(QStringLiteral(
-        "QComboBox{ background:transparent;border:1px solid gray; }"
-        "QComboBox::down-arrow{ image:url(:/common/down); }"
-        "QComboBox::drop-down{ border:none;background:transparent;width:23px; }"
-        "QListView{ background-color:rgb(250,250,250); }"));
+    m_periodBox->setStyleSheet(periodBoxStyle(QColor()));
     m_periodBox->installEventFilter(this);
     m_chart = new BarChart(vertical);
     auto *statisticsLayout = new QVBoxLayout(m_statisticsBody);
@@ -225,6 +235,7 @@ ContentWidget::ContentWidget(QWidget *parent)
     m_toolkitBody = new QWidget;
     QLabel *toolkitTitle = nullptr;
     m_toolkitGroup = makeGroup(vertical, m_toolkitBody, &toolkitTitle);
+    m_toolkitGroup->setObjectName(QStringLiteral("toolkitGroup"));
     m_toolkitGroup->setFixedWidth(248);
     m_toolkitGroup->setFixedHeight(300);
     auto *toolkitLayout = new QVBoxLayout(m_toolkitBody);
@@ -347,19 +358,39 @@ void ContentWidget::onSlotInitSkin(bool isDefault)
     const QString white = QStringLiteral("background:rgb(255,255,255)");
     const QString clear = QStringLiteral("background:transparent;");
     const QString sand = QStringLiteral("background:rgb(237,230,218)");
-    m_businessGroup->setStyleSheet(isDefault ? white : clear);
+    // Over a skin each group is veiled, so that its light texts read on dark and pale parts
+    // of the picture alike.
+    const QColor veil = Theme::skinVeil();
+    const auto veiled = [&veil](const QWidget *group) {
+        return QStringLiteral("QWidget#%1{background:rgba(%2,%3,%4,%5);}")
+            .arg(group->objectName())
+            .arg(veil.red())
+            .arg(veil.green())
+            .arg(veil.blue())
+            .arg(veil.alpha());
+    };
+    m_businessGroup->setStyleSheet(isDefault ? white : veiled(m_businessGroup));
     m_gridPanel->setStyleSheet(isDefault ? white : clear);
     m_statisticsBody->setStyleSheet(isDefault ? white : QString());
-    m_statisticsGroup->setStyleSheet(isDefault ? sand : QString());
+    m_statisticsGroup->setStyleSheet(isDefault ? sand : veiled(m_statisticsGroup));
     m_toolkitBody->setStyleSheet(isDefault ? white : clear);
-    m_toolkitGroup->setStyleSheet(isDefault ? sand : clear);
+    m_toolkitGroup->setStyleSheet(isDefault ? sand : veiled(m_toolkitGroup));
+    const QColor text = isDefault ? QColor() : Theme::skinText();
+    for (QLabel *label : qAsConst(m_titleLabels))
+        label->setStyleSheet(QStringLiteral("color:%1").arg(
+            isDefault ? QStringLiteral("rgb(80,88,93)") : text.name()));
+    for (SkinToolButton *tool : m_tools)
+        tool->setTextColour(isDefault ? QColor(QStringLiteral("#6a7272")) : text);
+    m_periodBox->setStyleSheet(periodBoxStyle(text));
     for (QFrame *line : qAsConst(m_edgeLines)) {
         line->setStyleSheet(isDefault ? QString() : QStringLiteral("border:1px solid #dddddd"));
         line->setVisible(!isDefault);
     }
-    for (int i = 0; i < LauncherCount; ++i)
+    for (int i = 0; i < LauncherCount; ++i) {
         m_launchers[i]->setPicName(QLatin1String(isDefault ? kLaunchers[i].picture
                                                            : kLaunchers[i].skinPicture));
+        m_launchers[i]->setDescriptionColour(text);
+    }
     update();
 }
 

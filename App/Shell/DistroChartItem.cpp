@@ -28,7 +28,7 @@ QwtColumnSymbol *DistroChartItem::specialSymbol(int sampleIndex, const QPointF &
     const QColor colour = known ? m_colours.at(sampleIndex) : QColor(Qt::white);
     const double value = sampleIndex >= 0 && sampleIndex < m_values.size()
                              ? m_values.at(sampleIndex) : 0.0;
-    auto *symbol = new ColumnSymbol(colour, value, boundingRect().height());
+    auto *symbol = new ColumnSymbol(colour, value, boundingRect().height(), m_textColour);
     symbol->setLineWidth(2);
     symbol->setFrameStyle(QwtColumnSymbol::NoFrame);
     symbol->setPalette(QPalette(colour));

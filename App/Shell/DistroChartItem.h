@@ -16,6 +16,8 @@ public:
     void setTitles(const QStringList &titles) { m_titles = titles; }
     void setValues(const QList<double> &values) { m_values = values; }
     void setBar(int bar, const QColor &colour, double value);
+    // The colour of a count written above its bar.
+    void setTextColour(const QColor &colour) { m_textColour = colour; }
     QList<QColor> colours() const { return m_colours; }
     QStringList titles() const { return m_titles; }
     QList<double> values() const { return m_values; }
@@ -27,6 +29,7 @@ public:
 
 private:
     QList<QColor> m_colours;
+    QColor m_textColour = QColor(Qt::black);
     QStringList m_titles;
     QList<double> m_values;
 };

@@ -49,6 +49,8 @@ FirstRun::FirstRun(QWidget *parent)
     m_passwordAgain->setEchoMode(QLineEdit::Password);
     m_confirm->setFixedSize(72, 24);
     m_confirm->setStyleSheet(QLatin1String(kConfirmStyle));
+    // Enter in any field confirms, with the same checks as a click.
+    m_confirm->setDefault(true);
 
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(25, 50, 25, 25);

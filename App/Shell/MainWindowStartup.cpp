@@ -116,7 +116,7 @@ void MainWindow::initFilePaths()
     // status bar counts, it would miss that alarm's pop-up.
     EventPlanManage::instance();
     GlobalDataCenter *settings = GlobalDataCenter::instance();
-    const QString folder = settings->applicationDirectory();
+    const QString folder = GlobalDataCenter::dataDirectory();
     QSettings config(ConfigKeys::fileName, QSettings::IniFormat);
     const QPair<QString, QString> keys[] = {
         {ConfigKeys::captureFile, ConfigKeys::captureFileDefault},

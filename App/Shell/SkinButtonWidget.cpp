@@ -19,12 +19,16 @@ SkinButtonWidget::SkinButtonWidget(QWidget *parent)
     titleFont.setPixelSize(15);
     titleFont.setWeight(75);
     m_titleLabel->setFont(titleFont);
+    // White on the light grey of old read at 1.6:1; this grey keeps the badge at 5.9:1.
     m_titleLabel->setStyleSheet(
-        QStringLiteral("color:white;background-color:#c8c9cc;border:2px solid #c8c9cc"));
+        QStringLiteral("color:white;background-color:#5c6670;border:2px solid #5c6670"));
+    // A narrow window wraps the texts between words instead of cutting a word.
+    m_titleLabel->setWordWrap(true);
     QFont descriptionFont(QStringLiteral("微软雅黑"));
     descriptionFont.setPixelSize(12);
     descriptionFont.setWeight(50);
     m_descriptionLabel->setFont(descriptionFont);
+    m_descriptionLabel->setWordWrap(true);
 
     m_textLayout->addWidget(m_titleLabel, 0, Qt::AlignLeft | Qt::AlignBottom);
     m_textLayout->addWidget(m_descriptionLabel, 0, Qt::AlignLeft | Qt::AlignVCenter);
@@ -38,6 +42,12 @@ void SkinButtonWidget::setPicName(const QString &name)
 {
     m_picName = name;
     m_button->setPicName(name);
+}
+
+void SkinButtonWidget::setDescriptionColour(const QColor &colour)
+{
+    m_descriptionLabel->setStyleSheet(
+        colour.isValid() ? QStringLiteral("color:%1").arg(colour.name()) : QString());
 }
 
 void SkinButtonWidget::setTexts(const QString &title, const QString &description)

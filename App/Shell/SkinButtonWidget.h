@@ -18,6 +18,8 @@ public:
 
     void setPicName(const QString &name);
     void setTexts(const QString &title, const QString &description);
+    // Invalid: the palette's text colour.
+    void setDescriptionColour(const QColor &colour);
     PushButton *pictureButton() const { return m_button; }
     QLabel *titleLabel() const { return m_titleLabel; }
     QLabel *descriptionLabel() const { return m_descriptionLabel; }

@@ -31,6 +31,11 @@ void SkinToolButton::setPicName(const QString &name)
     m_button->setPicName(name);
 }
 
+void SkinToolButton::setTextColour(const QColor &colour)
+{
+    m_label->setStyleSheet(QStringLiteral("color:%1").arg(colour.name()));
+}
+
 void SkinToolButton::setText(const QString &text)
 {
     m_text = text;

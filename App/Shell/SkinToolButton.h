@@ -17,6 +17,7 @@ public:
 
     void setPicName(const QString &name);
     void setText(const QString &text);
+    void setTextColour(const QColor &colour);
     PushButton *pictureButton() const { return m_button; }
     QLabel *textLabel() const { return m_label; }
 

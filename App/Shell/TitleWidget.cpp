@@ -998,11 +998,11 @@ void TitleWidget::keyPressEvent(QKeyEvent *)
 void TitleWidget::paintEvent(QPaintEvent *event)
 {
     QWidget::paintEvent(event);
-    if (!Theme::instance()->isDefaultSkin())
-        return;
     QPainter painter(this);
     painter.setPen(Qt::NoPen);
-    painter.fillRect(rect(), Theme::instance()->color());
+    // Over a skin the captions read on a veil of the picture, as the home page's groups do.
+    painter.fillRect(rect(), Theme::instance()->isDefaultSkin() ? Theme::instance()->color()
+                                                                 : Theme::skinVeil());
 }
 
 void TitleWidget::resizeEvent(QResizeEvent *event)

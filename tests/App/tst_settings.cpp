@@ -3,6 +3,7 @@
 #include "ConfigKeys.h"
 #include "GlobalDataCenter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QtTest>
@@ -172,14 +173,15 @@ void TestSettings::getters_data()
     QTest::newRow("capture folder") << QVariantMap{{"FilePath/capturefile", "/data/cap"}}
                                     << textGetter(&G::captureFilePath)
                                     << QVariant("/data/cap");
+    // The folders default below the working folder, beside "config.ini", not the program.
     QTest::newRow("capture folder fallback") << QVariantMap{}
                                              << textGetter(&G::captureFilePath)
-                                             << QVariant(QString(kAppDir + "/capture"));
+                                             << QVariant(QDir::currentPath() + "/capture");
     QTest::newRow("video folder") << QVariantMap{{"FilePath/videofile", "/data/rec"}}
                                   << textGetter(&G::videoFilePath) << QVariant("/data/rec");
     QTest::newRow("video folder fallback") << QVariantMap{{"FilePath/videofile", ""}}
                                            << textGetter(&G::videoFilePath)
-                                           << QVariant(QString(kAppDir + "/video"));
+                                           << QVariant(QDir::currentPath() + "/video");
     QTest::newRow("store path from the working folder")
         << QVariantMap{{"system/storepath", "/srv/alarm"}} << textGetter(&G::storePath)
         << QVariant("/srv/alarm/");

@@ -7,6 +7,8 @@
 #include "PlugTestSupport.h"
 #include "PlusCallBack.h"
 
+#include "lumora/Clock.h"
+
 #include <QtTest>
 
 #include <cstdlib>
@@ -816,6 +818,60 @@ private slots:
             PlusCallBack::Instance()->OnRealData(handle, dataType, &byte, 1, 0);
         QVERIFY(LogCapture::Has(text.toStdString()));
         QVERIFY(PieceCollector::Pieces().empty());
+    }
+
+    // A stream offered to the table that does not know its handle: one line for the first
+    // piece, then at most one a minute with the pieces it stands for.
+    void unknownHandleLinesAreRationed_data()
+    {
+        QTest::addColumn<bool>("playback");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("playback table")
+            << true << "OnPlayBackData fail to find playbackHandle = ";
+        QTest::newRow("live table") << false << "OnRealData fail to find realplayHandle = ";
+    }
+    void unknownHandleLinesAreRationed()
+    {
+        QFETCH(bool, playback);
+        QFETCH(QString, text);
+        lumora::ScopedManualClock clock;
+        const uint8_t byte = 0;
+        const auto offer = [playback, &byte](int handle, int pieces) {
+            for (int i = 0; i < pieces; ++i) {
+                if (playback)
+                    PlusCallBack::Instance()->OnPlayBackData(handle, 2, &byte, 1, 0);
+                else
+                    PlusCallBack::Instance()->OnRealData(handle, 2, &byte, 1, 0);
+            }
+        };
+        const auto linesOf = [&text](int handle) {
+            const std::string start = "[BRQNET]" + text.toStdString() + std::to_string(handle);
+            std::vector<std::string> found;
+            for (const std::string &line : LogCapture::Lines()) {
+                if (line.compare(0, start.size(), start) == 0
+                    && (line.size() == start.size() + 1 || line[start.size()] == ' '))
+                    found.push_back(line);
+            }
+            return found;
+        };
+        LogCapture::Clear();
+        offer(7001, 760);
+        QCOMPARE(linesOf(7001).size(), size_t(1));
+        QVERIFY(LogCapture::Has(text.toStdString() + "7001"));
+        // Another handle has its own first line.
+        offer(7002, 3);
+        QCOMPARE(linesOf(7002).size(), size_t(1));
+        clock->advanceMs(59 * 1000);
+        offer(7001, 40);
+        QCOMPARE(linesOf(7001).size(), size_t(1));
+        clock->advanceMs(1000);
+        offer(7001, 1);
+        QCOMPARE(linesOf(7001).size(), size_t(2));
+        QVERIFY(LogCapture::Has(text.toStdString()
+                                + "7001 (800 pieces since the last line)"));
+        offer(7001, 100);
+        QCOMPARE(linesOf(7001).size(), size_t(2));
+        QCOMPARE(linesOf(7002).size(), size_t(1));
     }
 
     void sixArgumentRealPlayDeliversNothing()

@@ -17,7 +17,10 @@
 #include "Managers/LiveScreenManager.h"
 #include "SiteFixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QSettings>
 #include <QPushButton>
 
 #include <algorithm>
@@ -45,6 +48,7 @@ private slots:
     void cleanupTestCase();
     void droppedChannelIsConfirmedAndPainted();
     void toolbarShowsOverTheVideo();
+    void snapshotAndRecordingGoWhereTheSettingsSay();
     void offlineAlarmClosesUntilTheCameraIsBack();
     void pictureReturnsAfterTheConnectionDropped();
     void droppedGroupFillsTheSplit();
@@ -138,6 +142,37 @@ void GridOperationsDevsimTest::toolbarShowsOverTheVideo()
     double shown = 0;
     QVERIFY2(screenShowsFrame(surface, band, 12, &shown), qPrintable(QString::number(shown)));
     QVERIFY2(covered > shown + 3, qPrintable(QStringLiteral("%1 %2").arg(covered).arg(shown)));
+}
+
+void GridOperationsDevsimTest::snapshotAndRecordingGoWhereTheSettingsSay()
+{
+    SingleScreen *window = m_grid->getScreen(2);
+    QCOMPARE(window->getOpenState(), 2);
+    const QString pictures = QDir::current().absoluteFilePath(QStringLiteral("my pictures"));
+    const QString recordings = QDir::current().absoluteFilePath(QStringLiteral("my recordings"));
+    QVERIFY(QDir().mkpath(pictures) && QDir().mkpath(recordings));
+    {
+        QSettings config(QStringLiteral("config.ini"), QSettings::IniFormat);
+        config.setValue(QStringLiteral("FilePath/capturefile"), pictures);
+        config.setValue(QStringLiteral("FilePath/videofile"), recordings);
+    }
+    const auto files = [](const QString &folder, const char *pattern) {
+        return QDir(folder).entryList({QLatin1String(pattern)}, QDir::Files);
+    };
+    m_grid->screenShortSlot(2);
+    QTRY_COMPARE_WITH_TIMEOUT(files(pictures, "*.bmp").size(), 1, 10000);
+    QVERIFY(QImage(QDir(pictures).absoluteFilePath(files(pictures, "*.bmp").first())).width()
+            > 0);
+    m_grid->recordSlot(true, 2);
+    QTRY_VERIFY_WITH_TIMEOUT(window->isRecording(), 10000);
+    QTest::qWait(500);
+    m_grid->recordSlot(false, 2);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isRecording(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!files(recordings, "*.dav").isEmpty(), 10000);
+    QCOMPARE(QFileInfo(QDir(recordings).absoluteFilePath(files(recordings, "*.dav").first()))
+                 .size()
+                 > 40,
+             true);
 }
 
 void GridOperationsDevsimTest::offlineAlarmClosesUntilTheCameraIsBack()

@@ -6,6 +6,7 @@
 
 #include "Database/PlanViewDatabase.h"
 #include "Widgets/TickTimer.h"
+#include "Widgets/TextContrast.h"
 #include "Widgets/ViewWidget.h"
 
 #include <QDrag>
@@ -70,6 +71,7 @@ private slots:
     void unknownPlanViewsChangeNothing();
     void longIdsAreLeftOut();
     void pressReportsTheSelection();
+    void selectedPlanViewReads();
     void doubleClickGuard_data();
     void doubleClickGuard();
     void dragContents_data();
@@ -282,6 +284,20 @@ void PlanViewTreeTest::longIdsAreLeftOut()
     // Deleting the long id must not take the six-digit one with it.
     emit CCommon::instance()->delPlanViewSignal(1234567);
     QVERIFY(tree.itemOf(123456));
+}
+
+void PlanViewTreeTest::selectedPlanViewReads()
+{
+    ViewWidget tree;
+    tree.resize(200, 300);
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    tree.setCurrentItem(tree.itemOf(3));
+    tree.setFocus();
+    const QRect row = tree.visualItemRect(tree.itemOf(3));
+    const QImage shown = tree.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const double contrast = kittest::contrastOf(shown.copy(row));
+    QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
 }
 
 void PlanViewTreeTest::pressReportsTheSelection()

@@ -108,6 +108,8 @@ private slots:
     void localFilesPlayToTheirEnd();
     void picturesAndColourGoThroughTheAdapter_data();
     void picturesAndColourGoThroughTheAdapter();
+    void regionIsDrawnInWindowPixels_data();
+    void regionIsDrawnInWindowPixels();
     void aFreedPortTakesNoCalls();
 };
 
@@ -459,6 +461,85 @@ void TestPlayerAdapters::picturesAndColourGoThroughTheAdapter()
     QVERIFY(player.SetDisplayRegion(port, 0, 0, 0, 159, 119, 1));
     QVERIFY(player.SetDisplayRegion(port, 0, 0, 0, 0, 0, 0));
     QVERIFY(player.SetVolume(port, 32767));
+    QVERIFY(player.FreePort(port));
+}
+
+void TestPlayerAdapters::regionIsDrawnInWindowPixels_data()
+{
+    QTest::addColumn<int>("streamType");
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<QRect>("region"); // left, top, right, bottom in window pixels
+    QTest::addColumn<QRect>("crop");   // the part of the 320 x 240 picture then shown
+    QTest::newRow("Hik, window twice the picture, bottom right quarter")
+        << 2 << QSize(640, 480) << QRect(QPoint(320, 240), QPoint(639, 479))
+        << QRect(160, 120, 160, 120);
+    QTest::newRow("Tq, window half the picture, top left quarter")
+        << 3 << QSize(160, 120) << QRect(QPoint(0, 0), QPoint(79, 59)) << QRect(0, 0, 160, 120);
+    QTest::newRow("Dh, wide window, top right quarter")
+        << 1 << QSize(480, 180) << QRect(QPoint(240, 0), QPoint(479, 89))
+        << QRect(160, 0, 160, 120);
+    QTest::newRow("Hik, window of the picture's size, middle")
+        << 2 << QSize(320, 240) << QRect(QPoint(80, 60), QPoint(239, 179))
+        << QRect(80, 60, 160, 120);
+}
+
+void TestPlayerAdapters::regionIsDrawnInWindowPixels()
+{
+    QFETCH(int, streamType);
+    QFETCH(QSize, window);
+    QFETCH(QRect, region);
+    QFETCH(QRect, crop);
+    QString error;
+    const tqavclip::Stream *clip = clipOf(cliptest::Format::H264, &error);
+    QVERIFY2(clip, qPrintable(error));
+    nativewindow::VideoSurface surface;
+    surface.resize(window);
+    surface.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&surface));
+    korv::KorvMPlayer player;
+    const int port = player.GetPort(streamType, 0, 0, 0);
+    QVERIFY(player.OpenStream(port, KORV_STREAM_LIVE, twoMiB, 2));
+    QVERIFY(player.Play(port, int(surface.handle()), 0));
+    // Before the first picture nothing says where the drawn area lies in it.
+    QCOMPARE(player.SetDisplayRegion(port, 0, region.left(), region.top(), region.right(),
+                                     region.bottom(), 1),
+             0);
+    const QByteArray bytes = clip->bytes();
+    QVERIFY(player.InputData(port, bytes.constData(), 2, bytes.size()));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const nativewindow::FramePtr shown = surface.currentFrame();
+            QTest::qWait(200);
+            return shown && shown == surface.currentFrame();
+        }(),
+        20000);
+    const QImage picture = nativewindow::toImage(*surface.currentFrame());
+    QCOMPARE(picture.size(), QSize(320, 240));
+
+    QVERIFY(player.SetDisplayRegion(port, 0, region.left(), region.top(), region.right(),
+                                    region.bottom(), 1));
+    QTRY_COMPARE(surface.currentFrame()->crop, crop);
+    // The window shows that area of the decoded picture, filling the window.
+    QImage expected = picture.copy(crop).scaled(window, Qt::IgnoreAspectRatio,
+                                                Qt::SmoothTransformation);
+    expected = expected.convertToFormat(QImage::Format_RGB32);
+    QImage shown;
+    double difference = 255;
+    for (int attempt = 0; attempt < 40 && difference > 12; ++attempt) {
+        QTest::qWait(25);
+        shown = surface.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (shown.size() != window)
+            continue;
+        double sum = 0;
+        int samples = 0;
+        for (int y = 4; y < window.height() - 4; y += 5)
+            for (int x = 4; x < window.width() - 4; x += 5, ++samples)
+                sum += std::abs(qGray(shown.pixel(x, y)) - qGray(expected.pixel(x, y)));
+        difference = samples ? sum / samples : 255;
+    }
+    QVERIFY2(difference <= 12, qPrintable(QString::number(difference)));
+    QVERIFY(player.SetDisplayRegion(port, 0, 0, 0, 0, 0, 0));
+    QTRY_COMPARE(surface.currentFrame()->crop, QRect());
     QVERIFY(player.FreePort(port));
 }
 

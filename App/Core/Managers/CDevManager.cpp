@@ -7,6 +7,7 @@
 #include "Database/SqlDeviceDatabase.h"
 #include "Database/SqlEventDatabase.h"
 #include "Database/SqlPresetDatabase.h"
+#include "GlobalDataCenter.h"
 #include "Managers/AlarmSubscribeManage.h"
 #include "Managers/EventPlanManage.h"
 #include "Managers/FaceCompareDataManager.h"
@@ -82,7 +83,7 @@ int nextFreeId(int &counter, const Map &map)
 QString mediaFolder(const QSettings &settings, const QString &key, const QString &fallback)
 {
     const QString folder = settings.value(key).toString();
-    return folder.isEmpty() ? QCoreApplication::applicationDirPath() + fallback : folder;
+    return folder.isEmpty() ? GlobalDataCenter::dataDirectory() + fallback : folder;
 }
 
 } // namespace

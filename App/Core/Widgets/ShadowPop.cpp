@@ -25,6 +25,8 @@ ShadowPop::ShadowPop(QWidget *parent, bool translucent)
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
     m_closeButton->setStyleSheet(QLatin1String(kCloseButtonStyle));
     m_closeButton->setFixedSize(20, 20);
+    // Enter in a field must never close the dialog through this button.
+    m_closeButton->setAutoDefault(false);
     m_title->setObjectName(QStringLiteral("title"));
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setStyleSheet(QStringLiteral("background-color:#EBF6FB"));

@@ -18,7 +18,8 @@ ToolButton::ToolButton(const QString &picture, QWidget *parent)
     setAcceptDrops(true);
     setMouseTracking(true);
     QPalette text = palette();
-    text.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    // White, so the caption still reads on the pressed tab's highlight.
+    text.setColor(QPalette::ButtonText, QColor(Qt::white));
     setPalette(text);
     QFont bold = font();
     bold.setWeight(75);
@@ -28,7 +29,10 @@ ToolButton::ToolButton(const QString &picture, QWidget *parent)
     setIconSize(m_picture.size());
     setFixedSize(m_picture.width() + 25, m_picture.height() + 25);
     setAutoRaise(true);
-    setStyleSheet(QStringLiteral("QToolButton{ background:transparent; }"));
+    // The style's own hover and press panels would paint over the picture and the caption.
+    setStyleSheet(QStringLiteral("QToolButton{ background:transparent; }"
+                                 "QToolButton:hover, QToolButton:pressed{ background:transparent;"
+                                 " border:none; }"));
 
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
     m_closeButton->setGeometry(m_picture.width() + 42, 0, 18, 18);
@@ -114,8 +118,9 @@ void ToolButton::paintEvent(QPaintEvent *event)
         QPainter painter(this);
         QLinearGradient gradient(rect().topLeft(), rect().bottomLeft());
         gradient.setColorAt(0, QColor(230, 230, 230, 0));
-        gradient.setColorAt(0.5, QColor(230, 230, 230, 100));
-        gradient.setColorAt(1, QColor(230, 230, 230, 150));
+        // Soft enough that the white caption keeps 4.5:1 on the theme's bar colour.
+        gradient.setColorAt(0.5, QColor(230, 230, 230, 40));
+        gradient.setColorAt(1, QColor(230, 230, 230, 60));
         painter.setPen(Qt::NoPen);
         painter.setBrush(gradient);
         painter.drawRect(rect());

@@ -2,12 +2,27 @@
 
 #include "Logger.h"
 
+#include "lumora/Clock.h"
+
 #include <mutex>
 
 namespace {
 
 std::mutex g_instanceLock;
 PlusCallBack *g_instance = nullptr;
+
+// The line of a piece for an unknown handle, when one is due.
+void LogMiss(MissedHandleLog &log, const char *what, int handle)
+{
+    int64_t count = 0;
+    if (!log.Miss(handle, lumora::clock().monotonicMs(), count))
+        return;
+    if (count <= 1)
+        PLUG_LOG(4, "%s = %d", what, handle);
+    else
+        PLUG_LOG(4, "%s = %d (%lld pieces since the last line)", what, handle,
+                 static_cast<long long>(count));
+}
 
 } // namespace
 
@@ -105,6 +120,7 @@ PlusRealPlayInfo *PlusCallBack::AddRealPlay(int id, int playHandle, SDK_RealData
     // Map nodes stay where they are, so the address outlives later insertions.
     PlusRealPlayInfo *keyed = &m_realPlays[id];
     m_realPlays[playHandle] = PlusRealPlayInfo{callback, v30Callback, user, id};
+    m_missedRealPlays.Forget(playHandle);
     return keyed;
 }
 
@@ -122,6 +138,7 @@ void PlusCallBack::AddPlayBack(int id, int playbackHandle, int unused0, intptr_t
     info.id = id;
     CsGuard guard(m_playBackLock);
     m_playBacks[playbackHandle] = info;
+    m_missedPlayBacks.Forget(playbackHandle);
 }
 
 void PlusCallBack::RemovePlayBack(int playbackHandle)
@@ -187,7 +204,7 @@ void PlusCallBack::OnRealData(int playHandle, int dataType, const uint8_t *data,
         }
     }
     if (!known) {
-        PLUG_LOG(4, "OnRealData fail to find realplayHandle = %d", playHandle);
+        LogMiss(m_missedRealPlays, "OnRealData fail to find realplayHandle", playHandle);
         return;
     }
     if (entry.callback)
@@ -216,7 +233,8 @@ void PlusCallBack::OnPlayBackData(int playbackHandle, int dataType, const uint8_
         }
     }
     if (!known) {
-        PLUG_LOG(4, "OnPlayBackData fail to find playbackHandle = %d", playbackHandle);
+        LogMiss(m_missedPlayBacks, "OnPlayBackData fail to find playbackHandle",
+                playbackHandle);
         return;
     }
     if (entry.v30Callback && (dataType == 1 || dataType == 2)) {

@@ -6,6 +6,7 @@
 // call back into the exports.
 
 #include "BaseTool.h"
+#include "MissedHandleLog.h"
 
 #include "brqnet_plugin.h"
 
@@ -116,6 +117,8 @@ private:
     CsLock m_playBackLock;
     std::map<int32_t, PlusLoginInfo> m_logins;
     CsLock m_loginLock;
+    MissedHandleLog m_missedRealPlays;
+    MissedHandleLog m_missedPlayBacks;
 };
 
 namespace CamStdPlug {

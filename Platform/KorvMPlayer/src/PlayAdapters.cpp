@@ -2,6 +2,8 @@
 
 #include "DecoderPlugins.h"
 
+#include "nativewindow/WindowRegistry.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -536,11 +538,29 @@ int AdapterPort::setVolume(int volume)
     KORV_ADAPTER_CALL(0, m_adapter.PlaySDK_SetVolume(m_adapterPort, volume, &error) ? 1 : 0);
 }
 
-// The player keeps one region per port, its right and bottom inclusive; the vendors number
-// their main region 0 and take the right and bottom edges exclusive.
+// The player keeps one region per port in pixels of its window, right and bottom inclusive;
+// the vendors number their main region 0 and take it in pixels of the decoded picture, right
+// and bottom edges exclusive. The window shows the whole picture scaled to its size.
 int AdapterPort::setDisplayRegion(int, int left, int top, int right, int bottom, bool enable)
 {
-    const PlaySDK_Rect rect = {left, top, right + 1, bottom + 1};
+    PlaySDK_Rect rect = {left, top, right + 1, bottom + 1};
+    if (enable) {
+        const QSize window = nativewindow::WindowRegistry::sinkSize(m_window);
+        int pictureWidth = 0;
+        int pictureHeight = 0;
+        // Without both sizes the area the operator drew cannot be found in the picture.
+        if (window.isEmpty() || !pictureSize(&pictureWidth, &pictureHeight)
+            || pictureWidth <= 0 || pictureHeight <= 0)
+            return 0;
+        const auto map = [](int value, int to, int from) {
+            return int(std::clamp<int64_t>(int64_t(value) * to / from, 0, to));
+        };
+        rect = {map(left, pictureWidth, window.width()), map(top, pictureHeight, window.height()),
+                map(right + 1, pictureWidth, window.width()),
+                map(bottom + 1, pictureHeight, window.height())};
+        if (rect.right <= rect.left || rect.bottom <= rect.top)
+            return 0;
+    }
     KORV_ADAPTER_CALL(0, m_adapter.PlaySDK_SetDisplayRegion(m_adapterPort, 0, &rect, m_window,
                                                             enable ? 1 : 0, &error)
                              ? 1

@@ -25,6 +25,8 @@ private slots:
     void longNameIsCutAlike();
     void failedAddUserKeepsTheDialog();
     void closeButtonRejects();
+    void enterKeyConfirms_data();
+    void enterKeyConfirms();
 
 private:
     struct Dialog
@@ -205,6 +207,51 @@ void FirstRunTest::closeButtonRejects()
     SqlLogDatabase::instance()->getUsers(UserInfo(), &users, &count);
     QCOMPARE(count, 0);
     SqlLogDatabase::freeUsers(users, count);
+}
+
+void FirstRunTest::enterKeyConfirms_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("again");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("return in the second password")
+        << int(Qt::Key_Return) << "passwordAgain" << "secret" << "";
+    QTest::newRow("keypad enter in the second password")
+        << int(Qt::Key_Enter) << "passwordAgain" << "secret" << "";
+    QTest::newRow("return in the name") << int(Qt::Key_Return) << "name" << "secret" << "";
+    // Enter runs the same checks as the button: a mismatch keeps the dialog and the program.
+    QTest::newRow("return with passwords that differ")
+        << int(Qt::Key_Return) << "passwordAgain" << "secreT" << "Passwords don't match!";
+}
+
+void FirstRunTest::enterKeyConfirms()
+{
+    QFETCH(int, key);
+    QFETCH(QString, field);
+    QFETCH(QString, again);
+    QFETCH(QString, message);
+    StoreFolder folder;
+    auto opened = open();
+    bool closeSignalled = false;
+    connect(opened->dialog, &ShadowPop::signalClose, [&closeSignalled] { closeSignalled = true; });
+    fill(opened->dialog, QStringLiteral("admin"), QStringLiteral("secret"), again);
+    auto *typedIn = opened->dialog->findChild<QLineEdit *>(field);
+    typedIn->setFocus();
+    QTest::keyClick(typedIn, Qt::Key(key));
+    QVERIFY(!closeSignalled);
+    if (message.isEmpty()) {
+        QVERIFY(folder.messages.isEmpty());
+        QCOMPARE(opened->result, int(QDialog::Accepted));
+        QVERIFY(SqlLogDatabase::instance()->checkUserPassword(QStringLiteral("admin"),
+            QStringLiteral("secret")));
+        return;
+    }
+    QCOMPARE(folder.messages, QStringList{message});
+    QVERIFY(opened->dialog && opened->dialog->isVisible());
+    QCOMPARE(opened->result, -1);
+    QVERIFY(!SqlLogDatabase::instance()->hasUserName(QStringLiteral("admin")));
+    delete opened->dialog;
 }
 
 KIT_TEST_MAIN(FirstRunTest)

@@ -1,5 +1,6 @@
 // Shows the navigation shell for a look by eye (screenshots under Xvfb): shell_gallery SCENE,
-// where SCENE is title, home, skins or lock. A second argument "skin" dresses it in skin 2.
+// where SCENE is title, home, skins or lock. A second argument "skin" dresses it in skin 2,
+// "skin_N" in skin N; for the home page a third, "WxH", sets the window's size.
 #include "BarChart.h"
 #include "CCommon.h"
 #include "ContentWidget.h"
@@ -49,12 +50,16 @@ int main(int argc, char **argv)
     lumora::installFontRules();
     lumora::initLumoraResources();
     const QString scene = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("title");
-    const bool skinned = argc > 2 && QByteArray(argv[2]) == "skin";
+    const QByteArray skinArgument = argc > 2 ? QByteArray(argv[2]) : QByteArray();
+    QString skin = QStringLiteral(":/skin/skin_1");
+    if (skinArgument == "skin")
+        skin = QStringLiteral(":/skin/skin_2");
+    else if (skinArgument.startsWith("skin_"))
+        skin = QStringLiteral(":/skin/") + QString::fromLatin1(skinArgument);
     {
         QSettings config(QStringLiteral("config.ini"), QSettings::IniFormat);
         config.setValue(QStringLiteral("system/syslayout"), 2);
-        config.setValue(QStringLiteral("skin/skinPath"), skinned ? QStringLiteral(":/skin/skin_2")
-                                                                 : QStringLiteral(":/skin/skin_1"));
+        config.setValue(QStringLiteral("skin/skinPath"), skin);
     }
 
     // The branding: a theme colour and a plain logo of the usual 138 x 56.
@@ -103,7 +108,11 @@ int main(int argc, char **argv)
         narrow->setGeometry(0, 236, 700, 98);
         QTimer::singleShot(1500, usual->addButton(), &QPushButton::showMenu);
     } else if (scene == QLatin1String("home")) {
-        host.resize(1280, 800);
+        const QList<QByteArray> size = argc > 3 ? QByteArray(argv[3]).split('x')
+                                                : QList<QByteArray>{"1280", "800"};
+        // The main window may be made smaller than the page would like.
+        layout->setSizeConstraint(QLayout::SetNoConstraint);
+        host.resize(size.value(0).toInt(), size.value(1).toInt());
         auto *title = new TitleWidget(&host);
         auto *home = new HomeWidget(&host);
         layout->addWidget(title);

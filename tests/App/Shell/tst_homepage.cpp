@@ -419,12 +419,18 @@ void HomePageTest::skinStyling()
     const QString white = QStringLiteral("background:rgb(255,255,255)");
     const QString clear = QStringLiteral("background:transparent;");
     const QString sand = QStringLiteral("background:rgb(237,230,218)");
-    QCOMPARE(content->businessGroup()->styleSheet(), isDefault ? white : clear);
+    // Over a skin each group lies on a veil of the picture.
+    const auto veiled = [](const char *name) {
+        return QStringLiteral("QWidget#%1{background:rgba(0,0,0,150);}").arg(QLatin1String(name));
+    };
+    QCOMPARE(content->businessGroup()->styleSheet(),
+             isDefault ? white : veiled("businessGroup"));
     QCOMPARE(content->gridPanel()->styleSheet(), isDefault ? white : clear);
     QCOMPARE(content->statisticsBody()->styleSheet(), isDefault ? white : QString());
-    QCOMPARE(content->statisticsGroup()->styleSheet(), isDefault ? sand : QString());
+    QCOMPARE(content->statisticsGroup()->styleSheet(),
+             isDefault ? sand : veiled("statisticsGroup"));
     QCOMPARE(content->toolkitBody()->styleSheet(), isDefault ? white : clear);
-    QCOMPARE(content->toolkitGroup()->styleSheet(), isDefault ? sand : clear);
+    QCOMPARE(content->toolkitGroup()->styleSheet(), isDefault ? sand : veiled("toolkitGroup"));
     for (QFrame *line : content->edgeLines()) {
         QCOMPARE(line->isVisible(), !isDefault);
         QCOMPARE(line->styleSheet(),

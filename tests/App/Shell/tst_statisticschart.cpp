@@ -294,7 +294,15 @@ void StatisticsChartTest::plottingAreaShowsTheSkinBehindIt()
     int checked = 0;
     for (int y = 2; y < image.height() / 3; y += 7) {
         for (int x = 2; x < image.width() - 2; x += 7) {
-            const QColor expected(scaled.pixel(origin + QPoint(x, y)));
+            // The skin under the veil that every group lies on.
+            const QColor skinThere(scaled.pixel(origin + QPoint(x, y)));
+            const QColor veil = Theme::skinVeil();
+            const auto veiled = [&veil](int channel, int veilChannel) {
+                return (channel * (255 - veil.alpha()) + veilChannel * veil.alpha()) / 255;
+            };
+            const QColor expected(veiled(skinThere.red(), veil.red()),
+                                  veiled(skinThere.green(), veil.green()),
+                                  veiled(skinThere.blue(), veil.blue()));
             QVERIFY2(kittest::near(image.pixel(x, y), expected, 3),
                      qPrintable(QStringLiteral("(%1, %2) is %3, the skin there %4")
                                     .arg(x)

@@ -122,7 +122,8 @@ void LiveToolsTest::pressedGradient()
     QVERIFY(QTest::qWaitForWindowExposed(&button));
     const QImage shot = grabOverBlack(&button);
     // Column 1 holds no picture and no caption: only the gradient, rgb(230, 230, 230) from
-    // alpha 0 at the top through 100 in the middle to 150 at the bottom.
+    // alpha 0 at the top through 40 in the middle to 60 at the bottom, soft enough for the
+    // white caption to read on it.
     const int h = button.height();
     const int top = qRed(shot.pixel(1, 0));
     const int middle = qRed(shot.pixel(1, h / 2));
@@ -132,8 +133,8 @@ void LiveToolsTest::pressedGradient()
         return;
     }
     QVERIFY2(top <= 8, qPrintable(QString::number(top)));
-    QVERIFY2(qAbs(middle - 230 * 100 / 255) <= 8, qPrintable(QString::number(middle)));
-    QVERIFY2(qAbs(bottom - 230 * 150 / 255) <= 8, qPrintable(QString::number(bottom)));
+    QVERIFY2(qAbs(middle - 230 * 40 / 255) <= 8, qPrintable(QString::number(middle)));
+    QVERIFY2(qAbs(bottom - 230 * 60 / 255) <= 8, qPrintable(QString::number(bottom)));
 }
 
 void LiveToolsTest::closeButtonAtItsPlace()
