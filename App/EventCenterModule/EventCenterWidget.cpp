@@ -200,11 +200,9 @@ void EventCenterWidget::onSlotTimerRunning()
     SqlEventDatabase *store = SqlEventDatabase::instance();
     store->addEvents(taken);
     store->addEventMedias(taken);
-    for (EventDBInfo *event : qAsConst(taken)) {
-        if (!m_paused)
-            m_view->addEvent(*event);
-        delete event;
-    }
+    if (!m_paused)
+        m_view->addEvents(taken);
+    qDeleteAll(taken);
 }
 
 void EventCenterWidget::onSlotPauseCardAlarm()

@@ -2,6 +2,8 @@
 
 #include "EventListWidget.h"
 
+#include "EventCardModule/CardGrid.h"
+
 #include "MainWindowPointer.h"
 #include "Records/EventDBInfo.h"
 #include "Widgets/LayoutPushButton.h"
@@ -73,6 +75,20 @@ void EventViewWidget::addEvent(const EventDBInfo &event)
     if (tab != Total)
         m_pages[tab]->addEvent(event);
     m_pages[Total]->addEvent(event);
+}
+
+void EventViewWidget::addEvents(const QList<EventDBInfo *> &events)
+{
+    for (int tab = 0; tab < TabCount; ++tab) {
+        QList<const EventDBInfo *> taken;
+        for (int i = events.size() - 1; i >= 0 && taken.size() < CardGrid::kMaxCards; --i) {
+            const EventDBInfo *event = events.at(i);
+            if (event && (tab == Total || tabOfLevel(event->alarmLevel) == tab))
+                taken.prepend(event);
+        }
+        for (const EventDBInfo *event : qAsConst(taken))
+            m_pages[tab]->addEvent(*event);
+    }
 }
 
 void EventViewWidget::eventChanged(const EventDBInfo &event)

@@ -21,6 +21,9 @@ public:
     explicit EventViewWidget(QWidget *parent = nullptr);
 
     void addEvent(const EventDBInfo &event);
+    // A second's events in arrival order: each page shows the same cards as after adding
+    // them one by one, but builds only those that stay on it.
+    void addEvents(const QList<EventDBInfo *> &events);
     void eventChanged(const EventDBInfo &event);
     void deviceDeleted(int dev, bool remove);
     // 1 Alarm, 2 Important, 3 Normal, 4 Notice, anything else Total.

@@ -60,6 +60,7 @@ private slots:
     void badInputIsStoredSafely_data();
     void badInputIsStoredSafely();
     void aSecondOfAlarmsIsOneBatch();
+    void aBurstKeepsTheNewestCardsOfEachTab();
     void pausedAlarmsAreStoredWithoutCards();
     void destructionStoresTheQueue();
     void withoutTheTimerAnAlarmIsStoredAtOnce();
@@ -307,6 +308,41 @@ void EventIntakeTest::aSecondOfAlarmsIsOneBatch()
     // An empty second writes nothing.
     window.queueTimer()->tick();
     QCOMPARE(storedRows().size(), 10);
+}
+
+void EventIntakeTest::aBurstKeepsTheNewestCardsOfEachTab()
+{
+    // Channel 1 alarms are of the Alarm level, channel 2 ones Notice.
+    coverWithPlan(12, 1, 3, 0);
+    EventCenterWidget window;
+    window.dispatch(alarm(3, QStringLiteral("12"), 1).get());
+    window.queueTimer()->tick();
+    for (int i = 0; i < 40; ++i)
+        window.dispatch(alarm(3, QStringLiteral("12"), i < 30 ? 1 + i % 2 : 2).get());
+    window.queueTimer()->tick();
+    const QVector<StoredRow> rows = storedRows();
+    QCOMPARE(rows.size(), 41);
+    auto shown = [&](int tab) {
+        QList<int> ids;
+        for (PreviewEventWidget *card : cardsOf(window, tab))
+            ids << card->eventRecord().id;
+        return ids;
+    };
+    // As if added one by one: the 24 newest of each tab, newest first.
+    QList<int> total, alarms, notices;
+    for (int i = rows.size() - 1; i >= 0; --i) {
+        const int level = rows[i].chan == 0 ? 4 : 1;
+        if (total.size() < 24)
+            total << rows[i].id;
+        QList<int> &own = level == 4 ? alarms : notices;
+        if (own.size() < 24)
+            own << rows[i].id;
+    }
+    QCOMPARE(shown(EventViewWidget::Total), total);
+    QCOMPARE(shown(EventViewWidget::Alarm), alarms);
+    QCOMPARE(shown(EventViewWidget::Notice), notices);
+    QCOMPARE(alarms.size(), 16);
+    QCOMPARE(notices.size(), 24);
 }
 
 void EventIntakeTest::pausedAlarmsAreStoredWithoutCards()

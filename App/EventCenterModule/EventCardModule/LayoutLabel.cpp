@@ -45,6 +45,10 @@ QString LayoutLabel::shownSource() const
 
 void LayoutLabel::setFixedSizeAndRescale(const QSize &size)
 {
+    // Every relayout of the grid comes here; only a new size needs the picture stretched again.
+    if (size == m_fixedSize && minimumSize() == size && maximumSize() == size)
+        return;
+    m_fixedSize = size;
     setFixedSize(size);
     if (!m_picture.isNull())
         showStretched();

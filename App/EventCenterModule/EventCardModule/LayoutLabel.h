@@ -40,4 +40,5 @@ private:
     QString m_sourceText;
     QString m_extraText;
     QPixmap m_picture;
+    QSize m_fixedSize;
 };

@@ -16,7 +16,9 @@ PreviewEventWidget::PreviewEventWidget(QWidget *parent)
 {
     setMinimumSize(240, 198);
     setStyleSheet(QStringLiteral(
-        "QWidget{ color:#434343; }QPushButton{ background:transparent; }"
+        // Without a border of its own a transparent button is drawn as plain text, as the
+        // flat "Update" is; the base style would shade it black.
+        "QWidget{ color:#434343; }QPushButton{ background:transparent; border:none; }"
         "QPushButton:hover{ color:#0785ec; }QPushButton:pressed{ color:#0785ec; }"));
 
     m_iconLabel = new QLabel(this);
@@ -97,6 +99,12 @@ void PreviewEventWidget::eventInfo(EventDBInfo &out) const
 
 void PreviewEventWidget::setCardSize(int width, int height)
 {
+    // Every relayout of the grid tells each card its size; the same size changes nothing.
+    if (m_cardSize == QSize(width, height)) {
+        m_picture->update();
+        return;
+    }
+    m_cardSize = QSize(width, height);
     // The rows take their own heights before the picture gets the rest.
     if (layout())
         layout()->activate();

@@ -74,4 +74,5 @@ private:
     QPushButton *m_markButton;
     QPushButton *m_ignoreButton;
     QString m_iconPath;
+    QSize m_cardSize;
 };
