@@ -9,6 +9,7 @@
 #include "Database/StoreCommon.h"
 #include "Database/SqlDeviceDatabase.h"
 #include "Database/SqlVerifyServDatabase.h"
+#include "Database/StoreCommon.h"
 #include "EngineProto.h"
 #include "Managers/AlarmSubscribeManage.h"
 #include "Managers/CDevManager.h"
@@ -286,6 +287,53 @@ bool seedMotionPlan(QString *error)
     return true;
 }
 
+// Event plans of the recorder's disk alarms, so that the Event Center sorts them: a full disk
+// is of the Alarm level (plan level 0), a disk error Normal (plan level 2). Armed all week,
+// with no links: they only give the events their levels.
+bool seedDemoEventPlans(QString *error)
+{
+    QMap<int, DeviceInfo> devices;
+    SqlDeviceDatabase::instance()->loadDevices(devices);
+    int recorder = 0;
+    for (const DeviceInfo &device : qAsConst(devices)) {
+        if (device.name == QLatin1String("nvr-main"))
+            recorder = device.deviceId;
+    }
+    if (recorder == 0) {
+        *error = QStringLiteral("the event plans need the device \"nvr-main\"");
+        return false;
+    }
+    QFile::remove(QLatin1String(EventPlanManage::kFileName));
+    EventPlanManage *plans = EventPlanManage::instance();
+    const struct { const char *name; int alarmType; int level; } rows[] = {
+        {"Recorder disk full", 20, 0}, {"Recorder disk error", 21, 2}};
+    for (const auto &row : rows) {
+        plans->resetCurrentPlan();
+        const int id = plans->currentPlanId();
+        plans->setCurrentAlarmType(row.alarmType);
+        plans->setCurrentLevel(row.level);
+        plans->setCurrentActive(true);
+        unsigned char week[672];
+        std::memset(week, 0xAF, sizeof week);
+        plans->setCurrentSchedule(week);
+        EventPlanInfo plan;
+        plans->getCurrentPlan(plan);
+        store::setFieldText(plan.name, QString::fromLatin1(row.name));
+        plans->setCurrentPlan(plan);
+        // The disk alarms come on the recorder's first channel.
+        EPChannelInfo source;
+        source.parentSN = id;
+        source.deviceId = recorder;
+        source.num = 1;
+        source.channelId = nodeKey(recorder, 1, 1);
+        source.alarmType = row.alarmType;
+        plans->setCurrentSources({source});
+        plans->saveNewPlan();
+    }
+    EventPlanManage::destroyInstance();
+    return true;
+}
+
 // The default role the first account joins and one narrower role for the operators' desk;
 // no user, so the first start still asks for the first account.
 bool seedDemoRoles(QString *error)
@@ -322,8 +370,9 @@ bool seedDemo(const DemoSeedOptions &options, QString *error)
         }
     }
     if (!seedDevices(options, error) || !seedFaceServer(options, error)
-        || !seedDemoPlanView(error) || !seedAlarmSubscriptions(error) || !seedMotionPlan(error)
-        || !seedDemoRoles(error))
+        || !seedDemoPlanView(error) || !seedAlarmSubscriptions(error)
+        // The disk plans start the plan store afresh, so they come before the motion plan.
+        || !seedDemoEventPlans(error) || !seedMotionPlan(error) || !seedDemoRoles(error))
         return false;
 
     QSettings config(ConfigKeys::fileName, QSettings::IniFormat);

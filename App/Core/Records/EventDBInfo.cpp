@@ -97,7 +97,7 @@ EventDBInfo &EventDBInfo::operator=(const EventDBInfo &other)
     if (this == &other)
         return *this;
     maxId = other.maxId;
-    reserved = other.reserved;
+    alarmParam = other.alarmParam;
     id = other.id;
     alarmId = other.alarmId;
     alarmType = other.alarmType;

@@ -35,7 +35,7 @@ struct EventDBInfo
     void setPairs(const int *devices, const int *channels, int count);
 
     int maxId;          // id ceiling of page filters: rows with a higher id are left out
-    int reserved;
+    int alarmParam;     // the engine's extra value of an intelligent alarm; never stored
     int id;             // "table_alarm" row, or "table_alarm_media" row in media filters
     int alarmId;        // the event row a media row belongs to
     int alarmType;
