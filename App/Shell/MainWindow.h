@@ -79,6 +79,10 @@ public:
     using StartupObserver =
         std::function<void(const QString &message, int progress, NSplashscreen *splash)>;
     static void setStartupObserver(StartupObserver observer);
+    // For tests: makes the module page of `page` in place of the real one. The page it returns
+    // must be of the real page's class or derived from it; nullptr keeps the real page.
+    using PageFactory = std::function<ModulePage *(Page page, QWidget *parent)>;
+    static void setPageFactory(PageFactory factory);
 
     TitleWidget *titleWidget() const { return m_titleWidget; }
     QStackedWidget *pageStack() const { return m_stack; }
@@ -236,6 +240,7 @@ private:
     void writeUserLog(int type, const QString &text);
     void markInstanceSegment();
     void createPages();
+    template <class T> T *createPage(Page page);
     void createMonitorPage(int number);
     void buildLayout();
     void progress(const QString &message, int value);

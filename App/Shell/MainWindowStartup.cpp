@@ -52,6 +52,12 @@ MainWindow::StartupObserver &startupObserver()
     return observer;
 }
 
+MainWindow::PageFactory &pageFactory()
+{
+    static MainWindow::PageFactory factory;
+    return factory;
+}
+
 // The splash screen of the running sequence; it lives on showMainWidget's stack.
 NSplashscreen *g_splash = nullptr;
 
@@ -66,6 +72,23 @@ void placePage(QWidget *page)
 void MainWindow::setStartupObserver(StartupObserver observer)
 {
     startupObserver() = std::move(observer);
+}
+
+void MainWindow::setPageFactory(PageFactory factory)
+{
+    pageFactory() = std::move(factory);
+}
+
+template <class T> T *MainWindow::createPage(Page page)
+{
+    if (pageFactory()) {
+        if (ModulePage *made = pageFactory()(page, this)) {
+            if (T *typed = qobject_cast<T *>(made))
+                return typed;
+            delete made;
+        }
+    }
+    return new T(this);
 }
 
 // A message (value -1) or a progress value on the splash screen.
@@ -142,48 +165,48 @@ void MainWindow::createPages()
     progress(QString(), 20);
 
     progress(tr("Create EventCenter"), -1);
-    m_visitor = new VisitorSystemWidget(this);
+    m_visitor = createPage<VisitorSystemWidget>(VisitorPage);
     placePage(m_visitor);
     m_visitor->hide();
     m_visitor->installEventFilter(this);
-    m_profile = new ProFileWidget(this);
+    m_profile = createPage<ProFileWidget>(ProfilePage);
     placePage(m_profile);
     m_profile->hide();
-    m_eventCenter = new EventCenterWidget(this);
+    m_eventCenter = createPage<EventCenterWidget>(EventCenterPage);
     m_eventCenter->installEventFilter(this);
     placePage(m_eventCenter);
     progress(QString(), 30);
 
     progress(tr("Create VerifySystem"), -1);
-    m_faceSearch = new VerifySystemWidget(this);
+    m_faceSearch = createPage<VerifySystemWidget>(FaceSearchPage);
     placePage(m_faceSearch);
     m_faceSearch->hide();
-    m_faceMatch = new VerifyRealtimeWidget(this);
+    m_faceMatch = createPage<VerifyRealtimeWidget>(FaceMatchPage);
     placePage(m_faceMatch);
     m_faceMatch->hide();
     progress(QString(), 35);
 
     progress(tr("Create QueryRecordWidget"), -1);
-    m_playback = new QueryRecordWidget(this);
+    m_playback = createPage<QueryRecordWidget>(PlaybackPage);
     m_playback->installEventFilter(this);
     placePage(m_playback);
     progress(QString(), 40);
-    m_slave = new SlaveUi(this);
+    m_slave = createPage<SlaveUi>(SlavePage);
     placePage(m_slave);
     m_slave->hide();
     progress(QString(), 50);
 
     progress(tr("Create EventDealwithMainWidget"), -1);
-    m_eventDeal = new EventDealwithMainWidget(this);
+    m_eventDeal = createPage<EventDealwithMainWidget>(EventDealPage);
     m_eventDeal->installEventFilter(this);
     placePage(m_eventDeal);
-    m_plans = new PlanConfigWidget(this);
+    m_plans = createPage<PlanConfigWidget>(PlansPage);
     m_plans->installEventFilter(this);
     placePage(m_plans);
     progress(QString(), 60);
 
     progress(tr("Create ResourceManege"), -1);
-    m_resources = new ResourceManege(this);
+    m_resources = createPage<ResourceManege>(ResourcesPage);
     m_resources->installEventFilter(this);
     placePage(m_resources);
     progress(QString(), 70);
@@ -195,11 +218,11 @@ void MainWindow::createPages()
     progress(QString(), 80);
 
     progress(tr("Create UserManagerTabWidget"), -1);
-    m_users = new UserManagerTabWidget(this);
+    m_users = createPage<UserManagerTabWidget>(UsersPage);
     m_users->installEventFilter(this);
-    m_basicSetup = new SystemSetupTabWidget(this);
+    m_basicSetup = createPage<SystemSetupTabWidget>(BasicSetupPage);
     m_basicSetup->installEventFilter(this);
-    m_version = new VersionWidget(this);
+    m_version = createPage<VersionWidget>(VersionPage);
     m_version->installEventFilter(this);
     progress(QString(), 90);
 

@@ -78,15 +78,32 @@ void ModulePage::setFloating(bool floating)
 void ModulePage::setFloatingBand(bool floating)
 {
     m_floating = floating;
-    layout()->setContentsMargins(0, floating ? m_bandHeight : 0, 0, 0);
+    if (!m_ownTitleBar)
+        layout()->setContentsMargins(0, floating ? m_bandHeight : 0, 0, 0);
     placeBand();
     update();
+    floatingChanged(floating);
 }
 
 void ModulePage::setContent(QWidget *content)
 {
+    if (content == m_content)
+        return;
     m_body->hide();
-    layout()->addWidget(content);
+    if (m_content) {
+        layout()->removeWidget(m_content);
+        delete m_content;
+    }
+    m_content = content;
+    if (content)
+        layout()->addWidget(content);
+}
+
+void ModulePage::useOwnTitleBar()
+{
+    m_ownTitleBar = true;
+    placeBand();
+    update();
 }
 
 void ModulePage::resizeEvent(QResizeEvent *event)
@@ -100,7 +117,7 @@ void ModulePage::paintEvent(QPaintEvent *event)
     DropShadowWidget::paintEvent(event);
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
-    if (m_floating)
+    if (m_floating && !m_ownTitleBar)
         painter.fillRect(QRect(0, 0, width(), m_bandHeight), Theme::instance()->color());
 }
 
@@ -126,5 +143,5 @@ void ModulePage::placeBand()
     for (QWidget *w : {static_cast<QWidget *>(m_bandTitle), static_cast<QWidget *>(m_returnButton),
                        static_cast<QWidget *>(m_maxButton),
                        static_cast<QWidget *>(m_closeButton)})
-        w->setVisible(m_floating);
+        w->setVisible(m_floating && !m_ownTitleBar);
 }

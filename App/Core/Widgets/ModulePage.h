@@ -2,6 +2,7 @@
 
 #include "Widgets/DropShadowWidget.h"
 
+#include <QPointer>
 #include <QStringList>
 
 class QLabel;
@@ -20,11 +21,14 @@ public:
     ModulePage(const QString &title, QWidget *parent, int bandHeight = 40);
 
     bool isFloating() const { return m_floating; }
-    // The floating protocol: the own title band with Return, Maximise and Close is shown
+    // The floating protocol: the generic title band with Return, Maximise and Close is shown
     // while the page floats. Pages offer one form or the other, as their module names it.
-    void floatAsWindow();
-    void dockToMainWindow();
+    // A page with float and dock code of its own overrides these and calls the base's, which
+    // notes the call and keeps the floating state.
+    virtual void floatAsWindow();
+    virtual void dockToMainWindow();
     void setFloating(bool floating);
+    bool hasOwnTitleBar() const { return m_ownTitleBar; }
     QString title() const;
     void setTitle(const QString &title);
     QStringList calls() const { return m_calls; }
@@ -37,8 +41,16 @@ protected:
     // Shows the title band and keeps its flag; the page's float and dock operations use it.
     void setFloatingBand(bool floating);
     void note(const QString &call) { m_calls << call; }
-    // Puts the page's own content where its title stood.
+    // Puts the page's own content where its title stood. A later call replaces it and deletes
+    // the content before, with every child the page did not take out first.
     void setContent(QWidget *content);
+    QWidget *content() const { return m_content.data(); }
+    // For pages that draw their own title bar: the generic band and its buttons stay hidden for
+    // good, no band colour is painted and the layout's margins are the page's. The page's bar
+    // emits returnToWidget() and closeWindow() itself. Call it in the constructor.
+    void useOwnTitleBar();
+    // Called after every change of the floating state: float, dock and setFloating.
+    virtual void floatingChanged(bool floating) { Q_UNUSED(floating) }
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
@@ -49,7 +61,9 @@ private:
     void placeBand();
 
     bool m_floating = false;
+    bool m_ownTitleBar = false;
     int m_bandHeight;
+    QPointer<QWidget> m_content;
     QLabel *m_bandTitle;
     QLabel *m_body;
     QToolButton *m_returnButton;

@@ -1,7 +1,7 @@
 #include "CruiseRouteTable.h"
 
 #include "AddCruisePointWidget.h"
-#include "DeleteButton.h"
+#include "Widgets/DeleteButton.h"
 #include "PtzChannel.h"
 
 #include "Widgets/NMessageBox.h"

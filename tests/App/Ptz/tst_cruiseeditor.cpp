@@ -7,7 +7,7 @@
 
 #include "Ptz/AddCruisePointWidget.h"
 #include "Ptz/CruiseRouteTable.h"
-#include "Ptz/DeleteButton.h"
+#include "Widgets/DeleteButton.h"
 #include "Ptz/ModifyCruisePoint.h"
 
 #include "NodeKey.h"

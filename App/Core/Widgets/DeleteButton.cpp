@@ -1,4 +1,4 @@
-#include "DeleteButton.h"
+#include "Widgets/DeleteButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
