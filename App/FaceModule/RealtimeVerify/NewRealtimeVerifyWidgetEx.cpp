@@ -68,7 +68,8 @@ NewRealtimeVerifyWidgetEx::NewRealtimeVerifyWidgetEx(QWidget *parent) : QWidget(
     kind = kDispatcherKind;
     m_timeline = new VerifyTimelineWidget(this);
     m_timeline->setFixedWidth(kTimelineWidth);
-    m_captureHeader = headerButton(this, tr("Capture"), QStringLiteral(":/compare/capture-pressed"));
+    m_captureHeader =
+        headerButton(this, tr("Capture"), QStringLiteral(":/compare/capture-pressed"));
     m_hitHeader = headerButton(this, tr("Hit Info"), QStringLiteral(":/compare/hit-pressed"));
 
     m_captureList = new QListWidget(this);

@@ -62,8 +62,9 @@ VerifyAlarmLabelWidget::VerifyAlarmLabelWidget(QWidget *timeline, bool current)
         m_captureButton->setIcon(QIcon(checked ? QStringLiteral(":/compare/capture-pressed")
                                                : QStringLiteral(":/compare/capture-normal")));
     });
-    connect(VerifyRealtimeDataCenter::instance(), &VerifyRealtimeDataCenter::signalDeleteLabelRecord,
-            this, &VerifyAlarmLabelWidget::onSlotUpdateDeleteRecordFunc);
+    connect(VerifyRealtimeDataCenter::instance(),
+            &VerifyRealtimeDataCenter::signalDeleteLabelRecord, this,
+            &VerifyAlarmLabelWidget::onSlotUpdateDeleteRecordFunc);
 }
 
 void VerifyAlarmLabelWidget::updateCounts(const QDateTime &key, int alarmtype, bool all,

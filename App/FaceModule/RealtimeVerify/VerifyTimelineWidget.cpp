@@ -16,6 +16,8 @@ const char kLineColour[] = "#dce4eb";
 const char kTextColour[] = "#343434";
 const char kDotColour[] = "#5a9dd4";
 constexpr int kTicks = 7;
+// Right-aligned at the tick; a wider font may reach left of the rectangle.
+constexpr int kTextFlags = Qt::AlignRight | Qt::AlignVCenter | Qt::TextDontClip;
 
 } // namespace
 
@@ -139,14 +141,14 @@ void VerifyTimelineWidget::paintEvent(QPaintEvent *)
     const QDateTime now = clockTime();
     const int y0 = m_markers.first()->height() / 2;
     tick(y0);
-    painter.drawText(QRect(c - 92, y0 - fh / 2, 47, fh), Qt::AlignRight | Qt::AlignVCenter,
+    painter.drawText(QRect(c - 92, y0 - fh / 2, 47, fh), kTextFlags,
                      now.toString(QStringLiteral("hh:mm:ss")));
     for (int i = 0; i < kTicks; ++i) {
         const int y = m_offset + i * gap;
         const int minute =
             now.addSecs(-qint64(i) * facematch::kSlotSeconds).time().minute() / 10 * 10;
         tick(y);
-        painter.drawText(QRect(c - 80, y - fh / 2, 47, fh), Qt::AlignRight | Qt::AlignVCenter,
+        painter.drawText(QRect(c - 80, y - fh / 2, 47, fh), kTextFlags,
                          tickText(now, i));
         const QColor dot{QLatin1String(kDotColour)};
         painter.setPen(dot);

@@ -1,0 +1,127 @@
+// Shows the demo installation's "Face Match" page with a hit and a capture of "cam-gate", for a
+// look by eye (screenshots under Xvfb). Arguments: "float" drags the page out into its own
+// window; "more" slides in the further persons of the hit. Runs in a fresh temporary folder
+// until it is stopped.
+#include "DemoSite.h"
+
+#include "NewRealtimeVerifyWidgetEx.h"
+#include "NewVerifyDetailWidget.h"
+#include "VerifyRealtimeWidget.h"
+
+#include "DEVICENOTICE.h"
+#include "FacePicture.h"
+#include "Managers/CDevManager.h"
+#include "Managers/MessageCenter.h"
+
+#include "lumora/Clock.h"
+#include "Widgets/KitResources.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cstdio>
+
+namespace {
+
+VerifyRealtimeWidget *faceMatchPage()
+{
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (auto *page = qobject_cast<VerifyRealtimeWidget *>(widget))
+            return page;
+    }
+    return nullptr;
+}
+
+// One face alarm of the gate camera with its picture, as the camera sends it.
+void faceAlarm(demotest::DemoSite &demo, int key)
+{
+    demo.site.command(QStringLiteral("intel cam-gate face 0 201 %1 faces=1 name=gate")
+                          .arg(key)
+                          .toUtf8());
+    demo.site.command(QStringLiteral("picture cam-gate 0 %1").arg(key).toUtf8());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    lumora::installFontRules();
+    lumora::initLumoraResources();
+    const QStringList args = app.arguments();
+    const bool floating = args.contains(QStringLiteral("float"));
+    const bool more = args.contains(QStringLiteral("more"));
+    QTemporaryDir folder;
+    QDir::setCurrent(folder.path());
+    demotest::DemoSite demo;
+    QString error;
+    if (!demo.start(&error)) {
+        std::fprintf(stderr, "facematch_gallery: %s\n", qPrintable(error));
+        return 1;
+    }
+    MainWindow *window = demo.openMainWindow();
+    if (floating)
+        window->showVerifyRealtime_widget();
+    else
+        window->onSlotShowRealtimeVerifyDialog();
+
+    // Step by step, once the gate camera is online: a face the server knows (sent again every
+    // few seconds until the hit shows, while the face server's binding is on its way), then a
+    // face it does not know.
+    int step = 0;
+    int key = 7;
+    int ticks = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        VerifyRealtimeWidget *page = faceMatchPage();
+        const int gate = demotest::DemoSite::deviceId(QStringLiteral("cam-gate"));
+        if (!page || !CDevManager::instance()->isDeviceOnline(gate))
+            return;
+        ++ticks;
+        if (step == 0) {
+            demo.face.call([more](facesim::FaceServer &s) {
+                s.setRecognitionAnswer(QStringLiteral("1"), QStringLiteral("101"), 90.0);
+                if (more)
+                    s.setRecognitionAnswer(QStringLiteral("2"), QStringLiteral("201"), 76.0);
+            });
+            step = 1;
+        } else if (step == 1 && page->body()->hitList()->count() == 0) {
+            if (ticks % 25 == 0)
+                faceAlarm(demo, key++);
+        } else if (step == 1) {
+            // The Hik camera is no analysis device facesim takes, so no capture push of the
+            // server names it: the capture a push would bring (a face nobody matched, type 154
+            // made 151 with state 3 by the alarm gate) is handed to the dispatch as the gate
+            // hands it on, with a face picture of the server's kind.
+            const QString picture = QDir::current().filePath(QStringLiteral("capture.jpg"));
+            facesim::FacePicture::generate(31).save(picture);
+            auto *notice = new DEVICENOTICE;
+            notice->AddRef();
+            notice->type = 804;
+            notice->code = 151;
+            notice->state = 3;
+            notice->deviceId = QString::number(gate);
+            notice->channel = 1;
+            notice->time =
+                lumora::clock().localNow().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+            notice->picturePath = picture;
+            MessageCenter::instance()->dispatch(notice);
+            notice->Release();
+            step = 2;
+        } else if (step == 2 && page->body()->captureList()->count() > 0) {
+            QListWidget *hits = page->body()->hitList();
+            auto *panel = qobject_cast<NewVerifyDetailWidget *>(hits->itemWidget(hits->item(0)));
+            if (more && panel)
+                panel->onSlotClickedShowMoreDetail();
+            std::fprintf(stderr, "facematch_gallery: hit and capture shown\n");
+            poll.stop();
+        }
+    });
+    poll.start(200);
+    const int code = app.exec();
+    demo.stop();
+    return code;
+}
