@@ -23,6 +23,7 @@
 #include <QToolButton>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -42,6 +43,39 @@ void faceAlarm(demotest::DemoSite &demo, int key)
                           .arg(key)
                           .toUtf8());
     demo.site.command(QStringLiteral("picture cam-gate 0 %1").arg(key).toUtf8());
+}
+
+// A hit of three library persons of the demo's guests, their pictures as facesim draws them.
+void dispatchHitWithSimilarTargets(int gate)
+{
+    const struct { const char *id; const char *name; const char *address; int seed; int rate; }
+        persons[] = {{"101", "Alice Martin", "12 Harbour Road", 11, 93},
+                     {"102", "Bruno Keller", "4 Mill Lane", 12, 81},
+                     {"103", "Chen Wei", "88 Station Street", 13, 72}};
+    auto *notice = new DEVICENOTICE;
+    notice->AddRef();
+    notice->type = 804;
+    notice->code = 153;
+    notice->state = 3;
+    notice->deviceId = QString::number(gate);
+    notice->channel = 1;
+    notice->time = lumora::clock().localNow().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    notice->picturePath = QDir::current().filePath(QStringLiteral("capture.jpg"));
+    notice->itemCount = 3;
+    notice->targetItems = new char[3 * sizeof(FaceTargetInfo)]();
+    auto *targets = reinterpret_cast<FaceTargetInfo *>(notice->targetItems);
+    for (int i = 0; i < 3; ++i) {
+        const QString picture =
+            QDir::current().filePath(QStringLiteral("person%1.jpg").arg(persons[i].id));
+        facesim::FacePicture::generate(persons[i].seed).save(picture);
+        std::strncpy(targets[i].szTargetId, persons[i].id, 63);
+        std::strncpy(targets[i].szName, persons[i].name, 63);
+        std::strncpy(targets[i].szAddress, persons[i].address, 255);
+        std::strncpy(targets[i].szTargetPath, picture.toUtf8().constData(), 511);
+        targets[i].nRate = persons[i].rate;
+    }
+    MessageCenter::instance()->dispatch(notice);
+    notice->Release();
 }
 
 } // namespace
@@ -113,9 +147,17 @@ int main(int argc, char **argv)
             step = 2;
         } else if (step == 2 && page->body()->captureList()->count() > 0) {
             QListWidget *hits = page->body()->hitList();
-            auto *panel = qobject_cast<NewVerifyDetailWidget *>(hits->itemWidget(hits->item(0)));
-            if (more && panel)
-                panel->onSlotClickedShowMoreDetail();
+            if (more) {
+                // One identification names one person; a hit with similar targets is one the
+                // server's compare push brings, handed on here as the gate hands it on.
+                dispatchHitWithSimilarTargets(gate);
+                QCoreApplication::processEvents();
+                QCoreApplication::processEvents();
+                auto *panel =
+                    qobject_cast<NewVerifyDetailWidget *>(hits->itemWidget(hits->item(0)));
+                if (panel)
+                    panel->onSlotClickedShowMoreDetail();
+            }
             std::fprintf(stderr, "facematch_gallery: hit and capture shown\n");
             poll.stop();
         }
