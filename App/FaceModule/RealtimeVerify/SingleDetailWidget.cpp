@@ -1,5 +1,6 @@
 #include "SingleDetailWidget.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -26,6 +27,9 @@ SingleDetailWidget::SingleDetailWidget(QWidget *parent) : QWidget(parent)
     m_similarity->setStyleSheet(QStringLiteral("background-color:#f29c9f;"));
     for (QLabel *label : {m_nameCaption, m_name})
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The name label may shrink below the name's width; it then shows the name elided.
+    m_name->setMinimumWidth(1);
+    m_name->installEventFilter(this);
 
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -41,10 +45,25 @@ SingleDetailWidget::SingleDetailWidget(QWidget *parent) : QWidget(parent)
 
 void SingleDetailWidget::setPersonInfo(const VerifyAlarmInfo::VerifyPersonInfo &person)
 {
-    m_name->setText(person.name);
+    m_fullName = person.name;
     m_name->setToolTip(person.name);
+    showName();
     m_picture->setPixmap(QPixmap(person.picturePath));
     m_similarity->setText(QStringLiteral("%1%").arg(person.similarity));
+}
+
+bool SingleDetailWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_name && event->type() == QEvent::Resize)
+        showName();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SingleDetailWidget::showName()
+{
+    // A name wider than the person's column is elided; the tool tip has it whole.
+    m_name->setText(m_name->fontMetrics().elidedText(m_fullName, Qt::ElideRight,
+                                                     m_name->width()));
 }
 
 void SingleDetailWidget::resizeEvent(QResizeEvent *event)

@@ -19,8 +19,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void showName();
+
+    QString m_fullName;
     QVBoxLayout *m_layout;
     QLabel *m_nameCaption;
     QLabel *m_name;

@@ -151,12 +151,13 @@ int main(int argc, char **argv)
                 // One identification names one person; a hit with similar targets is one the
                 // server's compare push brings, handed on here as the gate hands it on.
                 dispatchHitWithSimilarTargets(gate);
-                QCoreApplication::processEvents();
-                QCoreApplication::processEvents();
-                auto *panel =
-                    qobject_cast<NewVerifyDetailWidget *>(hits->itemWidget(hits->item(0)));
-                if (panel)
-                    panel->onSlotClickedShowMoreDetail();
+                // The click once the new panel has its place in the list.
+                QTimer::singleShot(1500, hits, [hits] {
+                    auto *panel =
+                        qobject_cast<NewVerifyDetailWidget *>(hits->itemWidget(hits->item(0)));
+                    if (panel)
+                        panel->findChild<QToolButton *>(QStringLiteral("moreButton"))->click();
+                });
             }
             std::fprintf(stderr, "facematch_gallery: hit and capture shown\n");
             poll.stop();
