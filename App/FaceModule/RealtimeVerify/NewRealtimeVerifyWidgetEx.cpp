@@ -82,6 +82,8 @@ NewRealtimeVerifyWidgetEx::NewRealtimeVerifyWidgetEx(QWidget *parent) : QWidget(
     m_captureList->setSpacing(4);
     m_captureList->setIconSize(kCaptureIcon);
     m_captureList->setFocusPolicy(Qt::NoFocus);
+    // Every item has the same size hint; the list need not ask each one when it lays out.
+    m_captureList->setUniformItemSizes(true);
     m_captureList->setStyleSheet(listStyle(QStringLiteral("margin-top:5px;margin-bottom:5px;")));
 
     m_hitList = new QListWidget(this);
@@ -91,6 +93,7 @@ NewRealtimeVerifyWidgetEx::NewRealtimeVerifyWidgetEx(QWidget *parent) : QWidget(
     m_hitList->setMovement(QListView::Static);
     m_hitList->setSpacing(5);
     m_hitList->setFocusPolicy(Qt::NoFocus);
+    m_hitList->setUniformItemSizes(true);
     m_hitList->setStyleSheet(listStyle(QStringLiteral(
         "border:1px solid #dbe4eb;} QListWidget::item:selected{background:#e4eff9;")));
 
