@@ -1,10 +1,9 @@
 // The "Face Match" page under a steady stream of face notices: 20 a second for ten simulated
 // minutes (12,000 records in one slot, every other one a hit with three targets; the first
-// argument gives another count), each handed
-// to the page's dispatch with both live buttons checked, offscreen. Prints the GUI thread's
-// time per notice up to the list update (median and 99th percentile, by thousands of records
-// kept), the clock ticks' time (each reloads both lists in the slot's first minute) and the
-// process's resident memory growth per thousand records.
+// argument gives another count), each handed to the page's dispatch with both live buttons
+// checked, offscreen. Prints the GUI thread's time per notice up to the list update (median
+// and 99th percentile, by 200 records kept), the clock ticks' time (each reloads both lists
+// in the slot's first minute) and the process's resident memory growth per thousand records.
 
 #include "NewRealtimeVerifyWidgetEx.h"
 #include "VerifyRealtimeWidget.h"
@@ -40,6 +39,7 @@ namespace {
 
 constexpr int kPerSecond = 20;
 constexpr int kTargets = 3;
+constexpr int kReportEvery = 200;
 
 long residentKiB()
 {
@@ -156,7 +156,7 @@ int main(int argc, char **argv)
         n->Release();
         all.push_back(ms);
         lastThousand.push_back(ms);
-        if ((i + 1) % 1000 == 0) {
+        if ((i + 1) % kReportEvery == 0) {
             std::printf("%7d  %9.3f  %6.3f  %8.1f\n", i + 1, percentile(lastThousand, 0.5),
                         percentile(lastThousand, 0.99),
                         double(residentKiB() - before) / ((i + 1) / 1000.0));
