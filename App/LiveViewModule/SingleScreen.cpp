@@ -6,6 +6,7 @@
 #include "GlobalDataCenter.h"
 #include "Managers/LiveScreenManager.h"
 #include "NodeKey.h"
+#include "VideoWallBlocks/DragTexts.h"
 #include "Widgets/IrRegularButton.h"
 #include "Widgets/TickTimer.h"
 
@@ -706,25 +707,23 @@ void SingleScreen::dropEvent(QDropEvent *event)
 
 void SingleScreen::dropDragText(const QString &text)
 {
-    // Any other character would read as a zero field and name the wrong device.
-    if (text.size() != 19 || !allDigits(text))
+    const std::optional<DragChannel> drag = DragChannel::readDragText(text);
+    if (!drag)
         return;
-    const int kind = text.at(18).digitValue();
-    const int group = text.mid(0, 6).toInt();
-    if (kind == 1) {
+    if (drag->kind == 1) {
         if (m_openState == 1)
             return;
         PLAYDATA play;
         play.hwnd = getVideoHandle();
         GlobalDataCenter::instance()->playProfile(play.streamType);
-        play.channel = text.mid(12, 6).toInt();
-        play.deviceId = text.mid(6, 6).toInt();
+        play.channel = drag->channel;
+        play.deviceId = drag->device;
         play.wndIndex = m_index;
         play.screenId = 0;
-        play.groupId = group;
+        play.groupId = drag->group;
         emit wasSelected(m_index);
         emit playdataSignal(play, true);
-    } else if (kind == 0) {
-        emit playGroupVideo(m_index, group);
+    } else if (drag->kind == 0) {
+        emit playGroupVideo(m_index, drag->group);
     }
 }
