@@ -21,7 +21,6 @@
 namespace {
 
 // Reply counts are never trusted beyond these.
-constexpr int kMaxAlarmItems = 256;
 constexpr int kMaxFaceHits = 1000;
 constexpr int kMaxRecordPage = 4096;
 constexpr int kMaxServerDevices = 1024;

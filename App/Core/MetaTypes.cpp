@@ -9,6 +9,7 @@
 #include "Records/SearchEventInfo.h"
 #include "Records/TaskDownInfo.h"
 #include "Records/TreeNodeData.h"
+#include "Records/VerifyAlarmInfo.h"
 #include "Records/WndSplit.h"
 
 #include "EngineRecords.h"
@@ -33,6 +34,7 @@ Q_DECLARE_METATYPE(SearchEventInfo)
 Q_DECLARE_METATYPE(RecordAttribute)
 Q_DECLARE_METATYPE(QTreeWidgetItem)
 Q_DECLARE_METATYPE(QTableWidgetItem)
+Q_DECLARE_METATYPE(VerifyAlarmInfo::VerifyPersonInfo)
 
 void registerMetaTypes()
 {
@@ -51,4 +53,6 @@ void registerMetaTypes()
     qRegisterMetaType<QList<TreeNodeData>>("QList<TreeNodeData>");
     registerBoth<WndSplit>("WndSplit", "WndSplit&");
     qRegisterMetaType<QVariant>("QVariant");
+    registerBoth<VerifyAlarmInfo::VerifyPersonInfo>("VerifyAlarmInfo::VerifyPersonInfo",
+                                                     "VerifyAlarmInfo::VerifyPersonInfo&");
 }

@@ -15,6 +15,7 @@
 #include "Managers/CDevManager.h"
 #include "Managers/EventPlanManage.h"
 #include "NodeKey.h"
+#include "Records/FaceLibraryRef.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,6 +29,13 @@
 namespace {
 
 const int kFaceLayout = 2;
+// The camera whose channel the demo face server analyses, and the face alarm family.
+const char kFaceCamera[] = "cam-gate";
+const int kFaceChannel = 1;
+const int kFaceFamily = 150;
+const int kPictureSource = 1;
+const int kVideoChannelNode = 1;
+const int kSubscriptionGroup = 1;
 
 bool readJson(const QString &path, QJsonObject *root, QString *error)
 {
@@ -108,6 +116,50 @@ bool seedDevices(const DemoSeedOptions &options, QString *error)
     return true;
 }
 
+// The gate camera's channel as a picture source of the face server, in every library of the
+// facesim config, and subscribed for the face alarms at every hour of the week, so that its
+// captures and hits reach the "Face Match" page.
+bool seedFaceChannel(const QJsonObject &facesim, int serverId, QString *error)
+{
+    const int camera = seededDeviceId(QLatin1String(kFaceCamera));
+    if (camera == 0) {
+        *error = QStringLiteral("the face channel needs the device \"%1\"")
+                     .arg(QLatin1String(kFaceCamera));
+        return false;
+    }
+    VerifyServerChannel channel;
+    channel.name = QLatin1String(kFaceCamera);
+    channel.device = QString::number(camera);
+    channel.channel = kFaceChannel;
+    channel.srctype = kPictureSource;
+    channel.serverid = serverId;
+    for (const QJsonValue &value : facesim.value(QStringLiteral("groups")).toArray()) {
+        const QJsonObject group = value.toObject();
+        FaceLibraryRef library;
+        const QByteArray id = group.value(QStringLiteral("group_id")).toString().toUtf8();
+        const QByteArray name = group.value(QStringLiteral("group_name")).toString().toUtf8();
+        std::strncpy(library.id, id.constData(), sizeof library.id - 1);
+        std::strncpy(library.name, name.constData(), sizeof library.name - 1);
+        library.threshold = group.value(QStringLiteral("threshold")).toInt();
+        // A picture channel's faces are identified against the last library bound to it, so
+        // the first library of the config (the guests) goes last.
+        channel.libraries.prepend(library);
+    }
+    if (channel.libraries.isEmpty()) {
+        *error = QStringLiteral("the facesim config names no library");
+        return false;
+    }
+    if (!SqlVerifyServDatabase::instance()->addVerifyChannel(channel)) {
+        *error = QStringLiteral("the face channel could not be stored");
+        return false;
+    }
+
+    AlarmSubscribeManage::instance()->saveSubscribe(kSubscriptionGroup,
+                                                    faceSubscription(camera, kFaceChannel));
+    AlarmSubscribeManage::destroyInstance();
+    return true;
+}
+
 bool seedFaceServer(const DemoSeedOptions &options, QString *error)
 {
     QJsonObject root;
@@ -130,7 +182,7 @@ bool seedFaceServer(const DemoSeedOptions &options, QString *error)
         *error = QStringLiteral("the face server could not be stored");
         return false;
     }
-    return true;
+    return seedFaceChannel(root, server.id, error);
 }
 
 // The plan view "Demo": the cameras' first channels and the recorder's first two, main
@@ -359,6 +411,31 @@ bool seedDemoRoles(QString *error)
 }
 
 } // namespace
+
+int seededDeviceId(const QString &name)
+{
+    QMap<int, DeviceInfo> devices;
+    SqlDeviceDatabase::instance()->loadDevices(devices);
+    for (const DeviceInfo &device : qAsConst(devices)) {
+        if (device.name == name)
+            return device.deviceId;
+    }
+    return 0;
+}
+
+AlarmSubscribeInfo faceSubscription(int deviceId, int channel)
+{
+    AlarmSubscribeInfo subscription;
+    subscription.deviceId = deviceId;
+    subscription.wayNum = channel;
+    subscription.nodeKind = kVideoChannelNode;
+    subscription.state = 1;
+    AlarmParameterInfo faces;
+    faces.alarmType = kFaceFamily;
+    faces.schedule = QByteArray(kWeekScheduleBytes, char(kScheduleArmed));
+    subscription.schedules.insert(kFaceFamily, faces);
+    return subscription;
+}
 
 bool seedDemo(const DemoSeedOptions &options, QString *error)
 {

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "Records/AlarmSubscribeInfo.h"
+
 #include <QMap>
 #include <QString>
 
 // Seeds the working folder from the demo configs of devsim and facesim: the devices with their
-// own groups and channel entries (as the device registry makes them), the face server,
-// "config.ini" with the face layout, "language.ini", the demo theme and two roles. No user is
-// made: the first start asks for the first account.
+// own groups and channel entries (as the device registry makes them), the face server, the
+// gate camera's face channel with its alarm subscription, the alarm subscriptions and event
+// plans of the demo devices, "config.ini" with the face layout, "language.ini", the demo theme
+// and two roles. No user is made: the first start asks for the first account.
 struct DemoSeedOptions
 {
     QString devsimConfig;
@@ -20,3 +23,8 @@ struct DemoSeedOptions
 
 // False with a reason when a config cannot be read or the folder already holds a store.
 bool seedDemo(const DemoSeedOptions &options, QString *error);
+
+// The id of a device of the seeded folder by its name; 0 for none.
+int seededDeviceId(const QString &name);
+// A channel's subscription for the face alarm family at every quarter hour of the week.
+AlarmSubscribeInfo faceSubscription(int deviceId, int channel);

@@ -21,11 +21,12 @@ QDateTime local(int year, int month, int day, int hour, int minute, int second)
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::LocalTime);
 }
 
-VerifyAlarmInfo record(int type, const QString &device)
+// The capture path names the record in the checks.
+VerifyAlarmInfo record(int type, const QString &name)
 {
     VerifyAlarmInfo info;
-    info.type = type;
-    info.device = device;
+    info.alarmType = type;
+    info.picturePath = name;
     return info;
 }
 
@@ -80,7 +81,22 @@ private slots:
         int count = -1;
         QCOMPARE(store->getRecords(key, 151, out, count), 1);
         QCOMPARE(count, 1);
-        QCOMPARE(out.first().device, QStringLiteral("7"));
+        QCOMPARE(out.first().picturePath, QStringLiteral("7"));
+    }
+
+    void defaultRecordIsEmpty()
+    {
+        const VerifyAlarmInfo record;
+        QCOMPARE(record.alarmType, 0);
+        QCOMPARE(record.deviceId, 0);
+        QCOMPARE(record.channel, 0);
+        QVERIFY(!record.time.isValid());
+        QVERIFY(record.picturePath.isEmpty());
+        QVERIFY(record.persons.isEmpty());
+        const VerifyAlarmInfo::VerifyPersonInfo person;
+        QCOMPARE(person.similarity, 0);
+        QVERIFY(person.targetId.isEmpty() && person.name.isEmpty() && person.address.isEmpty()
+                && person.picturePath.isEmpty());
     }
 
     void recordsOfOneType()
@@ -97,8 +113,8 @@ private slots:
         QCOMPARE(store->getRecords(key, 151, out, count), 2);
         QCOMPARE(count, 2);
         QCOMPARE(out.size(), 2);
-        QCOMPARE(out.at(0).device, QStringLiteral("a"));
-        QCOMPARE(out.at(1).device, QStringLiteral("c"));
+        QCOMPARE(out.at(0).picturePath, QStringLiteral("a"));
+        QCOMPARE(out.at(1).picturePath, QStringLiteral("c"));
 
         // A slot without a record of the type empties the list.
         QCOMPARE(store->getRecords(key, 999, out, count), 0);
@@ -107,9 +123,15 @@ private slots:
 
         VerifyAlarmInfo last;
         QVERIFY(store->findLastRecord(key, 151, last));
-        QCOMPARE(last.device, QStringLiteral("c"));
+        QCOMPARE(last.picturePath, QStringLiteral("c"));
         QVERIFY(store->findLastRecord(key, 153, last));
-        QCOMPARE(last.device, QStringLiteral("b"));
+        QCOMPARE(last.picturePath, QStringLiteral("b"));
+
+        // The count-only look-up agrees with the copying one.
+        QCOMPARE(store->countRecords(key, 151), 2);
+        QCOMPARE(store->countRecords(key, 153), 1);
+        QCOMPARE(store->countRecords(key, 999), 0);
+        QCOMPARE(store->countRecords(local(2026, 3, 10, 15, 0, 0), 151), 0);
     }
 
     void missingSlotLeavesCallerValues()
@@ -122,14 +144,14 @@ private slots:
         QCOMPARE(store->getRecords(missing, 151, out, count), 0);
         QCOMPARE(count, 42);
         QCOMPARE(out.size(), 1);
-        QCOMPARE(out.first().device, QStringLiteral("kept"));
+        QCOMPARE(out.first().picturePath, QStringLiteral("kept"));
 
         VerifyAlarmInfo kept = record(5, QStringLiteral("kept"));
         QVERIFY(!store->findLastRecord(missing, 151, kept));
         // A slot without the type also leaves it alone.
         QVERIFY(!store->findLastRecord(local(2026, 3, 10, 9, 0, 0), 153, kept));
-        QCOMPARE(kept.device, QStringLiteral("kept"));
-        QCOMPARE(kept.type, 5);
+        QCOMPARE(kept.picturePath, QStringLiteral("kept"));
+        QCOMPARE(kept.alarmType, 5);
     }
 
     void purgeOfSlotsAnHourOld()

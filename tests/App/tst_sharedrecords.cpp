@@ -24,7 +24,8 @@ private slots:
         for (const char *name : {"PRESETPOINTBIND", "EventDBInfo", "QTreeWidgetItem",
                                  "MapDevDBInfo", "MapDBInfo", "SearchEventInfo",
                                  "QTableWidgetItem", "PLAYDATA", "RecordAttribute",
-                                 "TaskDownInfo", "WndSplit"})
+                                 "TaskDownInfo", "WndSplit",
+                                 "VerifyAlarmInfo::VerifyPersonInfo"})
             QTest::newRow(name) << QByteArray(name);
     }
     void namesAndReferenceNamesAreOneType()

@@ -5,6 +5,8 @@
 #include <QMutexLocker>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 VerifyRealtimeDataCenter *g_center = nullptr;
@@ -80,12 +82,22 @@ int VerifyRealtimeDataCenter::getRecords(const QDateTime &key, const int &type,
     count = 0;
     out.clear();
     for (const VerifyAlarmInfo &record : *slot) {
-        if (record.type == type) {
+        if (record.alarmType == type) {
             out.append(record);
             ++count;
         }
     }
     return count;
+}
+
+int VerifyRealtimeDataCenter::countRecords(const QDateTime &key, int type)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto slot = m_slots.constFind(key);
+    if (slot == m_slots.constEnd())
+        return 0;
+    return int(std::count_if(slot->cbegin(), slot->cend(),
+        [type](const VerifyAlarmInfo &record) { return record.alarmType == type; }));
 }
 
 bool VerifyRealtimeDataCenter::findLastRecord(const QDateTime &key, const int &type,
@@ -96,7 +108,7 @@ bool VerifyRealtimeDataCenter::findLastRecord(const QDateTime &key, const int &t
     if (slot == m_slots.constEnd())
         return false;
     for (int i = slot->size() - 1; i >= 0; --i) {
-        if (slot->at(i).type == type) {
+        if (slot->at(i).alarmType == type) {
             out = slot->at(i);
             return true;
         }

@@ -31,6 +31,8 @@ public:
     void addRecord(const VerifyAlarmInfo &record);
     // The slot's records of that type; out and count stay as they were when the slot is absent.
     int getRecords(const QDateTime &key, const int &type, QList<VerifyAlarmInfo> &out, int &count);
+    // The number getRecords would give, without copying; 0 for an absent slot.
+    int countRecords(const QDateTime &key, int type);
     bool findLastRecord(const QDateTime &key, const int &type, VerifyAlarmInfo &out);
     void removeSlot(const QDateTime &key);
 

@@ -1,19 +1,27 @@
 #pragma once
 
-#include "FaceServerRecords.h"
-
 #include <QDateTime>
 #include <QList>
 #include <QString>
 
-// One real-time face-match record of the face workspace: a capture and the persons it matched.
-// Copied member by member.
+// One real-time face-match record of the face workspace: a capture and the library persons it
+// matched, first the best. A value type, copied into the store and into every hit panel.
 struct VerifyAlarmInfo
 {
-    int type = 0;        // alarm type: 151 "Face Unknown", 153 "Face Known", ...
+    // One matched library person, from one target of the face server's notice.
+    struct VerifyPersonInfo
+    {
+        int similarity = 0; // percent
+        QString targetId;
+        QString name;
+        QString address;
+        QString picturePath; // the library picture
+    };
+
+    int alarmType = 0; // 151 capture (matched nobody), 153 hit
     QDateTime time;
-    QString device;
-    int channel = 0;
-    QString capturePath; // the capture picture
-    QList<FaceTargetInfo> persons;
+    int deviceId = 0;
+    int channel = 0; // from 1
+    QString picturePath; // the captured face
+    QList<VerifyPersonInfo> persons;
 };

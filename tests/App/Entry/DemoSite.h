@@ -98,16 +98,7 @@ public:
     }
 
     // The seeded id of a device of the demo config; 0 for none.
-    static int deviceId(const QString &name)
-    {
-        QMap<int, DeviceInfo> devices;
-        SqlDeviceDatabase::instance()->loadDevices(devices);
-        for (const DeviceInfo &device : qAsConst(devices)) {
-            if (device.name == name)
-                return device.deviceId;
-        }
-        return 0;
-    }
+    static int deviceId(const QString &name) { return seededDeviceId(name); }
 
     static bool demoDevicesOnline()
     {
