@@ -132,7 +132,8 @@ private slots:
         for (const char *time : {"2026-03-09 00:00:00", "2026-03-10 03:17:42",
                                  "2026-03-12 12:45:00", "2026-03-15 23:59:59"}) {
             QVERIFY2(AlarmSubscribeManage::gate(gate, 1, 153, QLatin1String(time)), time);
-            QVERIFY2(!AlarmSubscribeManage::gate(lobby, 1, 153, QLatin1String(time)), time);
+            // Every demo camera is armed for its alarm kinds, faces included.
+            QVERIFY2(AlarmSubscribeManage::gate(lobby, 1, 153, QLatin1String(time)), time);
         }
         QVERIFY(AlarmSubscribeManage::gate(gate, 1, 151, QStringLiteral("2026-03-10 08:00:00")));
         QVERIFY(!AlarmSubscribeManage::gate(gate, 2, 153, QStringLiteral("2026-03-10 08:00:00")));
