@@ -489,7 +489,7 @@ void EventIntakeCardsTest::cardNamesAndFlag()
              newProtocol ? name + QStringLiteral("(New Protocol)") : name);
     QCOMPARE(card.flagLabel()->isVisibleTo(&card), flag);
     QCOMPARE(card.iconPath(), EventPlanManage::alarmTypeIcon(type, 3));
-    QVERIFY(!card.iconLabel()->pixmap()->isNull());
+    QVERIFY(!card.iconLabel()->pixmap(Qt::ReturnByValue).isNull());
 }
 
 void EventIntakeCardsTest::cardPicture_data()
@@ -528,7 +528,7 @@ void EventIntakeCardsTest::cardPicture()
     LayoutLabel *label = card.picture();
     QCOMPARE(label->picturePath(), path);
     QVERIFY(label->hasPicture());
-    const QImage shown = label->pixmap()->toImage();
+    const QImage shown = label->pixmap(Qt::ReturnByValue).toImage();
     QCOMPARE(shown.size(), label->size());
     const QColor at = shown.pixelColor(shown.width() / 8, shown.height() / 8);
     QVERIFY2(kittest::near(at.rgb(), centre, 40), qPrintable(at.name()));

@@ -153,13 +153,13 @@ void EventIntakeDevsimTest::alarmsOfTheSiteBecomeEventsAndCards()
                                         Qt::FastTransformation)
                                 .toImage();
     QVERIFY(!expected.isNull());
-    QCOMPARE(label->pixmap()->toImage().convertToFormat(QImage::Format_RGB32),
+    QCOMPARE(label->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_RGB32),
              expected.convertToFormat(QImage::Format_RGB32));
     const QImage placeholder = QPixmap(QString::fromLatin1(LayoutLabel::kPlaceholder))
                                    .scaled(label->size(), Qt::IgnoreAspectRatio,
                                            Qt::FastTransformation)
                                    .toImage();
-    QVERIFY(label->pixmap()->toImage().convertToFormat(QImage::Format_RGB32)
+    QVERIFY(label->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_RGB32)
             != placeholder.convertToFormat(QImage::Format_RGB32));
 }
 

@@ -60,8 +60,8 @@ QString picture(const QString &name, const QColor &colour)
 
 QImage shown(QLabel *label)
 {
-    return label->pixmap() ? label->pixmap()->toImage().convertToFormat(QImage::Format_RGB32)
-                           : QImage();
+    const QPixmap pixmap = label->pixmap(Qt::ReturnByValue);
+    return pixmap.isNull() ? QImage() : pixmap.toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace
@@ -165,9 +165,10 @@ private slots:
                  QStringLiteral("70%"));
         QCOMPARE(shown(persons.at(0)->findChild<QLabel *>(QStringLiteral("picture"))).pixel(5, 5),
                  QColor("#3070c0").rgb());
-        QVERIFY(!persons.at(1)->findChild<QLabel *>(QStringLiteral("picture"))->pixmap()
-                 || persons.at(1)->findChild<QLabel *>(QStringLiteral("picture"))->pixmap()
-                        ->isNull());
+        QVERIFY(persons.at(1)
+                    ->findChild<QLabel *>(QStringLiteral("picture"))
+                    ->pixmap(Qt::ReturnByValue)
+                    .isNull());
 
         // Back: the button returns only once the slide-out has run its 1000 ms.
         slider->backButton()->click();
@@ -199,7 +200,7 @@ private slots:
         // A missing library picture leaves the target empty.
         NewVerifyDetailWidget *bare = open(hit({person(QStringLiteral("Ann"), 90, "/no.png")}));
         auto *target = bare->findChild<QLabel *>(QStringLiteral("target"));
-        QVERIFY(!target->pixmap() || target->pixmap()->isNull());
+        QVERIFY(target->pixmap(Qt::ReturnByValue).isNull());
     }
 
     void unknownDeviceLeavesItsTextEmpty()

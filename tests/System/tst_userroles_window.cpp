@@ -410,7 +410,7 @@ void UserRolesWindowTest::floatingShowsTheTitleBand()
     QCOMPARE(window.closeButton()->picName(), QStringLiteral(":/sysButton/close"));
     QCOMPARE(window.returnButton()->picName(), QStringLiteral(":/sysButton/returntowidget"));
     QCOMPARE(window.maxButton()->picName(), QStringLiteral(":/sysButton/max"));
-    QVERIFY(!window.iconLabel()->pixmap()->isNull());
+    QVERIFY(!window.iconLabel()->pixmap(Qt::ReturnByValue).isNull());
     QTRY_COMPARE(window.tabs()->mapTo(&window, QPoint(0, 0)).y(),
                  UserManagerTabWidget::kTitleBarHeight);
     const QImage grab = kittest::grab(&window);
