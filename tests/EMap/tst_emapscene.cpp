@@ -66,6 +66,20 @@ MapDBInfo storedMap(int id)
     return found;
 }
 
+// A camera record of a device channel on a map, at (x, y).
+MapDevDBInfo cameraRecord(const QString &name, int device, int channel, int mapId, double x = 0,
+                          double y = 0)
+{
+    MapDevDBInfo record;
+    store::setFieldText(record.name, name);
+    record.deviceId = device;
+    record.channel = channel;
+    record.mapId = mapId;
+    record.x = x;
+    record.y = y;
+    return record;
+}
+
 QList<gxMoveItem *> cameras(QGraphicsScene *scene)
 {
     QList<gxMoveItem *> list;
@@ -268,11 +282,7 @@ void EMapSceneTest::sameChannelTwice()
 void EMapSceneTest::sameNameIsShownNotStored()
 {
     // A camera of another channel already stored under the name the drop would take.
-    MapDevDBInfo other;
-    store::setFieldText(other.name, QStringLiteral("cam-lobby-1"));
-    other.deviceId = 9;
-    other.channel = 9;
-    other.mapId = m_mapId;
+    MapDevDBInfo other = cameraRecord(QStringLiteral("cam-lobby-1"), 9, 9, m_mapId);
     QVERIFY(SqlEMapDatabase::instance()->addMapDevice(other));
     m_scene->setEditMode(true);
     QVERIFY(drop(dragText(2, 2, 1, 1), QPoint(100, 100)));
@@ -294,14 +304,8 @@ void EMapSceneTest::editModeMovesAndStores()
     m_scene->setEditMode(true);
     QGraphicsPixmapItem *picture = m_scene->addPixmap(QPixmap(800, 600));
     picture->setZValue(-1);
-    MapDevDBInfo record;
+    MapDevDBInfo record = cameraRecord(QStringLiteral("cam-gate-1"), 1, 1, m_mapId, 100, 100);
     record.id = nodeKey(1, 1, 1);
-    store::setFieldText(record.name, QStringLiteral("cam-gate-1"));
-    record.deviceId = 1;
-    record.channel = 1;
-    record.mapId = m_mapId;
-    record.x = 100;
-    record.y = 100;
     gxMoveItem *camera = m_scene->addCamera(record);
     MapDBInfo sub;
     store::setFieldText(sub.name, QStringLiteral("Sub %1").arg(m_mapId));
@@ -354,13 +358,7 @@ void EMapSceneTest::editModeMovesAndStores()
 
 void EMapSceneTest::viewModeOnlyPassesDoubleClicks()
 {
-    MapDevDBInfo record;
-    store::setFieldText(record.name, QStringLiteral("cam-gate-1"));
-    record.deviceId = 1;
-    record.channel = 1;
-    record.mapId = m_mapId;
-    record.x = 100;
-    record.y = 100;
+    MapDevDBInfo record = cameraRecord(QStringLiteral("cam-gate-1"), 1, 1, m_mapId, 100, 100);
     gxMoveItem *camera = m_scene->addCamera(record);
     MapDBInfo sub;
     store::setFieldText(sub.name, QStringLiteral("Sub %1").arg(m_mapId));
@@ -396,13 +394,7 @@ void EMapSceneTest::viewModeOnlyPassesDoubleClicks()
 
 void EMapSceneTest::contextMenuOnlyInEditMode()
 {
-    MapDevDBInfo record;
-    store::setFieldText(record.name, QStringLiteral("cam-gate-1"));
-    record.deviceId = 1;
-    record.channel = 1;
-    record.mapId = m_mapId;
-    record.x = 100;
-    record.y = 100;
+    MapDevDBInfo record = cameraRecord(QStringLiteral("cam-gate-1"), 1, 1, m_mapId, 100, 100);
     gxMoveItem *camera = m_scene->addCamera(record);
     const QPoint on = viewPoint(camera->pos() + QPointF(8, 8));
 
@@ -440,13 +432,7 @@ void EMapSceneTest::contextMenuOnlyInEditMode()
 
 void EMapSceneTest::rotation()
 {
-    MapDevDBInfo record;
-    store::setFieldText(record.name, QStringLiteral("cam-gate-1"));
-    record.deviceId = 1;
-    record.channel = 1;
-    record.mapId = m_mapId;
-    record.x = 100;
-    record.y = 100;
+    MapDevDBInfo record = cameraRecord(QStringLiteral("cam-gate-1"), 1, 1, m_mapId, 100, 100);
     record.angle = 30;
     gxMoveItem *camera = m_scene->addCamera(record);
     const QSize before = camera->rotatedIcon().size();
@@ -500,11 +486,7 @@ void EMapSceneTest::rotation()
 
 void EMapSceneTest::dialClosedOtherwiseRestoresTheIcon()
 {
-    MapDevDBInfo record;
-    store::setFieldText(record.name, QStringLiteral("cam-gate-1"));
-    record.deviceId = 1;
-    record.channel = 1;
-    record.mapId = m_mapId;
+    MapDevDBInfo record = cameraRecord(QStringLiteral("cam-gate-1"), 1, 1, m_mapId);
     gxMoveItem *camera = m_scene->addCamera(record);
     QPointer<RotateWidget> dial = camera->openRotateDial(QPoint(200, 200));
     dial->slider()->setValue(45);
@@ -554,11 +536,7 @@ void EMapSceneTest::hotZoneDefaultPosition()
 
 void EMapSceneTest::cameraBounds()
 {
-    MapDevDBInfo record;
-    store::setFieldText(record.name, QStringLiteral("cam-lobby-1"));
-    record.deviceId = 2;
-    record.channel = 1;
-    record.mapId = m_mapId;
+    MapDevDBInfo record = cameraRecord(QStringLiteral("cam-lobby-1"), 2, 1, m_mapId);
     gxMoveItem *camera = m_scene->addCamera(record);
     const int text = QFontMetrics(QApplication::font()).horizontalAdvance(
         QStringLiteral("cam-lobby-1"));
@@ -568,13 +546,7 @@ void EMapSceneTest::cameraBounds()
 
 void EMapSceneTest::highlight()
 {
-    MapDevDBInfo a;
-    store::setFieldText(a.name, QStringLiteral("cam-gate-1"));
-    a.deviceId = 1;
-    a.channel = 1;
-    a.mapId = m_mapId;
-    a.x = 50;
-    a.y = 50;
+    MapDevDBInfo a = cameraRecord(QStringLiteral("cam-gate-1"), 1, 1, m_mapId, 50, 50);
     MapDevDBInfo b = a;
     store::setFieldText(b.name, QStringLiteral("cam-gate-2"));
     b.channel = 2;
@@ -652,11 +624,7 @@ void EMapSceneTest::controlClickPinsAHotZone()
 
 void EMapSceneTest::parking()
 {
-    MapDevDBInfo record;
-    store::setFieldText(record.name, QStringLiteral("cam-gate-1"));
-    record.deviceId = 1;
-    record.channel = 1;
-    record.mapId = m_mapId;
+    MapDevDBInfo record = cameraRecord(QStringLiteral("cam-gate-1"), 1, 1, m_mapId);
     QPointer<gxMoveItem> camera = m_scene->addCamera(record);
     QGraphicsPixmapItem *picture = m_scene->addPixmap(QPixmap(10, 10));
     Q_UNUSED(picture)
