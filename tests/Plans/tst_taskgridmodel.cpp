@@ -545,22 +545,33 @@ private slots:
                                                 "2|A|1|9|01:00:00|02:00:00|0|||0|||0||"}));
     }
 
+    void saveCutsALongScreenId_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("stored");
+        const QChar wide(0x5C4F); // three bytes of UTF-8
+        QTest::newRow("60 bytes of three-byte characters") << QString(20, wide)
+                                                           << QString(15, wide);
+        QTest::newRow("61 bytes, the cut inside a character")
+            << QStringLiteral("A") + QString(20, wide) << QStringLiteral("A") + QString(15, wide);
+        QTest::newRow("47 bytes fit") << QString(47, QLatin1Char('s'))
+                                      << QString(47, QLatin1Char('s'));
+        QTest::newRow("48 bytes") << QString(48, QLatin1Char('s')) << QString(47, QLatin1Char('s'));
+    }
     void saveCutsALongScreenId()
     {
+        QFETCH(QString, screen);
+        QFETCH(QString, stored);
         TvWallManage::destroyInstance();
         QFile::remove(QStringLiteral("db_tvwall.db"));
         TvWallManage::instance();
-        // 61 bytes of UTF-8; 47 of them fit, and the cut falls before a whole character.
-        const QString screen = QStringLiteral("A") + QString(20, QChar(0x5C4F));
-        QCOMPARE(screen.toUtf8().size(), 61);
         TvWallTaskTableModel model;
         commitView(model, 6, 1, kDemo, QStringLiteral("Demo"));
         model.saveTaskPlanToDatabase(3, screen);
         const QStringList rows = storedTaskRows();
         QCOMPARE(rows.size(), 1);
-        const QString stored = rows.first().section(QLatin1Char('|'), 1, 1);
-        QCOMPARE(stored, QStringLiteral("A") + QString(15, QChar(0x5C4F)));
-        QCOMPARE(stored.toUtf8().size(), 46);
+        QCOMPARE(rows.first().section(QLatin1Char('|'), 1, 1), stored);
+        QVERIFY(stored.toUtf8().size() <= 47);
     }
 
     void comboListsThePlanViews()
