@@ -329,8 +329,7 @@ private slots:
     {
         QTest::addColumn<int>("id");
         QTest::addColumn<QString>("text");
-        QTest::newRow("Select: no id, no text") << 0 << QString();
-        QTest::newRow("Clear: no id, no text") << 0 << QString();
+        QTest::newRow("Select or Clear: no id, no text") << 0 << QString();
         QTest::newRow("a name without an id") << 0 << QStringLiteral("Lobby");
         QTest::newRow("an id without a name") << int(kLobby) << QString();
         QTest::newRow("a negative id") << -4 << QStringLiteral("Lobby");
