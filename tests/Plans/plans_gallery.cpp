@@ -1,6 +1,8 @@
 // Shows the plan editors for a look by eye (screenshots under Xvfb): plans_gallery SCENE,
 // where SCENE is bars (the arming schedule with a picker opened on Tuesday) or subscribe (the
 // subscription dialog of the demo site's first camera channel).
+// Also: tasks (a virtual screen's task grid with three days, its plan-view combo open) and
+// windows (the plan-view table at nine windows with two windows bound to demo cameras).
 #include "Editors/AlarmParameterList.h"
 #include "Editors/AlarmSubscribeSet.h"
 #include "Editors/DisarmSetBar.h"
@@ -10,8 +12,14 @@
 #include "Managers/AlarmSubscribeManage.h"
 #include "Managers/EventPlanManage.h"
 #include "Widgets/KitResources.h"
+#include "TaskGridTestSupport.h"
+#include "Database/StoreCommon.h"
+#include "Editors/PlanViewTable.h"
+#include "Managers/CDevManager.h"
+#include "VideoWallBlocks/TaskPlanFile.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QPushButton>
 #include <QSettings>
@@ -79,6 +87,71 @@ void showSubscription()
     dialog->show();
 }
 
+// The demo site's plan views, the night round switched off.
+void storeDemoPlanViews()
+{
+    taskgridtest::storePlanViews({taskgridtest::planView(1, QStringLiteral("Demo")),
+                                  taskgridtest::planView(2, QStringLiteral("Lobby watch")),
+                                  taskgridtest::planView(3, QStringLiteral("Night round"), 1),
+                                  taskgridtest::planView(4, QStringLiteral("Gate close-up"))});
+}
+
+void showTaskGrid()
+{
+    storeDemoPlanViews();
+    using taskgridtest::taskDay;
+    TaskPlanFile::write({taskDay(1, {{1, "08:00:00", "12:00:00"}, {2, "12:00:00", "18:30:00"}}),
+                         taskDay(3, {{4, "06:15:00", "07:45:00"}, {2, "09:00:00", "17:00:00"},
+                                     {3, "22:00:00", "23:59:59"}}),
+                         taskDay(6, {{1, "00:00:00", "23:59:59"}})});
+    taskgridtest::TaskGrid grid = taskgridtest::makeTaskGrid();
+    grid.model->reloadTaskList();
+    int sum = 0;
+    for (int row = 0; row < TvWallTaskTableModel::kDays; ++row)
+        sum += grid.model->data(grid.model->index(row, 0)).toInt();
+    grid.header->setTaskCount(sum);
+    grid.view->setWindowTitle(QStringLiteral("Task plan of virtual screen 1"));
+    grid.view->resize(81 * 14 + 4, 40 * 8 + 4);
+    grid.view->move(20, 20);
+    grid.view->show();
+    const QModelIndex cell = grid.model->index(4, 4);
+    grid.view->edit(cell);
+    if (auto *combo = qobject_cast<QComboBox *>(grid.view->indexWidget(cell)))
+        combo->showPopup();
+}
+
+void showWindowTable()
+{
+    DeviceInfo gate;
+    gate.deviceId = 1;
+    gate.name = QStringLiteral("cam-gate");
+    gate.myGroup = 1;
+    gate.devclass = 1;
+    gate.videoInNum = 2;
+    gate.ip = QStringLiteral("127.0.0.1");
+    DeviceInfo lobby = gate;
+    lobby.deviceId = 2;
+    lobby.name = QStringLiteral("cam-lobby");
+    lobby.myGroup = 2;
+    CDevManager::instance()->addDevice(gate, true);
+    CDevManager::instance()->addDevice(lobby, true);
+    auto *table = new PlanViewTable;
+    table->setWindowCount(9);
+    const auto bind = [](int window, int device, int way, int seconds) {
+        ChannelBindDBInfo b;
+        b.wndIndex = window;
+        b.deviceId = device;
+        b.waynum = way;
+        b.playTime = seconds;
+        return b;
+    };
+    table->setBindMap({{1, {bind(1, 1, 1, 15), bind(1, 2, 1, 15)}}, {5, {bind(5, 1, 2, 45)}}});
+    table->selectRow(5);
+    table->resize(1000, 310);
+    table->move(20, 20);
+    table->show();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -92,6 +165,10 @@ int main(int argc, char **argv)
     const QString scene = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("bars");
     if (scene == QLatin1String("subscribe"))
         showSubscription();
+    else if (scene == QLatin1String("tasks"))
+        showTaskGrid();
+    else if (scene == QLatin1String("windows"))
+        showWindowTable();
     else
         showBars();
     return app.exec();
