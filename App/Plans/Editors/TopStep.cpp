@@ -66,6 +66,9 @@ void TopStep::paintEvent(QPaintEvent *)
         painter.setPen(Qt::white);
         painter.setBrush(Qt::white);
         painter.drawPolygon(triangle);
+        // The raster outline leaves out the right end of the base; the line keeps both ends,
+        // so the triangle stays symmetric about the step's centre.
+        painter.drawLine(triangle.at(1), triangle.at(2));
     }
     const QFontMetrics metrics = fontMetrics();
     for (int i = 0; i < m_stepRects.size() && i < m_texts.size(); ++i) {
