@@ -100,9 +100,8 @@ inline EventPlanManage *freshPlans()
     return plans;
 }
 
-// Stores a plan of that type with those source keys through the wizard's save; the edit mode
-// is left as it was.
-inline int storePlan(int alarmType, const QList<int> &sourceKeys)
+// The working plan of that type with those source keys; the caller adds links and saves.
+inline int beginPlan(int alarmType, const QList<int> &sourceKeys)
 {
     EventPlanManage *plans = EventPlanManage::instance();
     plans->resetCurrentPlan();
@@ -123,7 +122,14 @@ inline int storePlan(int alarmType, const QList<int> &sourceKeys)
         sources << source;
     }
     plans->setCurrentSources(sources);
-    plans->saveNewPlan();
+    return id;
+}
+
+// Stores such a plan through the wizard's save; the edit mode is left as it was.
+inline int storePlan(int alarmType, const QList<int> &sourceKeys)
+{
+    const int id = beginPlan(alarmType, sourceKeys);
+    EventPlanManage::instance()->saveNewPlan();
     return id;
 }
 
