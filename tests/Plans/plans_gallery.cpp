@@ -1,6 +1,7 @@
 // Shows the plan editors for a look by eye (screenshots under Xvfb): plans_gallery SCENE,
 // where SCENE is bars (the arming schedule with a picker opened on Tuesday) or subscribe (the
-// subscription dialog of the demo site's first camera channel).
+// subscription dialog of the demo site's first camera channel), or one of the event-plan
+// wizard's scenes: stepbar, sources, linkage, pushes.
 #include "Editors/AlarmParameterList.h"
 #include "Editors/AlarmSubscribeSet.h"
 #include "Editors/DisarmSetBar.h"
@@ -10,6 +11,7 @@
 #include "Managers/AlarmSubscribeManage.h"
 #include "Managers/EventPlanManage.h"
 #include "Widgets/KitResources.h"
+#include "WizardGallery.h"
 
 #include <QApplication>
 #include <QDir>
@@ -90,6 +92,8 @@ int main(int argc, char **argv)
     QTemporaryDir folder;
     QDir::setCurrent(folder.path());
     const QString scene = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("bars");
+    if (wizardgallery::show(scene))
+        return app.exec();
     if (scene == QLatin1String("subscribe"))
         showSubscription();
     else

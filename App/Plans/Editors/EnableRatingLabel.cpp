@@ -16,6 +16,10 @@ EnableRatingLabel::EnableRatingLabel(const QString &colour, const QString &capti
     m_dot->setFixedSize(16, 16);
     m_dot->setStyleSheet(
         QStringLiteral("background-color:%1;border-radius:8px;border-style:hidden;").arg(colour));
+    // The kit's 12-pixel face, so that the longest caption fits the 60 pixels.
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(12);
+    m_caption->setFont(font);
     m_caption->setFixedSize(60, 25);
     m_caption->setStyleSheet(QStringLiteral("background-color:transparent;"));
     auto *dotRow = new QHBoxLayout;

@@ -114,7 +114,7 @@ void applyHeaderLook(QTableWidget *table)
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setHighlightSections(false);
     header->setStyleSheet(QStringLiteral(
-        "QHeaderView::section{background-color:white;color:#3a6888;border-style:hidden;"
+        "QHeaderView{background-color:white;}QHeaderView::section{background-color:white;color:#3a6888;border-style:hidden;"
         "border-bottom-style:solid;border-bottom-width:1px;border-bottom-color:#c7d3df;"
         "height:30px;}"));
     table->verticalHeader()->hide();
