@@ -17,6 +17,10 @@ PushSelectDialog::PushSelectDialog(const QSize &size, const QString &title)
     , m_cancel(new QPushButton(tr("Cancel"), this))
 {
     setFixedSize(size);
+    // The kit's 12-pixel face keeps the choosing row inside the fixed width on every screen.
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(12);
+    setFont(font);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
     setTitle(title);
