@@ -1,6 +1,7 @@
 // Shows the plan editors for a look by eye (screenshots under Xvfb): plans_gallery SCENE,
 // where SCENE is bars (the arming schedule with a picker opened on Tuesday) or subscribe (the
-// subscription dialog of the demo site's first camera channel).
+// subscription dialog of the demo site's first camera channel), or one of the event-plan
+// wizard's scenes: stepbar, sources, linkage, pushes.
 // Also: tasks (a virtual screen's task grid with three days, its plan-view combo open) and
 // windows (the plan-view table at nine windows with two windows bound to demo cameras).
 #include "Editors/AlarmParameterList.h"
@@ -17,6 +18,7 @@
 #include "Editors/PlanViewTable.h"
 #include "Managers/CDevManager.h"
 #include "VideoWallBlocks/TaskPlanFile.h"
+#include "WizardGallery.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -163,6 +165,8 @@ int main(int argc, char **argv)
     QTemporaryDir folder;
     QDir::setCurrent(folder.path());
     const QString scene = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("bars");
+    if (wizardgallery::show(scene))
+        return app.exec();
     if (scene == QLatin1String("subscribe"))
         showSubscription();
     else if (scene == QLatin1String("tasks"))

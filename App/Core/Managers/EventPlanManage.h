@@ -130,6 +130,9 @@ public:
     void setCurrentLinkChannels(const QList<EPLinkChannelInfo> &list);
     void getCurrentSources(QList<EPChannelInfo> &out) const;
     void getCurrentLinkChannels(QList<EPLinkChannelInfo> &out) const;
+    // Copies of the working pushes, in ascending channel key.
+    void getCurrentSlaveLinks(QList<EPLinkSlaveInfo> &out) const;
+    void getCurrentTvLinks(QList<EPLinkTvInfo> &out) const;
     void setSlaveTargets(int channelKey, const QList<int> &targets);
     bool getSlaveLink(int channelKey, EPLinkSlaveInfo &out) const;
     void removeSlaveLink(int channelKey);

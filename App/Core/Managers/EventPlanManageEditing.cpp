@@ -35,6 +35,16 @@ Link newWorkingLink(int channelKey)
     return link;
 }
 
+// The list in ascending channel key; entries of one key keep their order.
+template <typename Link>
+QList<Link> byChannelKey(QList<Link> links)
+{
+    std::stable_sort(links.begin(), links.end(), [](const Link &a, const Link &b) {
+        return a.channelId < b.channelId;
+    });
+    return links;
+}
+
 template <typename Link>
 void removeFirst(QList<Link> &links, int channelKey)
 {
@@ -115,6 +125,16 @@ void EventPlanManage::getCurrentSources(QList<EPChannelInfo> &out) const
 void EventPlanManage::getCurrentLinkChannels(QList<EPLinkChannelInfo> &out) const
 {
     out.append(s_currentLinkChannels);
+}
+
+void EventPlanManage::getCurrentSlaveLinks(QList<EPLinkSlaveInfo> &out) const
+{
+    out = byChannelKey(m_workSlaveLinks);
+}
+
+void EventPlanManage::getCurrentTvLinks(QList<EPLinkTvInfo> &out) const
+{
+    out = byChannelKey(m_workTvLinks);
 }
 
 void EventPlanManage::setSlaveTargets(int channelKey, const QList<int> &targets)
