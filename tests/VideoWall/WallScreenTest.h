@@ -25,6 +25,7 @@
 #include "VideoWallBlocks/WallRequesters.h"
 #include "Widgets/KitResources.h"
 #include "Widgets/NMessageBox.h"
+#include "Widgets/TickTimer.h"
 
 #include <QApplication>
 #include <QMimeData>
