@@ -305,13 +305,56 @@ inline void press(QWidget *widget, const QPoint &at, QEvent::Type type, Qt::Mous
     QApplication::sendEvent(widget, &event);
 }
 
-// Draws a free window from one corner to the other while drawing is on.
+// Draws a free window with the pointer from one point to another while drawing is on.
+inline void drawFrom(VirtualScreen *screen, const QPoint &from, const QPoint &to)
+{
+    press(screen, from, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+    press(screen, to, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton);
+    press(screen, to, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+}
+
+// Draws a free window of that geometry.
 inline void drawRect(VirtualScreen *screen, const QRect &rect)
 {
-    press(screen, rect.topLeft(), QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
-    press(screen, rect.bottomRight(), QEvent::MouseMove, Qt::NoButton, Qt::LeftButton);
-    press(screen, rect.bottomRight(), QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+    drawFrom(screen, rect.topLeft(), rect.topLeft() + QPoint(rect.width(), rect.height()));
 }
+
+// What every case of these tests shares: the site set up once, a fresh page per case and
+// the posts of one case freed after it.
+class WallScreenFixture
+{
+protected:
+    void startSite()
+    {
+        registrytest::installEngine<facadetest::FakeCoreEngine>();
+        CCommon::instance();
+        WallRequesters::instance();
+        hookMessageBox();
+        installSite();
+    }
+    static void stopSite()
+    {
+        dropPosted();
+        TvWallManage::destroyInstance();
+        NvdDataManager::release();
+        CDevManager::destroyInstance();
+        CCommon::destroyInstance();
+    }
+    void beginCase()
+    {
+        m_page = new FakeWallPage;
+        dropPosted();
+        messages().clear();
+    }
+    void endCase()
+    {
+        delete m_page;
+        m_page = nullptr;
+        dropPosted();
+    }
+
+    FakeWallPage *m_page = nullptr;
+};
 
 } // namespace wallscreentest
 

@@ -25,7 +25,7 @@ int listCount(const Korv_Proto_t &post)
 
 } // namespace
 
-class WallScreenTest : public QObject
+class WallScreenTest : public QObject, private WallScreenFixture
 {
     Q_OBJECT
 
@@ -58,16 +58,11 @@ private slots:
 
 private:
     VirtualScreen *splitScreen(int code = 2);
-    FakeWallPage *m_page = nullptr;
 };
 
 void WallScreenTest::initTestCase()
 {
-    registrytest::installEngine<facadetest::FakeCoreEngine>();
-    QVERIFY(CCommon::instance());
-    WallRequesters::instance();
-    hookMessageBox();
-    installSite();
+    startSite();
     addGroup(60, 18);
     CCommon *facade = CCommon::instance();
     PlanViewDBInfo custom;
@@ -98,25 +93,17 @@ void WallScreenTest::initTestCase()
 
 void WallScreenTest::cleanupTestCase()
 {
-    dropPosted();
-    TvWallManage::destroyInstance();
-    NvdDataManager::release();
-    CDevManager::destroyInstance();
-    CCommon::destroyInstance();
+    stopSite();
 }
 
 void WallScreenTest::init()
 {
-    m_page = new FakeWallPage;
-    dropPosted();
-    messages().clear();
+    beginCase();
 }
 
 void WallScreenTest::cleanup()
 {
-    delete m_page;
-    m_page = nullptr;
-    dropPosted();
+    endCase();
 }
 
 VirtualScreen *WallScreenTest::splitScreen(int code)

@@ -11,7 +11,7 @@
 
 using namespace wallscreentest;
 
-class WallScreenCellsTest : public QObject
+class WallScreenCellsTest : public QObject, private WallScreenFixture
 {
     Q_OBJECT
 
@@ -31,39 +31,26 @@ private slots:
     void saveAsPlanView();
 
 private:
-    FakeWallPage *m_page = nullptr;
 };
 
 void WallScreenCellsTest::initTestCase()
 {
-    registrytest::installEngine<facadetest::FakeCoreEngine>();
-    QVERIFY(CCommon::instance());
-    WallRequesters::instance();
-    hookMessageBox();
-    installSite();
+    startSite();
 }
 
 void WallScreenCellsTest::cleanupTestCase()
 {
-    dropPosted();
-    TvWallManage::destroyInstance();
-    NvdDataManager::release();
-    CDevManager::destroyInstance();
-    CCommon::destroyInstance();
+    stopSite();
 }
 
 void WallScreenCellsTest::init()
 {
-    m_page = new FakeWallPage;
-    dropPosted();
-    messages().clear();
+    beginCase();
 }
 
 void WallScreenCellsTest::cleanup()
 {
-    delete m_page;
-    m_page = nullptr;
-    dropPosted();
+    endCase();
 }
 
 void WallScreenCellsTest::standardSplits_data()

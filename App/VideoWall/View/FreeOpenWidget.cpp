@@ -7,7 +7,6 @@
 #include "DEVICENOTICE.h"
 #include "EngineProto.h"
 #include "Managers/CDevManager.h"
-#include "Managers/NvdDataManager.h"
 #include "VideoWallBlocks/DragTexts.h"
 #include "VideoWallBlocks/WallBlocks.h"
 #include "VideoWallBlocks/WallRequesters.h"
@@ -18,7 +17,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDebug>
-#include <QDesktopWidget>
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QMimeData>
@@ -225,30 +223,22 @@ void FreeOpenWidget::dropCameras(const QString &dragText)
     updateCaption();
     if (wallsources::sourceCount(*m_bindDetails) < 1)
         return;
-    const NvdInfoEntry *entry =
-        NvdDataManager::instance()->findVirtualInfo(QString::number(m_masterDecoder));
-    const NvdVirtualMatrix *matrix = entry ? entry->virtualMatrix() : nullptr;
-    if (!matrix)
-        return;
-    const QByteArray screenId = m_screenIdText.toUtf8();
-    const int screens = std::clamp(matrix->screenCount, 0, wallblocks::kMatrixScreens);
-    for (int i = 0; i < screens; ++i) {
-        const char *id = matrix->screens[i].screenID;
-        const size_t length = lumora::boundedLength(id, sizeof matrix->screens[i].screenID);
-        if (QByteArray(id, int(length)) == screenId) {
-            sendSources(false);
-            return;
-        }
-    }
+    if (wallsources::matrixHoldsScreen(m_masterDecoder, m_screenIdText))
+        sendSources(false);
 }
 
 void FreeOpenWidget::dropEvent(QDropEvent *event)
 {
+    if (event->mimeData() && event->mimeData()->hasFormat(kChannelFormat))
+        event->acceptProposedAction();
+    dropData(event->mimeData());
+}
+
+void FreeOpenWidget::dropData(const QMimeData *data)
+{
     emit signalSelected();
-    const QMimeData *data = event->mimeData();
     if (!data || !data->hasFormat(kChannelFormat))
         return;
-    event->acceptProposedAction();
     dropCameras(QString::fromUtf8(data->data(kChannelFormat)));
     emit signalUpdateScene();
 }

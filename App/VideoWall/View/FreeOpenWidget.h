@@ -10,6 +10,7 @@
 #include <memory>
 
 class BusyWidget;
+class QMimeData;
 class QPushButton;
 
 // One free (roaming) window over a virtual screen of a scene decoder: dragged inside the
@@ -42,6 +43,8 @@ public:
     intptr_t requestValue() const { return m_requestValue; }
     QPushButton *fullScreenButton() const { return m_fullScreenButton; }
     QPushButton *closeButton() const { return m_closeButton; }
+    // A drop of the page's drag data on the window.
+    void dropData(const QMimeData *data);
 
 public slots:
     void onSlotFullScreenFunc();

@@ -8,7 +8,6 @@
 
 #include "CCommon.h"
 #include "Managers/CDevManager.h"
-#include "Managers/NvdDataManager.h"
 #include "Managers/TvWallManage.h"
 #include "VideoWallBlocks/WallBlocks.h"
 #include "VideoWallBlocks/WallRequesters.h"
@@ -415,21 +414,9 @@ void VirtualScreen::playVideo(PLAYDATA play)
         CCommon::instance()->DecoderPlayWindow(copy, decoder, 1, n - 1);
         return;
     }
-    const NvdInfoEntry *entry = NvdDataManager::instance()->findVirtualInfo(masterText());
-    const NvdVirtualMatrix *matrix = entry ? entry->virtualMatrix() : nullptr;
-    if (!matrix)
-        return;
-    const QByteArray screenId = m_screenIdText.toUtf8();
-    const int screens = std::clamp(matrix->screenCount, 0, wallblocks::kMatrixScreens);
-    for (int i = 0; i < screens; ++i) {
-        const char *id = matrix->screens[i].screenID;
-        if (QByteArray(id, int(lumora::boundedLength(id, sizeof matrix->screens[i].screenID)))
-            != screenId)
-            continue;
-        if (kind == DecoderFamily::Scene)
-            sendSourceList(n, *details, false);
-        return;
-    }
+    if (kind == DecoderFamily::Scene && wallsources::matrixHoldsScreen(m_masterDecoder,
+                                                                      m_screenIdText))
+        sendSourceList(n, *details, false);
 }
 
 void VirtualScreen::onSlotMenuStopAllPlayingFunc()

@@ -2,6 +2,7 @@
 
 #include "DEVICENOTICE.h"
 #include "Database/StoreCommon.h"
+#include "Managers/NvdDataManager.h"
 #include "VideoWallBlocks/WallBlocks.h"
 #include "lumora/TextUtil.h"
 
@@ -112,6 +113,24 @@ void toSourceList(const TvWallBindDetails &details, WindowSourceList &list, bool
         if (zeroStream)
             list.sources[i].streamType = 0;
     }
+}
+
+bool matrixHoldsScreen(int masterDecoder, const QString &screenId)
+{
+    const NvdInfoEntry *entry =
+        NvdDataManager::instance()->findVirtualInfo(QString::number(masterDecoder));
+    const NvdVirtualMatrix *matrix = entry ? entry->virtualMatrix() : nullptr;
+    if (!matrix)
+        return false;
+    const QByteArray wanted = screenId.toUtf8();
+    const int screens = std::clamp(matrix->screenCount, 0, wallblocks::kMatrixScreens);
+    for (int i = 0; i < screens; ++i) {
+        const VirtualMatrixScreen &screen = matrix->screens[i];
+        const size_t length = lumora::boundedLength(screen.screenID, sizeof screen.screenID);
+        if (QByteArray(screen.screenID, int(length)) == wanted)
+            return true;
+    }
+    return false;
 }
 
 } // namespace wallsources

@@ -3,6 +3,8 @@
 #include "DecoderBlocks.h"
 #include "Records/DeviceInfo.h"
 
+#include <QString>
+
 #include <cstring>
 #include <new>
 
@@ -42,6 +44,9 @@ void cameraSource(TvWallBindDetails &out, int window, const DeviceInfo &device, 
 // The window's sources as the list message 1014 sends; zeroStream writes stream 0 for every
 // source.
 void toSourceList(const TvWallBindDetails &details, WindowSourceList &list, bool zeroStream);
+
+// Whether the master decoder's cached virtual matrix has a screen of that id.
+bool matrixHoldsScreen(int masterDecoder, const QString &screenId);
 
 // The source count of a block that may come from outside, cut to 0..16.
 int sourceCount(const TvWallBindDetails &details);
