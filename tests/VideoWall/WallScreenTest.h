@@ -13,6 +13,7 @@
 #include "TvwallWndManager.h"
 #include "VirtualScreen.h"
 #include "WallScreenHost.h"
+#include "WallSources.h"
 
 #include "CCommon.h"
 #include "Database/PlanViewDatabase.h"
