@@ -328,7 +328,8 @@ void FreeOpenWidget::paintEvent(QPaintEvent *)
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
     if (!m_caption.isEmpty()) {
         painter.setPen(Qt::white);
-        painter.drawText(rect().translated(2, 2), Qt::AlignCenter, m_caption);
+        painter.drawText(rect().translated(2, 2), Qt::AlignCenter,
+                         fontMetrics().elidedText(m_caption, Qt::ElideRight, width() - 8));
     }
 }
 

@@ -84,7 +84,9 @@ void TvwallSingleWnd::paintEvent(QPaintEvent *)
     painter.drawRect(rect());
     if (!m_caption.isEmpty()) {
         painter.setPen(Qt::white);
-        painter.drawText(rect(), Qt::AlignCenter, m_caption);
+        // A small cell of a large split shows as much of its caption as fits.
+        painter.drawText(rect(), Qt::AlignCenter,
+                         fontMetrics().elidedText(m_caption, Qt::ElideRight, width() - 4));
     }
 }
 
