@@ -227,6 +227,17 @@ void FreeOpenWidget::dropCameras(const QString &dragText)
         sendSources(false);
 }
 
+void FreeOpenWidget::dragEnterEvent(QDragEnterEvent *event)
+{
+    const QMimeData *data = event->mimeData();
+    if (data && (data->hasFormat(QStringLiteral("Decode-text"))
+                 || data->hasFormat(QStringLiteral("PlanView-text"))
+                 || data->hasFormat(kChannelFormat)))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
 void FreeOpenWidget::dropEvent(QDropEvent *event)
 {
     if (event->mimeData() && event->mimeData()->hasFormat(kChannelFormat))

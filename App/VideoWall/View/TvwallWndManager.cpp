@@ -381,4 +381,6 @@ void TvwallWndManager::mousePressEvent(QMouseEvent *event)
         emit signalSelectedChanged();
         emit signalResetSelFreeWindow();
     }
+    // The screen under the grid draws free windows from the same press.
+    event->ignore();
 }
