@@ -1,7 +1,8 @@
 // Shows the video wall's screens for a look by eye (screenshots under Xvfb), over the demo
 // site's decoders: a screen of "dec-wall" output "OUT-1" with a 4-window scene holding two
 // cameras and one free window, and a screen of "dec-split" with the 9-window split devsim
-// holds. With the argument "menu", the first screen's context menu is open too.
+// holds; cell 2 of the first is selected and flagged as the alarm window. With the argument
+// "menu", the first screen's context menu is open too.
 // Later wall widgets add their views here.
 #include "WallScreenTest.h"
 
@@ -171,6 +172,7 @@ int main(int argc, char **argv)
                 wall->toggleFreeWindowMode();
                 wall->recoverTimer()->tick();
                 wall->manager()->select(2);
+                wall->onSlotMenuSetAsAlarmWindFunc();
                 split->manager()->select(5);
                 // The buttons show while the pointer is near the window's top.
                 QMouseEvent near(QEvent::MouseMove, QPointF(60, 8), Qt::NoButton,
