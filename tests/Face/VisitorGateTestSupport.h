@@ -15,7 +15,10 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QDir>
 #include <QImage>
+#include <QLabel>
+#include <QPixmap>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -197,6 +200,21 @@ inline QImage picture(const QColor &colour, int width = 160, int height = 120)
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(colour);
     return image;
+}
+
+// A picture file of one colour in the working folder; its full path.
+inline QString savePicture(const QString &name, const QColor &colour)
+{
+    const QString path = QDir::current().filePath(name);
+    picture(colour).save(path, "JPG");
+    return path;
+}
+
+// The colour in the middle of what a label shows; 0 for nothing.
+inline QRgb centreOf(const QLabel *label)
+{
+    const QImage image = label->pixmap(Qt::ReturnByValue).toImage();
+    return image.isNull() ? 0 : image.pixel(image.width() / 2, image.height() / 2);
 }
 
 inline QByteArray jpeg(const QImage &image)

@@ -113,20 +113,6 @@ void fireGateTimers(QObject *page)
     }
 }
 
-QString savePicture(const QString &name, const QColor &colour)
-{
-    const QString path = QDir::current().filePath(name);
-    visitortest::picture(colour).save(path, "JPG");
-    return path;
-}
-
-QRgb centreOf(const QLabel *label)
-{
-    const QPixmap pixmap = label->pixmap(Qt::ReturnByValue);
-    const QImage image = pixmap.toImage();
-    return image.isNull() ? 0 : image.pixel(image.width() / 2, image.height() / 2);
-}
-
 bool isReddish(QRgb pixel)
 {
     return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60;
@@ -147,8 +133,8 @@ private slots:
         ScriptedFaceEngine::extractResult() = 1;
         ScriptedFaceEngine::extractions().clear();
         QFile::remove(QLatin1String(SqlVisitorDatabase::kFileName));
-        m_capture = savePicture(QStringLiteral("capture.jpg"), Qt::darkGreen);
-        m_enrolled = savePicture(QStringLiteral("enrolled-7.jpg"), Qt::red);
+        m_capture = visitortest::savePicture(QStringLiteral("capture.jpg"), Qt::darkGreen);
+        m_enrolled = visitortest::savePicture(QStringLiteral("enrolled-7.jpg"), Qt::red);
     }
     void cleanup()
     {
@@ -399,7 +385,7 @@ private slots:
         const int best = *std::max_element(scores.begin(), scores.end());
         QCOMPARE(info->memoBox()->toPlainText(), QStringLiteral("similarity:%%1").arg(best));
         if (visitor == 7)
-            QVERIFY(isReddish(centreOf(m_page->matchPanel()->pictureLabel())));
+            QVERIFY(isReddish(visitortest::centreOf(m_page->matchPanel()->pictureLabel())));
     }
 
     void engineErrorReplyReadsAsNobody()
