@@ -19,6 +19,8 @@
 #include "VisitorRegisterWidget.h"
 
 #include "CCommon.h"
+#include "Database/SqlDeviceDatabase.h"
+#include "Database/SqlVerifyServDatabase.h"
 #include "Managers/AlarmSubscribeManage.h"
 #include "Managers/MessageCenter.h"
 #include "Widgets/TickTimer.h"
@@ -29,6 +31,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -66,6 +71,33 @@ private slots:
         AlarmSubscribeManage::destroyInstance();
         CCommon::setEngineFactory({});
         QFile::remove(ConfigKeys::fileName);
+    }
+
+    void demoSeedNamesTheGateCamera()
+    {
+        QTemporaryDir folder;
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(folder.path());
+        const QString sources = qEnvironmentVariable("LUMORA_SOURCE_DIR");
+        DemoSeedOptions options;
+        options.devsimConfig = sources + QStringLiteral("/Sim/devsim/demo.json");
+        options.facesimConfig = sources + QStringLiteral("/Sim/facesim/demo.json");
+        options.programFolder = QCoreApplication::applicationDirPath();
+        QString error;
+        const bool seeded = seedDemo(options, &error);
+        const int gate = seededDeviceId(QStringLiteral("cam-gate"));
+        const QSettings config(ConfigKeys::fileName, QSettings::IniFormat);
+        const QVariant stored = config.value(ConfigKeys::gateDevice);
+        const int read = CCommon::instance()->GetGateDeviceId();
+        CCommon::destroyInstance();
+        SqlDeviceDatabase::release();
+        QSqlDatabase::database(QLatin1String(SqlVerifyServDatabase::kConnectionName), false)
+            .close();
+        QDir::setCurrent(before);
+        QVERIFY2(seeded, qPrintable(error));
+        QVERIFY(gate > 0);
+        QCOMPARE(stored.toInt(), gate);
+        QCOMPARE(read, gate);
     }
 
     void faceAlarmToCaptureAndManualRelease()
