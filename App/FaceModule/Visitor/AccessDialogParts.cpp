@@ -2,6 +2,7 @@
 
 #include "Widgets/Label.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -29,7 +30,8 @@ void addTitle(QWidget *dialog, const QString &text)
 {
     auto *title = new Label(text, dialog);
     title->setObjectName(QStringLiteral("m_title_label"));
-    title->setFixedSize(100, 22);
+    // The tag draws its caption itself, centred; a longer caption widens it.
+    title->setFixedSize(qMax(100, title->width()), 22);
     title->move(20, 20);
     title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     QFont font(QStringLiteral("Arial"));
@@ -38,6 +40,24 @@ void addTitle(QWidget *dialog, const QString &text)
     title->setStyleSheet(QStringLiteral(
         "QLabel#m_title_label{color:#373738;background-color:#c0e7ff;border-style:solid;"
         "border-left-width:2px;border-left-color:#0682ec;}"));
+}
+
+void fitText(QLabel *label)
+{
+    QFont font = label->font();
+    const int room = label->width() - 2;
+    while (font.pixelSize() > 10 && QFontMetrics(font).horizontalAdvance(label->text()) > room)
+        font.setPixelSize(font.pixelSize() - 1);
+    label->setFont(font);
+}
+
+void centreOver(QWidget *dialog, const QWidget *owner)
+{
+    const QWidget *window = owner->window();
+    if (!window->isVisible())
+        return;
+    const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
+    dialog->move(area.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
 }
 
 QPushButton *button(const QString &text, const QString &borderColour, QWidget *dialog)

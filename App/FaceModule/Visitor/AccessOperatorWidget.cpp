@@ -56,10 +56,12 @@ AccessOperatorWidget::~AccessOperatorWidget()
 
 void AccessOperatorWidget::accessManualSlot()
 {
+    accessdialog::centreOver(m_register, this);
     m_register->show();
 }
 
 void AccessOperatorWidget::accessRejectSlot()
 {
+    accessdialog::centreOver(m_refuse, this);
     m_refuse->show();
 }

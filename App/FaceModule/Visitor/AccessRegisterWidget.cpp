@@ -17,7 +17,8 @@ const char kEditStyle[] = "border-style:solid;border-width:1px;border-color:#dce
                           "border-radius:1px;";
 const char kComboStyle[] =
     "QComboBox{border-style:solid;border-width:1px;border-color:#dce4eb;border-radius:1px;}"
-    "QComboBox::drop-down{border-style:none;width:20px;}"
+    // The arrows are drawn light, for dark bars: they sit on a dark drop-down button here.
+    "QComboBox::drop-down{border-style:none;width:18px;background-color:#7d8a96;}"
     "QComboBox::down-arrow{image:url(:/realCtrlBar/down_arrow1);}"
     "QComboBox::down-arrow:hover,QComboBox::down-arrow:pressed,"
     "QComboBox::down-arrow:on{image:url(:/realCtrlBar/down_arrow_hover1);}";
@@ -98,6 +99,7 @@ QLabel *AccessRegisterWidget::addCaption(const QString &text, int x, int y,
     caption->setFont(captionFont());
     caption->setGeometry(x, y, kCaptionWidth, kCaptionHeight);
     caption->setAlignment(alignment);
+    accessdialog::fitText(caption);
     return caption;
 }
 

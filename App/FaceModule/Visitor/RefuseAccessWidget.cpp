@@ -24,6 +24,7 @@ RefuseAccessWidget::RefuseAccessWidget(QWidget *parent)
     caption->setFont(font);
     caption->setGeometry(20, 50, 100, 22);
     caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    accessdialog::fitText(caption);
     m_reason = new QTextEdit(this);
     m_reason->setFont(font);
     m_reason->setGeometry(20, 80, 260, 80);
