@@ -268,6 +268,7 @@ private slots:
         QTest::newRow("extraction failed") << 128 << 0 << false << 1;
         QTest::newRow("extraction other than 1") << 128 << 2 << false << 1;
         QTest::newRow("a file that does not load") << 128 << 1 << true << 0;
+        QTest::newRow("picture bytes that do not decode") << 128 << 1 << false << 0;
     }
     void nothingToCompare()
     {
@@ -279,7 +280,11 @@ private slots:
         ScriptedFaceEngine::extractResult() = extraction;
         makePage({1, 0, QString()});
         const QString path = missingFile ? QStringLiteral("missing.jpg") : m_capture;
-        m_page->dispatch(visitortest::faceAlarm(151, path).get());
+        const bool badBytes = QByteArray(QTest::currentDataTag()).contains("bytes");
+        m_page->dispatch(visitortest::faceAlarm(151, badBytes ? QString() : path, kCameraText,
+                                                badBytes ? QByteArray("\xff\xd8 broken")
+                                                         : QByteArray())
+                             .get());
         QCOMPARE(m_page->listPanel()->entries().size(), 1);
         QCOMPARE(ScriptedFaceEngine::extractions().size(), extractions);
         QVERIFY(postedOf(LOT_FaceLib_Compare).empty());
@@ -302,6 +307,25 @@ private slots:
         QCOMPARE(m_page->listPanel()->entries().first()->timeLabel()->text(),
                  QStringLiteral("Time2026:03:10:09:05:30"));
         QVERIFY(!m_page->capturePanel()->picture().isNull());
+    }
+
+    void visitRecordOfUnterminatedTexts()
+    {
+        auto person = std::make_unique<PersonDBInfo>();
+        person->personId = 5;
+        std::memset(person->name, 'a', sizeof person->name);
+        std::memset(person->company, 'c', sizeof person->company);
+        const QByteArray twoByte = QString(40, QChar(0x00E9)).toUtf8(); // 80 bytes
+        std::memcpy(person->certificate, twoByte.constData(), sizeof person->certificate);
+        const VisitorInfo visit = visitorgate::visitRecord(
+            *person, QDateTime(QDate(2026, 3, 10), QTime(9, 5, 30)));
+        QCOMPARE(store::fieldText(visit.name), QString(63, QLatin1Char('a')));
+        QCOMPARE(store::fieldText(visit.company), QString(255, QLatin1Char('c')));
+        // Cut on a character boundary: 31 whole two-byte characters.
+        QCOMPARE(store::fieldText(visit.certificate), QString(31, QChar(0x00E9)));
+        QCOMPARE(visit.passReason, 1);
+        QCOMPARE(visit.tovistorName[0], '\0');
+        QCOMPARE(QByteArray(visit.visitTime), QByteArray("2026-03-10 09:05:30"));
     }
 
     void replies_data()

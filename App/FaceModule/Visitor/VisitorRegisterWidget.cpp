@@ -121,10 +121,10 @@ void VisitorRegisterWidget::dispatch(DEVICENOTICE *notice)
     if (notice->pictureData && notice->pictureSize > 0) {
         m_capture->setPictureData(notice->pictureData, notice->pictureSize);
         m_list->addFromData(time, notice->pictureData, notice->pictureSize);
-        if (feature) {
-            const QImage image = visitorgate::decodeJpeg(notice->pictureData,
-                                                         notice->pictureSize)
-                                     .convertToFormat(QImage::Format_RGB888);
+        const QImage image = visitorgate::decodeJpeg(notice->pictureData, notice->pictureSize)
+                                 .convertToFormat(QImage::Format_RGB888);
+        // Bytes that do not decode leave no pixels to hand over: the extraction failed.
+        if (feature && !image.isNull()) {
             extracted = facade->CompareFacePicture(
                 nullptr, reinterpret_cast<const char *>(image.constBits()), 0, 0,
                 image.width(), image.height(), int(image.sizeInBytes()), feature.get());
