@@ -77,12 +77,7 @@ int main(int argc, char **argv)
         const int shown = page->listPanel()->entries().size();
         if (key - 7 < 21) {
             if (key - 7 == shown) {
-                demo.site.command(
-                    QStringLiteral("intel cam-gate face 0 201 %1 faces=1 name=gate")
-                        .arg(key)
-                        .toUtf8());
-                demo.site.command(QStringLiteral("picture cam-gate 0 %1").arg(key).toUtf8());
-                ++key;
+                demo.raiseGateFaceAlarm(key++);
             }
             return;
         }
