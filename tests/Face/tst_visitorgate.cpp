@@ -177,8 +177,14 @@ private slots:
         const auto sent = postedOf(LOT_FaceLib_Compare);
         QCOMPARE(int(sent.size()), layout == 0 ? 0 : 1);
         if (layout == 0) {
-            deliver({0x1234, kCamera, 0, {}, {}, true, nullptr});
+            int32_t *ids = nullptr;
+            int32_t *scores = nullptr;
+            registrytest::deliver(
+                replyRecord({0x1234, kCamera, 1, {7}, {95}, true, nullptr}, &ids, &scores));
             QCOMPARE(resultText(), QString());
+            // Not the page's: its arrays stay with whoever asked.
+            delete[] ids;
+            delete[] scores;
             return;
         }
         Reply reply;
