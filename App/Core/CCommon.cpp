@@ -1,5 +1,6 @@
 #include "CCommon.h"
 
+#include "ConfigKeys.h"
 #include "CustomTimer.h"
 #include "DEVICENOTICE.h"
 #include "Managers/AlarmSubscribeManage.h"
@@ -58,6 +59,7 @@ CCommon::CCommon()
         bindEngine();
     }
     handOverStoragePaths();
+    readGateDevice();
 }
 
 CCommon::~CCommon()
@@ -106,6 +108,14 @@ void CCommon::bindEngine()
         return;
     bindCallbacks(this);
     m_engine->Init(&CCommon::onLogicMessage, nullptr);
+}
+
+void CCommon::readGateDevice()
+{
+    const QSettings settings(ConfigKeys::fileName, QSettings::IniFormat);
+    bool isNumber = false;
+    const int id = settings.value(ConfigKeys::gateDevice).toString().trimmed().toInt(&isNumber);
+    m_gateDeviceId = isNumber && id > 0 ? id : 0;
 }
 
 void CCommon::handOverStoragePaths()

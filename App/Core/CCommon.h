@@ -168,7 +168,8 @@ public:
     bool IsPlanViewConfigOpen() const { return m_planViewConfigOpen; }
     void SetPlanEventConfigOpen(bool open) { m_planEventConfigOpen = open; }
     bool IsPlanEventConfigOpen() const { return m_planEventConfigOpen; }
-    // Nothing sets it: the visitor page's gate output stays off while it is 0.
+    // "system/gatedevice" as it stood when the facade was made; 0 (no gate) when absent or
+    // not a number.
     int GetGateDeviceId() const { return m_gateDeviceId; }
 
     // The engine's callback; runs on the engine's output thread (or a synchronous poster's).
@@ -270,8 +271,10 @@ public:
                           const RecordAttribute &segment, intptr_t tag);
     void StopAlarmRecord(const QString &deviceId, int channel, int window, intptr_t tag);
     void AddFacePerson(int value, void *block);
-    // Request 905; the caller keeps the feature array.
-    void IdentifyFace(int deviceId, float *feature, int value, int secondValue);
+    // Request 905; the caller keeps the feature array. The reply echoes `requestValue`, by
+    // which a requester knows its own replies.
+    void IdentifyFace(int deviceId, float *feature, int value, int secondValue,
+                      intptr_t requestValue = 0);
     int ManuIntelCompare(int first, void *block, int count, const QString &text, int mode,
                          int sync);
     void LoginFaceServer(const QString &address, int port, const QString &user,
@@ -413,6 +416,8 @@ private:
     void releaseQueues();
     void queueAlarm(const Korv_Proto_t &record);
     void handOverStoragePaths();
+    // The gate device of "config.ini", read once.
+    void readGateDevice();
     // Fills the notice from the record by message id; returns whether it is emitted.
     bool convert(DEVICENOTICE &notice, Korv_Proto_t &record);
     void convertVirtualMatrix(DEVICENOTICE &notice, Korv_Proto_t &record);

@@ -591,12 +591,14 @@ void CCommon::AddFacePerson(int value, void *block)
     post(r, 0);
 }
 
-void CCommon::IdentifyFace(int deviceId, float *feature, int value, int secondValue)
+void CCommon::IdentifyFace(int deviceId, float *feature, int value, int secondValue,
+                           intptr_t requestValue)
 {
     // The engine reads the array; a missing one is not sent.
     if (!feature)
         return;
     Korv_Proto_t r = blank(LOT_FaceLib_Compare);
+    r.value = requestValue;
     r.result = deviceId;
     r.count = value;
     r.rects = feature;

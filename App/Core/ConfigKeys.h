@@ -26,6 +26,8 @@ inline const QString logKeep = QStringLiteral("system/logkeep");
 inline const QString storePath = QStringLiteral("system/storepath");
 inline const QString keepSize = QStringLiteral("system/keepsize");
 inline const QString alarmPicOver = QStringLiteral("system/alarmpicover");
+// The device whose alarm output 1 opens the visitor gate; 0 or absent: none.
+inline const QString gateDevice = QStringLiteral("system/gatedevice");
 
 inline const QString captureFile = QStringLiteral("FilePath/capturefile");
 inline const QString videoFile = QStringLiteral("FilePath/videofile");

@@ -1,4 +1,10 @@
 #include "VisitorSystemWidget.h"
 
-VisitorSystemWidget::VisitorSystemWidget(QWidget *parent) : ModulePage(tr("Visitor"), parent, 45)
-{}
+#include "VisitorRegisterWidget.h"
+
+VisitorSystemWidget::VisitorSystemWidget(QWidget *parent)
+    : ModulePage(tr("Visitor"), parent, 45)
+    , m_register(new VisitorRegisterWidget(this))
+{
+    setContent(m_register);
+}

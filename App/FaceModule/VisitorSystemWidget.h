@@ -2,6 +2,8 @@
 
 #include "Widgets/ModulePage.h"
 
+class VisitorRegisterWidget;
+
 // The visitor page.
 class VisitorSystemWidget : public ModulePage
 {
@@ -9,4 +11,10 @@ class VisitorSystemWidget : public ModulePage
 
 public:
     explicit VisitorSystemWidget(QWidget *parent = nullptr);
+
+    // "Access registration": the gate's capture, compare and release.
+    VisitorRegisterWidget *registerPage() const { return m_register; }
+
+private:
+    VisitorRegisterWidget *m_register;
 };

@@ -410,6 +410,21 @@ bool seedDemoRoles(QString *error)
     return true;
 }
 
+// The visitor gate opens through alarm output 1 of the gate camera.
+bool seedGateDevice(QString *error)
+{
+    const int gate = seededDeviceId(QLatin1String(kFaceCamera));
+    if (gate == 0) {
+        *error = QStringLiteral("the visitor gate needs the device \"%1\"")
+                     .arg(QLatin1String(kFaceCamera));
+        return false;
+    }
+    QSettings config(ConfigKeys::fileName, QSettings::IniFormat);
+    config.setValue(ConfigKeys::gateDevice, gate);
+    config.sync();
+    return true;
+}
+
 } // namespace
 
 int seededDeviceId(const QString &name)
@@ -449,7 +464,8 @@ bool seedDemo(const DemoSeedOptions &options, QString *error)
     if (!seedDevices(options, error) || !seedFaceServer(options, error)
         || !seedDemoPlanView(error) || !seedAlarmSubscriptions(error)
         // The disk plans start the plan store afresh, so they come before the motion plan.
-        || !seedDemoEventPlans(error) || !seedMotionPlan(error) || !seedDemoRoles(error))
+        || !seedDemoEventPlans(error) || !seedMotionPlan(error) || !seedDemoRoles(error)
+        || !seedGateDevice(error))
         return false;
 
     QSettings config(ConfigKeys::fileName, QSettings::IniFormat);

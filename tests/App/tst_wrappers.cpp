@@ -689,6 +689,11 @@ void WrappersTest::wrapperPostsItsRecord_data()
         posted(905, [](Korv_Proto_t &r) {
             r.result = kOnline; r.count = 3; r.rects = g_feature; r.param1 = 4; r.param2 = 1;
         }));
+    row("905 with the requester's value",
+        [](CCommon &c) { c.IdentifyFace(kOnline, g_feature, 1, 0, kTag); return 0; },
+        posted(905, [](Korv_Proto_t &r) {
+            r.value = kTag; r.result = kOnline; r.count = 1; r.rects = g_feature; r.param2 = 1;
+        }));
     row("905 no feature",
         [](CCommon &c) { c.IdentifyFace(kOnline, nullptr, 3, 4); return 0; }, nothing());
     row("906 compare by number",

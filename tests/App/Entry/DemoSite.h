@@ -97,6 +97,16 @@ public:
         return window.get();
     }
 
+    // One face alarm of the gate camera's face channel with its picture, as the camera sends
+    // it.
+    void raiseGateFaceAlarm(int key)
+    {
+        site.command(QStringLiteral("intel cam-gate face 0 201 %1 faces=1 name=gate")
+                         .arg(key)
+                         .toUtf8());
+        site.command(QStringLiteral("picture cam-gate 0 %1").arg(key).toUtf8());
+    }
+
     // The seeded id of a device of the demo config; 0 for none.
     static int deviceId(const QString &name) { return seededDeviceId(name); }
 

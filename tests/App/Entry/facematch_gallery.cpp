@@ -36,15 +36,6 @@ VerifyRealtimeWidget *faceMatchPage()
     return nullptr;
 }
 
-// One face alarm of the gate camera with its picture, as the camera sends it.
-void faceAlarm(demotest::DemoSite &demo, int key)
-{
-    demo.site.command(QStringLiteral("intel cam-gate face 0 201 %1 faces=1 name=gate")
-                          .arg(key)
-                          .toUtf8());
-    demo.site.command(QStringLiteral("picture cam-gate 0 %1").arg(key).toUtf8());
-}
-
 // A hit of three library persons of the demo's guests, their pictures as facesim draws them.
 void dispatchHitWithSimilarTargets(int gate)
 {
@@ -124,7 +115,7 @@ int main(int argc, char **argv)
             step = 1;
         } else if (step == 1 && page->body()->hitList()->count() == 0) {
             if (ticks % 25 == 0)
-                faceAlarm(demo, key++);
+                demo.raiseGateFaceAlarm(key++);
         } else if (step == 1) {
             // The Hik camera is no analysis device facesim takes, so no capture push of the
             // server names it: the capture a push would bring (a face nobody matched, type 154
