@@ -60,6 +60,9 @@ public:
     // Ends the dialog: stores the working copy, sends its users and channels to the
     // sub-station and clears the copy.
     void pushConfigToSlave();
+    // Stores the working copy as a new sub-station with its links and users (the first half
+    // of the push, for callers without an engine); the copy stays.
+    void saveEditSlave();
     void deleteSlave(int id);
     // The links of a deleted device's channels 1..channelCount leave every sub-station.
     void removeDeviceLinks(int deviceId, int channelCount);
@@ -81,7 +84,6 @@ private:
     ~SlaveManage() override;
 
     void onDeviceNotice(void *p);
-    void saveEditSlave();
     bool exec(const QString &sql, const QList<QPair<QString, QVariant>> &values);
 
     QSqlDatabase m_db;
