@@ -5,8 +5,8 @@
 // cameras in groups of their own and a group that lists one camera's channel again, and
 // notices as the facade hands them out.
 
-#include "FakeCoreEngine.h"
 #include "RegistryTestSupport.h"
+#include "SubStationEngine.h"
 
 #include "CCommon.h"
 #include "DEVICENOTICE.h"
@@ -17,7 +17,6 @@
 #include "NodeKey.h"
 #include "Widgets/NMessageBox.h"
 
-#include "DecoderBlocks.h"
 
 #include <QFile>
 #include <QStringList>
@@ -27,38 +26,6 @@
 namespace substationtest {
 
 const char kStationPassword[] = "Station-pw-42";
-
-class SubStationEngine : public facadetest::FakeCoreEngine
-{
-public:
-    QList<QByteArray> configs;
-    // "create ID NAME", "delete ID NAME" and "config ID", in the order they came.
-    QStringList calls;
-    QStringList passwords;
-
-    int SetNvrConfig(const char *id, void *config) override
-    {
-        configs << QByteArray(static_cast<const char *>(config), sizeof(NvrConfigBlock));
-        calls << QStringLiteral("config %1").arg(QLatin1String(id));
-        return 0;
-    }
-    int CreateNvrUser(const char *id, void *block) override
-    {
-        NvrUserBlock user;
-        std::memcpy(&user, block, sizeof user);
-        calls << QStringLiteral("%1 %2 %3")
-                     .arg(user.action == 0 ? QStringLiteral("create") : QStringLiteral("delete"))
-                     .arg(QLatin1String(id))
-                     .arg(QString::fromUtf8(user.userName));
-        passwords << QString::fromUtf8(user.password);
-        return 0;
-    }
-};
-
-inline SubStationEngine *engine()
-{
-    return static_cast<SubStationEngine *>(facadetest::currentFake());
-}
 
 // The message boxes of the test: their texts, answered with Ok unless told otherwise.
 class Messages

@@ -120,18 +120,6 @@ SlaveUserData userRecord(int id, const QString &name)
     return u;
 }
 
-int32_t intAt(const QByteArray &block, int entry, int offset)
-{
-    int32_t value = 0;
-    std::memcpy(&value, block.constData() + entry * 440 + offset, sizeof value);
-    return value;
-}
-
-QByteArray textAt(const QByteArray &block, int entry, int offset)
-{
-    return QByteArray(block.constData() + entry * 440 + offset);
-}
-
 QStringList columnTexts(QTableWidget *table, int column)
 {
     QStringList texts;
@@ -221,10 +209,10 @@ void SubStationPagesTest::init()
     lines = std::make_unique<storetest::DebugLines>();
     messages = std::make_unique<Messages>();
     freshSlaves();
-    engine()->configs.clear();
-    engine()->calls.clear();
-    engine()->passwords.clear();
-    engine()->clearPosted();
+    subEngine()->configs.clear();
+    subEngine()->userCalls.clear();
+    subEngine()->passwords.clear();
+    subEngine()->clearPosted();
 }
 
 void SubStationPagesTest::cleanup()
@@ -414,7 +402,7 @@ void SubStationPagesTest::modifyFormShowsTheStation()
     QCOMPARE(wizard->step(), 1);
     QCOMPARE(editSlave().id, 10003);
     QCOMPARE(editSlave().port, 8001);
-    QVERIFY(engine()->posted().empty());
+    QVERIFY(subEngine()->posted().empty());
 }
 
 void SubStationPagesTest::loginTest_data()
@@ -443,7 +431,7 @@ void SubStationPagesTest::loginTest()
     fill(info, Form());
     info->signIn();
     // The test's login request: the station as a device of vendor kind 1 and class 2.
-    const std::vector<Korv_Proto_t> posted = engine()->posted();
+    const std::vector<Korv_Proto_t> posted = subEngine()->posted();
     QCOMPARE(int(posted.size()), 1);
     QCOMPARE(posted[0].id, int(LOT_Device_Login));
     const QByteArray request(reinterpret_cast<const char *>(&posted[0]), sizeof posted[0]);
@@ -493,11 +481,11 @@ void SubStationPagesTest::nextNeedsOneSuccessfulTest()
     QCOMPARE(info->statusLabel()->text(), QStringLiteral("Wrong passwd"));
     QVERIFY(wizard->nextButton()->isEnabled());
     // A form that fails its checks posts no login.
-    engine()->clearPosted();
+    subEngine()->clearPosted();
     info->portEdit()->setText(QStringLiteral("70000"));
     info->signIn();
     QCOMPARE(messages->take(), QStringLiteral("Invalid Port!"));
-    QVERIFY(engine()->posted().empty());
+    QVERIFY(subEngine()->posted().empty());
 }
 
 void SubStationPagesTest::nextSavesWhatTheFormShows()
@@ -790,11 +778,11 @@ void SubStationPagesTest::doneStoresAndSendsANewStation()
     QCOMPARE(text(all[0].name, 255), QStringLiteral("North"));
     QCOMPARE(SlaveManage::instance()->links().size(), kLobbyChannels);
     QCOMPARE(SlaveManage::instance()->users().size(), 2);
-    QCOMPARE(engine()->calls, (QStringList{"create 10001 guard1", "create 10001 guard2",
+    QCOMPARE(subEngine()->userCalls, (QStringList{"create 10001 guard1", "create 10001 guard2",
                                            "config 10001"}));
-    QCOMPARE(engine()->passwords, (QStringList{kUserPassword, kUserPassword}));
+    QCOMPARE(subEngine()->passwords, (QStringList{kUserPassword, kUserPassword}));
     // Forty linked channels: the block carries the first 32.
-    const QByteArray block = engine()->configs.first();
+    const QByteArray block = subEngine()->configs.first();
     QCOMPARE(block.size(), 32 * 440);
     for (int entry : {0, 31}) {
         QCOMPARE(intAt(block, entry, 0), 0);
@@ -835,7 +823,7 @@ void SubStationPagesTest::doneInModifyModeRecreatesTheUsers()
         wizard->userPage()->table()->item(0, 0)->data(Qt::UserRole).toInt());
     addUser(wizard->userPage(), QStringLiteral("new"), QString());
     wizard->onNext();
-    QCOMPARE(engine()->calls, (QStringList{"delete 10002 old1", "delete 10002 old2",
+    QCOMPARE(subEngine()->userCalls, (QStringList{"delete 10002 old1", "delete 10002 old2",
                                            "create 10002 old2", "create 10002 new",
                                            "config 10002"}));
     QList<SlaveStationInfo> all;
@@ -945,7 +933,7 @@ void SubStationPagesTest::deletingTheMiddleStation()
                  {userRecord(1, QStringLiteral("b"))});
     storeStation(station(10003, QStringLiteral("C"), QStringLiteral("10.1.1.3")));
     SlaveTable table;
-    engine()->clearPosted();
+    subEngine()->clearPosted();
     table.onDeleteSlave(10002);
     QStringList numbers;
     for (int row = 0; row < table.rowCount(); ++row)
@@ -955,7 +943,7 @@ void SubStationPagesTest::deletingTheMiddleStation()
     QCOMPARE(columnTexts(&table, SlaveTable::NameColumn), (QStringList{"A", "C"}));
     QCOMPARE(SlaveManage::instance()->links().size(), 1);
     QCOMPARE(SlaveManage::instance()->users().size(), 1);
-    QVERIFY(engine()->calls.isEmpty());
+    QVERIFY(subEngine()->userCalls.isEmpty());
     // The store lost it as well.
     SlaveManage::destroyInstance();
     QList<SlaveStationInfo> all;
