@@ -44,7 +44,8 @@ SlaveChannel::SlaveChannel(QWidget *parent)
     arrows->addWidget(m_remove);
     arrows->addStretch(1);
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(44, 0, 44, 0);
+    // One pixel above and below keeps the tree's frame inside the page.
+    layout->setContentsMargins(44, 1, 44, 1);
     layout->addWidget(m_tree);
     layout->addLayout(arrows);
     layout->addWidget(m_channels);

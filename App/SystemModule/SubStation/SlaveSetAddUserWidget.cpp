@@ -82,6 +82,13 @@ void SlaveSetAddUserWidget::setUser(SlaveUserData *user)
     }
 }
 
+void SlaveSetAddUserWidget::showOver(QWidget *opener)
+{
+    if (opener)
+        move(opener->window()->frameGeometry().center() - rect().center());
+    show();
+}
+
 void SlaveSetAddUserWidget::onSave()
 {
     SlaveInput::UserForm form;

@@ -18,6 +18,8 @@ public:
 
     // The record stays the opener's and must outlive the form.
     void setUser(SlaveUserData *user);
+    // Shows the form centred over the opener's window.
+    void showOver(QWidget *opener);
 
     QLineEdit *nameEdit() const { return m_name; }
     QLineEdit *passwordEdit() const { return m_password; }

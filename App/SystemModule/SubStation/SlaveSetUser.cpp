@@ -38,7 +38,7 @@ void SlaveSetUser::addUser()
     m_form = new SlaveSetAddUserWidget;
     m_form->setUser(&m_scratch);
     connect(m_form, &SlaveSetAddUserWidget::signalSave, this, &SlaveSetUser::onUserSaved);
-    m_form->show();
+    m_form->showOver(this);
 }
 
 void SlaveSetUser::onUserSaved()

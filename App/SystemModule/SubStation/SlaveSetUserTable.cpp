@@ -9,7 +9,8 @@
 #include "Widgets/OperatorGroupButton.h"
 
 #include <QHeaderView>
-#include <QScrollBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -58,6 +59,8 @@ void SlaveSetUserTable::addUserRow(const QString &name, const QString &remark, i
     connect(buttons, &OperatorGroupButton::deleteClicked, this, &SlaveSetUserTable::onDeleteUser);
     connect(buttons, &OperatorGroupButton::modifyClicked, this, &SlaveSetUserTable::onModifyUser);
     setCellWidget(row, OperateColumn, buttons);
+    if (row == 0)
+        fitColumns();
 }
 
 int SlaveSetUserTable::rowOfUser(int id) const
@@ -93,7 +96,7 @@ void SlaveSetUserTable::onModifyUser(int id)
     m_form->setUser(&m_scratch);
     connect(m_form, &SlaveSetAddUserWidget::signalSave, this,
             &SlaveSetUserTable::onModifiedUserSaved);
-    m_form->show();
+    m_form->showOver(this);
 }
 
 void SlaveSetUserTable::onModifiedUserSaved()
@@ -109,9 +112,18 @@ void SlaveSetUserTable::onModifiedUserSaved()
 void SlaveSetUserTable::resizeEvent(QResizeEvent *event)
 {
     QTableWidget::resizeEvent(event);
-    const int quarter = width() / ColumnCount;
-    for (int column = 0; column < ColumnCount; ++column)
-        setColumnWidth(column, quarter);
+    fitColumns();
+}
+
+void SlaveSetUserTable::fitColumns()
+{
+    // A quarter each, unless the row buttons need more; the other columns share the rest.
+    const QWidget *buttons = rowCount() > 0 ? cellWidget(0, OperateColumn) : nullptr;
+    const int operate = std::max(width() / ColumnCount, buttons ? buttons->sizeHint().width() : 0);
+    const int other = (width() - operate) / (ColumnCount - 1);
+    for (int column = 0; column < OperateColumn; ++column)
+        setColumnWidth(column, other);
+    setColumnWidth(OperateColumn, operate);
 }
 
 SlaveSetAddUserWidget *SlaveSetUserTable::openForm() const

@@ -31,6 +31,7 @@ protected:
 
 private:
     void onModifiedUserSaved();
+    void fitColumns();
 
     SlaveUserData m_scratch;
     QPointer<SlaveSetAddUserWidget> m_form;

@@ -4,16 +4,20 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <algorithm>
+
 namespace SubStationStyle {
 
 const char *const kHeaderStyle =
-    "QHeaderView::section {background-color:white;color: #3a6888;padding-left: 4px;"
+    "QHeaderView{background-color:white;}QHeaderView::section {background-color:white;color: #3a6888;padding-left: 4px;"
     "border: 1px solid #6c6c6c;border-style:hidden; border-bottom-style:solid;"
     "border-bottom-width:1px;border-bottom-color:#c7d3df;border-top-style:hidden;height:35px;}";
 
 void styleButton(QPushButton *button)
 {
-    button->setFixedSize(72, 24);
+    // 72 px unless the caption needs more.
+    const int textWidth = button->fontMetrics().horizontalAdvance(button->text()) + 16;
+    button->setFixedSize(std::max(72, textWidth), 24);
     button->setAutoDefault(false);
     button->setStyleSheet(QStringLiteral(
         "QPushButton{border-style:solid;border-width:1px;border-color:lightgray;}"

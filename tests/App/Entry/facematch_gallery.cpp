@@ -27,15 +27,6 @@
 
 namespace {
 
-VerifyRealtimeWidget *faceMatchPage()
-{
-    for (QWidget *widget : QApplication::allWidgets()) {
-        if (auto *page = qobject_cast<VerifyRealtimeWidget *>(widget))
-            return page;
-    }
-    return nullptr;
-}
-
 // One face alarm of the gate camera with its picture, as the camera sends it.
 void faceAlarm(demotest::DemoSite &demo, int key)
 {
@@ -89,14 +80,10 @@ int main(int argc, char **argv)
     const bool floating = args.contains(QStringLiteral("float"));
     const bool more = args.contains(QStringLiteral("more"));
     QTemporaryDir folder;
-    QDir::setCurrent(folder.path());
     demotest::DemoSite demo;
-    QString error;
-    if (!demo.start(&error)) {
-        std::fprintf(stderr, "facematch_gallery: %s\n", qPrintable(error));
+    MainWindow *window = demotest::openGallery(demo, folder, "facematch_gallery");
+    if (!window)
         return 1;
-    }
-    MainWindow *window = demo.openMainWindow();
     if (floating)
         window->showVerifyRealtime_widget();
     else
@@ -110,7 +97,7 @@ int main(int argc, char **argv)
     int ticks = 0;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        VerifyRealtimeWidget *page = faceMatchPage();
+        VerifyRealtimeWidget *page = demotest::findWidget<VerifyRealtimeWidget>();
         const int gate = demotest::DemoSite::deviceId(QStringLiteral("cam-gate"));
         if (!page || !CDevManager::instance()->isDeviceOnline(gate))
             return;
