@@ -28,6 +28,7 @@
 #include "Widgets/PushButton.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -170,6 +171,7 @@ private slots:
     void doneStoresAndSendsANewStation();
     void doneInModifyModeRecreatesTheUsers();
     void cancelledAddLeavesNothingBehind();
+    void storeThatDoesNotOpenKeepsNothing();
 
     void tableColumnsAndWidths();
     void tableStateTexts_data();
@@ -868,6 +870,27 @@ void SubStationPagesTest::cancelledAddLeavesNothingBehind()
     QVERIFY(links.isEmpty());
     wizard->close();
     QTRY_VERIFY(guard.isNull());
+}
+
+void SubStationPagesTest::storeThatDoesNotOpenKeepsNothing()
+{
+    SlaveManage::destroyInstance();
+    QFile::remove(QLatin1String(SlaveManage::kFileName));
+    QVERIFY(QDir().mkdir(QLatin1String(SlaveManage::kFileName)));
+    QVERIFY(!SlaveManage::instance()->isDatabaseOpen());
+    SlaveSet *wizard = toUserStep(Form(), QStringLiteral("Gate"), {1});
+    addUser(wizard->userPage(), QStringLiteral("op"), QString());
+    subEngine()->clearPosted();
+    wizard->onNext();
+    QCOMPARE(messages->take(), QStringLiteral("The sub-station store cannot be opened!"));
+    QCOMPARE(wizard->step(), 2);
+    QList<SlaveStationInfo> all;
+    SlaveManage::instance()->getSlaves(all);
+    QVERIFY(all.isEmpty());
+    QVERIFY(subEngine()->userCalls.isEmpty());
+    QVERIFY(subEngine()->posted().empty());
+    SlaveManage::destroyInstance();
+    QVERIFY(QDir().rmdir(QLatin1String(SlaveManage::kFileName)));
 }
 
 void SubStationPagesTest::tableColumnsAndWidths()

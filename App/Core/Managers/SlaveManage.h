@@ -34,6 +34,7 @@ public:
     static void destroyInstance();
 
     void openDatabase();
+    bool isDatabaseOpen() const { return m_db.isOpen(); }
     void loadAll();
 
     void getSlaves(QList<SlaveStationInfo> &out) const;

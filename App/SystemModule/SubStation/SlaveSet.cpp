@@ -126,6 +126,14 @@ void SlaveSet::onNext()
         }
         break;
     case 3:
+        // A store that cannot be written keeps nothing: the station is neither stored nor
+        // sent anything, and the wizard stays on its last step.
+        passed = SlaveManage::instance()->isDatabaseOpen();
+        if (!passed) {
+            NMessageBox::showMessage(tr("The sub-station store cannot be opened!"),
+                                     NMessageBox::Ok);
+            break;
+        }
         SlaveManage::instance()->pushConfigToSlave();
         emit signalDone();
         close();
