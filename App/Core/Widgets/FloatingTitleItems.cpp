@@ -9,6 +9,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// The close cross is the same on every skin.
+const char kClosePicture[] = ":/sysButton/close";
+
+} // namespace
+
 FloatingTitleItems::FloatingTitleItems(QWidget *page, const QString &iconPicture,
                                        int captionWidth)
     : QObject(page)
@@ -25,7 +32,7 @@ FloatingTitleItems::FloatingTitleItems(QWidget *page, const QString &iconPicture
                           .scaled(30, 30, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     m_caption->setStyleSheet(QStringLiteral("QLabel{color:white;}"));
     m_caption->setGeometry(50, 5, captionWidth, 35);
-    m_close->setPicName(QStringLiteral(":/sysButton/close"));
+    m_close->setPicName(QLatin1String(kClosePicture));
     applySkin(TitleBand::isDefaultSkin());
     translate();
 }
@@ -62,7 +69,7 @@ void FloatingTitleItems::layOut(bool floating)
 void FloatingTitleItems::resetMax()
 {
     m_maximized = false;
-    m_max->setPicName(QStringLiteral(":/sysButton/max"));
+    m_max->setPicName(TitleBand::maxPicture(false, true));
     m_max->setToolTip(tr("Max"));
 }
 
