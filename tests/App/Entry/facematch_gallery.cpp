@@ -27,6 +27,15 @@
 
 namespace {
 
+VerifyRealtimeWidget *faceMatchPage()
+{
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (auto *page = qobject_cast<VerifyRealtimeWidget *>(widget))
+            return page;
+    }
+    return nullptr;
+}
+
 // One face alarm of the gate camera with its picture, as the camera sends it.
 void faceAlarm(demotest::DemoSite &demo, int key)
 {
@@ -80,10 +89,14 @@ int main(int argc, char **argv)
     const bool floating = args.contains(QStringLiteral("float"));
     const bool more = args.contains(QStringLiteral("more"));
     QTemporaryDir folder;
+    QDir::setCurrent(folder.path());
     demotest::DemoSite demo;
-    MainWindow *window = demotest::openGallery(demo, folder, "facematch_gallery");
-    if (!window)
+    QString error;
+    if (!demo.start(&error)) {
+        std::fprintf(stderr, "facematch_gallery: %s\n", qPrintable(error));
         return 1;
+    }
+    MainWindow *window = demo.openMainWindow();
     if (floating)
         window->showVerifyRealtime_widget();
     else
@@ -97,7 +110,7 @@ int main(int argc, char **argv)
     int ticks = 0;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        VerifyRealtimeWidget *page = demotest::findWidget<VerifyRealtimeWidget>();
+        VerifyRealtimeWidget *page = faceMatchPage();
         const int gate = demotest::DemoSite::deviceId(QStringLiteral("cam-gate"));
         if (!page || !CDevManager::instance()->isDeviceOnline(gate))
             return;
