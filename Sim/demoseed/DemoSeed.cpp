@@ -14,6 +14,7 @@
 #include "Managers/AlarmSubscribeManage.h"
 #include "Managers/CDevManager.h"
 #include "Managers/EventPlanManage.h"
+#include "Managers/SlaveManage.h"
 #include "NodeKey.h"
 #include "Records/FaceLibraryRef.h"
 
@@ -36,6 +37,9 @@ const int kFaceFamily = 150;
 const int kPictureSource = 1;
 const int kVideoChannelNode = 1;
 const int kSubscriptionGroup = 1;
+// The decoder that answers the sub-station requests, and the id its sub-station gets.
+const char kSubStationDevice[] = "dec-split";
+const int kSubStationId = 10001;
 
 bool readJson(const QString &path, QJsonObject *root, QString *error)
 {
@@ -427,6 +431,44 @@ bool seedGateDevice(QString *error)
 
 } // namespace
 
+// The demo's split decoder as a sub-station, with the demo site's own account; no channel and
+// no user, so the registry's login timer only logs it in.
+bool seedDemoSubStation(const DemoSeedOptions &options, QString *error)
+{
+    QJsonObject root;
+    if (!readJson(options.devsimConfig, &root, error))
+        return false;
+    QJsonObject decoder;
+    for (const QJsonValue &value : root.value(QStringLiteral("devices")).toArray()) {
+        if (value.toObject().value(QStringLiteral("name")).toString()
+            == QLatin1String(kSubStationDevice))
+            decoder = value.toObject();
+    }
+    const int port = options.devicePorts.value(QLatin1String(kSubStationDevice),
+                                               decoder.value(QStringLiteral("port")).toInt());
+    if (decoder.isEmpty() || !validPort(port)) {
+        *error = QStringLiteral("%1 names no device \"%2\" with a fixed port")
+                     .arg(options.devsimConfig, QLatin1String(kSubStationDevice));
+        return false;
+    }
+    SlaveStationInfo station;
+    station.id = kSubStationId;
+    store::setFieldText(station.name, QStringLiteral("Demo station"));
+    store::setFieldText(station.ip, QStringLiteral("127.0.0.1"));
+    station.port = port;
+    store::setFieldText(station.user, decoder.value(QStringLiteral("user")).toString());
+    store::setFieldText(station.password, decoder.value(QStringLiteral("password")).toString());
+    store::setFieldText(station.remark, QStringLiteral("demo sub-station"));
+    SlaveManage *slaves = SlaveManage::instance();
+    slaves->clearEdit();
+    slaves->setEditMode(1);
+    slaves->setEditSlave(station);
+    slaves->saveEditSlave();
+    slaves->clearEdit();
+    SlaveManage::destroyInstance();
+    return true;
+}
+
 int seededDeviceId(const QString &name)
 {
     QMap<int, DeviceInfo> devices;
@@ -454,7 +496,8 @@ AlarmSubscribeInfo faceSubscription(int deviceId, int channel)
 
 bool seedDemo(const DemoSeedOptions &options, QString *error)
 {
-    for (const char *store : {SqlDeviceDatabase::kFileName, SqlVerifyServDatabase::kFileName, "db_log.db"}) {
+    for (const char *store : {SqlDeviceDatabase::kFileName, SqlVerifyServDatabase::kFileName,
+                              "db_log.db", SlaveManage::kFileName}) {
         if (QFile::exists(QLatin1String(store))) {
             *error = QStringLiteral("%1 exists: this folder is already prepared")
                          .arg(QLatin1String(store));
@@ -465,7 +508,7 @@ bool seedDemo(const DemoSeedOptions &options, QString *error)
         || !seedDemoPlanView(error) || !seedAlarmSubscriptions(error)
         // The disk plans start the plan store afresh, so they come before the motion plan.
         || !seedDemoEventPlans(error) || !seedMotionPlan(error) || !seedDemoRoles(error)
-        || !seedGateDevice(error))
+        || !seedGateDevice(error) || !seedDemoSubStation(options, error))
         return false;
 
     QSettings config(ConfigKeys::fileName, QSettings::IniFormat);

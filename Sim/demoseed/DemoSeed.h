@@ -8,8 +8,8 @@
 // Seeds the working folder from the demo configs of devsim and facesim: the devices with their
 // own groups and channel entries (as the device registry makes them), the face server, the
 // gate camera's face channel with its alarm subscription, the alarm subscriptions and event
-// plans of the demo devices, "config.ini" with the face layout, "language.ini", the demo theme
-// and two roles. No user is made: the first start asks for the first account.
+// plans of the demo devices, "config.ini" with the face layout, "language.ini", the demo theme,
+// two roles and one sub-station. No user is made: the first start asks for the first account.
 struct DemoSeedOptions
 {
     QString devsimConfig;
@@ -23,6 +23,10 @@ struct DemoSeedOptions
 
 // False with a reason when a config cannot be read or the folder already holds a store.
 bool seedDemo(const DemoSeedOptions &options, QString *error);
+
+// The sub-station "Demo station" (id 10001) on the demo's "dec-split", logged in with the
+// account the devsim config gives that decoder.
+bool seedDemoSubStation(const DemoSeedOptions &options, QString *error);
 
 // The id of a device of the seeded folder by its name; 0 for none.
 int seededDeviceId(const QString &name);

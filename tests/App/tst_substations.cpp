@@ -5,6 +5,7 @@
 #include "FileMode.h"
 #include "RegistryTestSupport.h"
 #include "StoreTestSupport.h"
+#include "SubStationEngine.h"
 
 #include "Managers/SlaveManage.h"
 #include "NodeKey.h"
@@ -17,43 +18,12 @@
 #include <cstring>
 
 using namespace registrytest;
+using namespace substationtest;
 
 namespace {
 
 const char kSlavePassword[] = "Slave-pw-77";
 const char kUserPassword[] = "User-pw-31";
-
-// The fake engine that keeps the blocks of the sub-station operations.
-class SubStationEngine : public facadetest::FakeCoreEngine
-{
-public:
-    QList<QByteArray> configs;
-    QStringList userCalls; // "create NAME" or "delete NAME", with the sub-station id
-
-    int SetNvrConfig(const char *id, void *config) override
-    {
-        configs << QByteArray(static_cast<const char *>(config), sizeof(NvrConfigBlock));
-        userCalls << QStringLiteral("config %1").arg(QLatin1String(id));
-        return 0;
-    }
-    int CreateNvrUser(const char *id, void *block) override
-    {
-        NvrUserBlock user;
-        std::memcpy(&user, block, sizeof user);
-        userCalls << QStringLiteral("%1 %2 %3")
-                         .arg(user.action == 0 ? QStringLiteral("create")
-                                               : QStringLiteral("delete"))
-                         .arg(QLatin1String(id))
-                         .arg(QString::fromUtf8(user.userName));
-        return 0;
-    }
-};
-
-SubStationEngine *subEngine()
-{
-    return static_cast<SubStationEngine *>(facadetest::currentFake());
-}
-
 
 SlaveStationInfo station(int id, const QString &name)
 {
@@ -78,18 +48,6 @@ SlaveUserData user(int id, const QString &name)
     u.Right[0] = 0x11;
     u.Right[31] = 0x22;
     return u;
-}
-
-int32_t intAt(const QByteArray &block, int entry, int offset)
-{
-    int32_t value = 0;
-    std::memcpy(&value, block.constData() + entry * 440 + offset, sizeof value);
-    return value;
-}
-
-QByteArray textAt(const QByteArray &block, int entry, int offset)
-{
-    return QByteArray(block.constData() + entry * 440 + offset);
 }
 
 } // namespace

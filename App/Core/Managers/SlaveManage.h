@@ -34,6 +34,7 @@ public:
     static void destroyInstance();
 
     void openDatabase();
+    bool isDatabaseOpen() const { return m_db.isOpen(); }
     void loadAll();
 
     void getSlaves(QList<SlaveStationInfo> &out) const;
@@ -60,6 +61,9 @@ public:
     // Ends the dialog: stores the working copy, sends its users and channels to the
     // sub-station and clears the copy.
     void pushConfigToSlave();
+    // Stores the working copy as a new sub-station with its links and users (the first half
+    // of the push, for callers without an engine); the copy stays.
+    void saveEditSlave();
     void deleteSlave(int id);
     // The links of a deleted device's channels 1..channelCount leave every sub-station.
     void removeDeviceLinks(int deviceId, int channelCount);
@@ -81,7 +85,6 @@ private:
     ~SlaveManage() override;
 
     void onDeviceNotice(void *p);
-    void saveEditSlave();
     bool exec(const QString &sql, const QList<QPair<QString, QVariant>> &values);
 
     QSqlDatabase m_db;

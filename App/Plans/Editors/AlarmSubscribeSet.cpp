@@ -1,7 +1,7 @@
 #include "AlarmSubscribeSet.h"
 
 #include "AlarmParameterList.h"
-#include "WindowDragMover.h"
+#include "Widgets/WindowDragMover.h"
 
 #include "Managers/AlarmSubscribeManage.h"
 #include "Managers/CDevManager.h"

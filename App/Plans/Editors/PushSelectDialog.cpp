@@ -1,6 +1,6 @@
 #include "PushSelectDialog.h"
 
-#include "WindowDragMover.h"
+#include "Widgets/WindowDragMover.h"
 
 #include "Widgets/NMessageBox.h"
 

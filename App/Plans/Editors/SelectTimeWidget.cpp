@@ -1,6 +1,6 @@
 #include "SelectTimeWidget.h"
 
-#include "WindowDragMover.h"
+#include "Widgets/WindowDragMover.h"
 
 #include "Widgets/FrameSlices.h"
 #include "Widgets/NMessageBox.h"

@@ -21,6 +21,7 @@
 #include "RealVideoWidget.h"
 #include "Widgets/ViewWidget.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -29,7 +30,9 @@
 #include <QJsonObject>
 #include <QRadioButton>
 #include <QStringList>
+#include <QTemporaryDir>
 
+#include <cstdio>
 #include <memory>
 
 namespace demotest {
@@ -48,6 +51,17 @@ inline QJsonObject readObject(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
                                           : QJsonObject();
+}
+
+// The first widget of that class the application holds; null for none.
+template <typename Widget>
+Widget *findWidget()
+{
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (auto *found = qobject_cast<Widget *>(widget))
+            return found;
+    }
+    return nullptr;
 }
 
 class DemoSite
@@ -151,5 +165,18 @@ public:
     facesim::FaceServerThread face;
     std::unique_ptr<MainWindow> window;
 };
+
+// For the galleries: the demo installation in that fresh folder, the main window open; null,
+// with the reason printed, when the site does not start.
+inline MainWindow *openGallery(DemoSite &demo, const QTemporaryDir &folder, const char *tool)
+{
+    QDir::setCurrent(folder.path());
+    QString error;
+    if (!demo.start(&error)) {
+        std::fprintf(stderr, "%s: %s\n", tool, qPrintable(error));
+        return nullptr;
+    }
+    return demo.openMainWindow();
+}
 
 } // namespace demotest

@@ -1,4 +1,4 @@
-#include "WindowDragMover.h"
+#include "Widgets/WindowDragMover.h"
 
 #include <QEvent>
 #include <QMouseEvent>
