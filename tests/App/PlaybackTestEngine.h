@@ -174,6 +174,19 @@ public:
         return 0;
     }
 
+    // A local file closes at once; its window's play ends.
+    int CloseLocalFile(int hwnd) override
+    {
+        std::lock_guard<std::mutex> lock(m_state);
+        m_closedFiles.push_back(hwnd);
+        return m_plays.erase(hwnd) ? 0 : -1;
+    }
+    std::vector<int> closedFiles()
+    {
+        std::lock_guard<std::mutex> lock(m_state);
+        return m_closedFiles;
+    }
+
     // Waits for every delivery, then lets the facade turn each into a notice on this thread.
     void drainNotices()
     {
@@ -263,6 +276,7 @@ private:
     std::set<std::tuple<int, int, int>> m_openPlaybacks;
     std::map<int, int> m_replies;
     std::vector<Korv_Proto_t> m_held;
+    std::vector<int> m_closedFiles;
     bool m_holding = false;
     std::atomic<int> m_undelivered{0};
 };
