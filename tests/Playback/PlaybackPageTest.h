@@ -85,9 +85,9 @@ inline void registerSite()
     GroupInfo group;
     group.groupId = kGroup;
     group.name = QStringLiteral("Site");
-    for (const DeviceInfo &info : {siteDevice(kRecorder, QStringLiteral("nvr"),
+    for (const DeviceInfo &info : {siteDevice(kRecorder, QStringLiteral("nvr-main"),
                                               kRecorderChannels),
-                                   siteDevice(kCamera, QStringLiteral("cam"), 1)}) {
+                                   siteDevice(kCamera, QStringLiteral("cam-gate"), 1)}) {
         DeviceInfo device = info;
         registry->addDevice(device, false);
         for (int way = 1; way <= info.videoInNum; ++way) {
