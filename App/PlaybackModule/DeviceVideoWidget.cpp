@@ -45,6 +45,8 @@ QDateTimeEdit *timeEdit(QWidget *parent)
 {
     auto *edit = new QDateTimeEdit(parent);
     edit->setDisplayFormat(QLatin1String(kTimeFormat));
+    // The picker button beside it does the arrows' work; without them the whole text fits.
+    edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
     edit->setStyleSheet(QStringLiteral(
         "QDateTimeEdit{ border:1px solid #c8c9cd; border-radius:3px; min-height:23px;"
         "up-arrow:width:7px height:7px;}"));
@@ -122,6 +124,8 @@ DeviceVideoWidget::DeviceVideoWidget(QWidget *parent) : QWidget(parent)
     searchRow->setContentsMargins(5, 5, 5, 5);
     searchRow->addWidget(m_search);
     auto *spanLayout = new QVBoxLayout(span);
+    // The full date and time must fit the edits in the 230-pixel tab.
+    spanLayout->setContentsMargins(2, 8, 2, 4);
     spanLayout->setSpacing(10);
     spanLayout->addLayout(grid);
     spanLayout->addLayout(searchRow);

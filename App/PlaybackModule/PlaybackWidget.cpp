@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMovie>
+#include <QRegion>
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedLayout>
@@ -97,6 +98,8 @@ PlaybackWidget::PlaybackWidget(QWidget *parent)
     m_busy->setAttribute(Qt::WA_TranslucentBackground);
     m_busy->setWindowModality(Qt::ApplicationModal);
     m_busy->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // The ring's disc keeps its round shape also where no compositor blends the corners.
+    m_busy->setMask(QRegion(0, 0, 100, 100, QRegion::Ellipse));
     m_busy->hide();
     m_stallTimer = new TickTimer(this);
     m_stallTimer->setInterval(kStallCheckMs);
