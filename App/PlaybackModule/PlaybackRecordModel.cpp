@@ -118,12 +118,17 @@ int PlaybackRecordModel::recordCountOfWindow(int window)
 PlaybackRecordModel::WindowRecords PlaybackRecordModel::recordsOnDay(const QDate &day)
 {
     WindowRecords lists;
+    // A record is on the day when it starts between the day's first second and the next
+    // day's: two conversions a call rather than one a record.
+    const qint64 from = day.startOfDay().toSecsSinceEpoch();
+    const qint64 to = day.addDays(1).startOfDay().toSecsSinceEpoch();
     QMutexLocker lock(&m_mutex);
     for (auto it = m_records.cbegin(); it != m_records.cend(); ++it) {
         const int window = it.key().mid(it.key().lastIndexOf(QLatin1Char(',')) + 1).toInt();
         QList<RecordAttribute *> &list = lists[window];
         for (RecordAttribute *record : it.value()) {
-            if (QDateTime::fromSecsSinceEpoch(record->startTime).date() == day)
+            const qint64 start = qint64(record->startTime);
+            if (start >= from && start < to)
                 list.append(record);
         }
     }

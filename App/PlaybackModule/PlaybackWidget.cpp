@@ -575,7 +575,7 @@ void PlaybackWidget::onSlotRefreshPlaybackRecord()
     }
     for (auto it = lists.begin(); it != lists.end(); ++it) {
         if (it.key() > 0)
-            emit refreshPlaybackRecord(it.key(), it.value());
+            showRowRecords(it.key(), it.value());
     }
 }
 
@@ -584,7 +584,7 @@ void PlaybackWidget::onSlotPageNextDay()
     const QDateTime stop = QDateTime::fromSecsSinceEpoch(m_searchCond.stopTime);
     if (m_currentDay.date() >= stop.date())
         return;
-    emit resetTimeLineSearchLogInfo(0);
+    resetTimeLineRows(0);
     m_timeLine->setMarkMode(false);
     m_currentDay = qMin(m_currentDay.addDays(1), stop);
     showDayOnTimeLine(m_currentDay);
@@ -596,7 +596,7 @@ void PlaybackWidget::onSlotPagePrevDay()
     const QDateTime start = QDateTime::fromSecsSinceEpoch(m_searchCond.startTime);
     if (m_currentDay.date() <= start.date())
         return;
-    emit resetTimeLineSearchLogInfo(0);
+    resetTimeLineRows(0);
     m_timeLine->setMarkMode(false);
     m_currentDay = qMax(m_currentDay.addDays(-1), start);
     showDayOnTimeLine(m_currentDay);
@@ -613,9 +613,33 @@ void PlaybackWidget::pageToCurrentDay()
     PlaybackRecordModel::WindowRecords lists = m_records.recordsOnDay(m_currentDay.date());
     for (auto it = lists.begin(); it != lists.end(); ++it) {
         if (it.key() > 0 && !it.value().isEmpty())
-            emit refreshPlaybackRecord(it.key(), it.value());
+            showRowRecords(it.key(), it.value());
     }
     onSlotStopAllWndVideoPlaying();
+}
+
+void PlaybackWidget::showRowRecords(int window, QList<RecordAttribute *> &list)
+{
+    QVector<qint64> shown;
+    shown.reserve(list.size() * 2);
+    for (const RecordAttribute *record : qAsConst(list)) {
+        if (record)
+            shown << qint64(record->startTime) << qint64(record->stopTime);
+    }
+    const auto found = m_shownRows.constFind(window);
+    if (found != m_shownRows.constEnd() && found.value() == shown)
+        return;
+    m_shownRows.insert(window, shown);
+    emit refreshPlaybackRecord(window, list);
+}
+
+void PlaybackWidget::resetTimeLineRows(int window)
+{
+    if (window <= 0)
+        m_shownRows.clear();
+    else
+        m_shownRows.remove(window);
+    emit resetTimeLineSearchLogInfo(window);
 }
 
 // ---- bindings and windows
@@ -625,13 +649,13 @@ void PlaybackWidget::resetWindowBindInfomation(int winId)
     if (winId <= 0) {
         m_records.clear();
         hideAllNotices();
-        emit resetTimeLineSearchLogInfo(0);
+        resetTimeLineRows(0);
         return;
     }
     if (!m_records.dropWindowRecords(winId))
         return;
     m_grid->showNoRecordNotice(winId, 2, false);
-    emit resetTimeLineSearchLogInfo(winId);
+    resetTimeLineRows(winId);
 }
 
 void PlaybackWidget::onSlotResetTimelineHistory()
@@ -728,7 +752,7 @@ void PlaybackWidget::onSlotHandleDeviceOffline(int devId, int state)
             }
         }
         resetWindowBindInfomation(window);
-        emit resetTimeLineSearchLogInfo(window);
+        resetTimeLineRows(window);
         if (window == selectedWindow())
             m_grid->setPlayButtonState(false, false, false);
     }

@@ -6,7 +6,9 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QVariant>
+#include <QVector>
 #include <QWidget>
 
 class DEVICENOTICE;
@@ -164,6 +166,10 @@ private:
     void postQuery(WndBindInfo &binding, const RecordSearchCond &cond);
     void showDayOnTimeLine(const QDateTime &day);
     void pageToCurrentDay();
+    // The timeline's rows through these two: a row is given again only when its records
+    // differ from the ones it shows, so that each reply of a search redraws the rows it changed.
+    void showRowRecords(int window, QList<RecordAttribute *> &list);
+    void resetTimeLineRows(int window);
     void hideAllNotices();
     int selectedWindow() const;
 
@@ -183,6 +189,7 @@ private:
     RecordSearchProgress m_progress;
     RecordSearchCond m_searchCond;
     QDateTime m_currentDay;
+    QMap<int, QVector<qint64>> m_shownRows; // window -> start and stop of each record shown
     QDateTime m_selectedTime;
     bool m_cutMode = false;
     QDateTime m_cutStart;

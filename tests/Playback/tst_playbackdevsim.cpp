@@ -9,6 +9,7 @@
 #include "SiteFixture.h"
 
 #include "ICoreEngine.h"
+#include "RegistryTestSupport.h"
 #include "TimeLine/TimeLineGeometry.h"
 
 #include <QPushButton>
@@ -100,12 +101,7 @@ void PlaybackDevsimTest::initTestCase()
     QVERIFY2(m_site.start(siteJson(deviceJson("nvr", "secret-pw", recordingsJson().constData()))),
              qPrintable(m_site.error));
 
-    CCommon::EngineFactory factory;
-    factory.init = &InitCoreEngine;
-    factory.create = &CreateCoreEngine;
-    factory.destroy = &DestroyCoreEngine;
-    factory.uninit = &UninitCoreEngine;
-    CCommon::setEngineFactory(factory);
+    registrytest::installRealEngine();
     CCommon *facade = CCommon::instance();
     QVERIFY(facade->engine());
     hookMessageBox();
@@ -120,8 +116,11 @@ void PlaybackDevsimTest::initTestCase()
     QVERIFY(tickUntil([facade] {
         int online = 0, live = 0, playback = 0, recording = 0, alarm = 0;
         facade->GetDeviceStatus(kDevice, online, live, playback, recording, alarm);
-        return online == 1;
+        return online == 1 && CDevManager::instance()->isDeviceOnline(kDevice);
     }, 15000));
+    // The login's later notices rebuild the device tree, dropping its ticks: let them come
+    // before the page is made.
+    tickUntil([] { return false; }, 500);
 
     m_frame = std::make_unique<QueryRecordWidget>();
     m_frame->resize(1280, 900);

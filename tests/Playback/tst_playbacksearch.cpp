@@ -1,7 +1,8 @@
 // The playback page's device record search against the playback model: queries per channel,
-// reply pages and final replies, when the busy indicator goes, which day the time line shows,
-// day paging, marks, and the mends: the 60 s stall, a query the engine refuses, and the close
-// on the query's own stream. Bad replies and conditions change nothing they must not.
+// reply pages and final replies, when the busy indicator goes, which time line rows a reply
+// redraws, which day the time line shows, day paging, marks, and the mends: the 60 s stall, a
+// query the engine refuses, and the close on the query's own stream. Bad replies and
+// conditions change nothing they must not.
 
 #include "PlaybackPageTest.h"
 
@@ -12,6 +13,7 @@
 #include <QSignalSpy>
 
 #include <memory>
+#include <utility>
 
 using namespace playbacktest;
 
@@ -24,6 +26,7 @@ private slots:
     void init();
     void cleanup();
     void threeChannelsCompleteOnTheirLastFinalReply();
+    void replyRedrawsOnlyTheRowsItChanged();
     void earlyRecordIsShownFromTheSearchedStart();
     void firstDayWithRecordsIsShown();
     void dayPagingStaysInTheRange();
@@ -113,6 +116,30 @@ void PlaybackSearchTest::threeChannelsCompleteOnTheirLastFinalReply()
         QVERIFY(!showsNoRecord(page(), window));
     }
     QVERIFY(messages().isEmpty());
+}
+
+void PlaybackSearchTest::replyRedrawsOnlyTheRowsItChanged()
+{
+    for (int channel = 1; channel <= 3; ++channel)
+        engine()->setRecordsEvery(kRecorder, channel, at(0, 0).toSecsSinceEpoch(), 120, 300, 150);
+    QList<int> given;
+    connect(page(), &PlaybackWidget::refreshPlaybackRecord, this,
+            [&given](int row, QList<RecordAttribute *> &) { given << row; });
+    const auto rowsGiven = [&given] { return std::exchange(given, {}); };
+    search(kRecorder, 1, 3, 0, 0);
+    engine()->waitIdle();
+    // Each page of a window gives its row alone; the final replies change nothing.
+    const QList<QList<int>> expected = {{1}, {1}, {}, {2}, {2}, {}, {3}, {3}, {}};
+    for (const QList<int> &rows : expected) {
+        CCommon::instance()->drainRawMessage();
+        QCOMPARE(rowsGiven(), rows);
+    }
+    QCOMPARE(rows(page())->records(2).size(), 150);
+    // A new search clears the rows, so the same records are given to them again.
+    search(kRecorder, 1, 3, 0, 0);
+    engine()->drainNotices();
+    QCOMPARE(rows(page())->records(3).size(), 150);
+    QVERIFY(rowsGiven().contains(3));
 }
 
 void PlaybackSearchTest::earlyRecordIsShownFromTheSearchedStart()
