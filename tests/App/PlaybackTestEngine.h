@@ -15,11 +15,12 @@
 #include <QByteArray>
 #include <QDateTime>
 
-#include <cstring>
-#include <map>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <tuple>
@@ -86,7 +87,7 @@ public:
         std::lock_guard<std::mutex> lock(m_state);
         m_refusing.insert(deviceId);
     }
-    // While held, record queries wait; release() answers them in order.
+    // While held, record queries wait; holdReplies(false) answers them in order.
     void holdReplies(bool hold)
     {
         std::vector<Korv_Proto_t> held;
@@ -159,10 +160,10 @@ public:
     int GetPlayState(int kind, int hwnd, int *playing, int *paused, int *stepping,
                      int *frameRate, int *soundOn, int *stream) override
     {
-        std::lock_guard<std::mutex> lock(m_state);
-        const auto it = m_plays.find(hwnd);
         if (kind != 1 && kind != 2)
             return -1;
+        std::lock_guard<std::mutex> lock(m_state);
+        const auto it = m_plays.find(hwnd);
         if (it == m_plays.end())
             return -1;
         *playing = it->second.playing;
