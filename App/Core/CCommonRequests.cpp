@@ -312,8 +312,8 @@ int CCommon::QueryRecordFile(const int &first, const int &second, const int &cha
     r.param3 = flag > 0 ? 1 : 0;
     putDevice(r.text1, deviceId);
     putBounded(r.text2, text);
-    post(r, 0);
-    return 0;
+    // A query the engine refuses is never answered: the caller must know.
+    return post(r, 0) < 0 ? -1 : 0;
 }
 
 int CCommon::ClosePlayback(const int &deviceId, const int &channel, int playbackIndex)

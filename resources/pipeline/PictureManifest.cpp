@@ -23,6 +23,15 @@ QString PictureRow::basePath() const
     return QString();
 }
 
+int PictureRow::animationFrames() const
+{
+    if (!state.startsWith(QLatin1String("loop")))
+        return 0;
+    bool ok = false;
+    const int frames = state.mid(4).toInt(&ok);
+    return ok && frames >= 2 && frames <= 12 ? frames : 0;
+}
+
 bool PictureManifest::fail(int line, const QString &what)
 {
     m_error = QStringLiteral("%1:%2: %3").arg(m_fileName).arg(line).arg(what);
@@ -104,7 +113,9 @@ bool PictureManifest::load(const QString &fileName)
             return fail(lineNumber, name + QStringLiteral(": unknown surface '%1'")
                                                .arg(row.surface));
         static const QRegularExpression lit(QStringLiteral("^lit([1-9]|1[0-2])$"));
-        const QString colourState = lit.match(row.state).hasMatch()
+        if (row.state.startsWith(QLatin1String("loop")) && row.animationFrames() == 0)
+            return fail(lineNumber, name + QStringLiteral(": an animation has 2 to 12 frames"));
+        const QString colourState = lit.match(row.state).hasMatch() || row.animationFrames() > 0
                                         ? QStringLiteral("normal") : row.state;
         if (!glyphColour(row.surface, colourState).isValid())
             return fail(lineNumber, name + QStringLiteral(": no colour for state '%1'")

@@ -14,7 +14,8 @@ struct PictureRow
     int height = 0;
     QString source;        // an SVG file under the svg folder, or "shadow:l,t,r,b"
     QString surface;       // dark, light, video or any
-    QString state;         // normal, hover, pressed, on, or litN for a busy ring
+    QString state;         // normal, hover, pressed, on, litN for a busy ring, loopN for an
+                           // animation of the N lit positions
     int glyph = 0;         // side of the glyph square in pixels; 0 fills the picture
     QString plate;         // "-" or plates joined with "+"
     QString shows;         // what the picture shows
@@ -22,6 +23,8 @@ struct PictureRow
     // ":/sysButton/close" -> "sysButton/close"
     QString alias() const { return path.mid(2); }
     bool isShadow() const { return source.startsWith(QLatin1String("shadow:")); }
+    // Frames of an animation row ("loopN"); 0 for a still picture.
+    int animationFrames() const;
     // The resource path of the base picture when this row is a state variant, else empty.
     QString basePath() const;
 };

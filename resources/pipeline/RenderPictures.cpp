@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -13,6 +14,8 @@
 #include <QSvgRenderer>
 #include <QTextStream>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -175,6 +178,235 @@ bool drawGlyph(const PictureManifest &manifest, const PictureRow &row, const QSt
     return true;
 }
 
+// ---- GIF89a: Qt reads GIF but writes none, so animations are written here.
+
+struct GifPalette
+{
+    QVector<QRgb> colours;            // index 0 is transparent, the rest in use order
+    QHash<int, int> indexOfBin;       // 15-bit colour bin -> palette index
+};
+
+int colourBin(QRgb rgb)
+{
+    return (qRed(rgb) >> 3) << 10 | (qGreen(rgb) >> 3) << 5 | (qBlue(rgb) >> 3);
+}
+
+// The 255 most used colour bins of all frames, each as the mean of its pixels; every other
+// bin maps to its nearest kept colour. Pixels under half opacity are transparent.
+GifPalette gifPalette(const QVector<QImage> &frames)
+{
+    struct Bin { qint64 r = 0, g = 0, b = 0, count = 0; };
+    QHash<int, Bin> bins;
+    for (const QImage &frame : frames) {
+        for (int y = 0; y < frame.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(frame.constScanLine(y));
+            for (int x = 0; x < frame.width(); ++x) {
+                const QRgb rgb = line[x];
+                if (qAlpha(rgb) < 128)
+                    continue;
+                Bin &bin = bins[colourBin(rgb)];
+                bin.r += qRed(rgb);
+                bin.g += qGreen(rgb);
+                bin.b += qBlue(rgb);
+                ++bin.count;
+            }
+        }
+    }
+    QVector<QPair<qint64, int>> byUse;
+    for (auto it = bins.cbegin(); it != bins.cend(); ++it)
+        byUse.append({it.value().count, it.key()});
+    std::sort(byUse.begin(), byUse.end(), [](const QPair<qint64, int> &a,
+                                             const QPair<qint64, int> &b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    GifPalette palette;
+    palette.colours.append(qRgb(0, 0, 0));
+    for (int i = 0; i < byUse.size() && palette.colours.size() < 256; ++i) {
+        const Bin &bin = bins[byUse[i].second];
+        palette.colours.append(qRgb(int(bin.r / bin.count), int(bin.g / bin.count),
+                                    int(bin.b / bin.count)));
+        palette.indexOfBin.insert(byUse[i].second, palette.colours.size() - 1);
+    }
+    for (auto it = bins.cbegin(); it != bins.cend(); ++it) {
+        if (palette.indexOfBin.contains(it.key()))
+            continue;
+        const Bin &bin = it.value();
+        const int r = int(bin.r / bin.count), g = int(bin.g / bin.count),
+                  b = int(bin.b / bin.count);
+        int best = 1;
+        int bestDistance = INT_MAX;
+        for (int i = 1; i < palette.colours.size(); ++i) {
+            const QRgb c = palette.colours[i];
+            const int distance = (qRed(c) - r) * (qRed(c) - r) + (qGreen(c) - g) * (qGreen(c) - g)
+                                 + (qBlue(c) - b) * (qBlue(c) - b);
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                best = i;
+            }
+        }
+        palette.indexOfBin.insert(it.key(), best);
+    }
+    return palette;
+}
+
+// Variable-width LZW codes packed from the low bit, as GIF wants them.
+class GifCodeWriter
+{
+public:
+    explicit GifCodeWriter(QByteArray &out) : m_out(out) {}
+    void write(int code, int width)
+    {
+        m_bits |= quint32(code) << m_count;
+        m_count += width;
+        while (m_count >= 8) {
+            m_block.append(char(m_bits & 0xff));
+            m_bits >>= 8;
+            m_count -= 8;
+            if (m_block.size() == 255)
+                flushBlock();
+        }
+    }
+    void finish()
+    {
+        if (m_count > 0)
+            m_block.append(char(m_bits & 0xff));
+        m_bits = 0;
+        m_count = 0;
+        flushBlock();
+        m_out.append(char(0));
+    }
+
+private:
+    void flushBlock()
+    {
+        if (m_block.isEmpty())
+            return;
+        m_out.append(char(m_block.size()));
+        m_out.append(m_block);
+        m_block.clear();
+    }
+
+    QByteArray &m_out;
+    QByteArray m_block;
+    quint32 m_bits = 0;
+    int m_count = 0;
+};
+
+void lzwEncode(const QByteArray &indices, QByteArray &out)
+{
+    const int minCodeSize = 8;
+    const int clearCode = 1 << minCodeSize;
+    const int endCode = clearCode + 1;
+    out.append(char(minCodeSize));
+    GifCodeWriter writer(out);
+    int codeSize = minCodeSize + 1;
+    int maxCode = endCode;
+    QHash<int, int> table; // (prefix code << 8 | next index) -> code
+    writer.write(clearCode, codeSize);
+    int current = -1;
+    for (const char byte : indices) {
+        const int next = quint8(byte);
+        if (current < 0) {
+            current = next;
+            continue;
+        }
+        const int key = current << 8 | next;
+        const auto found = table.constFind(key);
+        if (found != table.constEnd()) {
+            current = found.value();
+            continue;
+        }
+        writer.write(current, codeSize);
+        table.insert(key, ++maxCode);
+        if (maxCode >= (1 << codeSize))
+            ++codeSize;
+        if (maxCode == 4095) {
+            writer.write(clearCode, codeSize);
+            table.clear();
+            codeSize = minCodeSize + 1;
+            maxCode = endCode;
+        }
+        current = next;
+    }
+    if (current >= 0) {
+        writer.write(current, codeSize);
+        // The reader adds an entry for the last code too and may widen before the end code.
+        if (maxCode + 1 >= (1 << codeSize) && codeSize < 12)
+            ++codeSize;
+    }
+    writer.write(endCode, codeSize);
+    writer.finish();
+}
+
+void appendWord(QByteArray &out, int value)
+{
+    out.append(char(value & 0xff));
+    out.append(char((value >> 8) & 0xff));
+}
+
+// A looping GIF89a of equal-sized frames, each shown `delayCs` hundredths of a second.
+QByteArray gifAnimation(const QVector<QImage> &frames, int delayCs)
+{
+    const GifPalette palette = gifPalette(frames);
+    const int width = frames.first().width();
+    const int height = frames.first().height();
+    QByteArray out("GIF89a");
+    appendWord(out, width);
+    appendWord(out, height);
+    out.append(char(0xF7)); // global table of 256 colours, 8 bits per primary
+    out.append(char(0));
+    out.append(char(0));
+    for (int i = 0; i < 256; ++i) {
+        const QRgb c = i < palette.colours.size() ? palette.colours[i] : qRgb(0, 0, 0);
+        out.append(char(qRed(c)));
+        out.append(char(qGreen(c)));
+        out.append(char(qBlue(c)));
+    }
+    out.append("\x21\xFF\x0B" "NETSCAPE2.0" "\x03\x01\x00\x00\x00", 19); // loop for ever
+    for (const QImage &frame : frames) {
+        out.append("\x21\xF9\x04", 3);
+        out.append(char(0x09)); // restore to background before the next frame; index 0 clear
+        appendWord(out, delayCs);
+        out.append(char(0));
+        out.append(char(0));
+        out.append(char(0x2C));
+        appendWord(out, 0);
+        appendWord(out, 0);
+        appendWord(out, width);
+        appendWord(out, height);
+        out.append(char(0));
+        QByteArray indices;
+        indices.reserve(width * height);
+        for (int y = 0; y < height; ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(frame.constScanLine(y));
+            for (int x = 0; x < width; ++x) {
+                const QRgb rgb = line[x];
+                indices.append(char(qAlpha(rgb) < 128 ? 0
+                                                      : palette.indexOfBin.value(colourBin(rgb))));
+            }
+        }
+        lzwEncode(indices, out);
+    }
+    out.append(char(0x3B));
+    return out;
+}
+
+// The frames of an animation row: its busy ring lit at positions 1 to N, unpremultiplied.
+bool drawAnimation(const PictureManifest &manifest, const PictureRow &row,
+                   const QString &svgRoot, QVector<QImage> &frames)
+{
+    for (int lit = 1; lit <= row.animationFrames(); ++lit) {
+        PictureRow still = row;
+        still.state = QStringLiteral("lit%1").arg(lit);
+        QImage image(row.width, row.height, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        if (!drawGlyph(manifest, still, svgRoot, image))
+            return false;
+        frames.append(image.convertToFormat(QImage::Format_ARGB32));
+    }
+    return true;
+}
+
 bool writeText(const QString &fileName, const QByteArray &text)
 {
     QSaveFile file(fileName);
@@ -203,7 +435,28 @@ int main(int argc, char **argv)
     const QDir out(args.at(3));
     const QFileInfo qrcInfo(args.at(4));
     QByteArray qrc = "<!DOCTYPE RCC><RCC version=\"1.0\">\n<qresource prefix=\"/\">\n";
+    const auto listFile = [&qrc, &qrcInfo](const PictureRow &row, const QString &fileName) {
+        qrc += "  <file alias=\"" + row.alias().toHtmlEscaped().toUtf8() + "\">"
+               + qrcInfo.absoluteDir().relativeFilePath(fileName).toHtmlEscaped().toUtf8()
+               + "</file>\n";
+    };
     for (const PictureRow &row : manifest.rows()) {
+        if (row.animationFrames() > 0) {
+            QVector<QImage> frames;
+            if (!drawAnimation(manifest, row, args.at(2), frames)) {
+                std::fprintf(stderr, "pictures: %s\n", qPrintable(g_error));
+                return 1;
+            }
+            const QString fileName = out.filePath(row.alias() + QStringLiteral(".gif"));
+            QDir().mkpath(QFileInfo(fileName).absolutePath());
+            // About one turn of the ring a second.
+            if (!writeText(fileName, gifAnimation(frames, 8))) {
+                std::fprintf(stderr, "pictures: cannot write %s\n", qPrintable(fileName));
+                return 1;
+            }
+            listFile(row, fileName);
+            continue;
+        }
         QImage image(row.width, row.height, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         const bool drawn = row.isShadow() ? drawShadow(row, image)
@@ -218,9 +471,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "pictures: cannot write %s\n", qPrintable(fileName));
             return 1;
         }
-        qrc += "  <file alias=\"" + row.alias().toHtmlEscaped().toUtf8() + "\">"
-               + qrcInfo.absoluteDir().relativeFilePath(fileName).toHtmlEscaped().toUtf8()
-               + "</file>\n";
+        listFile(row, fileName);
     }
     qrc += "</qresource>\n</RCC>\n";
     if (!writeText(args.at(4), qrc)) {

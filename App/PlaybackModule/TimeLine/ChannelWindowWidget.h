@@ -55,6 +55,8 @@ public:
     QPointF markPoint() const { return m_markPoint; }
     QPointF playPosition() const { return m_playPosition; }
     bool playLineAllRows() const { return m_allRowsPlayLine; }
+    // The row whose play line shows; -1 while it is hidden.
+    int playLineRow() const { return m_playRow; }
     QLabel *timeTip() const { return m_timeTip; }
     QMenu *markMenu() const { return m_markMenu; }
     TickTimer *releaseTimer() const { return m_releaseTimer; }

@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFont>
+#include <QMovie>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -69,6 +70,7 @@ private slots:
     void stateVariantsDifferFromTheirBase();
     void glyphsStandOutFromTheirSurface();
     void contactSheet();
+    void busyLoopPlaysTwelveFrames();
     void rendererRefusesBadRows_data();
     void rendererRefusesBadRows();
 
@@ -297,6 +299,32 @@ void PicturesTest::contactSheet()
     qInfo().noquote() << "contact sheet:" << file;
 }
 
+void PicturesTest::busyLoopPlaysTwelveFrames()
+{
+    // The animation the renderer writes as GIF plays through Qt's own reader: twelve frames,
+    // each a different lit position, with clear corners round the disc.
+    QMovie movie(QStringLiteral(":/busyWidget/loop"));
+    QVERIFY(movie.isValid());
+    QCOMPARE(movie.frameCount(), 12);
+    QImage strip(12 * 100, 100, QImage::Format_ARGB32);
+    strip.fill(QColor(QStringLiteral("#C8CCD0")));
+    QPainter painter(&strip);
+    QSet<QByteArray> distinct;
+    for (int frame = 0; frame < 12; ++frame) {
+        QVERIFY(movie.jumpToFrame(frame));
+        const QImage image = movie.currentImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(image.size(), QSize(100, 100));
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+        QVERIFY(qAlpha(image.pixel(50, 50)) > 0);
+        distinct.insert(QByteArray(reinterpret_cast<const char *>(image.constBits()),
+                                   int(image.sizeInBytes())));
+        painter.drawImage(frame * 100, 0, image);
+    }
+    painter.end();
+    QCOMPARE(distinct.size(), 12);
+    QVERIFY(strip.save(QDir(kittest::outputDir()).filePath(QStringLiteral("busy-loop.png"))));
+}
+
 void PicturesTest::rendererRefusesBadRows_data()
 {
     QTest::addColumn<QString>("row");
@@ -309,6 +337,9 @@ void PicturesTest::rendererRefusesBadRows_data()
     QTest::newRow("negative height")
         << ":/test/sunk\t16\t-2\tsysbutton/close.svg\tlight\tnormal\t0\t-\tx"
         << "':/test/sunk': size must be positive";
+    QTest::newRow("animation of one frame")
+        << ":/test/spin\t40\t40\tbusy/ring.svg\tany\tloop1\t30\tdisc-dark\tx"
+        << "':/test/spin': an animation has 2 to 12 frames";
     QTest::newRow("shadow wider than the picture")
         << ":/test/frame\t8\t8\tshadow:5,5,5,5\tany\tnormal\t0\t-\tx"
         << "':/test/frame': shadow needs four positive widths";

@@ -1,0 +1,380 @@
+#include "DeviceVideoWidget.h"
+
+#include "ContentTitleWidget.h"
+#include "Downloads/DownloadFinishedWidget.h"
+#include "Downloads/VideoDownloadWidget.h"
+#include "RecordSearchCheck.h"
+#include "RecordSearchCond.h"
+
+#include "CCommon.h"
+#include "MainWindowPointer.h"
+#include "Widgets/DeviceTree.h"
+#include "Widgets/HCalendarWidget.h"
+#include "Widgets/NMessageBox.h"
+#include "Widgets/PushButton.h"
+#include "Widgets/ViewWidget.h"
+
+#include <QCursor>
+#include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include <lumora/Clock.h>
+
+namespace {
+
+const char kTimeFormat[] = "yyyy-MM-dd HH:mm:ss";
+
+QDateTime todayAt(const char *time)
+{
+    const QDate today = QDateTime::fromSecsSinceEpoch(lumora::clock().wallSeconds()).date();
+    return QDateTime::fromString(today.toString(QStringLiteral("yyyy-MM-dd"))
+                                     + QLatin1Char(' ') + QLatin1String(time),
+                                 QLatin1String(kTimeFormat));
+}
+
+QDateTimeEdit *timeEdit(QWidget *parent)
+{
+    auto *edit = new QDateTimeEdit(parent);
+    edit->setDisplayFormat(QLatin1String(kTimeFormat));
+    // The picker button beside it does the arrows' work; without them the whole text fits.
+    edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    edit->setStyleSheet(QStringLiteral(
+        "QDateTimeEdit{ border:1px solid #c8c9cd; border-radius:3px; min-height:23px;"
+        "up-arrow:width:7px height:7px;}"));
+    return edit;
+}
+
+PushButton *pictureButton(QWidget *parent, const QString &picture)
+{
+    auto *button = new PushButton(parent);
+    button->setPicName(picture);
+    return button;
+}
+
+} // namespace
+
+DeviceVideoWidget::DeviceVideoWidget(QWidget *parent) : QWidget(parent)
+{
+    setStyleSheet(QStringLiteral("color:#434343;font-size:12px;font-family:\"微软雅黑\""));
+
+    auto *splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setHandleWidth(0);
+
+    // Page 1: what to search.
+    auto *choose = new QWidget(splitter);
+    choose->setFixedHeight(250);
+    choose->setStyleSheet(QStringLiteral("background-color:#f2f6fc"));
+    m_orgTitle = new ContentTitleWidget(choose);
+    m_orgTitle->setTitleText(tr("Org Tree"));
+    m_tree = new DeviceTree(choose);
+    m_tree->setCheckOptions(true, false);
+    m_tree->setTreeMode(3);
+    m_tree->setDragEnabled(true);
+    m_tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_tree->header()->setStretchLastSection(false);
+    m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_viewTitle = new ContentTitleWidget(choose);
+    m_viewTitle->setTitleText(tr("View Tree"));
+    m_viewList = new ViewWidget(choose);
+    m_viewList->setIndentation(5);
+    auto *chooseLayout = new QVBoxLayout(choose);
+    chooseLayout->setSpacing(2);
+    chooseLayout->setContentsMargins(0, 0, 0, 0);
+    m_treeLayout = new QVBoxLayout;
+    m_treeLayout->addWidget(m_tree);
+    m_listLayout = new QVBoxLayout;
+    m_listLayout->addWidget(m_viewList);
+    chooseLayout->addWidget(m_orgTitle);
+    chooseLayout->addLayout(m_treeLayout, 1);
+    chooseLayout->addWidget(m_viewTitle);
+    chooseLayout->addLayout(m_listLayout, 1);
+
+    // Page 2: the time span.
+    auto *span = new QWidget(splitter);
+    span->setFixedHeight(120);
+    span->setStyleSheet(QStringLiteral("background:transparent;background-color:#f2f6fc;"));
+    m_startEdit = timeEdit(span);
+    m_stopEdit = timeEdit(span);
+    m_startPicker = pictureButton(span, QStringLiteral(":/iconButton/rili-icon"));
+    m_stopPicker = pictureButton(span, QStringLiteral(":/iconButton/rili-icon"));
+    auto *grid = new QGridLayout;
+    grid->setSpacing(5);
+    grid->addWidget(new QLabel(tr("Start Time:"), span), 0, 0);
+    grid->addWidget(m_startEdit, 0, 1);
+    grid->addWidget(m_startPicker, 0, 2);
+    grid->addWidget(new QLabel(tr("End Time:"), span), 1, 0);
+    grid->addWidget(m_stopEdit, 1, 1);
+    grid->addWidget(m_stopPicker, 1, 2);
+    m_search = new QPushButton(tr("Search"), span);
+    m_search->setStyleSheet(QStringLiteral(
+        "QPushButton{ min-width:170px; min-height:20px; border: 1px solid gray; "
+        "border-radius:2px; }QPushButton:hover{ border: 1px solid #31b412; }"
+        "QPushButton:pressed{ color:#31b412;border: 1px solid #31b412; }"));
+    auto *searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(5, 5, 5, 5);
+    searchRow->addWidget(m_search);
+    auto *spanLayout = new QVBoxLayout(span);
+    // The full date and time must fit the edits in the 230-pixel tab.
+    spanLayout->setContentsMargins(2, 8, 2, 4);
+    spanLayout->setSpacing(10);
+    spanLayout->addLayout(grid);
+    spanLayout->addLayout(searchRow);
+
+    // Page 3: cut and download.
+    auto *actions = new QWidget(splitter);
+    m_cutButton = pictureButton(actions, QStringLiteral(":/iconButton/jianqie"));
+    m_cutButton->setText(tr("Cut"));
+    m_cutButton->setTextVisible(true);
+    m_downButton = pictureButton(actions, QStringLiteral(":/iconButton/cunchu"));
+    m_downButton->setText(tr("Down"));
+    m_downButton->setTextVisible(true);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_cutButton);
+    buttons->addWidget(m_downButton);
+    buttons->addStretch();
+    auto *actionLayout = new QVBoxLayout(actions);
+    actionLayout->addStretch();
+    actionLayout->addLayout(buttons);
+    actionLayout->addSpacing(20);
+
+    splitter->addWidget(choose);
+    splitter->addWidget(span);
+    splitter->addWidget(actions);
+    for (int i = 0; i < splitter->count(); ++i)
+        splitter->handle(i)->setEnabled(false);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(2);
+    layout->addWidget(splitter);
+
+    m_calendar = new HCalendarWidget;
+    m_calendar->hide();
+    m_downloads = new VideoDownloadWidget(this);
+
+    m_startEdit->setDateTime(todayAt("00:00:00"));
+    m_stopEdit->setDateTime(todayAt("23:59:59"));
+    showSection(true);
+    m_viewTitle->setExpanded(false);
+
+    connect(m_orgTitle, &ContentTitleWidget::ExpandContent, this,
+            &DeviceVideoWidget::ExpandOrgTree);
+    connect(m_orgTitle, &ContentTitleWidget::CollapseContent, this,
+            &DeviceVideoWidget::CollapseOrgTree);
+    connect(m_viewTitle, &ContentTitleWidget::ExpandContent, this,
+            &DeviceVideoWidget::ExpandViewList);
+    connect(m_viewTitle, &ContentTitleWidget::CollapseContent, this,
+            &DeviceVideoWidget::CollapseViewList);
+    connect(m_startPicker, &PushButton::clicked, this, &DeviceVideoWidget::popCalenderStart);
+    connect(m_stopPicker, &PushButton::clicked, this, &DeviceVideoWidget::popCalenderStop);
+    connect(m_calendar, &HCalendarWidget::clicked, this,
+            &DeviceVideoWidget::selectCurrentCalender);
+    connect(m_search, &QPushButton::clicked, this, &DeviceVideoWidget::onClickSearchRecord);
+    connect(m_cutButton, &PushButton::clicked, this, &DeviceVideoWidget::onClickCutRecord);
+    connect(m_downButton, &PushButton::clicked, this, &DeviceVideoWidget::onClickDownRecord);
+    connect(m_viewList, &ViewWidget::currentSelectPlanviewId, this,
+            &DeviceVideoWidget::currentSelectPlanviewId);
+}
+
+DeviceVideoWidget::~DeviceVideoWidget()
+{
+    delete m_calendar;
+    delete m_downloads;
+}
+
+void DeviceVideoWidget::message(const QString &text)
+{
+    NMessageBox::showMessage(text, NMessageBox::Ok, QString(), 0);
+}
+
+void DeviceVideoWidget::showSection(bool tree)
+{
+    m_tree->setVisible(tree);
+    m_viewList->setVisible(!tree);
+    m_treeLayout->setContentsMargins(QMargins() + (tree ? 5 : 0));
+    m_listLayout->setContentsMargins(QMargins() + (tree ? 0 : 5));
+    m_mode = tree ? 0 : 1;
+}
+
+void DeviceVideoWidget::ExpandOrgTree()
+{
+    showSection(true);
+    m_viewTitle->setExpanded(false);
+}
+
+void DeviceVideoWidget::CollapseOrgTree()
+{
+    showSection(false);
+    m_viewTitle->setExpanded(true);
+}
+
+void DeviceVideoWidget::ExpandViewList()
+{
+    showSection(false);
+    m_orgTitle->setExpanded(false);
+}
+
+void DeviceVideoWidget::CollapseViewList()
+{
+    showSection(true);
+    m_orgTitle->setExpanded(true);
+}
+
+void DeviceVideoWidget::popCalenderStart()
+{
+    popCalendar(0, sender() != nullptr);
+}
+
+void DeviceVideoWidget::popCalenderStop()
+{
+    popCalendar(1, sender() != nullptr);
+}
+
+void DeviceVideoWidget::popCalendar(int target, bool fromSignal)
+{
+    m_pickerTarget = target;
+    if (!fromSignal)
+        return;
+    m_calendar->popupAt(QCursor::pos());
+    const QDateTimeEdit *edit = target == 0 ? m_startEdit : m_stopEdit;
+    m_calendar->setDateTime(QDateTime::fromString(edit->text(), QLatin1String(kTimeFormat)));
+    if (!m_calendar->isVisible())
+        m_calendar->show();
+}
+
+void DeviceVideoWidget::selectCurrentCalender(QDateTime date)
+{
+    (m_pickerTarget == 0 ? m_startEdit : m_stopEdit)->setDateTime(date);
+    m_calendar->hide();
+}
+
+void DeviceVideoWidget::hideCalendar()
+{
+    m_calendar->hide();
+}
+
+void DeviceVideoWidget::focusInvalid(bool start, bool stop)
+{
+    if (start)
+        m_startEdit->setFocus();
+    if (stop)
+        m_stopEdit->setFocus();
+}
+
+int DeviceVideoWidget::getSearchCondition(QVariant &out)
+{
+    QList<ChannelInfo> channels;
+    if (m_mode == 0)
+        m_tree->getCheckedChannels(channels, true);
+    const QDateTime start = m_startEdit->dateTime();
+    const QDateTime stop = m_stopEdit->dateTime();
+    const RecordSearchCheck::Result check =
+        RecordSearchCheck::condition(m_mode == 0, channels.size(), start, stop);
+    if (!check.passed()) {
+        focusInvalid(check.focusStart, check.focusStop);
+        message(check.message);
+        return -1;
+    }
+    RecordSearchCond cond;
+    cond.channelList = channels;
+    cond.fileType = 1;
+    RecordSearchCond::toConditionTime(start, &cond.startTime);
+    RecordSearchCond::toConditionTime(stop, &cond.stopTime);
+    out = QVariant::fromValue(cond);
+    return 0;
+}
+
+void DeviceVideoWidget::onClickSearchRecord()
+{
+    emit signalResetTimelineHistory();
+    if (m_mode == 0) {
+        QVariant cond;
+        if (getSearchCondition(cond) == 0)
+            emit onSignalSearchRecord(cond);
+        return;
+    }
+    const RecordSearchCheck::Result check = RecordSearchCheck::planView(
+        m_viewList->currentItem() != nullptr, m_startEdit->dateTime(), m_stopEdit->dateTime());
+    if (!check.passed()) {
+        focusInvalid(check.focusStart, check.focusStop);
+        message(check.message);
+        return;
+    }
+    QString code;
+    m_viewList->currentPlanViewCode(&code);
+    if (!code.isEmpty())
+        emit planviewDoubleClicked(code);
+}
+
+void DeviceVideoWidget::onClickCutRecord()
+{
+    if (!(CCommon::instance()->GetUserRight() & kDownloadRight)) {
+        message(tr("you have not the download right!"));
+        return;
+    }
+    m_cut = !m_cut;
+    m_cutButton->setText(m_cut ? tr("CutOk") : tr("Cut"));
+    emit onSignalCutRecord(m_cut);
+}
+
+void DeviceVideoWidget::onClickDownRecord()
+{
+    if (!(CCommon::instance()->GetUserRight() & kDownloadRight)) {
+        message(tr("you have not the download right!"));
+        return;
+    }
+    emit onSignalDownRecord();
+    if (m_downloads->isVisible()) {
+        m_downloads->hide();
+        return;
+    }
+    m_downloads->setCurrentIndex(0);
+    m_downloads->finishedView()->reloadDownloads();
+    const QWidget *main = mainWindow();
+    const QRect area = main ? main->geometry() : QGuiApplication::primaryScreen()->geometry();
+    m_downloads->move(area.x() + (area.width() - m_downloads->width()) / 2,
+                      area.y() + (area.height() - m_downloads->height()) / 2);
+    m_downloads->show();
+}
+
+void DeviceVideoWidget::onSlotTreeDoubleClicked(QModelIndex)
+{
+}
+
+void DeviceVideoWidget::newDownloadTask(TaskDownInfo &task)
+{
+    m_downloads->addTask(task);
+}
+
+void DeviceVideoWidget::resetConditions()
+{
+    m_tree->setChannelChecked(0, 0, 0, false);
+    m_viewList->resetSelection();
+    m_startEdit->setDateTime(todayAt("00:00:00"));
+    m_stopEdit->setDateTime(todayAt("23:59:59"));
+    showSection(true);
+    m_viewTitle->setExpanded(false);
+    resetCutButton();
+}
+
+void DeviceVideoWidget::resetCutButton()
+{
+    m_cut = false;
+    m_cutButton->setText(tr("Cut"));
+}
+
+void DeviceVideoWidget::mousePressEvent(QMouseEvent *event)
+{
+    m_calendar->hide();
+    QWidget::mousePressEvent(event);
+}

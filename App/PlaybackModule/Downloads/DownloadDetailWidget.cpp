@@ -1,0 +1,5 @@
+#include "DownloadDetailWidget.h"
+
+DownloadDetailWidget::DownloadDetailWidget(QWidget *parent) : QWidget(parent)
+{
+}
