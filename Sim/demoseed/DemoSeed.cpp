@@ -38,7 +38,9 @@ const int kPictureSource = 1;
 const int kVideoChannelNode = 1;
 const int kSubscriptionGroup = 1;
 // The decoder that answers the sub-station requests, and the id its sub-station gets.
-const char kSubStationDevice[] = "dec-split";
+// The sub-station is a decoder the registry does not hold: the engine answers a login to an
+// address it already holds with that device, so a registered one would never log in as 10001.
+const char kSubStationDevice[] = "sub-east";
 const int kSubStationId = 10001;
 
 bool readJson(const QString &path, QJsonObject *root, QString *error)
@@ -87,6 +89,9 @@ bool seedDevices(const DemoSeedOptions &options, QString *error)
     for (const QJsonValue &value : devices) {
         const QJsonObject entry = value.toObject();
         const QString name = entry.value(QStringLiteral("name")).toString();
+        // A station of its own on the site (the sub-station) stays out of this registry.
+        if (!entry.value(QStringLiteral("registered")).toBool(true))
+            continue;
         const int port = options.devicePorts.value(name,
             entry.value(QStringLiteral("port")).toInt());
         if (name.isEmpty() || !validPort(port)) {

@@ -43,7 +43,7 @@ private slots:
         QCOMPARE(s.id, 10001);
         QCOMPARE(text(s.name, sizeof s.name), QStringLiteral("Demo station"));
         QCOMPARE(text(s.ip, sizeof s.ip), QStringLiteral("127.0.0.1"));
-        QCOMPARE(s.port, 18114);
+        QCOMPARE(s.port, 18116);
         QCOMPARE(text(s.user, sizeof s.user), QStringLiteral("admin"));
         QCOMPARE(text(s.password, sizeof s.password), QStringLiteral("demo1234"));
         QCOMPARE(text(s.remark, sizeof s.remark), QStringLiteral("demo sub-station"));
@@ -61,7 +61,7 @@ private slots:
         DemoSeedOptions options;
         options.devsimConfig =
             qEnvironmentVariable("LUMORA_SOURCE_DIR") + QStringLiteral("/Sim/devsim/demo.json");
-        options.devicePorts.insert(QStringLiteral("dec-split"), 40123);
+        options.devicePorts.insert(QStringLiteral("sub-east"), 40123);
         QString error;
         QVERIFY2(seedDemoSubStation(options, &error), qPrintable(error));
         QList<SlaveStationInfo> all;
@@ -82,7 +82,7 @@ private slots:
         options.devsimConfig = config.fileName();
         QString error;
         QVERIFY(!seedDemoSubStation(options, &error));
-        QVERIFY(error.contains(QLatin1String("dec-split")));
+        QVERIFY(error.contains(QLatin1String("sub-east")));
         options.devsimConfig = QStringLiteral("missing.json");
         QVERIFY(!seedDemoSubStation(options, &error));
         QList<SlaveStationInfo> all;

@@ -88,8 +88,9 @@ void TestDevsim::demoSiteLoads()
     const QString path = qEnvironmentVariable("LUMORA_SOURCE_DIR")
         + QStringLiteral("/Sim/devsim/demo.json");
     QVERIFY2(devsim::loadSiteConfig(path, config, error), qPrintable(error));
-    // Three cameras (one of them ONVIF), a recorder, and the two decoders of the demo's walls.
-    QCOMPARE(int(config.devices.size()), 6);
+    // Three cameras (one of them ONVIF), a recorder, the two decoders of the demo's walls and
+    // the decoder that stands for the sub-station.
+    QCOMPARE(int(config.devices.size()), 7);
     int cameras = 0;
     for (const devsim::DeviceConfig &device : config.devices) {
         if (device.deviceClass == devsim::DeviceClass::Camera)
@@ -107,7 +108,7 @@ void TestDevsim::demoSiteLoads()
     QSet<int> ports;
     for (const auto &entry : site.devicePorts())
         ports.insert(entry.second);
-    QCOMPARE(ports.size(), 6);
+    QCOMPARE(ports.size(), 7);
     QVERIFY(!ports.contains(0));
 }
 

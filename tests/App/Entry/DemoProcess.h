@@ -117,7 +117,7 @@ public:
     QString readyLine() const
     {
         return QStringLiteral("devices online %1/%1, face servers logged in 1/1")
-            .arg(m_names.size());
+            .arg(m_registered);
     }
 
     bool startSimulators()
@@ -129,9 +129,12 @@ public:
         devsimConfig[QStringLiteral("discovery")] = QJsonObject{{QStringLiteral("port"), 0}};
         QJsonArray devices = devsimConfig.value(QStringLiteral("devices")).toArray();
         m_names.clear();
+        m_registered = 0;
         for (int i = 0; i < devices.size(); ++i) {
             QJsonObject device = devices.at(i).toObject();
             m_names << device.value(QStringLiteral("name")).toString();
+            if (device.value(QStringLiteral("registered")).toBool(true))
+                ++m_registered;
             device[QStringLiteral("port")] = 0;
             devices[i] = device;
         }
@@ -223,6 +226,7 @@ private:
     QString m_devsimFile;
     QString m_facesimFile;
     QStringList m_names;
+    int m_registered = 0;
 };
 
 } // namespace entrytest
