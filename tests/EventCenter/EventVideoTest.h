@@ -6,6 +6,7 @@
 
 #include "EventCenterTest.h"
 #include "FakeCoreEngine.h"
+#include "LiveViewTest.h"
 #include "RegistryTestSupport.h"
 
 #include "Players/GuiWait.h"
@@ -15,6 +16,7 @@
 #include "EngineProto.h"
 #include "EngineRecords.h"
 #include "Managers/CDevManager.h"
+#include "MetaTypes.h"
 #include "Database/SqlDeviceDatabase.h"
 #include "Widgets/NMessageBox.h"
 
@@ -97,7 +99,7 @@ public:
     int PlaybackFast(int window) override { return call("PlaybackFast", window); }
     int PlaybackSlow(int window) override { return call("PlaybackSlow", window); }
     int PlaybackNormal(int window) override { return call("PlaybackNormal", window); }
-    int PlaybackStep(int window, int direction) override
+    int PlaybackStep(int, int direction) override
     {
         return call("PlaybackStep", direction);
     }
@@ -184,7 +186,7 @@ inline void addCamera(int id, const QString &name, int saveAlarmVideo, bool onli
         engine()->setOnline(id);
 }
 
-inline EventDBInfo event(int id, int dev, int chan, const QString &time, int type = 3,
+inline EventDBInfo alarmEvent(int id, int dev, int chan, const QString &time, int type = 3,
                          int level = 2)
 {
     EventDBInfo e;
@@ -308,3 +310,18 @@ struct Recorder
 };
 
 } // namespace eventvideotest
+
+// The program's start-up rules for video widgets (no native siblings), pictures, fonts and
+// the meta types that queued event signals carry; the test runs in a folder of its own.
+#define EVENTVIDEO_TEST_MAIN(TestClass)                                                           \
+    int main(int argc, char **argv)                                                              \
+    {                                                                                            \
+        QApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);                       \
+        QApplication app(argc, argv);                                                            \
+        lumora::installFontRules();                                                              \
+        lumora::initLumoraResources();                                                           \
+        registerMetaTypes();                                                                     \
+        TestClass test;                                                                          \
+        QTEST_SET_MAIN_SOURCE_PATH                                                               \
+        return QTest::qExec(&test, argc, argv);                                                  \
+    }
