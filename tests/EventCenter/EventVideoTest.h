@@ -200,6 +200,29 @@ inline EventDBInfo alarmEvent(int id, int dev, int chan, const QString &time, in
     return e;
 }
 
+// The event added to a fresh event store, with its row id.
+inline EventDBInfo storedAlarm(int dev, int chan, const QString &time, int type = 3,
+                               int level = 2)
+{
+    EventDBInfo e = alarmEvent(0, dev, chan, time, type, level);
+    SqlEventDatabase::instance()->addEvent(e);
+    return e;
+}
+
+// From now on every change of a stored event fails in the store.
+inline void refuseEventUpdates()
+{
+    storetest::RawFile file(QString::fromLatin1(SqlEventDatabase::kFileName));
+    file.exec(QStringLiteral("create trigger refuse_updates before update on table_alarm "
+                             "begin select raise(abort, 'refused'); end"));
+}
+
+inline QVariant storedValue(const QString &column, int id)
+{
+    storetest::RawFile file(QString::fromLatin1(SqlEventDatabase::kFileName));
+    return file.value(QStringLiteral("select %1 from table_alarm where id=?").arg(column), {id});
+}
+
 inline int64_t seconds(const QString &time)
 {
     return QDateTime::fromString(time, QStringLiteral("yyyy-MM-dd hh:mm:ss")).toSecsSinceEpoch();
