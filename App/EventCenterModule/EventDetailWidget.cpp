@@ -102,7 +102,8 @@ EventDetailWidget::EventDetailWidget(QWidget *parent)
     m_favorite = new QPushButton(tr("Favorite"), bar);
     m_favorite->setCheckable(true);
     m_favorite->setCursor(Qt::PointingHandCursor);
-    m_favorite->setStyleSheet(QStringLiteral("QPushButton{ background:transparent; }"));
+    m_favorite->setStyleSheet(QStringLiteral(
+        "QPushButton{ background:transparent; border:none; color:#333333; }"));
     showFavorite(false);
     barLayout->addWidget(title);
     barLayout->addStretch();

@@ -114,11 +114,11 @@ void EventPlayWidget::setPicture(const QString &path)
 void EventPlayWidget::resetView(bool hideMark)
 {
     m_playing = false;
-    m_saving = false;
     m_area->setShowsFrames(false);
     m_area->setPicture(QPixmap(m_picturePath));
+    // A clip download goes on when the playback ends: it stays saving until its mark goes.
     if (hideMark)
-        m_recordMark->hide();
+        hideSaving();
     if (m_controlsEnabled) {
         m_play->show();
         m_close->show();

@@ -25,7 +25,8 @@ public:
     // Keeps the path and shows the picture stretched over the video area.
     void setPicture(const QString &path);
     QString picturePath() const { return m_picturePath; }
-    // Back to the picture: not playing, not saving, play and close buttons shown.
+    // Back to the picture: not playing, play and close buttons shown; with hideMark also not
+    // saving.
     void resetView(bool hideMark);
     void setControlsEnabled(bool enabled);
     bool controlsEnabled() const { return m_controlsEnabled; }
