@@ -51,6 +51,7 @@ private slots:
     void mutingEmitsOnce();
     void stoppedLookHidesSlider();
     void volumeButtonToggles();
+    void sliderAboveTheBarOfANestedOwner();
     void styleOneHidesSpeedAndSound();
     void clickDispatch_data();
     void clickDispatch();
@@ -174,6 +175,21 @@ void EventVideoBarTest::volumeButtonToggles()
     QCOMPARE(slider->pos(), QPoint(549 + 10, 300 - 80 - 45));
     click(owner.bar->volumeButton());
     QVERIFY(!slider->isVisible());
+}
+
+void EventVideoBarTest::sliderAboveTheBarOfANestedOwner()
+{
+    // The owner is a page lower in a window, as the dispose dialog's "Record" tab is.
+    QWidget window;
+    window.resize(700, 600);
+    auto *owner = new QWidget(&window);
+    owner->setGeometry(20, 100, 640, 300);
+    auto *bar = new PlayCtrlBar(owner);
+    bar->setGeometry(0, 255, 640, PlayCtrlBar::kHeight);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    bar->onSlotShowVolumeSlider();
+    QCOMPARE(bar->volumeSlider()->geometry(), QRect(559, 175, 20, 80));
 }
 
 void EventVideoBarTest::styleOneHidesSpeedAndSound()

@@ -24,15 +24,6 @@ constexpr int kSliderInset = 10;
 constexpr int kVolumeStep = 5;
 constexpr int kVolumeMax = 100;
 
-QWidget *nearestNativeAncestor(QWidget *widget)
-{
-    for (QWidget *w = widget->parentWidget(); w; w = w->parentWidget()) {
-        if (w->isWindow() || w->testAttribute(Qt::WA_NativeWindow))
-            return w;
-    }
-    return widget->window();
-}
-
 } // namespace
 
 PlayCtrlBar::PlayCtrlBar(QWidget *parent) : QWidget(parent)
@@ -204,9 +195,12 @@ void PlayCtrlBar::setSoundMuteFlag()
 
 void PlayCtrlBar::onSlotShowVolumeSlider()
 {
-    const QWidget *native = nearestNativeAncestor(this);
-    m_slider->move(m_soundGroup->geometry().left() + kSliderInset,
-                   native->height() - m_slider->height() - height());
+    // Right above the bar, wherever the bar sits in the slider's parent: a bar at the bottom
+    // of a native owner gives the owner's height less the slider's and the bar's.
+    const QWidget *owner = m_slider->parentWidget();
+    const QPoint barTop = owner && owner != this ? mapTo(owner, QPoint(0, 0)) : QPoint();
+    m_slider->move(barTop.x() + m_soundGroup->geometry().left() + kSliderInset,
+                   barTop.y() - m_slider->height());
     m_slider->setVisible(m_slider->isHidden());
     m_slider->raise();
 }
