@@ -66,6 +66,9 @@ QPushButton *actionButton(const QString &text, QWidget *parent)
     button->setStyleSheet(QStringLiteral("QPushButton{ color:#434343; border:none; }"
                                          "QPushButton::hover{ color:#0785ec }"
                                          "QPushButton::pressed{ color:#0785ec; }"));
+    // The row must fit the 262 px panel whatever the font, so a button may get less than its
+    // text: with a wide default font the row would otherwise push the panel past its width.
+    button->setMinimumWidth(1);
     return button;
 }
 
@@ -225,6 +228,11 @@ bool EventDetailWidget::playsFromDevice() const
     if (!CDevManager::instance()->getDevice(m_event.devId, &device))
         return true;
     return device.saveAlarmVideo < 1;
+}
+
+QSize EventDetailWidget::sizeHint() const
+{
+    return QWidget::sizeHint().boundedTo(maximumSize()).expandedTo(minimumSize());
 }
 
 void EventDetailWidget::showEventInfo(const EventDBInfo &event)

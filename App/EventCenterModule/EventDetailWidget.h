@@ -28,6 +28,8 @@ public:
     void showEventInfo(const EventDBInfo &event);
     void eventChanged(const EventDBInfo &event);
     void deviceDeleted(int dev, bool remove);
+    // Within the panel's own bounds, so that a splitter gives the fixed-width panel its width.
+    QSize sizeHint() const override;
 
     const EventDBInfo &shownEvent() const { return m_event; }
     EventPlayWidget *playWidget() const { return m_play; }

@@ -46,6 +46,16 @@ PlayAnswer playing()
     return a;
 }
 
+// The widget playing the event of kDevice and saving it, its posts cleared.
+void startSaving(EventRecordvideoWidget &widget)
+{
+    prepare(widget, kDevice);
+    engine()->setState(1, windowOf(widget), playing());
+    widget.onClickedPlay();
+    widget.onClickedSaveAs();
+    engine()->clearPosted();
+}
+
 } // namespace
 
 class EventVideoTabsTest : public QObject
@@ -230,11 +240,7 @@ void EventVideoTabsTest::stopEndsTheSave()
 {
     Recorder recorder;
     EventRecordvideoWidget widget;
-    prepare(widget, kDevice);
-    engine()->setState(1, windowOf(widget), playing());
-    widget.onClickedPlay();
-    widget.onClickedSaveAs();
-    engine()->clearPosted();
+    startSaving(widget);
     widget.onClickedStop();
     const std::vector<Korv_Proto_t> all = engine()->posted();
     QCOMPARE(int(all.size()), 2);
@@ -266,11 +272,7 @@ void EventVideoTabsTest::endReplyWhileSaving()
 {
     Recorder recorder;
     EventRecordvideoWidget widget;
-    prepare(widget, kDevice);
-    engine()->setState(1, windowOf(widget), playing());
-    widget.onClickedPlay();
-    widget.onClickedSaveAs();
-    engine()->clearPosted();
+    startSaving(widget);
     QSignalSpy closed(&widget, &EventRecordvideoWidget::signalClosePlayingOk);
     reply(playbackReply(LOT_PlayBack_Stop, 0, kDevice, kChannel, windowOf(widget)));
     QCOMPARE(closed.count(), 1);
