@@ -264,9 +264,11 @@ void MainWindow::buildLayout()
 
 void MainWindow::showMainWidget()
 {
-    initFilePaths();
     // The alarm pop-up's live area comes from the live-view library, which the core cannot link.
+    // Registered first: the pop-up is built with the alarm linkage in initFilePaths(), and one
+    // built before would have no live area at all, only its grey background.
     PushLiveAreaAdapter::registerPushLiveArea();
+    initFilePaths();
 
     GlobalDataCenter *settings = GlobalDataCenter::instance();
     int layoutKind = 0;

@@ -15,7 +15,10 @@
 #include "EventDealwithMainWidget.h"
 #include "HomeWidget.h"
 #include "Managers/LiveScreenManager.h"
+#include "Managers/EventPlanManage.h"
 #include "Managers/MessageCenter.h"
+#include "Managers/PushLiveArea.h"
+#include "Managers/PushVideoWindow.h"
 #include "NSplashscreen.h"
 #include "PlanConfigWidget.h"
 #include "ProFileWidget.h"
@@ -142,6 +145,7 @@ private slots:
     void monitorSetUp();
     void watchedKeys();
     void servicesStarted();
+    void alarmPopUpHasItsLiveArea();
     void splashPicture_data();
     void splashPicture();
     void splashBar_data();
@@ -434,6 +438,19 @@ void StartupSequenceTest::servicesStarted()
     QVERIFY(MessageCenter::instance()->isTimerActive());
     QCOMPARE(CCommon::instance()->GetPlanViewName(7), QStringLiteral("Gate"));
     QVERIFY(ClearLogs::existing());
+}
+
+void StartupSequenceTest::alarmPopUpHasItsLiveArea()
+{
+    // A pop-up made by the linkage at start-up, before any factory was known.
+    EventPlanManage::destroyInstance();
+    PushLiveArea::setFactory({});
+    start();
+    PushVideoWindow *popUp = EventPlanManage::instance()->pushWindow();
+    QVERIFY(popUp);
+    QVERIFY(popUp->liveArea());
+    QVERIFY(popUp->liveArea()->widget());
+    QCOMPARE(popUp->liveArea()->widget()->parentWidget(), popUp);
 }
 
 void StartupSequenceTest::splashPicture_data()
