@@ -222,7 +222,7 @@ private slots:
         PlanViewCardWidget page;
         QCOMPARE(cardNames(page), QStringList({"1 Shown", "2 Hidden"}));
         QCOMPARE(page.cards().at(0)->enableBox()->isChecked(), true);
-        QCOMPARE(page.cards().at(0)->enableBox()->text(), QStringLiteral("Enable"));
+        QCOMPARE(page.cards().at(0)->enableBox()->text(), QStringLiteral("Enabled"));
         QCOMPARE(page.cards().at(1)->enableBox()->isChecked(), false);
         QCOMPARE(page.cards().at(1)->enableBox()->text(), QStringLiteral("Disenable"));
         QCOMPARE(states.count(), 1);
@@ -238,6 +238,9 @@ private slots:
         added->enableBox()->setChecked(false);
         QCOMPARE(added->enableBox()->text(), QStringLiteral("Disenable"));
         QCOMPARE(states.last(), QVariantList({3, 0}));
+        added->enableBox()->setChecked(true);
+        QCOMPARE(added->enableBox()->text(), QStringLiteral("Enable"));
+        QCOMPARE(states.last(), QVariantList({3, 2}));
     }
 
     void cardActions()

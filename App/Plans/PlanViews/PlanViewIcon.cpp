@@ -105,8 +105,8 @@ void PlanViewIcon::setName(const QString &name)
 
 void PlanViewIcon::setEnableState(bool enabled)
 {
+    // Only a change of the box writes its caption: an enabled card keeps "Enabled".
     m_enableBox->setChecked(enabled);
-    setCaption(m_enableBox->checkState());
 }
 
 void PlanViewIcon::modifySlot()
@@ -124,16 +124,11 @@ void PlanViewIcon::delSlot()
 
 void PlanViewIcon::stateChangedSlot(int state)
 {
-    setCaption(state);
-    emit planviewCheckStateSignal(m_planViewId, state);
-}
-
-void PlanViewIcon::setCaption(int state)
-{
     if (state == Qt::Unchecked)
         m_enableBox->setText(tr("Disenable"));
     else if (state == Qt::Checked)
         m_enableBox->setText(tr("Enable"));
+    emit planviewCheckStateSignal(m_planViewId, state);
 }
 
 void PlanViewIcon::mousePressEvent(QMouseEvent *event)

@@ -51,8 +51,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
-    void setCaption(int state);
-
     int m_kind = 0;
     int m_planViewId = 0;
     QFont m_font;
