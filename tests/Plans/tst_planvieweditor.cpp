@@ -125,6 +125,7 @@ private slots:
     void init()
     {
         clearStores();
+        CCommon::instance()->SetPlanViewConfigOpen(false);
         {
             storetest::RawFile raw(walltest::file());
             raw.exec(QStringLiteral("delete from virtualScreen"));
@@ -543,6 +544,19 @@ private slots:
         QCOMPARE(saved.name, name);
         QCOMPARE(planViewRows().size(), 1);
         QCOMPARE(bindRows(1).size(), shown.size());
+    }
+
+    void planViewDeletedWhileEdited()
+    {
+        storePlanView(planView(1, QStringLiteral("Gate"), 4), {{1, kGate, 1}});
+        PlanViewSetWidget &editor = *m_editor;
+        QVERIFY(editor.loadPlanViewForModify(1));
+        CCommon::instance()->DeletePlanView(1);
+        editor.rightPane()->saveButton()->click();
+        QCOMPARE(m_messages->lines, QStringList({"The planview could not be saved!|400|"}));
+        QCOMPARE(planViewRows(), QStringList({"1 Gate 4 tv0 c0"}));
+        QCOMPARE(logRows(), QStringList());
+        QVERIFY(!editor.isIdle());
     }
 
     void unknownPlanViewLoadsNothing()

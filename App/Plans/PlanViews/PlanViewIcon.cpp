@@ -18,12 +18,12 @@ const char *const kEnableStyle =
     "QCheckBox::indicator:unchecked{image:url(:/common/checkbox);}"
     "QCheckBox::indicator:checked{image:url(:/common/checkbox_checked);}";
 
-QString buttonStyle(const char *picture)
-{
-    return QStringLiteral("QPushButton{border:none;image:url(:/planConfig/%1);}"
-                          "QPushButton:hover{image:url(:/planConfig/%1_hover);}")
-        .arg(QLatin1String(picture));
-}
+const char *const kModifyStyle =
+    "QPushButton{border:none;image:url(:/planConfig/modify);}"
+    "QPushButton:hover{image:url(:/planConfig/modify_hover);}";
+const char *const kDeleteStyle =
+    "QPushButton{border:none;image:url(:/planConfig/del);}"
+    "QPushButton:hover{image:url(:/planConfig/del_hover);}";
 
 } // namespace
 
@@ -53,10 +53,10 @@ PlanViewIcon::PlanViewIcon(QWidget *parent, int planviewId, const QString &name)
     m_enableBox->setStyleSheet(QLatin1String(kEnableStyle));
     m_enableBox->setChecked(true);
     m_modifyButton->setFixedSize(21, 14);
-    m_modifyButton->setStyleSheet(buttonStyle("modify"));
+    m_modifyButton->setStyleSheet(QLatin1String(kModifyStyle));
     m_modifyButton->setToolTip(tr("Modify"));
     m_deleteButton->setFixedSize(21, 14);
-    m_deleteButton->setStyleSheet(buttonStyle("del"));
+    m_deleteButton->setStyleSheet(QLatin1String(kDeleteStyle));
     m_deleteButton->setToolTip(tr("Delete"));
     m_bottomRow->setSpacing(2);
     m_bottomRow->addWidget(m_enableBox);

@@ -345,10 +345,13 @@ void PlanViewSetWidget::saveModifyPlanviewSlot(int planviewId)
     QList<int> intervals;
     if (!checkNameAndBindings(name, nameTaken, &n, &bindings, &intervals))
         return;
-    plans::writePlanConfigLog(tr("User %1 modify the planview config(%2)!"), name);
-
     PlanViewDBInfo view;
     facade->GetPlanView(planviewId, view);
+    // A plan view another page deleted meanwhile is not written back.
+    if (!finishWrite(view.planviewId == planviewId))
+        return;
+    plans::writePlanConfigLog(tr("User %1 modify the planview config(%2)!"), name);
+
     view.name = name;
     view.wndNum = n;
     view.demo = m_right->memoText();
