@@ -122,4 +122,34 @@ inline bool screenShowsFrame(PlayVideoWidget *surface, const QRect &region, doub
     return false;
 }
 
+// A camera's streams in the site config: 320 x 180 H.264 at 25 frames, main and sub.
+inline QByteArray smallStreamsJson()
+{
+    return ",\"streams\":[{\"channel\":-1,\"stream\":0,\"codec\":\"h264\",\"width\":320,"
+           "\"height\":180,\"fps\":25},{\"channel\":-1,\"stream\":1,\"codec\":\"h264\","
+           "\"width\":320,\"height\":180,\"fps\":25}]";
+}
+
+// The surface's part of a host widget as the host draws it (offscreen too) matches the frame
+// the player decoded last; compared while no newer frame came.
+inline bool hostShowsFrame(QWidget *host, PlayVideoWidget *surface, double *difference)
+{
+    *difference = 255;
+    for (int attempt = 0; attempt < 250; ++attempt) {
+        QTest::qWait(20);
+        const nativewindow::FramePtr before = surface->convertedFrame();
+        if (!before)
+            continue;
+        const QRect area(surface->mapTo(host, QPoint(0, 0)), surface->size());
+        const QImage shown = host->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+        if (surface->convertedFrame() != before)
+            continue;
+        const QImage frame = nativewindow::toImage(*before, surface->size());
+        *difference = std::min(*difference, meanDifference(shown, frame));
+        if (*difference < 8 && greySpread(shown) > 40)
+            return true;
+    }
+    return false;
+}
+
 } // namespace liveviewtest

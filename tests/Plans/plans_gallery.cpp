@@ -4,6 +4,9 @@
 // wizard's scenes: stepbar, sources, linkage, pushes.
 // Also: tasks (a virtual screen's task grid with three days, its plan-view combo open) and
 // windows (the plan-view table at nine windows with two windows bound to demo cameras).
+// Also, over a copy of the demo's run folder given as the second argument (devsim running):
+// cards (the plan-view card page) and editor (the plan-view editor with "Demo" loaded and
+// "Preview" ticked, once the demo devices are online).
 #include "Editors/AlarmParameterList.h"
 #include "Editors/AlarmSubscribeSet.h"
 #include "Editors/DisarmSetBar.h"
@@ -19,6 +22,17 @@
 #include "Managers/CDevManager.h"
 #include "VideoWallBlocks/TaskPlanFile.h"
 #include "WizardGallery.h"
+#include "CCommon.h"
+#include "PlanViews/PlanViewBar.h"
+#include "PlanViews/PlanViewCardWidget.h"
+#include "PlanViews/PlanViewSetLeft.h"
+#include "PlanViews/PlanViewSetWidget.h"
+#include "RegistryTestSupport.h"
+#include <QCheckBox>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
 
 #include <QApplication>
 #include <QComboBox>
@@ -154,6 +168,64 @@ void showWindowTable()
     table->show();
 }
 
+// The run folder's stores, settings and theme copied into the working folder.
+void copyRunFolder(const QString &folder)
+{
+    QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString source = files.next();
+        const QString relative = QDir(folder).relativeFilePath(source);
+        if (relative.endsWith(QLatin1String(".log")))
+            continue;
+        QDir().mkpath(QFileInfo(relative).path());
+        QFile::copy(source, relative);
+    }
+}
+
+void showPlanViewCards()
+{
+    CCommon::instance()->LoadPlanViews();
+    auto *page = new PlanViewCardWidget;
+    page->setWindowTitle(QStringLiteral("View Plan"));
+    page->resize(1024, 500);
+    page->move(20, 20);
+    page->show();
+}
+
+void showPlanViewEditor()
+{
+    registrytest::installRealEngine();
+    CCommon *facade = CCommon::instance();
+    facade->SetCurrentUser(QStringLiteral("operator"), QByteArray(), 0xFFFF);
+    facade->StartNoticeTimer();
+    facade->LoadPlanViews();
+    CDevManager::instance()->SlotLoginTimer();
+    auto *editor = new PlanViewSetWidget;
+    editor->setWindowTitle(QStringLiteral("View Plan"));
+    editor->resize(1024, 640);
+    editor->move(20, 20);
+    editor->show();
+    // The preview starts once the demo devices answer, or after ten seconds.
+    auto *wait = new QTimer(editor);
+    auto *since = new QElapsedTimer;
+    since->start();
+    QObject::connect(wait, &QTimer::timeout, editor, [=] {
+        QMap<int, DeviceInfo> devices;
+        CDevManager::instance()->getDeviceMap(devices);
+        bool online = !devices.isEmpty();
+        for (auto it = devices.cbegin(); it != devices.cend(); ++it)
+            online = online && CDevManager::instance()->isDeviceOnline(it.key());
+        if (!online && since->elapsed() < 10000)
+            return;
+        wait->stop();
+        delete since;
+        editor->loadPlanViewForModify(1);
+        editor->leftPane()->bar()->previewBox()->setChecked(true);
+        CCommon::instance()->onPreviewTimer();
+    });
+    wait->start(200);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -173,6 +245,14 @@ int main(int argc, char **argv)
         showTaskGrid();
     else if (scene == QLatin1String("windows"))
         showWindowTable();
+    else if (scene == QLatin1String("cards") || scene == QLatin1String("editor")) {
+        if (argc > 2)
+            copyRunFolder(QString::fromLocal8Bit(argv[2]));
+        if (scene == QLatin1String("cards"))
+            showPlanViewCards();
+        else
+            showPlanViewEditor();
+    }
     else
         showBars();
     return app.exec();

@@ -3,6 +3,7 @@
 #include "Database/StoreCommon.h"
 
 #include <QDebug>
+#include <QSqlError>
 #include <QSqlQuery>
 
 using store::intAt;
@@ -106,6 +107,31 @@ void PlanViewDatabase::createTables()
         where("createTables"));
 }
 
+bool PlanViewDatabase::beginTransaction()
+{
+    if (!store::isOpen(m_db))
+        return false;
+    if (m_db.transaction())
+        return true;
+    store::logError(where("beginTransaction"), m_db.lastError().text());
+    return false;
+}
+
+bool PlanViewDatabase::commitTransaction()
+{
+    if (!store::isOpen(m_db))
+        return false;
+    if (m_db.commit())
+        return true;
+    store::logError(where("commitTransaction"), m_db.lastError().text());
+    return false;
+}
+
+bool PlanViewDatabase::rollbackTransaction()
+{
+    return store::isOpen(m_db) && m_db.rollback();
+}
+
 // ---- Plan views
 
 bool PlanViewDatabase::addPlanView(const PlanViewDBInfo &view)
@@ -118,9 +144,9 @@ bool PlanViewDatabase::addPlanView(const PlanViewDBInfo &view)
         where("addPlanView"));
 }
 
-void PlanViewDatabase::modifyPlanView(int planviewId, const PlanViewDBInfo &view)
+bool PlanViewDatabase::modifyPlanView(int planviewId, const PlanViewDBInfo &view)
 {
-    store::run(m_db,
+    return store::run(m_db,
         QStringLiteral("update PlanViewTable set planviewId=?,name=?,wndNum=?,switch=?,demo=?,"
             "cuspid=?,tvSN=? where planviewId=?"),
         {view.planviewId, view.name, view.wndNum, view.switchState, view.demo, view.cuspid,
@@ -128,9 +154,9 @@ void PlanViewDatabase::modifyPlanView(int planviewId, const PlanViewDBInfo &view
         where("modifyPlanView"));
 }
 
-void PlanViewDatabase::delPlanView(int planviewId)
+bool PlanViewDatabase::delPlanView(int planviewId)
 {
-    store::run(m_db, QStringLiteral("delete from PlanViewTable where planviewId=?"), {planviewId},
+    return store::run(m_db, QStringLiteral("delete from PlanViewTable where planviewId=?"), {planviewId},
         where("delPlanView"));
 }
 
@@ -194,9 +220,9 @@ void PlanViewDatabase::getChannelBinds(int planViewId, QList<ChannelBindDBInfo> 
     }
 }
 
-void PlanViewDatabase::delChannelBindByPlanviewId(int planViewId)
+bool PlanViewDatabase::delChannelBindByPlanviewId(int planViewId)
 {
-    store::run(m_db, QStringLiteral("delete from ChannelBindTable where planViewId=?"),
+    return store::run(m_db, QStringLiteral("delete from ChannelBindTable where planViewId=?"),
         {planViewId}, where("delChannelBindByPlanviewId"));
 }
 
@@ -208,19 +234,17 @@ void PlanViewDatabase::delChannelBindByDeviceId(int deviceId)
 
 // ---- Video-wall screens
 
-void PlanViewDatabase::addPlanViewTvScreen(const PlanViewScreenDBInfo &screen)
+bool PlanViewDatabase::addPlanViewTvScreen(const PlanViewScreenDBInfo &screen)
 {
     if (!store::isOpen(m_db))
-        return;
+        return false;
     const SqlFilter conditions = screenFilter(screen);
     const bool exists = !conditions.isEmpty()
         && store::hasRow(m_db, QStringLiteral("select * from PlanViewScreenTable")
                 + conditions.clause(), conditions.values(), where("addPlanViewTvScreen"));
-    if (exists) {
-        modifyPlanViewTvScreen(screen, screen);
-        return;
-    }
-    store::run(m_db,
+    if (exists)
+        return modifyPlanViewTvScreen(screen, screen);
+    return store::run(m_db,
         QStringLiteral("insert into PlanViewScreenTable (planViewId,tvSN,vscreenId,wndNum,row,"
             "col,cuspid) values (?,?,?,?,?,?,?)"),
         {screen.planViewId, screen.tvSN, screen.vscreenId, screen.wndNum, screen.row,
@@ -252,34 +276,34 @@ void PlanViewDatabase::getPlanViewTvScreen(PlanViewScreenDBInfo &screen, int pla
         fillScreen(query, screen);
 }
 
-void PlanViewDatabase::modifyPlanViewTvScreen(const PlanViewScreenDBInfo &filter,
+bool PlanViewDatabase::modifyPlanViewTvScreen(const PlanViewScreenDBInfo &filter,
     const PlanViewScreenDBInfo &values)
 {
     const SqlFilter conditions = screenFilter(filter);
     if (!store::isOpen(m_db) || refuseUnbounded(conditions, "modifyPlanViewTvScreen"))
-        return;
-    store::run(m_db,
+        return false;
+    return store::run(m_db,
         QStringLiteral("update PlanViewScreenTable set wndNum=?,row=?,col=?,cuspid=?")
             + conditions.clause(),
         QVariantList{values.wndNum, values.row, values.col, values.cuspid} + conditions.values(),
         where("modifyPlanViewTvScreen"));
 }
 
-void PlanViewDatabase::deletePlanViewTvScreen(const PlanViewScreenDBInfo &filter)
+bool PlanViewDatabase::deletePlanViewTvScreen(const PlanViewScreenDBInfo &filter)
 {
     SqlFilter conditions;
     conditions.addPositive(QStringLiteral("id=?"), filter.id);
     conditions.addPositive(QStringLiteral("planViewId=?"), filter.planViewId);
     conditions.addPositive(QStringLiteral("tvSN=?"), filter.tvSN);
     if (!store::isOpen(m_db) || refuseUnbounded(conditions, "deletePlanViewTvScreen"))
-        return;
-    store::deleteRows(m_db, kScreenTable, conditions, where("deletePlanViewTvScreen"));
+        return false;
+    return store::deleteRows(m_db, kScreenTable, conditions, where("deletePlanViewTvScreen"));
 }
 
-void PlanViewDatabase::delPlanViewTvScreenByPlanviewId(int planViewId)
+bool PlanViewDatabase::delPlanViewTvScreenByPlanviewId(int planViewId)
 {
     if (!store::isOpen(m_db))
-        return;
-    store::run(m_db, QStringLiteral("delete from PlanViewScreenTable where planViewId=?"),
+        return false;
+    return store::run(m_db, QStringLiteral("delete from PlanViewScreenTable where planViewId=?"),
         {planViewId}, where("delPlanViewTvScreenByPlanviewId"));
 }

@@ -26,10 +26,16 @@ public:
     bool openDatabase();
     void createTables();
 
-    // Whether the row was written.
+    // One transaction on the shared connection, so a series of writes lands whole or not at
+    // all; false when the connection is closed or the driver refuses.
+    bool beginTransaction();
+    bool commitTransaction();
+    bool rollbackTransaction();
+
+    // Each write answers whether it was made.
     bool addPlanView(const PlanViewDBInfo &view);
-    void modifyPlanView(int planviewId, const PlanViewDBInfo &view);
-    void delPlanView(int planviewId);
+    bool modifyPlanView(int planviewId, const PlanViewDBInfo &view);
+    bool delPlanView(int planviewId);
     // Number 0 or less: every plan view.
     void getPlanViews(int planviewId, QList<PlanViewDBInfo> &views);
     void getPlanViewById(PlanViewDBInfo &view, int planviewId);
@@ -37,21 +43,21 @@ public:
     bool addChannelBind(const ChannelBindDBInfo &bind);
     // Number 0 or less: every binding; ordered by window.
     void getChannelBinds(int planViewId, QList<ChannelBindDBInfo> &binds);
-    void delChannelBindByPlanviewId(int planViewId);
+    bool delChannelBindByPlanviewId(int planViewId);
     void delChannelBindByDeviceId(int deviceId);
 
     // Inserts the screen row, or updates the one that exists for its plan view, wall and
     // screen.
-    void addPlanViewTvScreen(const PlanViewScreenDBInfo &screen);
+    bool addPlanViewTvScreen(const PlanViewScreenDBInfo &screen);
     // The caller releases a returned array with delete[].
     void getPlanViewTvScreen(const PlanViewScreenDBInfo &filter, PlanViewScreenDBInfo **rows,
         int *count);
     void getPlanViewTvScreen(PlanViewScreenDBInfo &screen, int planViewId, int tvSN,
         int vscreenId);
-    void modifyPlanViewTvScreen(const PlanViewScreenDBInfo &filter,
+    bool modifyPlanViewTvScreen(const PlanViewScreenDBInfo &filter,
         const PlanViewScreenDBInfo &values);
-    void deletePlanViewTvScreen(const PlanViewScreenDBInfo &filter);
-    void delPlanViewTvScreenByPlanviewId(int planViewId);
+    bool deletePlanViewTvScreen(const PlanViewScreenDBInfo &filter);
+    bool delPlanViewTvScreenByPlanviewId(int planViewId);
 
 private:
     QSqlDatabase m_db;

@@ -183,6 +183,21 @@ int SqlWndSplitDatabase::getWndSplitDetails(const WndSplit &filter, WndSplitDeta
         store::NoteNothing);
 }
 
+WndSplit SqlWndSplitDatabase::firstSplitOf(int pid)
+{
+    WndSplit split;
+    if (pid <= 0)
+        return split;
+    WndSplit filter;
+    filter.pid = pid;
+    WndSplit *rows = nullptr;
+    int count = 0;
+    if (getWndSplits(filter, &rows, &count) > 0)
+        split = rows[0];
+    freeWndSplits(rows, count);
+    return split;
+}
+
 int SqlWndSplitDatabase::getWndSplits(const WndSplit &filter, WndSplit **rows, int *count)
 {
     if (!rows || !count || *rows || !store::isOpen(m_db))

@@ -32,6 +32,8 @@ public:
     int getWndSplits(const WndSplit &filter, WndSplit **rows, int *count);
     int getWndSplitDetails(const WndSplit &filter, WndSplitDetail **rows, int *count);
     static void freeWndSplits(WndSplit *rows, int count);
+    // The first split of a pid with its cells; an all-zero split when the store has none.
+    WndSplit firstSplitOf(int pid);
 
     // The editor's save as one transaction: both tables emptied, every cell and split written;
     // any failure leaves the store as it was.
