@@ -249,3 +249,75 @@ inline int storeNamedPlan(const QString &name, int level, int active, int way,
 }
 
 } // namespace pagestest
+
+#include "EnableRatingWidget.h"
+#include "Editors/DisarmSetBar.h"
+#include "Editors/DisarmSetWidget.h"
+#include "Editors/HaveChosenPointTable.h"
+#include "Editors/LinkageSetTable.h"
+#include "Editors/LinkageSetTableWidget.h"
+#include "Editors/PointTable.h"
+#include "LinkageSetWidget.h"
+#include "PlanEventSelectWidget.h"
+#include "PlanEventWidget.h"
+#include "PlanNavigationWidget.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QStackedWidget>
+
+namespace pagestest {
+
+// Chooses the category entry of that index, then the type entry of that code.
+inline bool chooseType(PlanEventSelectWidget *page, int categoryIndex, int type)
+{
+    page->categoryCombo()->setCurrentIndex(categoryIndex);
+    const int entry = page->typeCombo()->findData(type);
+    if (entry <= 0)
+        return false;
+    page->typeCombo()->setCurrentIndex(entry);
+    return true;
+}
+
+inline QList<int> chosenKeys(PlanEventSelectWidget *page)
+{
+    return wizardtables::columnKeys(page->chosenTable()->table(), 1);
+}
+
+inline QList<int> linkKeys(LinkageSetWidget *page)
+{
+    return wizardtables::columnKeys(page->linkTable()->table(), 0);
+}
+
+inline QList<bool> recordTicks(LinkageSetWidget *page)
+{
+    QList<bool> ticks;
+    const QTableWidget *table = page->linkTable()->table();
+    for (int row = 0; row < table->rowCount(); ++row)
+        ticks << (table->item(row, 2)->checkState() == Qt::Checked);
+    return ticks;
+}
+
+inline void setRecord(LinkageSetWidget *page, int row, bool on)
+{
+    page->linkTable()->table()->item(row, 2)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+}
+
+// The week as the editor shows it: 672 bytes, 0xAF armed.
+inline QByteArray shownSchedule(DisarmSetWidget *editor)
+{
+    WeekSchedule week;
+    for (int day = 1; day <= WeekSchedule::kDays; ++day) {
+        int cells[DisarmSetBarBack::kCells];
+        editor->row(day)->getCells(cells);
+        week.setDayCells(day, cells);
+    }
+    return week.toByteArray();
+}
+
+inline int currentStep(PlanEventWidget &wizard)
+{
+    return wizard.navigator()->pages()->currentIndex();
+}
+
+} // namespace pagestest
