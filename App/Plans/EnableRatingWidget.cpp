@@ -31,6 +31,10 @@ EnableRatingWidget::EnableRatingWidget(QWidget *parent)
     m_level->addItems({tr("Alarm"), tr("Important"), tr("Normal"), tr("Notification")});
     m_enable->setFixedSize(90, 25);
     m_enable->setStyleSheet(planpages::checkBoxStyle());
+    // The box's own style sheet stops the wizard's face from reaching it.
+    QFont face = m_enable->font();
+    face.setPixelSize(12);
+    m_enable->setFont(face);
 
     auto *levelRow = new QHBoxLayout;
     levelRow->addWidget(m_level);

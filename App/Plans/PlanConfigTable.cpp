@@ -48,6 +48,7 @@ void PlanConfigTable::init()
     setColumnCount(6);
     setAlternatingRowColors(true);
     setTextElideMode(Qt::ElideLeft);
+    setWordWrap(false);
 
     m_header = new NHeaderView(Qt::Horizontal, this);
     m_header->setSectionCheckable(CheckColumn, true);

@@ -35,6 +35,10 @@ PlanEventWidget::PlanEventWidget(QWidget *parent)
     , m_description(new QLineEdit(this))
     , m_navigator(new PlanNavigationWidget(this))
 {
+    QFont face = font();
+    face.setPixelSize(12);
+    face.setFamily(QString::fromUtf8("微软雅黑"));
+    setFont(face);
     m_caption->setFixedSize(100, 20);
     m_caption->setStyleSheet(QStringLiteral(
         "color:#373738;background-color:#c0e7ff;border-style:solid;border-left-width:2px;"

@@ -4,6 +4,9 @@
 // wizard's scenes: stepbar, sources, linkage, pushes.
 // Also: tasks (a virtual screen's task grid with three days, its plan-view combo open) and
 // windows (the plan-view table at nine windows with two windows bound to demo cameras).
+// Over a copy of a demo run folder (plans_gallery SCENE FOLDER): planlist (the event plans),
+// eventplan1, eventplan2, eventplan2tv, eventplan3 (the wizard's steps for "Gate motion") and
+// eventplanname (its empty-name message).
 #include "Editors/AlarmParameterList.h"
 #include "Editors/AlarmSubscribeSet.h"
 #include "Editors/DisarmSetBar.h"
@@ -19,6 +22,7 @@
 #include "Managers/CDevManager.h"
 #include "VideoWallBlocks/TaskPlanFile.h"
 #include "WizardGallery.h"
+#include "EventPlanGallery.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -165,6 +169,9 @@ int main(int argc, char **argv)
     QTemporaryDir folder;
     QDir::setCurrent(folder.path());
     const QString scene = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("bars");
+    // The event-plan scenes take a prepared demo run folder as second argument.
+    if (eventplangallery::show(scene, argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString()))
+        return app.exec();
     if (wizardgallery::show(scene))
         return app.exec();
     if (scene == QLatin1String("subscribe"))

@@ -411,7 +411,8 @@ private slots:
         QWidget host;
         auto *steps = new PlanEventNavigation(&host);
         QCOMPARE(steps->stepButton(0)->text(), QStringLiteral("Alarm Sources"));
-        QCOMPARE(steps->stepButton(2)->text(), QStringLiteral("Schedule&Ratings"));
+        // The "&" shows as written, not as a shortcut mark.
+        QCOMPARE(steps->stepButton(2)->text(), QStringLiteral("Schedule&&Ratings"));
         QVERIFY(steps->stepButton(0)->styleSheet().contains(QLatin1String("#429be8")));
         steps->hideSteps();
         steps->setStepText(0, QStringLiteral("Screens"));
@@ -426,6 +427,9 @@ private slots:
             QVERIFY(!button->styleSheet().contains(QLatin1String("#429be8")));
         }
         QCOMPARE(shown, (QStringList{QStringLiteral("Screens"), QStringLiteral("Decoders")}));
+        steps->setStepText(2, QStringLiteral("Save & close"));
+        QVERIFY(steps->stepButton(2)->isVisible());
+        QCOMPARE(steps->stepButton(2)->text(), QStringLiteral("Save && close"));
         steps->activateSecondStep();
         QVERIFY(steps->stepButton(1)->styleSheet().contains(QLatin1String("#429be8")));
         QVERIFY(!steps->stepButton(0)->styleSheet().contains(QLatin1String("#429be8")));

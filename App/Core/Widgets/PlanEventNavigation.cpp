@@ -13,6 +13,12 @@ const char kIdleStyle[] =
     "QPushButton{background-color:#f1f8fb;color:#323535;border-style:hidden;"
     "border-right-style:solid;border-right-width:1px;border-right-color:rgb(218,226,231);}";
 
+// A button reads "&" as the mark of its shortcut letter; step texts show it as written.
+QString shownText(QString text)
+{
+    return text.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
 } // namespace
 
 PlanEventNavigation::PlanEventNavigation(QWidget *parent)
@@ -23,7 +29,7 @@ PlanEventNavigation::PlanEventNavigation(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     for (const QString &text : {tr("Alarm Sources"), tr("Alarm Link"), tr("Schedule&Ratings")}) {
-        auto *button = new QPushButton(text, this);
+        auto *button = new QPushButton(shownText(text), this);
         button->setFixedHeight(40);
         button->setFocusPolicy(Qt::NoFocus);
         layout->addWidget(button);
@@ -67,7 +73,7 @@ void PlanEventNavigation::setStepText(int step, const QString &text)
     QPushButton *button = m_steps.value(step);
     if (!button)
         return;
-    button->setText(text);
+    button->setText(shownText(text));
     button->show();
 }
 
