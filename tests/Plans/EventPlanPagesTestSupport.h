@@ -101,6 +101,16 @@ inline void tearDownSite()
     wizardtest::tearDownSite();
 }
 
+// A fresh plan store at that edit mode, an empty operation log, the smart families off.
+inline void freshCase(int editMode)
+{
+    wizardtest::freshPlans();
+    EventPlanManage::instance()->setEditMode(editMode);
+    SqlLogDatabase::release();
+    QFile::remove(QLatin1String(SqlLogDatabase::kFileName));
+    setSmart(0);
+}
+
 // "type|user|text" per operation-log row, oldest first.
 inline QStringList logRows()
 {

@@ -50,12 +50,7 @@ class EventPlanPagesListTest : public QObject
 private slots:
     void initTestCase() { buildSite(); }
     void cleanupTestCase() { tearDownSite(); }
-    void init()
-    {
-        wizardtest::freshPlans();
-        QFile::remove(QLatin1String(SqlLogDatabase::kFileName));
-        SqlLogDatabase::release();
-    }
+    void init() { freshCase(0); }
 
     void rowsShowLevelsAndSwitches_data()
     {

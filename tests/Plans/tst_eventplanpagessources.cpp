@@ -67,12 +67,7 @@ class EventPlanPagesSourcesTest : public QObject
 private slots:
     void initTestCase() { buildSite(); }
     void cleanupTestCase() { tearDownSite(); }
-    void init()
-    {
-        wizardtest::freshPlans();
-        EventPlanManage::instance()->setEditMode(1);
-        setSmart(0);
-    }
+    void init() { freshCase(1); }
     void cleanup() { planstest::runDeferredDeletes(); }
 
     void categoriesFollowTheSmartSwitch_data()

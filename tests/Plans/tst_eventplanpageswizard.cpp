@@ -64,23 +64,6 @@ void runAdd(PlanEventWidget &wizard)
     rating->confirmButton()->click();
 }
 
-QByteArray storedSchedule(int id)
-{
-    QByteArray bytes;
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("t"));
-    {
-        db.setDatabaseName(QLatin1String(EventPlanManage::kFileName));
-        db.open();
-        QSqlQuery query(QStringLiteral("select Time from EventPlan where ID=%1").arg(id), db);
-        if (query.next())
-            bytes = query.value(0).toByteArray();
-        db.close();
-    }
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("t"));
-    return bytes;
-}
-
 } // namespace
 
 class EventPlanPagesWizardTest : public QObject
@@ -90,14 +73,7 @@ class EventPlanPagesWizardTest : public QObject
 private slots:
     void initTestCase() { buildSite(); }
     void cleanupTestCase() { tearDownSite(); }
-    void init()
-    {
-        wizardtest::freshPlans();
-        EventPlanManage::instance()->setEditMode(1);
-        SqlLogDatabase::release();
-        QFile::remove(QLatin1String(SqlLogDatabase::kFileName));
-        setSmart(0);
-    }
+    void init() { freshCase(1); }
 
     void opensANewPlan()
     {
@@ -126,7 +102,8 @@ private slots:
         QCOMPARE(planRows(QStringLiteral("select Name, AlarmType, Level, Active from EventPlan "
                                          "where ID=50004")),
                  QStringList{QStringLiteral("Null Name-50004 3 1 1")});
-        QCOMPARE(storedSchedule(50004), tuesdayMorningOff());
+        QCOMPARE(planRows(QStringLiteral("select hex(Time) from EventPlan where ID=50004")),
+                 QStringList{QString::fromLatin1(tuesdayMorningOff().toHex().toUpper())});
         QCOMPARE(planRows(QStringLiteral("select ChannelId, AlarmType from EPChannel "
                                          "where parentSN=50004 order by ID")),
                  (QStringList{QStringLiteral("%1 3").arg(camera(kYard, 1)),
