@@ -4,13 +4,18 @@
 
 #include "EventPlanPagesTestSupport.h"
 #include "KitTest.h"
+#include "EventPlanHost.h"
 #include "PlanConfigTable.h"
+#include "PlanEventWidget.h"
+#include "PlansTestSupport.h"
 #include "SwitchButton.h"
 #include "Widgets/CheckBox.h"
 #include "Widgets/NHeaderView.h"
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 
 using namespace pagestest;
@@ -244,6 +249,40 @@ private slots:
         for (int column = 0; column < 6; ++column)
             widths << table.columnWidth(column);
         QCOMPARE(widths, (QList<int>{100, 100, 200, 100, 200, 200}));
+    }
+
+    void hostOpensAndDropsTheWizard()
+    {
+        Answers answers;
+        const int id = storeNamedPlan(QStringLiteral("Hosted"), 1, 1, 1);
+        EventPlanHost host;
+        host.newPlanButton()->click();
+        QPointer<PlanEventWidget> wizard = host.wizard();
+        QVERIFY(wizard);
+        QVERIFY(CCommon::instance()->IsPlanEventConfigOpen());
+        QCOMPARE(wizard->nameEdit()->text(), QStringLiteral("Null Name-%1").arg(id + 1));
+        answers.queued << NMessageBox::Yes;
+        wizard->navigator()->sourcePage()->cancelButton()->click();
+        // Still inside its own signal, the wizard goes only once control is back.
+        QVERIFY(wizard);
+        QVERIFY(!host.wizard());
+        planstest::runDeferredDeletes();
+        QVERIFY(!wizard);
+        QVERIFY(!CCommon::instance()->IsPlanEventConfigOpen());
+
+        QVERIFY(wizardtest::clickRowButton(host.planList(), 0, PlanConfigTable::OperateColumn,
+                                           QStringLiteral("modify")));
+        QVERIFY(host.wizard());
+        QCOMPARE(host.wizard()->nameEdit()->text(), QStringLiteral("Hosted"));
+        host.wizard()->nameEdit()->setText(QStringLiteral("Hosted again"));
+        PlanNavigationWidget *nav = host.wizard()->navigator();
+        nav->sourcePage()->nextButton()->click();
+        nav->linkagePage()->nextButton()->click();
+        nav->ratingPage()->confirmButton()->click();
+        planstest::runDeferredDeletes();
+        QVERIFY(!host.wizard());
+        QCOMPARE(host.planList()->item(0, PlanConfigTable::NameColumn)->text(),
+                 QStringLiteral("Hosted again"));
     }
 
     void badStoredRowsShowWithoutHarm()
