@@ -1,7 +1,11 @@
 #include "PlanConfigWidget.h"
 
+#include "EventPlanHost.h"
+
 PlanConfigWidget::PlanConfigWidget(QWidget *parent) : ModulePage(tr("Plan Config"), parent)
-{}
+{
+    setContent(new EventPlanHost(this));
+}
 
 void PlanConfigWidget::refreshCurrentPage()
 {

@@ -395,6 +395,50 @@ bool seedDemoEventPlans(QString *error)
     return true;
 }
 
+// The plan "Lobby video block", switched off: a blocked lobby camera in office hours is of
+// the Normal level and pops up the gate camera. The plan list shows it beside the others.
+bool seedSwitchedOffPlan(QString *error)
+{
+    const int lobby = seededDeviceId(QStringLiteral("cam-lobby"));
+    const int gate = seededDeviceId(QStringLiteral("cam-gate"));
+    if (lobby == 0 || gate == 0) {
+        *error = QStringLiteral("the plan \"Lobby video block\" needs cam-lobby and cam-gate");
+        return false;
+    }
+    EventPlanManage *plans = EventPlanManage::instance();
+    plans->resetCurrentPlan();
+    const int id = plans->currentPlanId();
+    EventPlanInfo plan;
+    plans->getCurrentPlan(plan);
+    store::setFieldText(plan.name, QStringLiteral("Lobby video block"));
+    store::setFieldText(plan.description, QStringLiteral("office hours, switched off"));
+    plan.alarmType = 4;
+    plan.level = 2;
+    plan.active = 0;
+    for (int day = 1; day <= 5; ++day) {
+        for (int quarter = 32; quarter < 72; ++quarter)
+            plan.time.setArmed(day, quarter, true);
+    }
+    plans->setCurrentPlan(plan);
+    EPChannelInfo source;
+    source.parentSN = id;
+    source.deviceId = lobby;
+    source.num = 1;
+    source.channelId = nodeKey(lobby, 1, 1);
+    source.alarmType = plan.alarmType;
+    plans->setCurrentSources({source});
+    EPLinkChannelInfo link;
+    link.parentSN = id;
+    link.deviceId = gate;
+    link.num = 1;
+    link.channelId = nodeKey(gate, 1, 1);
+    link.link = EPLinkChannelInfo::Live;
+    plans->setCurrentLinkChannels({link});
+    plans->saveNewPlan();
+    EventPlanManage::destroyInstance();
+    return true;
+}
+
 // The default role the first account joins and one narrower role for the operators' desk;
 // no user, so the first start still asks for the first account.
 bool seedDemoRoles(QString *error)
@@ -512,8 +556,8 @@ bool seedDemo(const DemoSeedOptions &options, QString *error)
     if (!seedDevices(options, error) || !seedFaceServer(options, error)
         || !seedDemoPlanView(error) || !seedAlarmSubscriptions(error)
         // The disk plans start the plan store afresh, so they come before the motion plan.
-        || !seedDemoEventPlans(error) || !seedMotionPlan(error) || !seedDemoRoles(error)
-        || !seedGateDevice(error) || !seedDemoSubStation(options, error))
+        || !seedDemoEventPlans(error) || !seedMotionPlan(error) || !seedSwitchedOffPlan(error)
+        || !seedDemoRoles(error) || !seedGateDevice(error) || !seedDemoSubStation(options, error))
         return false;
 
     QSettings config(ConfigKeys::fileName, QSettings::IniFormat);

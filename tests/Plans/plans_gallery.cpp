@@ -7,6 +7,9 @@
 // Also, over a copy of the demo's run folder given as the second argument (devsim running):
 // cards (the plan-view card page) and editor (the plan-view editor with "Demo" loaded and
 // "Preview" ticked, once the demo devices are online).
+// Over a copy of a demo run folder (plans_gallery SCENE FOLDER): planlist (the event plans),
+// eventplan1, eventplan2, eventplan2tv, eventplan3 (the wizard's steps for "Gate motion") and
+// eventplanname (its empty-name message).
 #include "Editors/AlarmParameterList.h"
 #include "Editors/AlarmSubscribeSet.h"
 #include "Editors/DisarmSetBar.h"
@@ -33,6 +36,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
+#include "EventPlanGallery.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -237,6 +241,9 @@ int main(int argc, char **argv)
     QTemporaryDir folder;
     QDir::setCurrent(folder.path());
     const QString scene = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("bars");
+    // The event-plan scenes take a prepared demo run folder as second argument.
+    if (eventplangallery::show(scene, argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString()))
+        return app.exec();
     if (wizardgallery::show(scene))
         return app.exec();
     if (scene == QLatin1String("subscribe"))
