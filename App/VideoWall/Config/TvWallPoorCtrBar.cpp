@@ -55,6 +55,7 @@ TvWallPoorCtrBar::TvWallPoorCtrBar(QWidget *parent)
     m_layout->addStretch();
 
     m_clearButton = new QPushButton(this);
+    m_clearButton->setFixedSize(17, 17);
     m_clearButton->setToolTip(tr("Clear"));
     m_clearButton->setFocusPolicy(Qt::NoFocus);
     m_clearButton->setStyleSheet(QStringLiteral(
