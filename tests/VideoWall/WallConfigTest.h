@@ -11,6 +11,7 @@
 #include "TvWallRichScreen.h"
 #include "TvWallSmallScreen.h"
 
+#include "Database/SqlDeviceDatabase.h"
 #include "Database/StoreCommon.h"
 #include "Managers/SlaveManage.h"
 #include "VideoWallBlocks/DragTexts.h"
@@ -99,6 +100,9 @@ inline void dragAcross(QWidget *widget, const QPoint &from, const QPoint &to)
 inline void startFakeSite()
 {
     registrytest::installEngine<facadetest::FakeCoreEngine>();
+    SqlDeviceDatabase::release();
+    registrytest::removeStores({QString::fromLatin1(SqlDeviceDatabase::kFileName)});
+    CDevManager::setLogoutPauseMs(0);
     CCommon::instance();
     wallscreentest::hookMessageBox();
     walltest::freshStore();
