@@ -26,7 +26,8 @@ namespace {
 
 constexpr int kMaxSplit = 8;
 constexpr int kStartCells = 4;
-const QRect kNullRect(0, 0, -1, -1);
+// (0, 0) to (-1, -1): nothing selected.
+const QRect kNullRect;
 
 bool validSplit(int rows, int cols)
 {
