@@ -217,6 +217,8 @@ void WallConfigEditorTest::refusedDrops_data()
     QTest::newRow("empty") << "Decode-text" << QByteArray();
     QTest::newRow("longer than a key") << "Decode-text"
                                        << QByteArray("000012_") + QByteArray(300, 'a') + "_1";
+    QTest::newRow("device the registry does not know") << "Decode-text"
+                                                       << QByteArray("000099_OUT-1_1");
     QTest::newRow("split output not a number") << "Decode-text" << QByteArray("000007_abc_2");
 }
 
@@ -450,8 +452,9 @@ void WallConfigEditorTest::joinInAnEditorWithoutRoomDoesNothing()
     dragAcross(editor, centreOf(*editor, 1), centreOf(*editor, 2));
     QVERIFY(!editor->selection().isNull());
     // Narrower than a pixel per column.
-    editor->setMinimumSize(0, 0);
+    editor->setMinimumSize(1, 1);
     editor->resize(5, 50);
+    QVERIFY2(editor->width() < 8, qPrintable(QString::number(editor->width())));
     editor->onSlotJointScreenFunc();
     QVERIFY(editor->gridItems().isEmpty());
     QVERIFY(workingVirtualScreens().isEmpty());

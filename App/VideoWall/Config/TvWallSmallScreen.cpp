@@ -187,7 +187,10 @@ bool TvWallSmallScreen::dropDecodeData(const QMimeData *data)
     if (!key || key->kind == kDecoderKind)
         return refuse(tr("invalid operator!"));
     DeviceInfo device;
-    CDevManager::instance()->getDevice(key->deviceId, &device);
+    const bool known = CDevManager::instance()->getDevice(key->deviceId, &device);
+    // Sub-station devices are not in the registry; any other id must name a device.
+    if (!known && key->deviceId < kFirstSlaveId)
+        return refuse(tr("invalid operator!"));
     const DecoderFamily family = decoderFamilyOf(device.devstyle);
 
     DecodingInfo b;
