@@ -410,7 +410,8 @@ void WallConfigEditorTest::joinRefusals_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("unbound cell") << kScene << "OUT-1" << 0 << "" << "unbind decoder!";
     QTest::newRow("unbound before split-mode") << kSplit << "" << 0 << "" << "unbind decoder!";
-    QTest::newRow("split-mode cell") << kScene << "OUT-1" << kSplit << "" << "unsupported operation!";
+    QTest::newRow("split-mode cell")
+        << kScene << "OUT-1" << kSplit << "" << "unsupported operation!";
     QTest::newRow("split-mode before models")
         << kSplit << "" << kMasterModel << "A" << "unsupported operation!";
     QTest::newRow("two models") << kScene << "OUT-1" << kMasterModel << "A"

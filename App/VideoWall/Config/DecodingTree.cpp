@@ -164,8 +164,11 @@ void DecodingTree::onSlotPositionNodeFunc(bool on)
 
 void DecodingTree::onSlotSelectedItem(const QModelIndex &)
 {
-    if (currentItem())
-        m_positionBox->isChecked();
+    // Only the box is read: what a click on an output selects is the wizard's to decide.
+    if (currentItem()) {
+        const bool locating = m_positionBox->isChecked();
+        Q_UNUSED(locating)
+    }
 }
 
 void DecodingTree::onSlotReceiveNoticeFunc(void *p)

@@ -31,7 +31,8 @@ TvWallPoorCtrBar::TvWallPoorCtrBar(QWidget *parent)
         button->setFocusPolicy(Qt::NoFocus);
         const int cells = kCells[n - 1];
         button->setStyleSheet(
-            QStringLiteral("QPushButton{ border:none; background-image:url(:/realCtrlBar/spt%1-normal); }"
+            QStringLiteral("QPushButton{ border:none;"
+                           " background-image:url(:/realCtrlBar/spt%1-normal); }"
                            "QPushButton:hover{ background-image:url(:/realCtrlBar/spt%1-hover); }")
                 .arg(cells));
         connect(button, &QPushButton::clicked, this, [this, n] { splitRequest(n); });
@@ -59,8 +60,9 @@ TvWallPoorCtrBar::TvWallPoorCtrBar(QWidget *parent)
     m_clearButton->setToolTip(tr("Clear"));
     m_clearButton->setFocusPolicy(Qt::NoFocus);
     m_clearButton->setStyleSheet(QStringLiteral(
-        "QPushButton{ background-color:rgb(67,67,67); background-image:url(:/poorbar/poorbar_clear);"
-        " background-repeat:no-repeat; border:none; }"
+        "QPushButton{ background-color:rgb(67,67,67);"
+        " background-image:url(:/poorbar/poorbar_clear); background-repeat:no-repeat;"
+        " border:none; }"
         "QPushButton:hover{ background-image:url(:/poorbar/poorbar_clear_over); }"
         "QPushButton:pressed{ background-image:url(:/poorbar/poorbar_clear); }"));
     m_layout->addWidget(m_clearButton);
@@ -130,10 +132,11 @@ void TvWallPoorCtrBar::onSlotActivedChanged(int)
 void TvWallPoorCtrBar::onSlotChangedSplitNum(int row, int col)
 {
     // setCurrentIndex emits nothing for the item already current.
-    const int rowIndex = m_rowBox->findText(QString::number(row), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const Qt::MatchFlags exact = Qt::MatchExactly | Qt::MatchCaseSensitive;
+    const int rowIndex = m_rowBox->findText(QString::number(row), exact);
     if (rowIndex >= 0)
         m_rowBox->setCurrentIndex(rowIndex);
-    const int colIndex = m_colBox->findText(QString::number(col), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int colIndex = m_colBox->findText(QString::number(col), exact);
     if (colIndex >= 0)
         m_colBox->setCurrentIndex(colIndex);
 }
