@@ -38,6 +38,7 @@
 #include "VerifyRealtimeWidget.h"
 #include "VerifySystemWidget.h"
 #include "VersionWidget.h"
+#include "VideoWallPages.h"
 #include "VisitorSystemWidget.h"
 
 #include <QDir>
@@ -267,6 +268,8 @@ void MainWindow::showMainWidget()
     initFilePaths();
     // The alarm pop-up's live area comes from the live-view library, which the core cannot link.
     PushLiveAreaAdapter::registerPushLiveArea();
+    // So is the video wall's page, which the live area shows on monitor page 1.
+    registerVideoWallPages();
 
     GlobalDataCenter *settings = GlobalDataCenter::instance();
     int layoutKind = 0;
