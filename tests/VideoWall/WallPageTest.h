@@ -33,6 +33,12 @@ constexpr int kNoScreenIdWall = 8;     // 1 x 1 on kMaster, its cell names no vi
 constexpr int kInactiveWall = 9;
 constexpr int kUnit = 8192 / 3;        // one cell of the 3 x 3 wall, in wall units
 
+// The stores' screen-id columns are NOT NULL; an empty id is an empty text.
+inline QString notNull(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
 inline void addWall(storetest::RawFile &raw, int id, const QString &name, int tvsize, int rows,
                     int cols, int active, int master)
 {
@@ -44,7 +50,7 @@ inline void addDecoding(storetest::RawFile &raw, int id, int wall, int device,
                         const QString &output, int screen, const QString &screenId)
 {
     raw.exec(QStringLiteral("insert into decoding values (?, ?, ?, -1, ?, -1, ?, 0, 0, ?)"),
-             {id, wall, device, output, screen, screenId});
+             {id, wall, device, output, screen, notNull(screenId)});
 }
 
 inline void addScreen(storetest::RawFile &raw, int id, int wall, const QString &screenId,
@@ -60,7 +66,7 @@ inline void addItem(storetest::RawFile &raw, int id, int wall, int row, int col,
                     int indxx, const QString &screenId, int show)
 {
     raw.exec(QStringLiteral("insert into gridItem values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-             {id, wall, row, col, span, span, indxx, screenId, show});
+             {id, wall, row, col, span, span, indxx, notNull(screenId), show});
 }
 
 // The rectangle of the joined wall's screen on cells (row, col) with that span.

@@ -373,7 +373,8 @@ void TvWallViewScreen::layOutMasterWall()
         VirtualScreen *screen = all.at(item.indxx);
         m_grid->addWidget(screen, item.row, item.col, item.rowSpan, item.colSpan);
         screen->setVisible(item.show > 0);
-        const QString screenId = QString::fromUtf8(item.screenID);
+        // A cell under a joined screen names that screen too, but is not it.
+        const QString screenId = item.show > 0 ? QString::fromUtf8(item.screenID) : QString();
         for (const VirtualScreenInfo &info : qAsConst(virtualScreens)) {
             if (screenId.isEmpty() || QString::fromUtf8(info.screenID) != screenId
                 || info.tvSN != item.tvSN)
