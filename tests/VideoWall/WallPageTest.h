@@ -256,7 +256,10 @@ protected:
         m_page = new TvWallViewScreen;
         m_page->resize(900, 600);
         m_page->show();
+        // Through the bar's wall list where it lists the wall, as the operator picks it.
         if (wall)
+            m_page->ctrlBar()->switchToTvwall(wall);
+        if (wall && m_page->currentWall().id != wall)
             m_page->onSlotSwitchToTvwallFunc(wall);
         QApplication::processEvents();
         dropPosted();

@@ -187,6 +187,8 @@ void VirtualScreen::showBatchPlan(const WindowBatchPlan *plan)
         return;
     const int windows = std::clamp(plan->windowCount, 0, kMaxSplitWindows);
     setSplit(windows);
+    // The decoder plays the plan's windows only: what the cells showed before goes.
+    m_manager->clearBindings(0);
     auto one = std::make_unique<TvWallBindDetails>();
     for (int i = 0; i < windows; ++i) {
         const TvWallBindDetails &record = plan->windows[i];
