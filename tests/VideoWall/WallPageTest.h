@@ -181,6 +181,30 @@ inline void writeSlaves(const QList<QPair<int, QString>> &slaves)
     SlaveManage::instance();
 }
 
+// A plan view of that many windows with a channel of the camera bound to each window of
+// `bound` (the window's own number as channel), each shown for `dwell` seconds.
+inline void writePlanView(int id, const QString &name, int windows, int camera,
+                          const QList<int> &bound, int dwell)
+{
+    PlanViewDatabase store;
+    store.openDatabase();
+    store.createTables();
+    PlanViewDBInfo view;
+    view.planviewId = id;
+    view.name = name;
+    view.wndNum = windows;
+    store.addPlanView(view);
+    for (int window : bound) {
+        ChannelBindDBInfo bind;
+        bind.planViewId = id;
+        bind.wndIndex = window;
+        bind.deviceId = camera;
+        bind.waynum = window;
+        bind.playTime = dwell;
+        store.addChannelBind(bind);
+    }
+}
+
 // Message boxes as "title: text" (or "text") with "|timeout" when one is set.
 inline void hookTitledMessages()
 {

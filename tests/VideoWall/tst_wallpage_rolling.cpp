@@ -19,22 +19,7 @@ constexpr int kNineView = 61;
 
 void writeNineWindowView()
 {
-    PlanViewDatabase store;
-    store.openDatabase();
-    PlanViewDBInfo view;
-    view.planviewId = kNineView;
-    view.name = QStringLiteral("Nine");
-    view.wndNum = 9;
-    store.addPlanView(view);
-    for (int window : {5, 2}) {
-        ChannelBindDBInfo bind;
-        bind.planViewId = kNineView;
-        bind.wndIndex = window;
-        bind.deviceId = kCameraTq;
-        bind.waynum = window;
-        bind.playTime = 30 + window;
-        store.addChannelBind(bind);
-    }
+    writePlanView(kNineView, QStringLiteral("Nine"), 9, kCameraTq, {5, 2}, 35);
 }
 
 PlanViewDBInfo nineView()
