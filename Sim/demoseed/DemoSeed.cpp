@@ -286,44 +286,6 @@ VirtualScreenInfo demoScreen(const QString &screenId, int left, int right)
     return screen;
 }
 
-// The walls of the demo: "Main wall" on the scene decoder dec-wall, two virtual screens side
-// by side (dec-wall's starting matrix in devsim's demo config holds the same two), and
-// "Split wall" on the split-mode decoder dec-split.
-bool seedDemoWalls(QString *error)
-{
-    const int wallDecoder = seededDeviceId(QStringLiteral("dec-wall"));
-    const int splitDecoder = seededDeviceId(QStringLiteral("dec-split"));
-    if (wallDecoder <= 0 || splitDecoder <= 0) {
-        *error = QStringLiteral("the demo walls need the decoders dec-wall and dec-split");
-        return false;
-    }
-    TvWallManage *walls = TvWallManage::instance();
-    walls->openDatabase();
-    const int main = seedWall(
-        QStringLiteral("Main wall"), wallDecoder, 1, 2,
-        {demoDecoding(wallDecoder, QStringLiteral("OUT-1"), 0, 1, QStringLiteral("1")),
-         demoDecoding(wallDecoder, QStringLiteral("OUT-2"), 1, 2, QStringLiteral("2"))},
-        {demoScreen(QStringLiteral("1"), 0, 4096), demoScreen(QStringLiteral("2"), 4096, 8192)});
-    const int split = seedWall(
-        QStringLiteral("Split wall"), 0, 1, 1,
-        {demoDecoding(splitDecoder, QStringLiteral("OUT-1"), 0, 1, QString())}, {});
-    if (main <= 0 || split <= 0) {
-        *error = QStringLiteral("the demo walls could not be stored");
-        return false;
-    }
-    QList<GridItemInfo> items;
-    for (int cell = 0; cell < 2; ++cell) {
-        GridItemInfo item;
-        item.tvSN = main;
-        item.col = cell;
-        item.indxx = cell;
-        store::setFieldText(item.screenID, QString::number(cell + 1));
-        items.append(item);
-    }
-    walls->saveGridItems(main, items);
-    return true;
-}
-
 // The encoders (cameras and recorders) of the seeded site, by id.
 QList<DeviceInfo> seededEncoders()
 {
@@ -501,6 +463,44 @@ bool seedDemoRoles(QString *error)
 }
 
 } // namespace
+
+// The walls of the demo: "Main wall" on the scene decoder dec-wall, two virtual screens side
+// by side (dec-wall's starting matrix in devsim's demo config holds the same two), and
+// "Split wall" on the split-mode decoder dec-split.
+bool seedDemoWalls(QString *error)
+{
+    const int wallDecoder = seededDeviceId(QStringLiteral("dec-wall"));
+    const int splitDecoder = seededDeviceId(QStringLiteral("dec-split"));
+    if (wallDecoder <= 0 || splitDecoder <= 0) {
+        *error = QStringLiteral("the demo walls need the decoders dec-wall and dec-split");
+        return false;
+    }
+    TvWallManage *walls = TvWallManage::instance();
+    walls->openDatabase();
+    const int main = seedWall(
+        QStringLiteral("Main wall"), wallDecoder, 1, 2,
+        {demoDecoding(wallDecoder, QStringLiteral("OUT-1"), 0, 1, QStringLiteral("1")),
+         demoDecoding(wallDecoder, QStringLiteral("OUT-2"), 1, 2, QStringLiteral("2"))},
+        {demoScreen(QStringLiteral("1"), 0, 4096), demoScreen(QStringLiteral("2"), 4096, 8192)});
+    const int split = seedWall(
+        QStringLiteral("Split wall"), 0, 1, 1,
+        {demoDecoding(splitDecoder, QStringLiteral("OUT-1"), 0, 1, QString())}, {});
+    if (main <= 0 || split <= 0) {
+        *error = QStringLiteral("the demo walls could not be stored");
+        return false;
+    }
+    QList<GridItemInfo> items;
+    for (int cell = 0; cell < 2; ++cell) {
+        GridItemInfo item;
+        item.tvSN = main;
+        item.col = cell;
+        item.indxx = cell;
+        store::setFieldText(item.screenID, QString::number(cell + 1));
+        items.append(item);
+    }
+    walls->saveGridItems(main, items);
+    return true;
+}
 
 int seededDeviceId(const QString &name)
 {
