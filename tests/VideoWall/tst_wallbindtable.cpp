@@ -151,7 +151,7 @@ void WallBindTableTest::columnWidths()
         widths << table.columnWidth(c);
     QCOMPARE(widths, (QList<int>{56, 56, 113, 56, 56}));
     // The last column is set to 226 and stretched to what is left of the row.
-    QVERIFY(table.columnWidth(5) >= 226);
+    QVERIFY2(table.columnWidth(5) >= 226, qPrintable(QString::number(table.columnWidth(5))));
 }
 
 WALLSCREEN_TEST_MAIN(WallBindTableTest)
