@@ -6,11 +6,10 @@
 #include "RealCtrlBar.h"
 #include "RealTimeScreen.h"
 #include "SingleScreen.h"
-#include "TvWallSourceBindTable.h"
-#include "TvWallViewScreen.h"
 
 #include "CCommon.h"
 #include "DEVICENOTICE.h"
+#include "Managers/TvWallPage.h"
 #include "Records/ChannelInfo.h"
 #include "Widgets/AddViewWidget.h"
 #include "Widgets/NMessageBox.h"
@@ -45,7 +44,7 @@ RealTimeMonitor::RealTimeMonitor(QWidget *parent)
     m_customSplitDialog = new CustomSplitWidget;
     m_customSplitDialog->setFixedSize(580, 420);
     m_customSplitDialog->hide();
-    m_bindTable = new TvWallSourceBindTable(this);
+    m_bindTable = TvWallBindTable::create(this);
 
     m_stack->addWidget(m_grid);
     m_stack->setCurrentWidget(m_grid);
@@ -56,10 +55,12 @@ RealTimeMonitor::RealTimeMonitor(QWidget *parent)
     m_layout->addWidget(m_stack);
     m_layout->addWidget(m_progressSlider);
     m_layout->addWidget(m_ctrlBar);
-    m_layout->addWidget(m_bindTable);
+    if (m_bindTable) {
+        m_layout->addWidget(m_bindTable->widget());
+        m_bindTable->widget()->setFixedHeight(122);
+        m_bindTable->widget()->hide();
+    }
     m_progressSlider->hide();
-    m_bindTable->setFixedHeight(122);
-    m_bindTable->hide();
     resize(800, 600);
 
     connect(m_ctrlBar, &RealCtrlBar::signalCustomSplit, this,
@@ -254,15 +255,19 @@ void RealTimeMonitor::setMonitorIndex(int index)
     }
     if (m_tvWallPage)
         return;
-    m_tvWallPage = new TvWallViewScreen(this);
+    m_tvWallPage = TvWallPage::create(this);
+    // Without the video-wall library's factory there is no wall page to switch to.
+    if (!m_tvWallPage)
+        return;
     m_tvWallPage->hide();
-    connect(m_tvWallPage, &TvWallViewScreen::pollingSignal, this,
+    connect(m_tvWallPage, &TvWallPage::pollingSignal, this,
             &RealTimeMonitor::onSlotDealwithPollingSignalFunc);
-    connect(m_tvWallPage, &TvWallViewScreen::signalBack, this, &RealTimeMonitor::showLocalArea);
-    connect(m_tvWallPage, &TvWallViewScreen::signalSyncListTable, this,
+    connect(m_tvWallPage, &TvWallPage::signalBack, this, &RealTimeMonitor::showLocalArea);
+    connect(m_tvWallPage, &TvWallPage::signalSyncListTable, this,
             &RealTimeMonitor::onSlotSynchronizeVideoBind);
-    connect(m_tvWallPage, &TvWallViewScreen::signalSwitchDetail, m_bindTable,
-            &QWidget::setVisible);
+    if (m_bindTable)
+        connect(m_tvWallPage, &TvWallPage::signalSwitchDetail, m_bindTable->widget(),
+                &QWidget::setVisible);
 }
 
 bool RealTimeMonitor::isTvWallShown()
@@ -538,9 +543,9 @@ void RealTimeMonitor::onSlotGetPlayState(int nDevId, int nWayNum,
 
 void RealTimeMonitor::onSlotSynchronizeVideoBind()
 {
-    if (!m_tvWallPage)
+    if (!m_tvWallPage || !m_bindTable)
         return;
-    std::vector<char> block(TvWallViewScreen::kBindBlockSize, 0);
+    std::vector<char> block(TvWallPage::kBindBlockSize, 0);
     m_tvWallPage->getSelectedBindData(block.data());
     m_bindTable->setBindData(block.data());
 }
@@ -586,7 +591,7 @@ void RealTimeMonitor::onSlotDoubleClickedTreeToPlayFunc(PLAYDATA play)
     if (m_grid->isVisible())
         m_grid->doubleClickPlaySlot(play);
     else if (m_tvWallPage && m_tvWallPage->isVisible())
-        m_tvWallPage->playOnSelectedScreen(play);
+        m_tvWallPage->onSlotDoubleClickedPlayVideoFunc(play);
 }
 
 void RealTimeMonitor::onSlotSetPlayRate(int rate)

@@ -19,8 +19,8 @@ class QVBoxLayout;
 class RealCtrlBar;
 class RealTimeScreen;
 class SingleScreen;
-class TvWallSourceBindTable;
-class TvWallViewScreen;
+class TvWallBindTable;
+class TvWallPage;
 
 // The live area: one video grid with its control bar, the playback slider, the custom-split
 // dialog and, on monitor page 1, the TV-wall page with its bind table. It wires the grid and
@@ -86,8 +86,8 @@ public:
     RealTimeScreen *grid() const { return m_grid; }
     RealCtrlBar *ctrlBar() const { return m_ctrlBar; }
     PlayControlSlider *progressSlider() const { return m_progressSlider; }
-    TvWallViewScreen *tvWallPage() const { return m_tvWallPage; }
-    TvWallSourceBindTable *bindTable() const { return m_bindTable; }
+    TvWallPage *tvWallPage() const { return m_tvWallPage; }
+    TvWallBindTable *bindTable() const { return m_bindTable; }
     CustomSplitWidget *customSplitDialog() const { return m_customSplitDialog; }
     QStackedWidget *stack() const { return m_stack; }
 
@@ -161,10 +161,10 @@ private:
     QVBoxLayout *m_layout;
     QStackedWidget *m_stack;
     RealTimeScreen *m_grid;
-    TvWallViewScreen *m_tvWallPage = nullptr;
+    TvWallPage *m_tvWallPage = nullptr;
     PlayControlSlider *m_progressSlider;
     RealCtrlBar *m_ctrlBar;
-    TvWallSourceBindTable *m_bindTable;
+    TvWallBindTable *m_bindTable;
     PlanViewDatabase m_planViewDb;
     int m_monitorIndex = 0;
     CustomSplitWidget *m_customSplitDialog;

@@ -38,6 +38,7 @@
 #include "VerifyRealtimeWidget.h"
 #include "VerifySystemWidget.h"
 #include "VersionWidget.h"
+#include "VideoWallPages.h"
 #include "VisitorSystemWidget.h"
 
 #include <QDir>
@@ -268,6 +269,8 @@ void MainWindow::showMainWidget()
     // Registered first: the pop-up is built with the alarm linkage in initFilePaths(), and one
     // built before would have no live area at all, only its grey background.
     PushLiveAreaAdapter::registerPushLiveArea();
+    // So is the video wall's page, which the live area shows on monitor page 1.
+    registerVideoWallPages();
     initFilePaths();
 
     GlobalDataCenter *settings = GlobalDataCenter::instance();

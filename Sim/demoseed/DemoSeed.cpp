@@ -15,6 +15,7 @@
 #include "Managers/CDevManager.h"
 #include "Managers/EventPlanManage.h"
 #include "Managers/SlaveManage.h"
+#include "Managers/TvWallManage.h"
 #include "NodeKey.h"
 #include "Records/FaceLibraryRef.h"
 
@@ -241,6 +242,57 @@ bool seedDemoPlanView(QString *error)
         }
     }
     return true;
+}
+
+// A wall through the wall store's working set, as the wall wizard stores one; its id.
+int seedWall(const QString &name, int master, int rows, int cols,
+             const QList<DecodingInfo> &decodings, const QList<VirtualScreenInfo> &screens)
+{
+    TvWallManage *walls = TvWallManage::instance();
+    walls->setEditMode(1);
+    walls->setCurrentData(0);
+    walls->setCurrentTvWallTexts(name, QString());
+    walls->setCurrentTvWallActive(true);
+    walls->setCurrentTvWallLayout(rows * cols, rows, cols);
+    walls->setCurrentTvWallMaster(master);
+    for (const DecodingInfo &decoding : decodings)
+        walls->putWorkingDecoding(decoding);
+    walls->setWorkingVirtualScreens(screens);
+    if (walls->saveCurrentTvWall() < 0)
+        return 0;
+    QList<TvWallInfo> stored;
+    walls->getTvWalls(stored);
+    for (const TvWallInfo &wall : qAsConst(stored)) {
+        if (QString::fromUtf8(wall.name) == name)
+            return wall.id;
+    }
+    return 0;
+}
+
+DecodingInfo demoDecoding(int device, const QString &output, int channel, int cell,
+                          const QString &screenId)
+{
+    DecodingInfo decoding;
+    decoding.deviceid = device;
+    decoding.channel = channel;
+    store::setFieldText(decoding.decodeid, output);
+    decoding.screen = cell;
+    decoding.row = 0;
+    decoding.col = cell - 1;
+    store::setFieldText(decoding.screenID, screenId);
+    return decoding;
+}
+
+VirtualScreenInfo demoScreen(const QString &screenId, int left, int right)
+{
+    VirtualScreenInfo screen;
+    store::setFieldText(screen.screenID, screenId);
+    store::setFieldText(screen.name, screenId);
+    screen.left = left;
+    screen.right = right;
+    screen.bottom = 8192;
+    store::setFieldText(screen.bgColor, QStringLiteral("#000000"));
+    return screen;
 }
 
 // The encoders (cameras and recorders) of the seeded site, by id.
@@ -518,6 +570,44 @@ bool seedDemoSubStation(const DemoSeedOptions &options, QString *error)
     return true;
 }
 
+// The walls of the demo: "Main wall" on the scene decoder dec-wall, two virtual screens side
+// by side (dec-wall's starting matrix in devsim's demo config holds the same two), and
+// "Split wall" on the split-mode decoder dec-split.
+bool seedDemoWalls(QString *error)
+{
+    const int wallDecoder = seededDeviceId(QStringLiteral("dec-wall"));
+    const int splitDecoder = seededDeviceId(QStringLiteral("dec-split"));
+    if (wallDecoder <= 0 || splitDecoder <= 0) {
+        *error = QStringLiteral("the demo walls need the decoders dec-wall and dec-split");
+        return false;
+    }
+    TvWallManage *walls = TvWallManage::instance();
+    walls->openDatabase();
+    const int main = seedWall(
+        QStringLiteral("Main wall"), wallDecoder, 1, 2,
+        {demoDecoding(wallDecoder, QStringLiteral("OUT-1"), 0, 1, QStringLiteral("1")),
+         demoDecoding(wallDecoder, QStringLiteral("OUT-2"), 1, 2, QStringLiteral("2"))},
+        {demoScreen(QStringLiteral("1"), 0, 4096), demoScreen(QStringLiteral("2"), 4096, 8192)});
+    const int split = seedWall(
+        QStringLiteral("Split wall"), 0, 1, 1,
+        {demoDecoding(splitDecoder, QStringLiteral("OUT-1"), 0, 1, QString())}, {});
+    if (main <= 0 || split <= 0) {
+        *error = QStringLiteral("the demo walls could not be stored");
+        return false;
+    }
+    QList<GridItemInfo> items;
+    for (int cell = 0; cell < 2; ++cell) {
+        GridItemInfo item;
+        item.tvSN = main;
+        item.col = cell;
+        item.indxx = cell;
+        store::setFieldText(item.screenID, QString::number(cell + 1));
+        items.append(item);
+    }
+    walls->saveGridItems(main, items);
+    return true;
+}
+
 int seededDeviceId(const QString &name)
 {
     QMap<int, DeviceInfo> devices;
@@ -557,7 +647,8 @@ bool seedDemo(const DemoSeedOptions &options, QString *error)
         || !seedDemoPlanView(error) || !seedAlarmSubscriptions(error)
         // The disk plans start the plan store afresh, so they come before the motion plan.
         || !seedDemoEventPlans(error) || !seedMotionPlan(error) || !seedSwitchedOffPlan(error)
-        || !seedDemoRoles(error) || !seedGateDevice(error) || !seedDemoSubStation(options, error))
+        || !seedDemoRoles(error) || !seedGateDevice(error) || !seedDemoSubStation(options, error)
+        || !seedDemoWalls(error))
         return false;
 
     QSettings config(ConfigKeys::fileName, QSettings::IniFormat);
@@ -572,6 +663,7 @@ bool seedDemo(const DemoSeedOptions &options, QString *error)
     }
     if (!writeDemoTheme(error))
         return false;
+    TvWallManage::destroyInstance();
     CCommon::destroyInstance();
     return true;
 }

@@ -24,10 +24,12 @@ struct DemoSeedOptions
 // False with a reason when a config cannot be read or the folder already holds a store.
 bool seedDemo(const DemoSeedOptions &options, QString *error);
 
-// The sub-station "Demo station" (id 10001) on the demo's "dec-split", logged in with the
+// The sub-station "Demo station" (id 10001) on the demo's "sub-east", logged in with the
 // account the devsim config gives that decoder.
 bool seedDemoSubStation(const DemoSeedOptions &options, QString *error);
-
+// The demo's walls "Main wall" (dec-wall) and "Split wall" (dec-split) in "db_tvwall.db";
+// the decoders must be registered under those names.
+bool seedDemoWalls(QString *error);
 // The id of a device of the seeded folder by its name; 0 for none.
 int seededDeviceId(const QString &name);
 // A channel's subscription for the face alarm family at every quarter hour of the week.

@@ -10,12 +10,11 @@
 #include "RealTimeMonitor.h"
 #include "RealTimeScreen.h"
 #include "SingleScreen.h"
-#include "TvWallSourceBindTable.h"
-#include "TvWallViewScreen.h"
 
 #include "DEVICENOTICE.h"
 #include "Database/PlanViewDatabase.h"
 #include "Managers/CDevManager.h"
+#include "Managers/TvWallPage.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -62,6 +61,56 @@ void sendNotice(int type, int state, int handle)
     notice->Release();
 }
 
+// The wall page as the live area sees it: it keeps what the area gives it.
+class FakeWallPage : public TvWallPage
+{
+public:
+    using TvWallPage::TvWallPage;
+
+    void onSlotRefreshTvWallStatusFunc() override { ++refreshes; }
+    void setActive(int on) override { active = on; }
+    void setPlanViewId(int id) override { planViewId = id; }
+    void startPlanPolling(PlanViewDBInfo view, bool on) override
+    {
+        polledView = view;
+        polling = on;
+    }
+    void getSelectedBindData(void *) override {}
+    void onSlotDoubleClickedPlayVideoFunc(PLAYDATA play) override { lastPlayed = play; }
+
+    int active = 0;
+    int planViewId = 0;
+    PlanViewDBInfo polledView;
+    bool polling = false;
+    PLAYDATA lastPlayed;
+    int refreshes = 0;
+};
+
+class FakeBindTable : public QWidget, public TvWallBindTable
+{
+public:
+    using QWidget::QWidget;
+
+    QWidget *widget() override { return this; }
+    void setBindData(const void *block) override
+    {
+        if (block)
+            data = QByteArray(static_cast<const char *>(block), TvWallPage::kBindBlockSize);
+    }
+
+    QByteArray data;
+};
+
+FakeWallPage *fakePage(RealTimeMonitor &area)
+{
+    return static_cast<FakeWallPage *>(area.tvWallPage());
+}
+
+FakeBindTable *fakeTable(RealTimeMonitor &area)
+{
+    return static_cast<FakeBindTable *>(area.bindTable());
+}
+
 } // namespace
 
 class LiveAreaTest : public QObject
@@ -95,6 +144,7 @@ private slots:
     void pollingGoesToTheWallWhileItIsShown();
     void areaSwitchOnPageOneOnly();
     void wallPageSyncAndDetails();
+    void withoutTheWallLibraryThereIsNoWallPage();
     void fullScreenHidesTheFourthAncestor();
     void playbackControlsAndNotices();
     void playbackWindowTakesTheRegistryGroup();
@@ -108,6 +158,8 @@ private:
 void LiveAreaTest::initTestCase()
 {
     qRegisterMetaType<PLAYDATA>("PLAYDATA");
+    TvWallPage::setFactory([](QWidget *parent) { return new FakeWallPage(parent); });
+    TvWallBindTable::setFactory([](QWidget *parent) { return new FakeBindTable(parent); });
     installEngine();
     hookMessageBox();
     // The start-up makes the stores' tables.
@@ -131,6 +183,8 @@ void LiveAreaTest::cleanup()
 
 void LiveAreaTest::cleanupTestCase()
 {
+    TvWallPage::setFactory({});
+    TvWallBindTable::setFactory({});
     CDevManager::destroyInstance();
     CCommon::destroyInstance();
     CCommon::setEngineFactory({});
@@ -144,8 +198,8 @@ void LiveAreaTest::construction()
     QCOMPARE(area.progressSlider()->maximum(), 100);
     QCOMPARE(area.ctrlBar()->height(), 40);
     QCOMPARE(area.ctrlBar()->minimumHeight(), 40);
-    QCOMPARE(area.bindTable()->maximumHeight(), 122);
-    QVERIFY(area.bindTable()->isHidden());
+    QCOMPARE(area.bindTable()->widget()->maximumHeight(), 122);
+    QVERIFY(area.bindTable()->widget()->isHidden());
     QVERIFY(!area.ctrlBar()->aspectCombo()->isEnabled());
     QCOMPARE(area.stack()->currentWidget(), area.grid());
     QVERIFY(area.tvWallPage() == nullptr);
@@ -158,7 +212,7 @@ void LiveAreaTest::construction()
     QCOMPARE(layout->indexOf(area.stack()), 0);
     QCOMPARE(layout->indexOf(area.progressSlider()), 1);
     QCOMPARE(layout->indexOf(area.ctrlBar()), 2);
-    QCOMPARE(layout->indexOf(area.bindTable()), 3);
+    QCOMPARE(layout->indexOf(area.bindTable()->widget()), 3);
     area.ctrlBar()->customSplitButton()->click();
     QVERIFY(area.customSplitDialog()->isVisible());
     area.customSplitDialog()->hide();
@@ -519,25 +573,25 @@ void LiveAreaTest::pollingGoesToTheWallWhileItIsShown()
     area.show();
     QVERIFY(QTest::qWaitForWindowExposed(&area));
     area.setCurrentSelectPlanviewId(41);
-    TvWallViewScreen *wall = area.tvWallPage();
+    FakeWallPage *wall = fakePage(area);
     QVERIFY(wall);
-    QCOMPARE(wall->planViewId(), 41);
+    QCOMPARE(wall->planViewId, 41);
     area.switchArea(1);
     QSignalSpy polling(&area, &RealTimeMonitor::pollingSignal);
     emit wall->pollingSignal(true);
     QCOMPARE(polling.size(), 0);
-    QVERIFY(wall->isPlanPolling());
-    QCOMPARE(wall->polledPlanView().planviewId, 41);
-    QCOMPARE(wall->polledPlanView().name, QStringLiteral("Night round"));
+    QVERIFY(wall->polling);
+    QCOMPARE(wall->polledView.planviewId, 41);
+    QCOMPARE(wall->polledView.name, QStringLiteral("Night round"));
     emit wall->pollingSignal(false);
-    QVERIFY(!wall->isPlanPolling());
-    QCOMPARE(wall->polledPlanView().name, QString());
+    QVERIFY(!wall->polling);
+    QCOMPARE(wall->polledView.name, QString());
     // Without a selected plan view the wall gets an empty one.
     area.setCurrentSelectPlanviewId(0);
-    QCOMPARE(wall->planViewId(), 0);
+    QCOMPARE(wall->planViewId, 0);
     area.onSlotDealwithPollingSignalFunc(true);
-    QVERIFY(wall->isPlanPolling());
-    QCOMPARE(wall->polledPlanView().planviewId, -1);
+    QVERIFY(wall->polling);
+    QCOMPARE(wall->polledView.planviewId, -1);
 }
 
 void LiveAreaTest::areaSwitchOnPageOneOnly()
@@ -556,7 +610,7 @@ void LiveAreaTest::areaSwitchOnPageOneOnly()
     first.show();
     QVERIFY(QTest::qWaitForWindowExposed(&first));
     QCOMPARE(first.ctrlBar()->areaCombo()->count(), 2);
-    TvWallViewScreen *wall = first.tvWallPage();
+    FakeWallPage *wall = fakePage(first);
     QVERIFY(wall && wall->isHidden());
     QCOMPARE(wall->parentWidget(), &first);
     first.ctrlBar()->areaCombo()->setCurrentIndex(1);
@@ -565,11 +619,11 @@ void LiveAreaTest::areaSwitchOnPageOneOnly()
     QCOMPARE(first.stack()->indexOf(first.grid()), -1);
     QVERIFY(first.grid()->isHidden());
     QVERIFY(first.ctrlBar()->isHidden());
-    QCOMPARE(wall->isActive(), 1);
-    QCOMPARE(wall->refreshCount(), 1);
+    QCOMPARE(wall->active, 1);
+    QCOMPARE(wall->refreshes, 1);
     // Tree plays go to the wall while it is shown.
     emit first.play(playOf(kOnline, 6));
-    QCOMPARE(wall->lastPlayed().channel, 6);
+    QCOMPARE(wall->lastPlayed.channel, 6);
     QVERIFY(postedOf(LOT_Real_StartPlay).empty());
 
     emit wall->signalBack();
@@ -590,15 +644,34 @@ void LiveAreaTest::wallPageSyncAndDetails()
     area.setMonitorIndex(1);
     area.show();
     QVERIFY(QTest::qWaitForWindowExposed(&area));
-    TvWallViewScreen *wall = area.tvWallPage();
+    FakeWallPage *wall = fakePage(area);
     emit wall->signalSyncListTable();
-    QCOMPARE(area.bindTable()->bindData().size(), TvWallViewScreen::kBindBlockSize);
-    QCOMPARE(area.bindTable()->bindData().count('\0'), TvWallViewScreen::kBindBlockSize);
+    QCOMPARE(fakeTable(area)->data.size(), TvWallPage::kBindBlockSize);
+    QCOMPARE(fakeTable(area)->data.count('\0'), TvWallPage::kBindBlockSize);
     emit wall->signalSwitchDetail(true);
-    QVERIFY(area.bindTable()->isVisible());
-    QCOMPARE(area.bindTable()->height(), 122);
+    QVERIFY(area.bindTable()->widget()->isVisible());
+    QCOMPARE(area.bindTable()->widget()->height(), 122);
     emit wall->signalSwitchDetail(false);
-    QVERIFY(area.bindTable()->isHidden());
+    QVERIFY(area.bindTable()->widget()->isHidden());
+}
+
+void LiveAreaTest::withoutTheWallLibraryThereIsNoWallPage()
+{
+    TvWallPage::setFactory({});
+    TvWallBindTable::setFactory({});
+    RealTimeMonitor area;
+    area.setMonitorIndex(1);
+    TvWallPage::setFactory([](QWidget *parent) { return new FakeWallPage(parent); });
+    TvWallBindTable::setFactory([](QWidget *parent) { return new FakeBindTable(parent); });
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    QVERIFY(area.tvWallPage() == nullptr);
+    QVERIFY(area.bindTable() == nullptr);
+    QCOMPARE(area.ctrlBar()->areaCombo()->count(), 2);
+    area.switchArea(1);
+    QCOMPARE(area.stack()->currentWidget(), area.grid());
+    QVERIFY(!area.isTvWallShown());
+    area.onSlotDealwithPollingSignalFunc(true);
 }
 
 void LiveAreaTest::fullScreenHidesTheFourthAncestor()

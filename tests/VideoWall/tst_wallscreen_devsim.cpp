@@ -3,11 +3,7 @@
 // which closes again; a split-mode decoder's screen shows the split devsim holds and plays a
 // camera dropped on it.
 
-#include "WallScreenTest.h"
-
-#include "SiteFixture.h"
-
-#include "Database/SqlDeviceDatabase.h"
+#include "WallSiteTest.h"
 
 #include <QPushButton>
 
@@ -32,41 +28,13 @@ private slots:
 
 void WallScreenDevsimTest::screensDriveTheSimulatedDecoders()
 {
-    qputenv("BRQNET_LOGIN_TIMEOUT_MS", "1500");
-    qputenv("BRQNET_REQUEST_TIMEOUT_MS", "2000");
     testing::SiteFixture site;
-    QVERIFY2(site.start(testing::siteJson(
-                 testing::deviceJson("cam", "cam-pw") + ","
-                 + testing::deviceJson("wall", "wall-pw",
-                                       ",\"class\":\"decoder\",\"model\":\"VDU4470\"") + ","
-                 + testing::deviceJson("split", "split-pw",
-                                       ",\"class\":\"decoder\",\"model\":\"KV_VDU_5810\","
-                                       "\"outputs\":1"))),
+    DeviceInfo cam;
+    QVERIFY2(startDecoderSite(site, {kCamera, kWallDecoder, kSplit}, QByteArray(), &cam),
              qPrintable(site.error));
-    registrytest::installRealEngine();
-    CDevManager::setLogoutPauseMs(0);
     CCommon *facade = CCommon::instance();
-    QVERIFY(facade->engine());
-    WallRequesters::instance();
     hookMessageBox();
     using registrytest::drainNotices;
-
-    SqlDeviceDatabase::release();
-    registrytest::removeStores({QString::fromLatin1(SqlDeviceDatabase::kFileName)});
-    const DeviceInfo cam = registrytest::siteDevice(kCamera, QStringLiteral("Cam"),
-                                                    site.port("cam"), QStringLiteral("cam-pw"));
-    SqlDeviceDatabase::instance()->addDevice(cam);
-    SqlDeviceDatabase::instance()->addDevice(registrytest::siteDevice(
-        kWallDecoder, QStringLiteral("Wall"), site.port("wall"), QStringLiteral("wall-pw"),
-        QStringLiteral("VDU4470")));
-    SqlDeviceDatabase::instance()->addDevice(registrytest::siteDevice(
-        kSplit, QStringLiteral("Split"), site.port("split"), QStringLiteral("split-pw"),
-        QStringLiteral("KV_VDU_5810")));
-    CDevManager *registry = CDevManager::instance();
-    registry->loadFromDatabase();
-    registry->SlotLoginTimer();
-    QTRY_VERIFY_WITH_TIMEOUT((drainNotices(), registry->isDeviceOnline(kWallDecoder)
-                              && registry->isDeviceOnline(kSplit)), 20000);
 
     walltest::freshStore();
     {

@@ -67,6 +67,28 @@ void TestDevsim::configIsCheckedEntryByEntry_data()
         << siteJson("{\"name\":\"a\",\"vendor\":1,\"user\":\"u\",\"password\":\""
                     + QByteArray(32, 'p') + "\"}")
         << false << "\"password\"";
+    // A decoder's starting matrix: what "decoder NAME matrix" reads back.
+    const QByteArray decoder = "{\"name\":\"d\",\"vendor\":1,\"user\":\"u\",\"class\":\"decoder\","
+                               "\"matrix\":";
+    QTest::newRow("starting matrix")
+        << siteJson(decoder + "{\"name\":\"m\",\"screens\":[{\"id\":\"1\",\"rect\":[0,0,8192,8192],"
+                              "\"outputs\":[\"OUT-1\",{\"id\":\"OUT-2\",\"rect\":[0,0,10,10]}]}]}}")
+        << true << QString();
+    QTest::newRow("matrix screen without a rectangle")
+        << siteJson(decoder + "{\"screens\":[{\"id\":\"1\",\"outputs\":[]}]}}") << false
+        << "matrix screen 1";
+    QTest::newRow("matrix rectangle beyond the wall")
+        << siteJson(decoder + "{\"screens\":[{\"id\":\"1\",\"rect\":[0,0,9000,8192]}]}}") << false
+        << "matrix screen 1";
+    QTest::newRow("matrix output without an id")
+        << siteJson(decoder + "{\"screens\":[{\"id\":\"1\",\"rect\":[0,0,8,8],\"outputs\":[7]}]}}")
+        << false << "output 1";
+    QByteArray many;
+    for (int i = 0; i < 33; ++i)
+        many += QByteArray(i ? "," : "") + "{\"id\":\"" + QByteArray::number(i) + "\",\"rect\":[0,0,8,8]}";
+    QTest::newRow("matrix of 33 screens")
+        << siteJson(decoder + "{\"screens\":[" + many + "]}}") << false << "at most 32";
+    QTest::newRow("matrix not an object") << siteJson(decoder + "[]}") << false << "matrix";
 }
 
 void TestDevsim::configIsCheckedEntryByEntry()

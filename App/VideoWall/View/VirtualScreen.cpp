@@ -36,14 +36,6 @@ constexpr int kResyncMs = 1000;
 constexpr int kRecoverMs = 1000;
 constexpr int kDwellTime = 20;
 
-TickTimer *singleShot(QObject *parent, int ms)
-{
-    auto *timer = new TickTimer(parent);
-    timer->setSingleShot(true);
-    timer->setInterval(ms);
-    return timer;
-}
-
 } // namespace
 
 VirtualScreen::VirtualScreen(QWidget *parent)
@@ -52,10 +44,10 @@ VirtualScreen::VirtualScreen(QWidget *parent)
     , m_layout(new QVBoxLayout(this))
     , m_manager(new TvwallWndManager(this))
     , m_label(new QLabel(this))
-    , m_infoTimer(singleShot(this, kInfoTimeoutMs))
-    , m_resyncTimer(singleShot(this, kResyncMs))
-    , m_recoverTimer(singleShot(this, kRecoverMs))
-    , m_messageTimer(singleShot(this, 200))
+    , m_infoTimer(wallsources::singleShotTimer(this, kInfoTimeoutMs))
+    , m_resyncTimer(wallsources::singleShotTimer(this, kResyncMs))
+    , m_recoverTimer(wallsources::singleShotTimer(this, kRecoverMs))
+    , m_messageTimer(wallsources::singleShotTimer(this, 200))
     , m_menu(new QMenu(this))
     , m_requestValue(WallRequesters::instance()->take(this))
 {

@@ -62,6 +62,8 @@ public:
     void setSplit(int n);
     void setGrid(int rows, int cols);
     void appendBindDetails(const TvWallBindDetails *details);
+    // Lays out a batch plan's windows and shows each of their first 16 sources in its cell.
+    void showBatchPlan(const WindowBatchPlan *plan);
     void selectedBindDetails(TvWallBindDetails *out) const;
     void setSelectionVisible(bool visible);
     void setSplitting(bool splitting) { m_splitting = splitting; }

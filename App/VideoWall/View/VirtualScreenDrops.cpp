@@ -181,17 +181,16 @@ bool VirtualScreen::dropPlanViewOnScene()
     return true;
 }
 
-bool VirtualScreen::dropPlanViewOnSplit()
+void VirtualScreen::showBatchPlan(const WindowBatchPlan *plan)
 {
-    m_planViewWindows = std::min(m_planViewWindows, kMaxSplitWindows);
-    setSplit(m_planViewWindows);
-    auto *plan = wallsources::newBlock<WindowBatchPlan>();
     if (!plan)
-        return false;
-    wallblocks::buildBatchPlan(m_planViewBindings, m_planViewWindows,
-                               wallblocks::registryDevices(), *plan);
+        return;
+    const int windows = std::clamp(plan->windowCount, 0, kMaxSplitWindows);
+    setSplit(windows);
+    // The decoder plays the plan's windows only: what the cells showed before goes.
+    m_manager->clearBindings(0);
     auto one = std::make_unique<TvWallBindDetails>();
-    for (int i = 0; i < plan->windowCount; ++i) {
+    for (int i = 0; i < windows; ++i) {
         const TvWallBindDetails &record = plan->windows[i];
         for (int s = 0; s < wallsources::sourceCount(record); ++s) {
             std::memset(one.get(), 0, sizeof(TvWallBindDetails));
@@ -201,6 +200,17 @@ bool VirtualScreen::dropPlanViewOnSplit()
             m_manager->appendBindDetails(one.get());
         }
     }
+}
+
+bool VirtualScreen::dropPlanViewOnSplit()
+{
+    m_planViewWindows = std::min(m_planViewWindows, kMaxSplitWindows);
+    auto *plan = wallsources::newBlock<WindowBatchPlan>();
+    if (!plan)
+        return false;
+    wallblocks::buildBatchPlan(m_planViewBindings, m_planViewWindows,
+                               wallblocks::registryDevices(), *plan);
+    showBatchPlan(plan);
     setPollingDataEx(plan);
     const int decoder = m_decoding.deviceid;
     CCommon *facade = CCommon::instance();

@@ -41,13 +41,6 @@ int decoderOf(const DEVICENOTICE &notice)
     return ok ? id : 0;
 }
 
-void takeAndFree(DEVICENOTICE &notice)
-{
-    if (notice.data && !notice.dataTaken())
-        releaseNoticeData(notice.takeData());
-    notice.data = nullptr;
-}
-
 } // namespace
 
 void VirtualScreen::scheduleFailure(FailureKind kind, int ms)
@@ -99,12 +92,12 @@ void VirtualScreen::onSlotReceiveNoticeFunc(void *p)
     case LOT_Decode_OpenDecodeWindow:
         if (mine) {
             onOpenReply(*notice);
-            takeAndFree(*notice);
+            wallsources::freeNoticeBlock(*notice);
         }
         break;
     case LOT_Decode_ControlDecodeWinPlay:
         if (mine) {
-            takeAndFree(*notice);
+            wallsources::freeNoticeBlock(*notice);
             if (!succeeded(*notice))
                 scheduleResync();
         }
@@ -113,12 +106,12 @@ void VirtualScreen::onSlotReceiveNoticeFunc(void *p)
         if (mine && notice->data) {
             if (notice->code == 1 && !succeeded(*notice))
                 scheduleResync();
-            takeAndFree(*notice);
+            wallsources::freeNoticeBlock(*notice);
         }
         break;
     case LOT_Decode_ControlDecodePlanPlay:
         if (mine)
-            takeAndFree(*notice);
+            wallsources::freeNoticeBlock(*notice);
         break;
     default:
         break;

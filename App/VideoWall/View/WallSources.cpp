@@ -4,6 +4,7 @@
 #include "Database/StoreCommon.h"
 #include "Managers/NvdDataManager.h"
 #include "VideoWallBlocks/WallBlocks.h"
+#include "Widgets/TickTimer.h"
 #include "lumora/TextUtil.h"
 
 #include <algorithm>
@@ -37,6 +38,21 @@ void setLatin1(char (&to)[N], const QString &text)
 void freeBlock(void *block)
 {
     releaseNoticeData(block);
+}
+
+void freeNoticeBlock(DEVICENOTICE &notice)
+{
+    if (notice.data && !notice.dataTaken())
+        releaseNoticeData(notice.takeData());
+    notice.data = nullptr;
+}
+
+TickTimer *singleShotTimer(QObject *parent, int ms)
+{
+    auto *timer = new TickTimer(parent);
+    timer->setSingleShot(true);
+    timer->setInterval(ms);
+    return timer;
 }
 
 int sourceCount(const TvWallBindDetails &details)

@@ -8,6 +8,10 @@
 #include <cstring>
 #include <new>
 
+class DEVICENOTICE;
+class QObject;
+class TickTimer;
+
 // The steps the window cells, free windows and screens share on the sources of one decoder
 // window.
 namespace wallsources {
@@ -26,6 +30,10 @@ Block *newBlock()
 
 // Frees a block of newBlock() that no request took.
 void freeBlock(void *block);
+// Frees the block a reply brought back to its requester, unless someone took it already.
+void freeNoticeBlock(DEVICENOTICE &notice);
+// A stopped single-shot timer of that interval, owned by parent.
+TickTimer *singleShotTimer(QObject *parent, int ms);
 
 // Adds the first source of `one` to a window's sources: nothing for a source already there
 // (same port, address and channel) or when the window holds 16; the source goes to the first

@@ -1,5 +1,7 @@
 #include "SiteConfig.h"
 
+#include "decoder/StartMatrix.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -99,12 +101,14 @@ bool parseDevice(const QJsonObject &object, int index, DeviceConfig &device, QSt
     device.countB = device.alarmInputs;
     device.countC = device.alarmOutputs;
     const QString at = where + QStringLiteral(" description");
+    std::vector<uint8_t> matrix;
     return readText(description, "identity1", 63, device.identity1, error, at)
         && readText(description, "identity2", 63, device.identity2, error, at)
         && readInt(description, "configValue", 0, 255, device.configValue, error, at)
         && readInt(description, "countA", 0, 255, device.countA, error, at)
         && readInt(description, "countB", 0, 255, device.countB, error, at)
-        && readInt(description, "countC", 0, 255, device.countC, error, at);
+        && readInt(description, "countC", 0, 255, device.countC, error, at)
+        && parseStartMatrix(object, matrix, error);
 }
 
 } // namespace

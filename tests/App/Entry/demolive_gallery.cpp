@@ -2,13 +2,19 @@
 // (screenshots under Xvfb). Runs in a fresh temporary folder until it is stopped.
 // demolive_gallery [DEVICE AWAY_MS]: five seconds after the plan view plays, the device
 // restarts and stays away AWAY_MS, to show how a device that is away looks.
+// demolive_gallery wall: three seconds after the plan view plays, the live area's area box
+// switches to "Video-wall", as the operator does, to show the demo's walls.
 #include "DemoSite.h"
+
+#include "RealCtrlBar.h"
+#include "RealTimeMonitor.h"
 
 #include "Widgets/CSearchTree.h"
 #include "Widgets/DeviceTree.h"
 #include "Widgets/KitResources.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -57,6 +63,18 @@ int main(int argc, char **argv)
     });
     if (!away.isEmpty())
         restart.start(200);
+    QTimer wall;
+    QObject::connect(&wall, &QTimer::timeout, [&] {
+        if (poll.isActive())
+            return;
+        wall.stop();
+        QTimer::singleShot(3000, [&] {
+            RealTimeMonitor *area = demo.window->monitorPage(1)->liveArea();
+            area->ctrlBar()->areaCombo()->setCurrentIndex(1);
+        });
+    });
+    if (argc >= 2 && QByteArray(argv[1]) == "wall")
+        wall.start(200);
     const int code = app.exec();
     demo.stop();
     return code;

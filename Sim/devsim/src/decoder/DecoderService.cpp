@@ -4,6 +4,7 @@
 #include "DecoderNodes.h"
 #include "DecoderText.h"
 #include "SplitOutput.h"
+#include "StartMatrix.h"
 #include "WallScreens.h"
 
 #include "brqnet_wire_decoder.h"
@@ -130,6 +131,13 @@ struct DecoderService::State
           nodes(device.raw.value(QLatin1String("lanNodes")).toArray(), device.user,
                 device.password)
     {
+        // The config was checked at start; a decoder with a starting matrix holds it as a
+        // 1010 write would have left it.
+        QString error;
+        if (parseStartMatrix(device.raw, matrix, error) && !matrix.empty()) {
+            matrixName = textAt(matrix, 0, 128);
+            matrixScreens = intAt(matrix, offsetof(BRQNET_NvdVirtualMatrix, screenCount));
+        }
     }
 
     // The decoder's outputs, then those of its linked nodes, at most 128.
