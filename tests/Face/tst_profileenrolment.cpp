@@ -32,21 +32,12 @@
 
 using profiletest::Messages;
 using visitortest::ScriptedFaceEngine;
+using visitortest::postedOf;
 
 namespace {
 
 constexpr int kCamera = 3;
 const int64_t kMonday0800 = 1767600000;
-
-std::vector<Korv_Proto_t> postedOf(int id)
-{
-    std::vector<Korv_Proto_t> out;
-    for (const Korv_Proto_t &r : registrytest::engine()->posted()) {
-        if (r.id == id)
-            out.push_back(r);
-    }
-    return out;
-}
 
 // A face alarm as the engine reports it: camera, alarm type and the capture file.
 Korv_Proto_t intelAlarm(int code, const QString &path)

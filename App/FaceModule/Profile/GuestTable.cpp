@@ -39,6 +39,8 @@ GuestTable::GuestTable(int org, QWidget *parent) : QTableWidget(parent), m_org(o
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setHighlightSections(false);
+    // The shares decide every width, also below the style's minimum section.
+    horizontalHeader()->setMinimumSectionSize(1);
     horizontalHeader()->setFixedHeight(kHeaderHeight);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
