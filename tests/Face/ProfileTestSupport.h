@@ -160,4 +160,22 @@ inline void tearDown()
     QFile::remove(QLatin1String(SqlVisitorDatabase::kFileName));
 }
 
+// What every profile test starts from and ends with: a fresh store and the message hook.
+struct Session
+{
+    std::unique_ptr<Messages> messages;
+
+    void start()
+    {
+        freshStore();
+        messages = std::make_unique<Messages>();
+        messages->install();
+    }
+    void stop()
+    {
+        tearDown();
+        messages.reset();
+    }
+};
+
 } // namespace profiletest

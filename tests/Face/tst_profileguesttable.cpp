@@ -20,8 +20,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-using profiletest::Messages;
-
 namespace {
 
 // Rows of 40 px under the 35-px header: ten rows.
@@ -61,17 +59,8 @@ class ProfileGuestTableTest : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        profiletest::freshStore();
-        m_messages = std::make_unique<Messages>();
-        m_messages->install();
-    }
-    void cleanup()
-    {
-        profiletest::tearDown();
-        m_messages.reset();
-    }
+    void init() { m_session.start(); }
+    void cleanup() { m_session.stop(); }
 
     void rowsPerPage_data()
     {
@@ -208,7 +197,7 @@ private slots:
         table.nextPage();
         QCOMPARE(numbers(table), QStringList{"11"});
         table.deleteAt(rowPoint(table, 0));
-        QVERIFY(m_messages->texts.isEmpty());
+        QVERIFY(m_session.messages->texts.isEmpty());
         QCOMPARE(table.pageIndex(), 1);
         QCOMPARE(table.rowCount(), 0);
         table.prevPage();
@@ -242,7 +231,7 @@ private slots:
         // Outside every row.
         table.deleteAt(QPoint(10, kTenRows - 50));
         QVERIFY(!table.lookPictureAt(QPoint(10, kTenRows - 50)));
-        QCOMPARE(m_messages->texts, (QStringList{"No select!", "No select!"}));
+        QCOMPARE(m_session.messages->texts, (QStringList{"No select!", "No select!"}));
         QCOMPARE(profiletest::personRows().size(), 2);
     }
 
@@ -299,7 +288,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<Messages> m_messages;
+    profiletest::Session m_session;
 };
 
 KIT_TEST_MAIN(ProfileGuestTableTest)

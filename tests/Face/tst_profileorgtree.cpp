@@ -23,8 +23,6 @@
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
 
-using profiletest::Messages;
-
 namespace {
 
 struct Org
@@ -70,17 +68,8 @@ class ProfileOrgTreeTest : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        profiletest::freshStore();
-        m_messages = std::make_unique<Messages>();
-        m_messages->install();
-    }
-    void cleanup()
-    {
-        profiletest::tearDown();
-        m_messages.reset();
-    }
+    void init() { m_session.start(); }
+    void cleanup() { m_session.stop(); }
 
     void keys_data()
     {
@@ -197,7 +186,7 @@ private slots:
         for (int id : {1, 2, 3})
             profiletest::addOrg(id, 0, QStringLiteral("Org %1").arg(id));
         OrgTree tree;
-        m_messages->answer = NMessageBox::Yes;
+        m_session.messages->answer = NMessageBox::Yes;
         tree.deleteGroup(itemNamed(tree, "Org 2"));
         tree.addGroup(QStringLiteral("Next"));
         QCOMPARE(OrgTree::keyOf(itemNamed(tree, "Next")), QStringLiteral("000000040"));
@@ -230,10 +219,10 @@ private slots:
         profiletest::addOrg(4, 0, QStringLiteral("Other"));
         QVERIFY(profiletest::addPerson(1, 3, QStringLiteral("Guest of the desk")));
         OrgTree tree;
-        m_messages->answer = answer;
+        m_session.messages->answer = answer;
         tree.deleteGroup(itemNamed(tree, "Head"));
-        QCOMPARE(m_messages->texts, QStringList{"Delete?"});
-        QCOMPARE(m_messages->masks, QList<int>{NMessageBox::Yes | NMessageBox::No});
+        QCOMPARE(m_session.messages->texts, QStringList{"Delete?"});
+        QCOMPARE(m_session.messages->masks, QList<int>{NMessageBox::Yes | NMessageBox::No});
         QCOMPARE(itemsOf(tree), items);
         QCOMPARE(profiletest::orgRows(), rows);
         // Persons stay stored.
@@ -261,7 +250,7 @@ private slots:
         pop->nameEdit()->setText(text);
         QTest::mouseClick(pop->okButton(), Qt::LeftButton);
         QCOMPARE(named.count(), accepted ? 1 : 0);
-        QCOMPARE(m_messages->texts,
+        QCOMPARE(m_session.messages->texts,
                  accepted ? QStringList() : QStringList{QStringLiteral("Name is empty!")});
         QCOMPARE(pop.isNull() || !pop->isVisible(), accepted);
         QCOMPARE(profiletest::orgRows(),
@@ -291,7 +280,7 @@ private slots:
         OrgTree tree;
         tree.addGroup(QStringLiteral("One too many"));
         tree.addChildGroup(tree.topLevelItem(0), QStringLiteral("Also too many"));
-        QCOMPARE(m_messages->texts, (QStringList{"Too many organizations!",
+        QCOMPARE(m_session.messages->texts, (QStringList{"Too many organizations!",
                                                  "Too many organizations!"}));
         QCOMPARE(profiletest::orgRows(), QStringList{"9999 0 Last"});
         QCOMPARE(itemsOf(tree), QStringList{"0 Last 000099990"});
@@ -341,7 +330,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<Messages> m_messages;
+    profiletest::Session m_session;
 };
 
 KIT_TEST_MAIN(ProfileOrgTreeTest)
