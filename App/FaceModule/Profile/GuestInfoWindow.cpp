@@ -90,9 +90,12 @@ void GuestInfoWindow::onDeviceNotice(void *data)
         return;
     notice->AddRef();
     // The enrolment form's feature array comes back with its reply: freed here, once.
-    if (notice->type == LOT_FaceLib_AddFeature) {
-        if (void *array = notice->takeData())
+    if (notice->type == LOT_FaceLib_AddFeature && !notice->dataTaken()) {
+        if (void *array = notice->takeData()) {
             releaseNoticeData(array);
+            // No later receiver reads the freed array.
+            notice->data = nullptr;
+        }
     }
     notice->Release();
 }
