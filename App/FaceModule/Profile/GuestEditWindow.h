@@ -93,7 +93,7 @@ private:
     bool m_black = false;
     bool m_registered = false;
     QList<OrgInfo> m_orgs;
-    int m_featureLength = 0;
+    int m_featureLength = -1; // not asked yet
     QString m_picturePath;
     QPixmap m_shadow;
     QPoint m_dragOffset;
