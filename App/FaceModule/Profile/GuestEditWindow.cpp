@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -121,7 +122,8 @@ void GuestEditWindow::buildWidgets()
     m_nameEdit->setFixedWidth(100);
     m_genderBox = new QComboBox(this);
     m_genderBox->addItems({tr("Male"), tr("Female")});
-    m_genderBox->setFixedWidth(50);
+    // 50 px, or what "Female" needs in the current font.
+    m_genderBox->setFixedWidth(std::max(50, m_genderBox->sizeHint().width()));
     m_orgButton = new QPushButton(tr("Please Select"), this);
     m_orgButton->setFixedWidth(100);
     m_orgButton->setMenu(m_orgMenu);
@@ -205,15 +207,22 @@ void GuestEditWindow::buildWidgets()
     connect(m_close, &QPushButton::clicked, this, &GuestEditWindow::closeForm);
 }
 
+void GuestEditWindow::setOrgText(const QString &text)
+{
+    // 100 px, or what the organisation's name needs beside the menu arrow.
+    m_orgButton->setText(text);
+    m_orgButton->setFixedWidth(std::max(100, m_orgButton->sizeHint().width()));
+}
+
 void GuestEditWindow::setBlack(bool black)
 {
     m_black = black;
     if (black) {
-        m_orgButton->setText(tr("Black Person"));
+        setOrgText(tr("Black Person"));
         m_orgButton->setEnabled(false);
         m_person->org = OrgKey::kBlacklist;
     } else {
-        m_orgButton->setText(tr("Please Select"));
+        setOrgText(tr("Please Select"));
         m_orgButton->setEnabled(true);
         m_person->org = OrgKey::kNoneChosen;
     }
@@ -225,7 +234,7 @@ void GuestEditWindow::onOrgPressed(const QString &title, const QString &key)
     // The root menu's own press carries no key and chooses nothing.
     if (!OrgKey::isOrgKey(key))
         return;
-    m_orgButton->setText(title);
+    setOrgText(title);
     m_person->org = OrgKey::orgIdOf(key);
 }
 
@@ -369,7 +378,7 @@ void GuestEditWindow::saveAndContinue()
     if (m_black) {
         m_person->org = OrgKey::kBlacklist;
     } else {
-        m_orgButton->setText(tr("Please Select"));
+        setOrgText(tr("Please Select"));
     }
 }
 

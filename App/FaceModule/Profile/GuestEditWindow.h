@@ -78,6 +78,7 @@ protected:
 
 private:
     void buildWidgets();
+    void setOrgText(const QString &text);
     void loadOrgs();
     void addChildMenus(NMenu *menu, QList<int> &path);
     // A message shown once the current call has returned: the dispatch runs inside the
