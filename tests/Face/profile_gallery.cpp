@@ -149,7 +149,8 @@ int main(int argc, char **argv)
         });
     } else if (scene == QLatin1String("pic")) {
         QTimer::singleShot(500, [table] {
-            Picwindow *window = table->lookPictureAt(table->visualItemRect(table->item(1, 1)).center());
+            const QPoint at = table->visualItemRect(table->item(1, 1)).center();
+            Picwindow *window = table->lookPictureAt(at);
             window->move(600, 300);
         });
     } else if (scene == QLatin1String("name")) {

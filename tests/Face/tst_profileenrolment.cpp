@@ -150,7 +150,8 @@ private slots:
         profiletest::addOrg(4, 0, QStringLiteral("Other"));
         makeForm();
         NMenu *root = m_form->orgMenu();
-        const QList<NMenu *> top = root->findChildren<NMenu *>(QString(), Qt::FindDirectChildrenOnly);
+        const QList<NMenu *> top =
+            root->findChildren<NMenu *>(QString(), Qt::FindDirectChildrenOnly);
         QCOMPARE(top.size(), 2);
         QCOMPARE(top.at(0)->title(), QStringLiteral("Demo company"));
         QCOMPARE(top.at(0)->objectName(), QStringLiteral("000000010"));
@@ -364,7 +365,8 @@ private slots:
         float last = 0;
         std::memcpy(&last, row.characterCode.constData() + 127 * 4, 4);
         QCOMPARE(last, 0.25f);
-        QCOMPARE(row.picturePath, QDir::current().absoluteFilePath(QStringLiteral("facedb/8.jpg")));
+        QCOMPARE(row.picturePath,
+                 QDir::current().absoluteFilePath(QStringLiteral("facedb/8.jpg")));
         QVERIFY(!QImage(row.picturePath).isNull());
 
         const auto sent = postedOf(LOT_FaceLib_AddFeature);

@@ -44,7 +44,8 @@ QStringList range(int first, int last)
 void storePersons(int org, int count, int firstId = 1)
 {
     for (int i = 0; i < count; ++i)
-        QVERIFY(profiletest::addPerson(firstId + i, org, QStringLiteral("Guest %1").arg(firstId + i)));
+        QVERIFY(profiletest::addPerson(firstId + i, org,
+                                       QStringLiteral("Guest %1").arg(firstId + i)));
 }
 
 QPoint rowPoint(const GuestTable &table, int row)
@@ -135,7 +136,8 @@ private slots:
         table.showOrg(1);
         QCOMPARE(table.rowCount(), 3);
         QCOMPARE(table.item(0, GuestTable::NameColumn)->text(), QStringLiteral("Alice Martin"));
-        QCOMPARE(table.item(0, GuestTable::NameColumn)->data(GuestTable::kPersonIdRole).toInt(), 4);
+        const QTableWidgetItem *name = table.item(0, GuestTable::NameColumn);
+        QCOMPARE(name->data(GuestTable::kPersonIdRole).toInt(), 4);
         QCOMPARE(table.item(0, GuestTable::GenderColumn)->text(), QStringLiteral("Female"));
         QCOMPARE(table.item(1, GuestTable::GenderColumn)->text(), QStringLiteral("Male"));
         QCOMPARE(table.item(2, GuestTable::GenderColumn)->text(), QStringLiteral("Female"));

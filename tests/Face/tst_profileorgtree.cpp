@@ -47,7 +47,8 @@ QStringList itemsOf(OrgTree &tree)
 
 QTreeWidgetItem *itemNamed(OrgTree &tree, const QString &name)
 {
-    const QList<QTreeWidgetItem *> found = tree.findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+    const QList<QTreeWidgetItem *> found =
+        tree.findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
     return found.isEmpty() ? nullptr : found.first();
 }
 
@@ -289,7 +290,8 @@ private slots:
         OrgTree fresh;
         // 100 two-byte characters: cut at 127 bytes, on a character boundary.
         fresh.addGroup(QString(100, QChar(0x00e9)));
-        QCOMPARE(profiletest::orgRows(), QStringList{QStringLiteral("1 0 ") + QString(63, QChar(0x00e9))});
+        QCOMPARE(profiletest::orgRows(),
+                 QStringList{QStringLiteral("1 0 ") + QString(63, QChar(0x00e9))});
         QCOMPARE(fresh.topLevelItem(0)->text(0), QString(63, QChar(0x00e9)));
     }
 
