@@ -17,6 +17,7 @@
 
 #include "lumora/Clock.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -174,6 +175,39 @@ private slots:
         // Built once: an organisation added now does not appear.
         profiletest::addOrg(5, 0, QStringLiteral("Later"));
         QVERIFY(!root->findChild<NMenu *>(QStringLiteral("000000050")));
+    }
+
+    void pressOnAnEntryChoosesItsOrganisation_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("org");
+        QTest::newRow("top-level entry with children") << 0 << "Demo company" << 1;
+        QTest::newRow("top-level entry without children") << 0 << "Other" << 4;
+        QTest::newRow("child entry without children") << 1 << "Reception" << 2;
+    }
+    void pressOnAnEntryChoosesItsOrganisation()
+    {
+        QFETCH(int, level);
+        QFETCH(QString, entry);
+        QFETCH(int, org);
+        profiletest::addOrg(4, 0, QStringLiteral("Other"));
+        makeForm();
+        NMenu *root = m_form->orgMenu();
+        NMenu *company = root->findChild<NMenu *>(QStringLiteral("000000010"));
+        NMenu *menu = level == 0 ? root : company;
+        menu->popup(QPoint(100, 100));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QAction *pressed = nullptr;
+        for (QAction *action : menu->actions()) {
+            if (action->text() == entry)
+                pressed = action;
+        }
+        QVERIFY(pressed);
+        QTest::mousePress(menu, Qt::LeftButton, {}, menu->actionGeometry(pressed).center());
+        QCOMPARE(m_form->orgButton()->text(), entry);
+        QCOMPARE(m_form->person().org, org);
+        menu->close();
     }
 
     void takesTheFirstFaceAfterTakePic_data()

@@ -14,6 +14,7 @@
 #include "Widgets/Label.h"
 #include "Widgets/NMessageBox.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -91,11 +92,23 @@ void GuestEditWindow::loadOrgs()
         auto *menu = new NMenu(org.name, m_orgMenu);
         menu->setObjectName(OrgKey::make(OrgKey::kTopLevelParent, org.orgId));
         m_orgMenu->addMenu(menu);
+        watchPresses(menu);
         connect(menu, &NMenu::signalPressed, m_orgMenu, &NMenu::signalPressed);
         QList<int> path{org.orgId};
         addChildMenus(menu, path);
     }
+    watchPresses(m_orgMenu);
     connect(m_orgMenu, &NMenu::signalPressed, this, &GuestEditWindow::onOrgPressed);
+}
+
+void GuestEditWindow::watchPresses(NMenu *menu)
+{
+    // Connected before the forward to the parent, so the first to run is the menu pressed
+    // in; its parents, reached through the forwards, keep it.
+    connect(menu, &NMenu::signalPressed, this, [this, menu] {
+        if (!m_pressedMenu)
+            m_pressedMenu = menu;
+    });
 }
 
 void GuestEditWindow::addChildMenus(NMenu *menu, QList<int> &path)
@@ -108,6 +121,7 @@ void GuestEditWindow::addChildMenus(NMenu *menu, QList<int> &path)
         auto *child = new NMenu(org.name, menu);
         child->setObjectName(OrgKey::make(org.parentId, org.orgId));
         menu->addMenu(child);
+        watchPresses(child);
         connect(child, &NMenu::signalPressed, menu, &NMenu::signalPressed);
         path.append(org.orgId);
         addChildMenus(child, path);
@@ -230,12 +244,22 @@ void GuestEditWindow::setBlack(bool black)
 
 void GuestEditWindow::onOrgPressed(const QString &title, const QString &key)
 {
+    // A press on an organisation's own entry chooses it: an organisation without children
+    // has an empty menu, which cannot be pressed inside.
+    QString chosenTitle = title;
+    QString chosenKey = key;
+    QAction *entry = m_pressedMenu ? m_pressedMenu->activeAction() : nullptr;
+    if (entry && entry->menu() && OrgKey::isOrgKey(entry->menu()->objectName())) {
+        chosenTitle = entry->menu()->title();
+        chosenKey = entry->menu()->objectName();
+    }
+    m_pressedMenu = nullptr;
     m_orgMenu->close();
     // The root menu's own press carries no key and chooses nothing.
-    if (!OrgKey::isOrgKey(key))
+    if (!OrgKey::isOrgKey(chosenKey))
         return;
-    setOrgText(title);
-    m_person->org = OrgKey::orgIdOf(key);
+    setOrgText(chosenTitle);
+    m_person->org = OrgKey::orgIdOf(chosenKey);
 }
 
 void GuestEditWindow::takePicture()

@@ -81,6 +81,7 @@ private:
     void setOrgText(const QString &text);
     void loadOrgs();
     void addChildMenus(NMenu *menu, QList<int> &path);
+    void watchPresses(NMenu *menu);
     // A message shown once the current call has returned: the dispatch runs inside the
     // alarm centre's batch, which a modal box would hold.
     void showLater(const QString &text);
@@ -99,6 +100,7 @@ private:
     QPixmap m_shadow;
     QPoint m_dragOffset;
     NMenu *m_orgMenu = nullptr;
+    NMenu *m_pressedMenu = nullptr; // the menu of the press being reported
     std::unique_ptr<PersonDBInfo> m_person;
 
     QLineEdit *m_nameEdit = nullptr;
