@@ -9,6 +9,7 @@
 #include "Database/StoreCommon.h"
 #include "Database/SqlDeviceDatabase.h"
 #include "Database/SqlVerifyServDatabase.h"
+#include "Database/SqlVisitorDatabase.h"
 #include "Database/StoreCommon.h"
 #include "EngineProto.h"
 #include "Managers/AlarmSubscribeManage.h"
@@ -18,6 +19,7 @@
 #include "Managers/TvWallManage.h"
 #include "NodeKey.h"
 #include "Records/FaceLibraryRef.h"
+#include "Records/PersonDBInfo.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,6 +29,7 @@
 #include <QSettings>
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -608,6 +611,40 @@ bool seedDemoWalls(QString *error)
     return true;
 }
 
+// The profile page's organisations and persons: facesim's demo persons, as guests of two
+// organisations and on the blacklist, without a picture or a feature (the engine offers none).
+bool seedDemoProfiles(QString *error)
+{
+    const int company = 1;
+    const int reception = 2;
+    const int blacklist = -1;
+    const struct { const char *name; int sex; int org; const char *certificate; } persons[] = {
+        {"Alice Martin", 1, reception, "D-1001"},
+        {"Bruno Keller", 0, reception, "D-1002"},
+        {"Chen Wei", 0, company, "D-1003"},
+        {"Dana Roth", 1, blacklist, "D-2001"},
+        {"Emil Novak", 0, blacklist, "D-2002"}};
+    SqlVisitorDatabase *store = SqlVisitorDatabase::instance();
+    bool stored = store->addOrg(QStringLiteral("Demo company"), company, 0) == 0
+                  && store->addOrg(QStringLiteral("Reception"), reception, company) == 0;
+    int personId = store->getNextPersonId();
+    for (const auto &seeded : persons) {
+        auto person = std::make_unique<PersonDBInfo>();
+        person->personId = personId++;
+        store::setFieldText(person->name, QLatin1String(seeded.name));
+        person->sex = seeded.sex;
+        person->org = seeded.org;
+        person->type = 1;
+        store::setFieldText(person->certificate, QLatin1String(seeded.certificate));
+        store::setFieldText(person->company, QStringLiteral("Demo company"));
+        stored = stored && store->addPerson(*person, 0) == 0;
+    }
+    SqlVisitorDatabase::release();
+    if (!stored)
+        *error = QStringLiteral("the demo organisations and persons could not be stored");
+    return stored;
+}
+
 int seededDeviceId(const QString &name)
 {
     QMap<int, DeviceInfo> devices;
@@ -648,7 +685,7 @@ bool seedDemo(const DemoSeedOptions &options, QString *error)
         // The disk plans start the plan store afresh, so they come before the motion plan.
         || !seedDemoEventPlans(error) || !seedMotionPlan(error) || !seedSwitchedOffPlan(error)
         || !seedDemoRoles(error) || !seedGateDevice(error) || !seedDemoSubStation(options, error)
-        || !seedDemoWalls(error))
+        || !seedDemoWalls(error) || !seedDemoProfiles(error))
         return false;
 
     QSettings config(ConfigKeys::fileName, QSettings::IniFormat);

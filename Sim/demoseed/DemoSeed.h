@@ -9,7 +9,8 @@
 // own groups and channel entries (as the device registry makes them), the face server, the
 // gate camera's face channel with its alarm subscription, the alarm subscriptions and event
 // plans of the demo devices, "config.ini" with the face layout, "language.ini", the demo theme,
-// two roles and one sub-station. No user is made: the first start asks for the first account.
+// two roles, one sub-station and the profile page's organisations and persons. No user is
+// made: the first start asks for the first account.
 struct DemoSeedOptions
 {
     QString devsimConfig;
@@ -27,9 +28,15 @@ bool seedDemo(const DemoSeedOptions &options, QString *error);
 // The sub-station "Demo station" (id 10001) on the demo's "sub-east", logged in with the
 // account the devsim config gives that decoder.
 bool seedDemoSubStation(const DemoSeedOptions &options, QString *error);
+
 // The demo's walls "Main wall" (dec-wall) and "Split wall" (dec-split) in "db_tvwall.db";
 // the decoders must be registered under those names.
 bool seedDemoWalls(QString *error);
+
+// The profile page's demo organisations "Demo company" (1) and its "Reception" (2), three
+// guests and two blacklisted persons, in "db_vistor.db".
+bool seedDemoProfiles(QString *error);
+
 // The id of a device of the seeded folder by its name; 0 for none.
 int seededDeviceId(const QString &name);
 // A channel's subscription for the face alarm family at every quarter hour of the week.

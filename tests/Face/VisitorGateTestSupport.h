@@ -25,6 +25,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <vector>
 
 namespace visitortest {
 
@@ -215,6 +216,17 @@ inline QRgb centreOf(const QLabel *label)
 {
     const QImage image = label->pixmap(Qt::ReturnByValue).toImage();
     return image.isNull() ? 0 : image.pixel(image.width() / 2, image.height() / 2);
+}
+
+// The records of that message id the fake engine was posted, in order.
+inline std::vector<Korv_Proto_t> postedOf(int id)
+{
+    std::vector<Korv_Proto_t> out;
+    for (const Korv_Proto_t &r : registrytest::engine()->posted()) {
+        if (r.id == id)
+            out.push_back(r);
+    }
+    return out;
 }
 
 inline QByteArray jpeg(const QImage &image)

@@ -29,6 +29,7 @@
 #include <memory>
 
 using visitortest::ScriptedFaceEngine;
+using visitortest::postedOf;
 
 namespace {
 
@@ -71,16 +72,6 @@ Korv_Proto_t replyRecord(const Reply &reply, int32_t **ids = nullptr, int32_t **
     if (scores)
         *scores = static_cast<int32_t *>(r.hits);
     return r;
-}
-
-std::vector<Korv_Proto_t> postedOf(int id)
-{
-    std::vector<Korv_Proto_t> out;
-    for (const Korv_Proto_t &r : registrytest::engine()->posted()) {
-        if (r.id == id)
-            out.push_back(r);
-    }
-    return out;
 }
 
 // Each gate switching as "on DEVICE" or "off DEVICE", in order.

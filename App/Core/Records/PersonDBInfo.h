@@ -5,14 +5,19 @@ struct PersonDBInfo
 {
     static constexpr int kMaxFeatureValues = 4096;
 
-    int personId = 0;
-    char name[64] = {};
-    int sex = 0;
-    int org = 0;
-    int type = 0;          // credential kind
-    char certificate[64] = {};
-    char company[256] = {};
-    float feature[kMaxFeatureValues] = {};
-    char unstored[512] = {};
+    // A fresh record: no id, no sex, no credential and no organisation chosen (-2).
+    PersonDBInfo() { clear(); }
+    // Back to the fresh values; the picture path stays as it was.
+    void clear();
+
+    int personId;
+    char name[64];
+    int sex;
+    int org;
+    int type;          // credential kind
+    char certificate[64];
+    char company[256];
+    float feature[kMaxFeatureValues];
+    char unstored[512]; // the note; the store keeps none
     char picturePath[256] = {};
 };

@@ -35,6 +35,24 @@ QString treeStyleSheet()
         "QTreeWidget{border:none;color:#434343;font-size:12px;font-family:\"%1\";}"
         "QTreeWidget::item:hover{background:rgb(229,229,229);}"
         "QTreeWidget::item:selected{background:rgb(225,255,225);color:#434343;}"
+        "QTreeWidget::indicator:unchecked{image:url(:/common/checkbox);}"
+        "QTreeWidget::indicator:checked{image:url(:/common/checkbox_checked);}"
+        "QTreeWidget::indicator:indeterminate{image:url(:/common/checkbox_indeterm);}")
+        .arg(QString::fromUtf8("微软雅黑"))
+        + DeviceTree::branchStyleSheet();
+}
+
+QString channelName(const QString &device, int kind, int number)
+{
+    const QString separator = kind == kAlarmKind ? QStringLiteral("-alarm") : QStringLiteral("-");
+    return device + separator + QString::number(number);
+}
+
+} // namespace
+
+QString DeviceTree::branchStyleSheet()
+{
+    return QStringLiteral(
         "QTreeWidget::branch:has-siblings:!adjoins-item{border-image:url(:/deviceTree/vline) 0;}"
         "QTreeWidget::branch:has-siblings:adjoins-item{border-image:url(:/deviceTree/more) 0;}"
         "QTreeWidget::branch:!has-children:!has-siblings:adjoins-item"
@@ -45,9 +63,6 @@ QString treeStyleSheet()
         "QTreeWidget::branch:open:has-children:!has-siblings,"
         "QTreeWidget::branch:open:has-children:has-siblings"
         "{border-image:none;image:url(:/deviceTree/open);}"
-        "QTreeWidget::indicator:unchecked{image:url(:/common/checkbox);}"
-        "QTreeWidget::indicator:checked{image:url(:/common/checkbox_checked);}"
-        "QTreeWidget::indicator:indeterminate{image:url(:/common/checkbox_indeterm);}"
         "QScrollBar:vertical{width:10px;background:transparent;margin:0px;}"
         "QScrollBar:horizontal{height:10px;background:transparent;margin:0px;}"
         "QScrollBar::handle:vertical{width:8px;min-height:20px;border-radius:4px;"
@@ -56,17 +71,8 @@ QString treeStyleSheet()
         "background:rgba(0,0,0,25%);}"
         "QScrollBar::handle:hover{background:rgba(0,0,0,50%);}"
         "QScrollBar::add-line,QScrollBar::sub-line{width:0px;height:0px;}"
-        "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}")
-        .arg(QString::fromUtf8("微软雅黑"));
+        "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}");
 }
-
-QString channelName(const QString &device, int kind, int number)
-{
-    const QString separator = kind == kAlarmKind ? QStringLiteral("-alarm") : QStringLiteral("-");
-    return device + separator + QString::number(number);
-}
-
-} // namespace
 
 DeviceTree::DeviceTree(QWidget *parent) : QTreeWidget(parent)
 {

@@ -34,6 +34,8 @@ public:
     // Group, device and way number in six digits each, then the kind: digits only.
     static QString dragText(const TreeNodeData &node);
     static TreeNodeData nodeOf(const QTreeWidgetItem *item);
+    // The branch lines and the thin translucent scroll bars, for other trees of the same look.
+    static QString branchStyleSheet();
     // For tests: runs a started drag in place of QDrag::exec, which waits for the drop.
     using DragHook = std::function<void(QDrag *drag)>;
     static void setDragHook(DragHook hook);
