@@ -130,6 +130,11 @@ public:
         std::lock_guard<std::mutex> lock(m_state);
         m_plays[hwnd] = state;
     }
+    void endPlay(int hwnd)
+    {
+        std::lock_guard<std::mutex> lock(m_state);
+        m_plays.erase(hwnd);
+    }
     void clearPlayStates()
     {
         std::lock_guard<std::mutex> lock(m_state);
@@ -157,6 +162,12 @@ public:
         }
         for (const Korv_Proto_t &start : held)
             answerStart(start);
+    }
+    // Runs on the caller's thread right after each start (503) was taken.
+    void setAfterStart(std::function<void(int hwnd)> after)
+    {
+        std::lock_guard<std::mutex> lock(m_state);
+        m_afterStart = std::move(after);
     }
     // A local file playing in a window, with its position (0..1) and times in seconds.
     void playLocalFile(int hwnd, int level, float position = 0, int played = 0, int total = 0)
@@ -321,6 +332,13 @@ public:
                 }
             }
             answerStart(*request);
+            std::function<void(int)> after;
+            {
+                std::lock_guard<std::mutex> lock(m_state);
+                after = m_afterStart;
+            }
+            if (after)
+                after(int(request->param1));
             return result;
         }
         case LOT_PlayBack_Pause:
@@ -561,6 +579,7 @@ private:
     std::map<int, int> m_volumes;
     std::vector<QString> m_directCalls;
     SoundOwner m_sound;
+    std::function<void(int)> m_afterStart;
     bool m_holdingStarts = false;
     bool m_holding = false;
     std::atomic<int> m_undelivered{0};

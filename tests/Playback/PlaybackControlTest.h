@@ -139,6 +139,7 @@ public:
     void close()
     {
         page.reset();
+        engine()->setAfterStart({});
         engine()->holdStarts(false);
         engine()->drainNotices();
         clock.reset();
