@@ -5,15 +5,12 @@
 // line on the reported play times; pause keeps the last picture; faster shows its rate; the
 // other windows synchronised to window 1 report play times within a second of it.
 
-#include "PlaybackPageTest.h"
+#include "PlaybackDevsimTest.h"
 
 #include "KitTest.h"
 #include "LiveViewTest.h"
-#include "SiteFixture.h"
 
-#include "ICoreEngine.h"
 #include "PlayVideoWidget.h"
-#include "RegistryTestSupport.h"
 #include "TimeLine/TimeLineGeometry.h"
 #include "Widgets/TickTimer.h"
 
@@ -80,23 +77,12 @@ private slots:
     void pickedTimePlaysTheRecordingInStep();
 
 private:
-    bool tickUntil(const std::function<bool()> &done, int ms);
-    // The surface as the window draws it matches the frame the player decoded last.
-    bool windowShowsFrame(PlayVideoWidget *surface, double *difference);
     int64_t playTime(int window);
     void save(const QString &name);
 
     SiteFixture m_site;
     std::unique_ptr<QueryRecordWidget> m_frame;
 };
-
-bool PlaybackControlDevsimTest::tickUntil(const std::function<bool()> &done, int ms)
-{
-    return QTest::qWaitFor([&done] {
-        CCommon::instance()->onNoticeTimer();
-        return done();
-    }, ms);
-}
 
 int64_t PlaybackControlDevsimTest::playTime(int window)
 {
@@ -111,28 +97,6 @@ void PlaybackControlDevsimTest::save(const QString &name)
     m_frame->grab().save(folder + QLatin1Char('/') + name);
 }
 
-bool PlaybackControlDevsimTest::windowShowsFrame(PlayVideoWidget *surface, double *difference)
-{
-    *difference = 255;
-    for (int attempt = 0; attempt < 250; ++attempt) {
-        QTest::qWait(20);
-        CCommon::instance()->onNoticeTimer();
-        const nativewindow::FramePtr before = surface->convertedFrame();
-        if (!before)
-            continue;
-        const QRect area(surface->mapTo(m_frame.get(), QPoint(0, 0)), surface->size());
-        const QImage shown =
-            m_frame->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
-        if (surface->convertedFrame() != before)
-            continue;
-        const QImage frame = nativewindow::toImage(*before, surface->size());
-        *difference = std::min(*difference, liveviewtest::meanDifference(shown, frame));
-        if (*difference < 8 && liveviewtest::greySpread(shown) > 40)
-            return true;
-    }
-    return false;
-}
-
 void PlaybackControlDevsimTest::initTestCase()
 {
     qputenv("BRQNET_LOGIN_TIMEOUT_MS", "3000");
@@ -141,30 +105,9 @@ void PlaybackControlDevsimTest::initTestCase()
     QVERIFY2(m_site.start(siteJson(deviceJson("nvr", "secret-pw", recordingsJson().constData()))),
              qPrintable(m_site.error));
 
-    registrytest::installRealEngine();
-    CCommon *facade = CCommon::instance();
-    QVERIFY(facade->engine());
-    hookMessageBox();
-
-    DeviceInfo recorder = siteDevice(kDevice, QStringLiteral("nvr"), kChannels);
-    recorder.port = m_site.port("nvr");
-    recorder.passwd = QStringLiteral("secret-pw");
-    recorder.manufactory = 3;
-    recorder.myGroup = kGroupOfDevice;
-    CDevManager::instance()->addDevice(recorder, true);
-    facade->LoginDevice(recorder, true);
-    QVERIFY(tickUntil([facade] {
-        int online = 0, live = 0, playback = 0, recording = 0, alarm = 0;
-        facade->GetDeviceStatus(kDevice, online, live, playback, recording, alarm);
-        return online == 1 && CDevManager::instance()->isDeviceOnline(kDevice);
-    }, 15000));
-    // The login's later notices rebuild the device tree, dropping its ticks.
-    tickUntil([] { return false; }, 500);
-
-    m_frame = std::make_unique<QueryRecordWidget>();
-    m_frame->resize(1280, 900);
-    m_frame->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
+    QVERIFY(loginSiteRecorder(m_site, kDevice, kGroupOfDevice, kChannels));
+    m_frame = shownFrame();
+    QVERIFY(m_frame);
 }
 
 void PlaybackControlDevsimTest::cleanupTestCase()
@@ -199,7 +142,8 @@ void PlaybackControlDevsimTest::pickedTimePlaysTheRecordingInStep()
                       20000));
     QVERIFY(grid->ctrlBar()->isPlaying());
     double difference = 0;
-    QVERIFY2(windowShowsFrame(surface, &difference),
+    QSize frameSize;
+    QVERIFY2(liveviewtest::windowShowsFrame(m_frame.get(), surface, &difference, &frameSize),
              qPrintable(QStringLiteral("difference %1").arg(difference)));
     const QDateTime first = QDateTime::fromSecsSinceEpoch(playTime(1));
     QVERIFY2(first >= recordedAt(9, 9) && first <= recordedAt(9, 12), qPrintable(first.toString()));
