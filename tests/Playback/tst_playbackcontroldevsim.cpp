@@ -184,7 +184,7 @@ void PlaybackControlDevsimTest::pickedTimePlaysTheRecordingInStep()
     emit grid->synchroPlayback();
     QVERIFY2(messages().isEmpty(), qPrintable(messages().join(QLatin1Char('|'))));
     QVERIFY(page->synchMode());
-    QVERIFY(tickUntil([&] {
+    const auto inStep = [&] {
         const int64_t master = playTime(1);
         for (int window = 2; window <= kChannels; ++window) {
             const int64_t t = playTime(window);
@@ -192,7 +192,8 @@ void PlaybackControlDevsimTest::pickedTimePlaysTheRecordingInStep()
                 return false;
         }
         return true;
-    }, 20000));
+    };
+    QVERIFY(tickUntil(inStep, 20000));
     for (int window = 2; window <= kChannels; ++window)
         QVERIFY(tickUntil([&] {
             return grid->getSingleScreen(window)->surface()->paintedFrames() > 0;
