@@ -131,6 +131,8 @@ void CCommon::GetChannelStatus(const int &deviceId, int channel, int stream, int
 int CCommon::GetPlayState(int kind, int id, int &playing, int &paused, int &stepping,
                           int &frameRate, int &extra, int &stream)
 {
+    // The engine writes nothing for a window it does not play: callers read zeros then.
+    playing = paused = stepping = frameRate = extra = stream = 0;
     return m_engine ? m_engine->GetPlayState(kind, id, &playing, &paused, &stepping, &frameRate,
                                              &extra, &stream)
                     : -1;
@@ -140,6 +142,7 @@ int CCommon::GetSoundOwner(int &open, int &other, int &known, int &deviceId, int
                            int &playId, int &stream)
 {
     char owner[kSoundOwnerText] = {};
+    open = other = known = channel = playId = stream = 0;
     const int result = m_engine ? m_engine->GetSoundOwner(&open, &other, &known, owner,
                                                           &channel, &playId, &stream)
                                 : -1;

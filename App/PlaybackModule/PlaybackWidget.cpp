@@ -3,6 +3,7 @@
 #include "DeviceVideoWidget.h"
 #include "LocalInfoWidget.h"
 #include "LocalVideoWidget.h"
+#include "PlaybackRequest.h"
 #include "TimeLine/KVTimeLineWidget.h"
 #include "TimeLine/LeftWindowWidget.h"
 
@@ -28,7 +29,6 @@
 #include <QSplitter>
 #include <QStackedLayout>
 #include <QThread>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <lumora/Clock.h>
@@ -40,11 +40,6 @@ constexpr int kStallCheckMs = 1000;
 const char kRequestTime[] = "yyyy-MM-dd hh:mm:ss";
 
 PlaybackWidget *g_page = nullptr;
-
-QDateTime now()
-{
-    return QDateTime::fromSecsSinceEpoch(lumora::clock().wallSeconds());
-}
 
 int64_t nowMs()
 {
@@ -74,9 +69,9 @@ private:
 
 PlaybackWidget::PlaybackWidget(QWidget *parent)
     : QWidget(parent),
-      m_currentDay(now()),
-      m_selectedTime(QDateTime(now().date(), QTime(0, 0, 0))),
-      m_lastPlayChange(now())
+      m_currentDay(playbackrequest::now()),
+      m_selectedTime(QDateTime(playbackrequest::now().date(), QTime(0, 0, 0))),
+      m_lastPlayChange(playbackrequest::now())
 {
     RecordSearchCond::registerMetaType();
     g_page = this;
@@ -105,11 +100,11 @@ PlaybackWidget::PlaybackWidget(QWidget *parent)
     m_stallTimer->setInterval(kStallCheckMs);
     connect(m_stallTimer, &TickTimer::timeout, this, &PlaybackWidget::onSlotCheckSearchStall);
 
-    m_playTimer = new QTimer(this);
-    connect(m_playTimer, &QTimer::timeout, this, &PlaybackWidget::onSlotPlayTimeUpdate);
+    m_playTimer = new TickTimer(this);
+    connect(m_playTimer, &TickTimer::timeout, this, &PlaybackWidget::onSlotPlayTimeUpdate);
     m_playTimer->start(1000);
     m_lastPlayTime = QDateTime();
-    m_lastPlayChange = now();
+    m_lastPlayChange = playbackrequest::now();
 }
 
 PlaybackWidget::~PlaybackWidget()
@@ -693,7 +688,7 @@ void PlaybackWidget::onSlotWindowSelect(int index)
 {
     m_timeLine->scrollToRow(index);
     m_lastPlayTime = QDateTime();
-    m_lastPlayChange = now();
+    m_lastPlayChange = playbackrequest::now();
     const PlayState state =
         playState(m_tabs->currentIndex() == 1 ? 2 : 1, m_grid->getWndHandle(index));
     m_grid->setPlayButtonState(state.playing, state.paused, state.stepping);
@@ -704,7 +699,7 @@ void PlaybackWidget::setSelectedRow(int index)
 {
     Q_UNUSED(index);
     m_lastPlayTime = QDateTime();
-    m_lastPlayChange = now();
+    m_lastPlayChange = playbackrequest::now();
     const PlayState state = playState(1, m_grid->getWndHandle(0));
     if (state.running())
         onSlotPlayTimeUpdate();
@@ -885,21 +880,7 @@ void PlaybackWidget::resetForClose(bool stopAll)
 
 void PlaybackWidget::onSlotCutRecord(bool status) { Q_UNUSED(status); }
 void PlaybackWidget::onSlotDownRecord() {}
-void PlaybackWidget::onSlotStartPlayback() { onSlotStartPlaybackByPos(0); }
-void PlaybackWidget::onSlotStartPlaybackByPos(int pos) { Q_UNUSED(pos); }
-void PlaybackWidget::onSlotStopPlayback() {}
-void PlaybackWidget::onSlotPausePlayback() {}
-void PlaybackWidget::onSlotPlaybackNormal() {}
-void PlaybackWidget::onSlotNextPlayback() {}
-void PlaybackWidget::onSlotBackPlayback() {}
-void PlaybackWidget::onSlotSpeedAddPlayback() {}
-void PlaybackWidget::onSlotSpeedSubPlayback() {}
-void PlaybackWidget::onSlotSynchPlayback() {}
-void PlaybackWidget::onSlotVolumnChanged(int value) { Q_UNUSED(value); }
-void PlaybackWidget::synchStartAllPlayback(QDateTime time) { Q_UNUSED(time); }
-void PlaybackWidget::closeWndVideoPlaying(long hwnd) { Q_UNUSED(hwnd); }
 void PlaybackWidget::onSlotCloseSoundStatus() {}
-void PlaybackWidget::onSlotSelectedTime(QDateTime tm) { Q_UNUSED(tm); }
 void PlaybackWidget::onSlotCutTimeLine(QDateTime tmStart, QDateTime tmStop)
 {
     Q_UNUSED(tmStart);
@@ -913,12 +894,10 @@ void PlaybackWidget::onSlotNewMarkTime(int row, QDateTime time, bool bAdd)
 }
 void PlaybackWidget::onSlotShowPlayWidgetControlBar() {}
 void PlaybackWidget::onSlotHidePlayWidgetControlBar() {}
-void PlaybackWidget::onSlotFreshPlaybackButtonStatus(long hwnd) { Q_UNUSED(hwnd); }
 void PlaybackWidget::onSlotShowSelectedFileInfo(QString filePath) { Q_UNUSED(filePath); }
 void PlaybackWidget::onSlotCurrentSelectPlanviewId(int viewId) { Q_UNUSED(viewId); }
 void PlaybackWidget::onSlotPlanviewDoubleClicked(QString viewIdType) { Q_UNUSED(viewIdType); }
 void PlaybackWidget::onSlotPlaySeekingFunc(int pos) { Q_UNUSED(pos); }
-void PlaybackWidget::onSlotPlayTimeUpdate() {}
 
 void PlaybackWidget::onSlotUpdatePlayWidget()
 {

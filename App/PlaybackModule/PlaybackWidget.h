@@ -19,7 +19,6 @@ class LocalVideoWidget;
 class QLabel;
 class QMovie;
 class QStackedLayout;
-class QTimer;
 class RealTimeMonitor;
 class TabWidget;
 class TickTimer;
@@ -85,7 +84,7 @@ public:
     QStackedLayout *bottomArea() const { return m_bottom; }
     QLabel *busyIndicator() const { return m_busy; }
     TickTimer *stallTimer() const { return m_stallTimer; }
-    QTimer *playTimer() const { return m_playTimer; }
+    TickTimer *playTimer() const { return m_playTimer; }
 
 signals:
     void refreshPlaybackRecord(int, QList<RecordAttribute *> &recordList);
@@ -172,6 +171,28 @@ private:
     void resetTimeLineRows(int window);
     void hideAllNotices();
     int selectedWindow() const;
+    // The selected window and its handle; false when either is 0 or less.
+    bool selectedHandle(int *window, int *hwnd) const;
+    // As selectedHandle, and the window's play runs; when it does not, the buttons go off.
+    bool selectedRunning(int *window, int *hwnd);
+    // Device and channel of a window's binding key; false without a binding or a key.
+    bool bindingChannel(int window, int *deviceId, int *channel, int *stream = nullptr) const;
+    // The play kind of the current tab: 1 device playback, 2 local file.
+    int playKind() const;
+    bool localTab() const;
+    void setButtons(bool playing, bool paused, bool stepping);
+    // The step of both step buttons; direction 0 forward, 1 back.
+    void stepPlayback(int direction);
+    // A speed change of the running play; `faster` moves the level up.
+    void changeSpeed(bool faster);
+    void stopDevicePlayback(int window, int hwnd);
+    void stopLocalPlayback(int window, int hwnd);
+    void startRequest(int window, int hwnd, int deviceId, int channel, int stream,
+                      const QDateTime &start, const QDateTime &stop);
+    void updateDevicePlayTime(int window, int hwnd);
+    void updateLocalPlayTime(int hwnd);
+    // The time a synchronisation starts from: the shown day at the picked time of day.
+    QDateTime referenceTime() const;
 
     DeviceVideoWidget *m_devicePanel = nullptr;
     LocalVideoWidget *m_localPanel = nullptr;
@@ -182,7 +203,7 @@ private:
     QStackedLayout *m_bottom = nullptr;
     QLabel *m_busy = nullptr;
     QMovie *m_busyMovie = nullptr;
-    QTimer *m_playTimer = nullptr;
+    TickTimer *m_playTimer = nullptr;
     TickTimer *m_stallTimer = nullptr;
 
     PlaybackRecordModel m_records;

@@ -10,13 +10,11 @@
 #include "DEVICENOTICE.h"
 #include "Managers/CDevManager.h"
 #include "MetaTypes.h"
-#include "SiteFixture.h"
+#include "SimulatedRecorder.h"
 #include "Widgets/DeviceTree.h"
 #include "Widgets/KitResources.h"
 #include "Widgets/NMessageBox.h"
 
-#include "ICoreEngine.h"
-#include "RegistryTestSupport.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>
@@ -48,19 +46,7 @@ struct Run
     std::vector<double> replyMs;
 };
 
-bool pumpUntil(const std::function<bool()> &done, int ms, bool tick)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        if (tick)
-            CCommon::instance()->onNoticeTimer();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using benchsupport::pumpUntil;
 
 Run searchOnce(TimedPage &page, bool backToBack)
 {
@@ -119,42 +105,12 @@ int main(int argc, char **argv)
     const int64_t now = QDateTime::currentSecsSinceEpoch();
     const QDate first = QDate::currentDate().addDays(-2);
     const int64_t start = QDateTime(first, QTime(0, 30)).toSecsSinceEpoch() - now;
-    const QByteArray recordings = ",\"channels\":36,\"recordings\":[{\"channel\":-1,\"start\":"
-                                  + QByteArray::number(qint64(start))
+    const QByteArray recordings = "[{\"channel\":-1,\"start\":" + QByteArray::number(qint64(start))
                                   + ",\"duration\":1800,\"every\":3600,\"count\":48}]";
     testing::SiteFixture site;
-    QByteArray device = testing::deviceJson("nvr", "secret-pw");
-    device.replace("\"channels\":4,", "");
-    device.replace("\"countA\":4", "\"countA\":36");
-    device.chop(1);
-    if (!site.start(testing::siteJson(device + recordings + "}"))) {
-        std::fprintf(stderr, "devsim: %s\n", qPrintable(site.error));
+    if (!benchsupport::loginSimulatedRecorder(site, kDevice, kChannels, recordings))
         return 1;
-    }
-    registrytest::installRealEngine();
     CCommon *facade = CCommon::instance();
-    DeviceInfo recorder;
-    recorder.deviceId = kDevice;
-    recorder.name = QStringLiteral("nvr");
-    recorder.ip = QStringLiteral("127.0.0.1");
-    recorder.port = site.port("nvr");
-    recorder.user = QStringLiteral("admin");
-    recorder.passwd = QStringLiteral("secret-pw");
-    recorder.manufactory = 3;
-    recorder.addingMode = 1;
-    recorder.devclass = 1;
-    recorder.videoInNum = kChannels;
-    recorder.myGroup = 4;
-    CDevManager::instance()->addDevice(recorder, true);
-    facade->LoginDevice(recorder, true);
-    if (!pumpUntil([facade] {
-            int online = 0, live = 0, playback = 0, recording = 0, alarm = 0;
-            facade->GetDeviceStatus(kDevice, online, live, playback, recording, alarm);
-            return online == 1 && CDevManager::instance()->isDeviceOnline(kDevice);
-        }, 15000, true)) {
-        std::fprintf(stderr, "the recorder did not come online\n");
-        return 1;
-    }
 
     TimedPage page;
     page.resize(1200, 800);

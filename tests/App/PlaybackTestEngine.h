@@ -6,6 +6,10 @@
 // query or an offline device gets only the final reply. Stops (505) and closes (502) are taken
 // at once, as synchronous posts are; a stop ends the window's play and is answered with a
 // 505 carrying the window handle. Play states per window handle answer GetPlayState.
+// A start (503) makes its window play at level 0 and is answered with a 503 for the handle;
+// pause (504 and the local pause) toggles; a frame step holds the play stepping until normal
+// speed; faster and slower move the level within -4..4 (frame rates 1 to 125). One sound owner
+// at a time; reportProgress delivers the play times (507) the facade keeps per handle.
 
 #include "CCommon.h"
 #include "FakeCoreEngine.h"
@@ -13,6 +17,7 @@
 #include "EngineRecords.h"
 
 #include <QByteArray>
+#include <QString>
 #include <QDateTime>
 
 #include <algorithm>
@@ -31,6 +36,13 @@ namespace playbacktest {
 
 constexpr int kPageSize = 100;
 constexpr int kResultNotOnline = int(0x81000009);
+
+// The frame rate of a speed level, -4..4.
+inline int frameRateOfLevel(int level)
+{
+    static const int rates[] = {1, 3, 6, 12, 25, 50, 75, 100, 125};
+    return rates[std::max(-4, std::min(4, level)) + 4];
+}
 
 inline RecordAttribute recordAt(int64_t start, int64_t stop, int recordType = 0)
 {
@@ -56,6 +68,19 @@ public:
         int frameRate = 25;
         int soundOn = 0;
         int stream = 0;
+        // 0 answers both kinds; 1 only device playback, 2 only a local file.
+        int kind = 0;
+        int level = 0;
+        int deviceId = 0; // of a started device playback
+        int channel = 0;  // 1-based
+    };
+    // Who the sound belongs to: 2 device playback, 3 local file; 0 when it is closed.
+    struct SoundOwner
+    {
+        int kind = 0;
+        int deviceId = 0;
+        int channel = 0; // 1-based
+        int playId = 0;
     };
 
     // The recordings of a device channel (1-based), answered to every query that overlaps.
@@ -105,6 +130,11 @@ public:
         std::lock_guard<std::mutex> lock(m_state);
         m_plays[hwnd] = state;
     }
+    void endPlay(int hwnd)
+    {
+        std::lock_guard<std::mutex> lock(m_state);
+        m_plays.erase(hwnd);
+    }
     void clearPlayStates()
     {
         std::lock_guard<std::mutex> lock(m_state);
@@ -120,12 +150,200 @@ public:
             m_openPlaybacks.erase({deviceId, channel, stream});
     }
 
+    // Starts (503) are taken but not answered while held; holdStarts(false) answers them.
+    void holdStarts(bool hold)
+    {
+        std::vector<Korv_Proto_t> held;
+        {
+            std::lock_guard<std::mutex> lock(m_state);
+            m_holdingStarts = hold;
+            if (!hold)
+                held.swap(m_heldStarts);
+        }
+        for (const Korv_Proto_t &start : held)
+            answerStart(start);
+    }
+    // Runs on the caller's thread right after each start (503) was taken.
+    void setAfterStart(std::function<void(int hwnd)> after)
+    {
+        std::lock_guard<std::mutex> lock(m_state);
+        m_afterStart = std::move(after);
+    }
+    // A local file playing in a window, with its position (0..1) and times in seconds.
+    void playLocalFile(int hwnd, int level, float position = 0, int played = 0, int total = 0)
+    {
+        std::lock_guard<std::mutex> lock(m_state);
+        PlayState play;
+        play.playing = 1;
+        play.kind = 2;
+        play.level = level;
+        play.frameRate = frameRateOfLevel(level);
+        m_plays[hwnd] = play;
+        m_filePositions[hwnd] = {position, played, total};
+    }
+    // A play-progress record (507) of a handle, delivered as the engine's output thread does.
+    void reportProgress(int hwnd, int64_t seconds)
+    {
+        Korv_Proto_t record;
+        std::memset(&record, 0, sizeof record);
+        record.id = LOT_PlayBack_Progress;
+        record.param1 = hwnd;
+        record.param2 = seconds;
+        ++m_undelivered;
+        deliver(record);
+    }
+    PlayState playOf(int hwnd)
+    {
+        std::lock_guard<std::mutex> lock(m_state);
+        const auto it = m_plays.find(hwnd);
+        return it == m_plays.end() ? PlayState() : it->second;
+    }
+    SoundOwner soundOwner()
+    {
+        std::lock_guard<std::mutex> lock(m_state);
+        return m_sound;
+    }
+    int volumeOf(int playId)
+    {
+        std::lock_guard<std::mutex> lock(m_state);
+        const auto it = m_volumes.find(playId);
+        return it == m_volumes.end() ? -1 : it->second;
+    }
+    // The direct operations called, as "name hwnd[ argument]", in order.
+    std::vector<QString> directCalls()
+    {
+        std::lock_guard<std::mutex> lock(m_state);
+        return m_directCalls;
+    }
+    void clearDirectCalls()
+    {
+        std::lock_guard<std::mutex> lock(m_state);
+        m_directCalls.clear();
+    }
+
+    int PlaybackFast(int hwnd) override { return changeLevel("PlaybackFast", hwnd, 1); }
+    int PlaybackSlow(int hwnd) override { return changeLevel("PlaybackSlow", hwnd, -1); }
+    int PlaybackNormal(int hwnd) override { return normal("PlaybackNormal", hwnd); }
+    int PlaybackStep(int hwnd, int direction) override
+    {
+        return step("PlaybackStep", hwnd, direction);
+    }
+    int LocalFilePause(int hwnd) override { return togglePause("LocalFilePause", hwnd); }
+    int LocalFileFast(int hwnd) override { return changeLevel("LocalFileFast", hwnd, 1); }
+    int LocalFileSlow(int hwnd) override { return changeLevel("LocalFileSlow", hwnd, -1); }
+    int LocalFileNormal(int hwnd) override { return normal("LocalFileNormal", hwnd); }
+    int LocalFileStep(int hwnd, int direction) override
+    {
+        return step("LocalFileStep", hwnd, direction);
+    }
+    float GetLocalFilePos(int hwnd) override
+    {
+        std::lock_guard<std::mutex> lock(m_state);
+        const auto it = m_filePositions.find(hwnd);
+        return it == m_filePositions.end() ? -1 : std::get<0>(it->second);
+    }
+    int GetLocalFilePlayedTime(int hwnd) override
+    {
+        std::lock_guard<std::mutex> lock(m_state);
+        const auto it = m_filePositions.find(hwnd);
+        return it == m_filePositions.end() ? -1 : std::get<1>(it->second);
+    }
+    int GetLocalFileTotalTime(int hwnd) override
+    {
+        std::lock_guard<std::mutex> lock(m_state);
+        const auto it = m_filePositions.find(hwnd);
+        return it == m_filePositions.end() ? -1 : std::get<2>(it->second);
+    }
+    int OpenSound(const char *deviceId, int channel, int playId) override
+    {
+        std::lock_guard<std::mutex> lock(m_state);
+        m_directCalls.push_back(QStringLiteral("OpenSound %1").arg(playId));
+        const auto it = m_plays.find(playId);
+        if (it == m_plays.end())
+            return -1;
+        if (m_sound.kind != 0) {
+            const auto old = m_plays.find(m_sound.playId);
+            if (old != m_plays.end())
+                old->second.soundOn = 0;
+        }
+        it->second.soundOn = 1;
+        m_sound.kind = it->second.kind == 2 ? 3 : 2;
+        m_sound.deviceId = m_sound.kind == 2 ? QByteArray(deviceId).toInt() : 0;
+        m_sound.channel = m_sound.kind == 2 ? channel + 1 : 0;
+        m_sound.playId = playId;
+        return 0;
+    }
+    int CloseSound() override
+    {
+        std::lock_guard<std::mutex> lock(m_state);
+        m_directCalls.push_back(QStringLiteral("CloseSound"));
+        const auto it = m_plays.find(m_sound.playId);
+        if (it != m_plays.end())
+            it->second.soundOn = 0;
+        m_sound = SoundOwner();
+        return 0;
+    }
+    // Gives the owner of the sound: as the engine, its kind in the first output.
+    void setSoundOwner(const SoundOwner &owner)
+    {
+        std::lock_guard<std::mutex> lock(m_state);
+        m_sound = owner;
+    }
+    int GetSoundOwner(int *kind, int *, int *known, char *deviceId, int *channel, int *playId,
+                      int *) override
+    {
+        std::lock_guard<std::mutex> lock(m_state);
+        if (m_sound.kind == 0)
+            return -1;
+        *kind = m_sound.kind;
+        *known = 1;
+        std::snprintf(deviceId, 64, "%d", m_sound.deviceId);
+        *channel = m_sound.channel - 1;
+        *playId = m_sound.playId;
+        return 0;
+    }
+    int SetVolume(const char *, int, int playId, int volume) override
+    {
+        std::lock_guard<std::mutex> lock(m_state);
+        m_directCalls.push_back(QStringLiteral("SetVolume %1 %2").arg(playId).arg(volume));
+        m_volumes[playId] = volume;
+        return 0;
+    }
+    int GetVolume(const char *, int, int playId, int *volume) override
+    {
+        std::lock_guard<std::mutex> lock(m_state);
+        const auto it = m_volumes.find(playId);
+        *volume = it == m_volumes.end() ? 0 : it->second;
+        return 0;
+    }
+
     int PostRequest(const Korv_Proto_t *request, int sync) override
     {
         const int result = FakeCoreEngine::PostRequest(request, sync);
         if (result < 0)
             return result;
         switch (request->id) {
+        case LOT_PlayBack_StartByTime: {
+            {
+                std::lock_guard<std::mutex> lock(m_state);
+                if (m_holdingStarts) {
+                    m_heldStarts.push_back(*request);
+                    return result;
+                }
+            }
+            answerStart(*request);
+            std::function<void(int)> after;
+            {
+                std::lock_guard<std::mutex> lock(m_state);
+                after = m_afterStart;
+            }
+            if (after)
+                after(int(request->param1));
+            return result;
+        }
+        case LOT_PlayBack_Pause:
+            togglePause("Pause", int(request->param1));
+            return result;
         case LOT_PlayBack_QueryRecord: {
             std::lock_guard<std::mutex> lock(m_state);
             if (m_holding) {
@@ -164,7 +382,7 @@ public:
             return -1;
         std::lock_guard<std::mutex> lock(m_state);
         const auto it = m_plays.find(hwnd);
-        if (it == m_plays.end())
+        if (it == m_plays.end() || (it->second.kind != 0 && it->second.kind != kind))
             return -1;
         *playing = it->second.playing;
         *paused = it->second.paused;
@@ -180,6 +398,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_state);
         m_closedFiles.push_back(hwnd);
+        m_filePositions.erase(hwnd);
         return m_plays.erase(hwnd) ? 0 : -1;
     }
     std::vector<int> closedFiles()
@@ -207,6 +426,72 @@ public:
     }
 
 private:
+    void answerStart(const Korv_Proto_t &request)
+    {
+        const int hwnd = int(request.param1);
+        {
+            std::lock_guard<std::mutex> lock(m_state);
+            PlayState play;
+            play.playing = 1;
+            play.kind = 1;
+            play.stream = int(request.param2);
+            play.deviceId = QByteArray(request.text1).toInt();
+            play.channel = request.result + 1;
+            m_plays[hwnd] = play;
+            m_openPlaybacks.insert({QByteArray(request.text1).toInt(), request.result + 1,
+                                    int(request.param2)});
+        }
+        Korv_Proto_t reply = request;
+        reply.count = request.result;
+        reply.result = 0;
+        send(reply);
+    }
+    // The calls below change the play of a handle; -1 for a handle that plays nothing.
+    template <typename Change>
+    int onPlay(const char *name, int hwnd, const QString &argument, Change change)
+    {
+        std::lock_guard<std::mutex> lock(m_state);
+        m_directCalls.push_back(QStringLiteral("%1 %2%3").arg(QLatin1String(name)).arg(hwnd)
+                                    .arg(argument));
+        const auto it = m_plays.find(hwnd);
+        if (it == m_plays.end())
+            return -1;
+        change(it->second);
+        return 0;
+    }
+    int changeLevel(const char *name, int hwnd, int by)
+    {
+        return onPlay(name, hwnd, QString(), [by](PlayState &play) {
+            play.level = std::max(-4, std::min(4, play.level + by));
+            play.frameRate = frameRateOfLevel(play.level);
+        });
+    }
+    int normal(const char *name, int hwnd)
+    {
+        return onPlay(name, hwnd, QString(), [](PlayState &play) {
+            play.playing = 1;
+            play.paused = play.stepping = 0;
+            play.level = 0;
+            play.frameRate = frameRateOfLevel(0);
+        });
+    }
+    int step(const char *name, int hwnd, int direction)
+    {
+        return onPlay(name, hwnd, QStringLiteral(" %1").arg(direction), [](PlayState &play) {
+            play.playing = play.paused = 0;
+            play.stepping = 1;
+        });
+    }
+    int togglePause(const char *name, int hwnd)
+    {
+        return onPlay(name, hwnd, QString(), [](PlayState &play) {
+            const bool pause = !play.paused;
+            play.paused = pause ? 1 : 0;
+            play.playing = pause ? 0 : 1;
+            play.stepping = 0;
+        });
+    }
+
     void send(const Korv_Proto_t &reply, std::function<void()> after = {})
     {
         {
@@ -257,11 +542,22 @@ private:
     void stopPlay(const Korv_Proto_t &request)
     {
         const int hwnd = int(request.param1);
+        const int deviceId = QByteArray(request.text1).toInt();
+        const int channel = request.result + 1;
+        const int stream = int(request.param2);
         {
             std::lock_guard<std::mutex> lock(m_state);
             m_plays.erase(hwnd);
-            m_openPlaybacks.erase({QByteArray(request.text1).toInt(), request.result + 1,
-                                   int(request.param2)});
+            // Handle 0 stops the channel's play on that stream, whichever window shows it.
+            for (auto it = m_plays.begin(); hwnd == 0 && it != m_plays.end();) {
+                const PlayState &play = it->second;
+                if (play.kind == 1 && play.deviceId == deviceId && play.channel == channel
+                    && play.stream == stream)
+                    it = m_plays.erase(it);
+                else
+                    ++it;
+            }
+            m_openPlaybacks.erase({deviceId, channel, stream});
         }
         Korv_Proto_t reply = request;
         reply.count = request.result;
@@ -278,6 +574,13 @@ private:
     std::map<int, int> m_replies;
     std::vector<Korv_Proto_t> m_held;
     std::vector<int> m_closedFiles;
+    std::vector<Korv_Proto_t> m_heldStarts;
+    std::map<int, std::tuple<float, int, int>> m_filePositions;
+    std::map<int, int> m_volumes;
+    std::vector<QString> m_directCalls;
+    SoundOwner m_sound;
+    std::function<void(int)> m_afterStart;
+    bool m_holdingStarts = false;
     bool m_holding = false;
     std::atomic<int> m_undelivered{0};
 };

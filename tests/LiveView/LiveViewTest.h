@@ -10,6 +10,7 @@
 #include "Widgets/NMessageBox.h"
 
 #include "nativewindow/VideoFrame.h"
+#include "nativewindow/VideoSurface.h"
 
 #include <QApplication>
 #include <QImage>
@@ -188,6 +189,31 @@ inline int greySpread(const QImage &image)
             high = std::max(high, qGray(image.pixel(x, y)));
         }
     return high - low;
+}
+
+// The surface's part of a window as the window draws it matches the frame the player decoded
+// from the stream last, and is no flat colour; compared while no newer frame came. The frame's
+// size is given back. A window that is reopening gets a few seconds.
+inline bool windowShowsFrame(QWidget *window, nativewindow::VideoSurface *surface,
+                             double *difference, QSize *frameSize)
+{
+    *difference = 255;
+    for (int attempt = 0; attempt < 250; ++attempt) {
+        QTest::qWait(20);
+        const nativewindow::FramePtr before = surface->convertedFrame();
+        if (!before)
+            continue;
+        const QRect area(surface->mapTo(window, QPoint(0, 0)), surface->size());
+        const QImage shown = window->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+        if (surface->convertedFrame() != before)
+            continue;
+        *frameSize = QSize(before->width, before->height);
+        const QImage frame = nativewindow::toImage(*before, surface->size());
+        *difference = std::min(*difference, meanDifference(shown, frame));
+        if (*difference < 8 && greySpread(shown) > 40)
+            return true;
+    }
+    return false;
 }
 
 } // namespace liveviewtest

@@ -1,12 +1,15 @@
 // Shows the playback page for a look by eye (screenshots under Xvfb):
-// playback_gallery [demo] [gate] [float] [busy].
+// playback_gallery [demo] [gate] [float] [busy] [play [pause|step|faster|sync]].
 // Without "demo" the playback model answers: channels 1 to 3 of a recorder "nvr-main" with 50
 // minutes of every hour over the last two days, and the camera "cam-gate", which has no
 // recordings, in window 4. With "demo" the demo site (Sim/devsim/demo.json, on free ports)
 // answers through the real engine and facade: channels 1 to 4 of "nvr-main" over the last two
 // days, or with "gate" channel 1 of "cam-gate" beside them. "float" shows the page floating
 // with its own title bar and status bar; "busy" holds the model's replies, so that the busy
-// ring turns over the page.
+// ring turns over the page. "play" double-clicks 10:00 (or the first recorded minute after it)
+// on row 1 of the day shown once the search is done, so that every window plays from there;
+// then "pause", "step", "faster" or "sync" (the other windows follow window 1) a few seconds
+// later.
 #include "PlaybackPageTest.h"
 
 #include "SiteFixture.h"
@@ -35,6 +38,42 @@ void addDemoDevice(int id, const QString &name, int port, int vendor, int channe
     device.myGroup = kDemoGroup + id;
     CDevManager::instance()->addDevice(device, true);
     CCommon::instance()->LoginDevice(device, true);
+}
+
+void mouseOnRows(ChannelWindowWidget *rowsWidget, QEvent::Type type, const QPointF &pos)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease
+                                      ? Qt::MouseButtons(Qt::NoButton)
+                                      : Qt::MouseButtons(Qt::LeftButton);
+    QMouseEvent event(type, pos, rowsWidget->mapToGlobal(pos.toPoint()), Qt::LeftButton, held,
+                      Qt::NoModifier);
+    QApplication::sendEvent(rowsWidget, &event);
+}
+
+// Selects row 1 and double-clicks it at 10:00, or at the first minute after it with a record.
+void pickOnRowOne(PlaybackWidget *page)
+{
+    ChannelWindowWidget *rowsWidget = rows(page);
+    QDateTime time(page->timeLine()->selectedDate(), QTime(10, 0));
+    for (int minute = 0; minute < 120 && !page->timeLine()->hasRecord(1, time, time); ++minute)
+        time = time.addSecs(60);
+    const QPointF point(rowsWidget->timeToX(time) + 1, 15);
+    mouseOnRows(rowsWidget, QEvent::MouseButtonPress, point);
+    mouseOnRows(rowsWidget, QEvent::MouseButtonRelease, point);
+    mouseOnRows(rowsWidget, QEvent::MouseButtonDblClick, point);
+}
+
+void controlWindowOne(PlaybackWidget *page, const QString &control)
+{
+    RealTimeMonitor *grid = page->grid();
+    if (control == QLatin1String("pause"))
+        emit grid->pausePlayback();
+    else if (control == QLatin1String("step"))
+        emit grid->prevPlayback();
+    else if (control == QLatin1String("faster"))
+        emit grid->speedAdd();
+    else if (control == QLatin1String("sync"))
+        emit grid->synchroPlayback();
 }
 
 } // namespace
@@ -94,6 +133,14 @@ int main(int argc, char **argv)
     QTimer::singleShot(demo ? 2500 : 0, panel, [panel] {
         QMetaObject::invokeMethod(panel, "onClickSearchRecord");
     });
+    const int play = args.indexOf(QStringLiteral("play"));
+    if (play >= 0) {
+        PlaybackWidget *page = frame->playbackPage();
+        const QString control = args.value(play + 1);
+        QTimer::singleShot(demo ? 6000 : 1500, page, [page] { pickOnRowOne(page); });
+        QTimer::singleShot(demo ? 9000 : 3000, page,
+                           [page, control] { controlWindowOne(page, control); });
+    }
     QTimer pump;
     if (!demo) {
         QObject::connect(&pump, &QTimer::timeout, [] { engine()->drainNotices(); });

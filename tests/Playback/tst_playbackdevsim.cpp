@@ -3,13 +3,10 @@
 // notice tick fired by the test. A two-day search shows the first day's bars where the
 // recordings lie, with its date; the next day shows the second.
 
-#include "PlaybackPageTest.h"
+#include "PlaybackDevsimTest.h"
 
 #include "KitTest.h"
-#include "SiteFixture.h"
 
-#include "ICoreEngine.h"
-#include "RegistryTestSupport.h"
 #include "TimeLine/TimeLineGeometry.h"
 
 #include <QPushButton>
@@ -77,21 +74,11 @@ private slots:
     void searchShowsTheRecordingsDayByDay();
 
 private:
-    // Fires the facade's notice tick until the condition holds.
-    bool tickUntil(const std::function<bool()> &done, int ms);
     void checkBars(const QDate &day);
 
     SiteFixture m_site;
     std::unique_ptr<QueryRecordWidget> m_frame;
 };
-
-bool PlaybackDevsimTest::tickUntil(const std::function<bool()> &done, int ms)
-{
-    return QTest::qWaitFor([&done] {
-        CCommon::instance()->onNoticeTimer();
-        return done();
-    }, ms);
-}
 
 void PlaybackDevsimTest::initTestCase()
 {
@@ -101,31 +88,9 @@ void PlaybackDevsimTest::initTestCase()
     QVERIFY2(m_site.start(siteJson(deviceJson("nvr", "secret-pw", recordingsJson().constData()))),
              qPrintable(m_site.error));
 
-    registrytest::installRealEngine();
-    CCommon *facade = CCommon::instance();
-    QVERIFY(facade->engine());
-    hookMessageBox();
-
-    DeviceInfo recorder = siteDevice(kDevice, QStringLiteral("nvr"), 4);
-    recorder.port = m_site.port("nvr");
-    recorder.passwd = QStringLiteral("secret-pw");
-    recorder.manufactory = 3;
-    recorder.myGroup = kGroupOfDevice;
-    CDevManager::instance()->addDevice(recorder, true);
-    facade->LoginDevice(recorder, true);
-    QVERIFY(tickUntil([facade] {
-        int online = 0, live = 0, playback = 0, recording = 0, alarm = 0;
-        facade->GetDeviceStatus(kDevice, online, live, playback, recording, alarm);
-        return online == 1 && CDevManager::instance()->isDeviceOnline(kDevice);
-    }, 15000));
-    // The login's later notices rebuild the device tree, dropping its ticks: let them come
-    // before the page is made.
-    tickUntil([] { return false; }, 500);
-
-    m_frame = std::make_unique<QueryRecordWidget>();
-    m_frame->resize(1280, 900);
-    m_frame->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
+    QVERIFY(loginSiteRecorder(m_site, kDevice, kGroupOfDevice, 4));
+    m_frame = shownFrame();
+    QVERIFY(m_frame);
 }
 
 void PlaybackDevsimTest::cleanupTestCase()

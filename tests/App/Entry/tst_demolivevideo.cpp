@@ -21,32 +21,6 @@ using namespace demotest;
 
 namespace {
 
-// The surface's part of the main window as the window draws it matches the frame the player
-// decoded from the stream last; compared while no newer frame came. A device logging in
-// restarts the plan view, so a window may be reopening for a moment.
-bool windowShowsFrame(QWidget *mainWindow, PlayVideoWidget *surface, double *difference,
-                      QSize *frameSize)
-{
-    *difference = 255;
-    for (int attempt = 0; attempt < 250; ++attempt) {
-        QTest::qWait(20);
-        const nativewindow::FramePtr before = surface->convertedFrame();
-        if (!before)
-            continue;
-        const QRect area(surface->mapTo(mainWindow, QPoint(0, 0)), surface->size());
-        const QImage shown =
-            mainWindow->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
-        if (surface->convertedFrame() != before)
-            continue;
-        *frameSize = QSize(before->width, before->height);
-        const QImage frame = nativewindow::toImage(*before, surface->size());
-        *difference = std::min(*difference, liveviewtest::meanDifference(shown, frame));
-        if (*difference < 8 && liveviewtest::greySpread(shown) > 40)
-            return true;
-    }
-    return false;
-}
-
 // The stream size of a device's channel (1-based) in the demo config, main stream.
 QSize streamSize(const QString &device, int channel)
 {
@@ -152,7 +126,7 @@ void DemoLiveVideoTest::demoPlanViewShowsTheCameras()
         QCOMPARE(screen->getPlayData().channel, channels[i - 1]);
         double difference = 0;
         QSize frameSize;
-        QVERIFY2(windowShowsFrame(window, surface, &difference, &frameSize),
+        QVERIFY2(liveviewtest::windowShowsFrame(window, surface, &difference, &frameSize),
                  qPrintable(QStringLiteral("%1: difference %2").arg(QLatin1String(row))
                                 .arg(difference)));
         QCOMPARE(frameSize, streamSize(device, channels[i - 1]));
@@ -183,7 +157,8 @@ void DemoLiveVideoTest::demoPlanViewShowsTheCameras()
     {
         double difference = 0;
         QSize frameSize;
-        QVERIFY2(windowShowsFrame(window, gateScreen->surface(), &difference, &frameSize),
+        QVERIFY2(liveviewtest::windowShowsFrame(window, gateScreen->surface(), &difference,
+                                                 &frameSize),
                  qPrintable(QStringLiteral("after the restart: difference %1").arg(difference)));
     }
 
