@@ -40,8 +40,16 @@ function(lumora_hidden_visibility target)
         VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
+# Only the names a linker version script lists leave a shared library or plug-in: hidden
+# visibility alone still exports the C++ runtime's template instances the library uses.
+function(lumora_export_map target map)
+    target_link_options(${target} PRIVATE -Wl,--version-script=${map})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
+endfunction()
+
 # A shared library (or plug-in module) built from a static library of the same code, which the
-# tests link directly. The whole archive goes in, so every export is kept.
+# tests link directly. The whole archive goes in, so every export is kept; an "exports.map"
+# beside the calling CMakeLists.txt lists the entry points that leave it.
 function(lumora_shared_from_static target static_lib)
     cmake_parse_arguments(ARG "MODULE" "" "" ${ARGN})
     set(kind SHARED)
@@ -52,6 +60,9 @@ function(lumora_shared_from_static target static_lib)
     target_link_libraries(${target} PRIVATE
         -Wl,--whole-archive ${static_lib} -Wl,--no-whole-archive)
     lumora_hidden_visibility(${target})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/exports.map)
+        lumora_export_map(${target} ${CMAKE_CURRENT_SOURCE_DIR}/exports.map)
+    endif()
 endfunction()
 
 set(LUMORA_TEST_ENV
