@@ -80,6 +80,7 @@ function(lumora_add_test)
     set(target tst_${ARG_NAME})
     add_executable(${target} ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE Qt5::Test ${ARG_LIBS})
+    lumora_test_optimisation(${target})
     target_compile_definitions(${target} PRIVATE
         LUMORA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
     set(launcher)

@@ -4,6 +4,9 @@
 # - one precompiled header of the Qt and standard headers nearly every file includes, built
 #   once and reused by every target that links Qt;
 # - no moc step for a target none of whose files declares a Qt meta-object.
+# - a faster linker than the default one, for the some 300 test programs;
+# - the test programs' own code at -O1 (lumora_test_optimisation, from lumora_add_test): the
+#   libraries they test keep their build type's flags.
 # -DLUMORA_PCH=OFF builds without the precompiled header (to check that every file includes
 # what it uses).
 
@@ -14,6 +17,27 @@ if(LUMORA_FUZZ)
 endif()
 
 set(LUMORA_PCH_HEADER ${CMAKE_CURRENT_LIST_DIR}/LumoraPch.h)
+
+option(LUMORA_FAST_LINKER "Link with lld or gold when the compiler can" ON)
+if(LUMORA_FAST_LINKER AND NOT LUMORA_FUZZ)
+    include(CheckCXXSourceCompiles)
+    foreach(linker lld gold)
+        set(CMAKE_REQUIRED_LINK_OPTIONS -fuse-ld=${linker})
+        check_cxx_source_compiles("int main() { return 0; }" LUMORA_LINKS_WITH_${linker})
+        unset(CMAKE_REQUIRED_LINK_OPTIONS)
+        if(LUMORA_LINKS_WITH_${linker})
+            add_link_options(-fuse-ld=${linker})
+            break()
+        endif()
+    endforeach()
+endif()
+
+# A test program's own code is compiled once and run for seconds: -O1 takes about a quarter
+# less compile time than -O2. Not in a Debug build, whose -O0 stays.
+function(lumora_test_optimisation target)
+    target_compile_options(${target} PRIVATE
+        $<$<OR:$<CONFIG:RelWithDebInfo>,$<CONFIG:Release>,$<CONFIG:MinSizeRel>>:-O1>)
+endfunction()
 
 # SDL2's flags define _REENTRANT, which glibc has long ignored (g++ asks for more POSIX than
 # it names). Defined everywhere, it no longer tells targets apart, so the one compiled header
