@@ -55,6 +55,7 @@ private:
     bt::byte_buffer m_frame;
     uint8_t m_frameKey = 0;
     int32_t m_frameNum = -1;
+    bool m_frameHasSlice = false; // the collected frame holds a slice, not only parameter sets
     bt::byte_buffer m_parameterSet;
     uint32_t m_width = 0;
     uint32_t m_height = 0;
