@@ -220,9 +220,10 @@ private:
                                 0);
     }
 
-    static void Feed(int handle, const std::vector<std::vector<uint8_t>> &chunks)
+    static void Feed(int handle, const std::vector<std::vector<uint8_t>> &chunks,
+                     int reserved = 0)
     {
-        Fake::Instance().DeliverChunks(handle, chunks);
+        Fake::Instance().DeliverChunks(handle, chunks, reserved);
     }
 
     // Every frame is the expected access unit with a sound header and trailer.
@@ -336,6 +337,8 @@ private slots:
         QTest::newRow("per access unit") << 0;
         QTest::newRow("whole stream at once") << 1;
         QTest::newRow("one byte at a time") << 2;
+        // As the ONVIF stand-in delivers: each access unit marked as ending there.
+        QTest::newRow("per access unit, each marked as its end") << 3;
     }
     void parameterSetsTravelWithTheKeyFrame()
     {
@@ -370,7 +373,7 @@ private slots:
         QByteArray stream;
         for (const QByteArray &unit : units) {
             stream += unit;
-            if (split == 0)
+            if (split == 0 || split == 3)
                 chunks.emplace_back(unit.begin(), unit.end());
         }
         if (split == 1)
@@ -379,18 +382,21 @@ private slots:
             chunks = Chunks(stream, 1);
         const int play = OpenPlay();
         QVERIFY(play > 0);
-        if (split == 0) {
-            // A frame leaves as soon as the first bytes of the next access unit came.
+        const bool marked = split == 3;
+        if (split == 0 || marked) {
+            // A frame leaves as soon as the first bytes of the next access unit came, or with
+            // its own last bytes when they are marked as its end.
             for (size_t i = 0; i < chunks.size(); ++i) {
-                Feed(play, {chunks[i]});
-                QCOMPARE(plugtest::FramesOf(PieceCollector::Pieces()).size(), i);
+                Feed(play, {chunks[i]}, marked ? OD_DATA_UNIT_END : 0);
+                QCOMPARE(plugtest::FramesOf(PieceCollector::Pieces()).size(),
+                         marked ? i + 1 : i);
             }
         } else {
             Feed(play, chunks);
         }
         const std::vector<BuiltFrame> frames = plugtest::FramesOf(PieceCollector::Pieces());
-        // The last unit stays collected until the next begins.
-        QCOMPARE(frames.size(), size_t(units.size() - 1));
+        // Unmarked, the last unit stays collected until the next begins.
+        QCOMPARE(frames.size(), size_t(marked ? units.size() : units.size() - 1));
         for (size_t i = 0; i < frames.size(); ++i) {
             QCOMPARE(frames[i].payload, units[int(i)]);
             const bool isKey = units[int(i)].startsWith(sps);

@@ -65,6 +65,38 @@ void CStreamAnalyze::InputData(const uint8_t *data, size_t length)
     CutUnits();
 }
 
+void CStreamAnalyze::ProcessMergedUnit(const uint8_t *bytes, size_t end)
+{
+    const size_t unitStart = m_unit.offsets[0];
+    UnitNals nals;
+    nals.count = m_unit.count;
+    for (int i = 0; i < m_unit.count; ++i)
+        nals.offsets[i] = m_unit.offsets[i] - unitStart;
+    nals.offsets[nals.count] = end - unitStart;
+    ProcessUnit(bytes + unitStart, nals, end - unitStart);
+    m_unit.count = 0;
+}
+
+void CStreamAnalyze::EndAccessUnit()
+{
+    if (m_inNal) {
+        // The NAL unit being read, with the short ones merged before it, ends here.
+        if (m_unit.count == 0)
+            m_unit.offsets[0] = m_nalStart;
+        m_unit.offsets[m_unit.count++] = m_nalStart;
+        ProcessMergedUnit(m_input.data(), m_input.size());
+    }
+    m_input.clear();
+    m_scanned = 0;
+    m_nalStart = 0;
+    m_inNal = false;
+    m_unit.count = 0;
+    if (m_frameHasSlice) {
+        EmitFrame();
+        StartAfresh();
+    }
+}
+
 void CStreamAnalyze::CutUnits()
 {
     const uint8_t *bytes = m_input.data();
@@ -88,15 +120,8 @@ void CStreamAnalyze::CutUnits()
                 m_unit.offsets[0] = m_nalStart;
             m_unit.offsets[m_unit.count++] = m_nalStart;
             const size_t unitStart = m_unit.offsets[0];
-            if (start - unitStart >= MinUnitBytes || m_unit.count == UnitNals::Capacity) {
-                UnitNals nals;
-                nals.count = m_unit.count;
-                for (int i = 0; i < m_unit.count; ++i)
-                    nals.offsets[i] = m_unit.offsets[i] - unitStart;
-                nals.offsets[nals.count] = start - unitStart;
-                ProcessUnit(bytes + unitStart, nals, start - unitStart);
-                m_unit.count = 0;
-            }
+            if (start - unitStart >= MinUnitBytes || m_unit.count == UnitNals::Capacity)
+                ProcessMergedUnit(bytes, start);
         }
         m_nalStart = start;
         m_inNal = true;
