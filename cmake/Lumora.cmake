@@ -40,8 +40,16 @@ function(lumora_hidden_visibility target)
         VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
+# Only the names a linker version script lists leave a shared library or plug-in: hidden
+# visibility alone still exports the C++ runtime's template instances the library uses.
+function(lumora_export_map target map)
+    target_link_options(${target} PRIVATE -Wl,--version-script=${map})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
+endfunction()
+
 # A shared library (or plug-in module) built from a static library of the same code, which the
-# tests link directly. The whole archive goes in, so every export is kept.
+# tests link directly. The whole archive goes in, so every export is kept; an "exports.map"
+# beside the calling CMakeLists.txt lists the entry points that leave it.
 function(lumora_shared_from_static target static_lib)
     cmake_parse_arguments(ARG "MODULE" "" "" ${ARGN})
     set(kind SHARED)
@@ -52,6 +60,9 @@ function(lumora_shared_from_static target static_lib)
     target_link_libraries(${target} PRIVATE
         -Wl,--whole-archive ${static_lib} -Wl,--no-whole-archive)
     lumora_hidden_visibility(${target})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/exports.map)
+        lumora_export_map(${target} ${CMAKE_CURRENT_SOURCE_DIR}/exports.map)
+    endif()
 endfunction()
 
 set(LUMORA_TEST_ENV
@@ -61,16 +72,23 @@ set(LUMORA_TEST_ENV
     LUMORA_BUILD_DIR=${CMAKE_BINARY_DIR}
     LUMORA_SOURCE_DIR=${CMAKE_SOURCE_DIR})
 
-# lumora_add_test(NAME n SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [XVFB])
+# lumora_add_test(NAME n SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [XVFB] [PROGRAM p])
 # Makes the QtTest program tst_<n> and registers it with CTest; every run starts in a fresh
 # temporary folder of its own, headless, in UTC. XVFB runs it on a display of its own.
+# PROGRAM p runs the program of the test p (built the same way) instead of building one.
 function(lumora_add_test)
-    cmake_parse_arguments(ARG "XVFB" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;FIXTURES" ${ARGN})
+    cmake_parse_arguments(ARG "XVFB" "NAME;TIMEOUT;PROGRAM" "SOURCES;LIBS;LABELS;FIXTURES"
+        ${ARGN})
     set(target tst_${ARG_NAME})
-    add_executable(${target} ${ARG_SOURCES})
-    target_link_libraries(${target} PRIVATE Qt5::Test ${ARG_LIBS})
-    target_compile_definitions(${target} PRIVATE
-        LUMORA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+    if(ARG_PROGRAM)
+        set(target tst_${ARG_PROGRAM})
+    else()
+        add_executable(${target} ${ARG_SOURCES})
+        target_link_libraries(${target} PRIVATE Qt5::Test ${ARG_LIBS})
+        lumora_test_optimisation(${target})
+        target_compile_definitions(${target} PRIVATE
+            LUMORA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+    endif()
     set(launcher)
     set(env ${LUMORA_TEST_ENV})
     if(ARG_XVFB)
@@ -99,7 +117,7 @@ function(lumora_add_test)
     endif()
 endfunction()
 
-# lumora_add_xvfb_test(NAME n SOURCES ... LIBS ... [TIMEOUT s] [FIXTURES ...])
+# lumora_add_xvfb_test(NAME n SOURCES ... LIBS ... [TIMEOUT s] [FIXTURES ...] [PROGRAM p])
 # As lumora_add_test, run under a display of its own (xvfb-run -a) on the xcb platform, for
 # tests of what a real window system does with native windows; labelled "xvfb".
 function(lumora_add_xvfb_test)

@@ -82,7 +82,8 @@ std::vector<Call> Fake::CallsOf(const std::string &name)
     return matching;
 }
 
-void Fake::DeliverChunks(int handle, const std::vector<std::vector<uint8_t>> &chunks)
+void Fake::DeliverChunks(int handle, const std::vector<std::vector<uint8_t>> &chunks,
+                         int reserved)
 {
     Stream stream;
     {
@@ -92,7 +93,7 @@ void Fake::DeliverChunks(int handle, const std::vector<std::vector<uint8_t>> &ch
     std::thread device([&] {
         for (const auto &chunk : chunks) {
             if (stream.callback)
-                stream.callback(handle, 0, chunk.data(), int(chunk.size()), stream.user);
+                stream.callback(handle, reserved, chunk.data(), int(chunk.size()), stream.user);
         }
     });
     device.join();

@@ -58,7 +58,10 @@ public:
     int nextHandle = 100;
 
     // Deliveries, each from a new thread that is joined before returning.
-    void DeliverChunks(int handle, const std::vector<std::vector<uint8_t>> &chunks);
+    // reserved: the data callback's reserved word for every chunk (OD_DATA_UNIT_END: each
+    // chunk ends an access unit).
+    void DeliverChunks(int handle, const std::vector<std::vector<uint8_t>> &chunks,
+                       int reserved = 0);
     void DeliverAlarm(int type, int loginHandle, const std::vector<int32_t> &states,
                       int byteLength);
     void DeliverDisconnect(int loginHandle);

@@ -220,9 +220,10 @@ private:
                                 0);
     }
 
-    static void Feed(int handle, const std::vector<std::vector<uint8_t>> &chunks)
+    static void Feed(int handle, const std::vector<std::vector<uint8_t>> &chunks,
+                     int reserved = 0)
     {
-        Fake::Instance().DeliverChunks(handle, chunks);
+        Fake::Instance().DeliverChunks(handle, chunks, reserved);
     }
 
     // Every frame is the expected access unit with a sound header and trailer.
@@ -324,6 +325,82 @@ private slots:
             QVERIFY(!frame.payload.contains(QByteArray("\xFF\0\0\1", 4)));
             for (const auto &nal : plugtest::CutNals(frame.payload))
                 QCOMPARE(nal.startCode, size_t(4));
+        }
+    }
+
+    // A key frame's parameter sets and SEI travel with its first slice, however long the SEI
+    // (here too long to be merged with the NAL units after it): a frame of parameter sets
+    // alone would make the stream one frame a group longer than it is.
+    void parameterSetsTravelWithTheKeyFrame_data()
+    {
+        QTest::addColumn<int>("split");
+        QTest::newRow("per access unit") << 0;
+        QTest::newRow("whole stream at once") << 1;
+        QTest::newRow("one byte at a time") << 2;
+        // As the ONVIF stand-in delivers: each access unit marked as ending there.
+        QTest::newRow("per access unit, each marked as its end") << 3;
+    }
+    void parameterSetsTravelWithTheKeyFrame()
+    {
+        QFETCH(int, split);
+        SpsFields high;
+        high.profile = 100;
+        const QByteArray sps = QByteArray("\0\0\0\1\x67", 5) + Escape(SpsRbsp(high));
+        const QByteArray pps("\0\0\0\1\x68\xCE\x38\x80", 8);
+        const QByteArray sei = QByteArray("\0\0\0\1\x06", 5) + QByteArray(400, '\x55');
+        const auto slice = [](char header, int frameNum) -> QByteArray {
+            BitWriter w;
+            w.Ue(0);
+            w.Ue(header == '\x61' ? 7 : 5);
+            w.Ue(0);
+            w.Bits(uint64_t(frameNum & 15), 4);
+            return QByteArray("\0\0\0\1", 4) + header + w.Finish()
+                   + QByteArray(300, '\xFF');
+        };
+        // The key picture's frame_num differs from what the parameter set's bytes give when
+        // they are read as a slice header.
+        const QByteArray spsPayload = sps.mid(5);
+        const int first = 1 + videoheaders::ReadFrameNum(
+                                  reinterpret_cast<const uint8_t *>(spsPayload.constData()),
+                                  size_t(spsPayload.size()), 4);
+        const QByteArray key = sps + pps + sei + slice('\x61', first);
+        // Without SEI the parameter sets are short enough to be merged with the slice.
+        const QByteArray shortKey = sps + pps + slice('\x61', first);
+        const QList<QByteArray> units = {key, slice('\x41', first + 1), slice('\x41', first + 2),
+                                         shortKey, slice('\x41', first + 1), key,
+                                         slice('\x41', first + 1)};
+        std::vector<std::vector<uint8_t>> chunks;
+        QByteArray stream;
+        for (const QByteArray &unit : units) {
+            stream += unit;
+            if (split == 0 || split == 3)
+                chunks.emplace_back(unit.begin(), unit.end());
+        }
+        if (split == 1)
+            chunks = Chunks(stream, stream.size());
+        else if (split == 2)
+            chunks = Chunks(stream, 1);
+        const int play = OpenPlay();
+        QVERIFY(play > 0);
+        const bool marked = split == 3;
+        if (split == 0 || marked) {
+            // A frame leaves as soon as the first bytes of the next access unit came, or with
+            // its own last bytes when they are marked as its end.
+            for (size_t i = 0; i < chunks.size(); ++i) {
+                Feed(play, {chunks[i]}, marked ? OD_DATA_UNIT_END : 0);
+                QCOMPARE(plugtest::FramesOf(PieceCollector::Pieces()).size(),
+                         marked ? i + 1 : i);
+            }
+        } else {
+            Feed(play, chunks);
+        }
+        const std::vector<BuiltFrame> frames = plugtest::FramesOf(PieceCollector::Pieces());
+        // Unmarked, the last unit stays collected until the next begins.
+        QCOMPARE(frames.size(), size_t(marked ? units.size() : units.size() - 1));
+        for (size_t i = 0; i < frames.size(); ++i) {
+            QCOMPARE(frames[i].payload, units[int(i)]);
+            const bool isKey = units[int(i)].startsWith(sps);
+            QCOMPARE(uint8_t(frames[i].header[4]), uint8_t(isKey ? 0xFD : 0xFC));
         }
     }
 

@@ -84,7 +84,9 @@ private:
             }
             return found;
         };
-        QTest::qWaitFor([&] { return answers(request.value).size() >= expected; }, 15000);
+        // Fewer answers than expected is for the caller to judge: the barrier still follows.
+        static_cast<void>(QTest::qWaitFor(
+            [&] { return answers(request.value).size() >= expected; }, 15000));
         const Korv_Proto_t barrier = makeRequest(LOT_PlayBack_QueryRecord, kBarrierValue);
         m_engine->PostRequest(&barrier, 0);
         if (!QTest::qWaitFor([&] { return !answers(kBarrierValue).isEmpty(); }, 15000))

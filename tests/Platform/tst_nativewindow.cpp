@@ -53,6 +53,8 @@ private slots:
     void lentPlanesAreCopiedOnlyWhenStillShown();
     void sizesOffTheGridConvertWithinTheirBuffers_data();
     void sizesOffTheGridConvertWithinTheirBuffers();
+    void unseenSurfaceConvertsNothing_data();
+    void unseenSurfaceConvertsNothing();
 };
 
 void TestNativeWindow::surfacePaintsPresentedFrame()
@@ -352,3 +354,76 @@ void TestNativeWindow::sizesOffTheGridConvertWithinTheirBuffers()
 
 QTEST_MAIN(TestNativeWindow)
 #include "tst_nativewindow.moc"
+
+// A window nobody sees costs only the decoding: frames presented to it are neither converted
+// nor painted, and the newest one shows as soon as it is seen again.
+void TestNativeWindow::unseenSurfaceConvertsNothing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("seen");
+    QTest::newRow("page hidden") << "page" << false;
+    QTest::newRow("window minimised") << "minimised" << false;
+    QTest::newRow("another window full screen") << "covered" << false;
+    // A full-screen window does not cover the surfaces inside it.
+    QTest::newRow("own window full screen") << "own" << true;
+}
+
+void TestNativeWindow::unseenSurfaceConvertsNothing()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, seen);
+    QWidget window;
+    window.resize(200, 150);
+    QWidget *page = new QWidget(&window);
+    page->resize(120, 90);
+    VideoSurface *surface = new VideoSurface(page);
+    surface->resize(64, 48);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &window);
+    WindowRegistry::present(surface->handle(), makeFrame(64, 48, 10, 10));
+    QTRY_COMPARE(surface->paintedFrames(), 1);
+
+    QWidget cover;
+    if (how == QLatin1String("page")) {
+        page->hide();
+    } else if (how == QLatin1String("minimised")) {
+        window.showMinimized();
+        QTRY_VERIFY(window.isMinimized());
+    } else if (how == QLatin1String("covered")) {
+        cover.showFullScreen();
+        QVERIFY(QTest::qWaitForWindowExposed(&cover));
+        cover.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &cover);
+    } else {
+        window.showFullScreen();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &window);
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(surface->isSeen(), seen);
+    const uint64_t converted = surface->counters().converted;
+    for (int i = 1; i <= 5; ++i)
+        WindowRegistry::present(surface->handle(), makeFrame(64, 48, uint8_t(20 * i), 0));
+    if (seen) {
+        QTRY_VERIFY(surface->counters().converted > converted);
+        return;
+    }
+    QTest::qWait(50);
+    QCOMPARE(surface->counters().converted, converted);
+    QCOMPARE(surface->paintedFrames(), 1);
+
+    // Seen again: the newest frame is converted and painted.
+    if (how == QLatin1String("page")) {
+        page->show();
+    } else if (how == QLatin1String("minimised")) {
+        window.showNormal();
+    } else {
+        cover.hide();
+        window.activateWindow();
+    }
+    QTRY_COMPARE(surface->paintedFrames(), 2);
+    QCOMPARE(uint8_t(surface->convertedFrame()->plane(0).at(0)), uint8_t(100));
+}

@@ -1,5 +1,6 @@
 #include "lumora/Clock.h"
 #include "lumora/ClockWaiter.h"
+#include "lumora/LocalTime.h"
 #include "lumora/TextUtil.h"
 
 #include <QtTest>
@@ -24,6 +25,8 @@ private slots:
     void waiterSeesAMoveSinceItsToken_data();
     void waiterSeesAMoveSinceItsToken();
     void dueTimesCompare();
+    void localTimesConvertAsTheCLibraryDoes_data();
+    void localTimesConvertAsTheCLibraryDoes();
 };
 
 void TestSupport::manualClockReplacesTheProcessClock()
@@ -247,4 +250,73 @@ void TestSupport::dueTimesCompare()
 }
 
 QTEST_GUILESS_MAIN(TestSupport)
+namespace {
+
+int64_t mktimeOf(const lumora::LocalDateTime &f)
+{
+    std::tm local = {};
+    local.tm_year = f.year - 1900;
+    local.tm_mon = f.month - 1;
+    local.tm_mday = f.day;
+    local.tm_hour = f.hour;
+    local.tm_min = f.minute;
+    local.tm_sec = f.second;
+    local.tm_isdst = -1;
+    return int64_t(std::mktime(&local));
+}
+
+void setZone(const QByteArray &zone)
+{
+    if (zone.isEmpty())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+    tzset();
+}
+
+} // namespace
+
+// The conversion keeps what it worked out for a half hour; every minute of the days around
+// the zones' changes must still come out as mktime has it, also when TZ changes between two
+// conversions of the same half hour.
+void TestSupport::localTimesConvertAsTheCLibraryDoes_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<int>("month");
+    QTest::addColumn<int>("day");
+    QTest::newRow("UTC") << QByteArray("UTC") << 3 << 31;
+    QTest::newRow("Berlin into summer time") << QByteArray("Europe/Berlin") << 3 << 31;
+    QTest::newRow("Berlin out of summer time") << QByteArray("Europe/Berlin") << 10 << 27;
+    // A zone that moves by half an hour.
+    QTest::newRow("Lord Howe into summer time") << QByteArray("Australia/Lord_Howe") << 10 << 6;
+}
+
+void TestSupport::localTimesConvertAsTheCLibraryDoes()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(int, month);
+    QFETCH(int, day);
+    const QByteArray before = qgetenv("TZ");
+    setZone(zone);
+    for (int hour = 0; hour < 24; ++hour) {
+        for (int minute = 0; minute < 60; ++minute) {
+            for (int second : {0, 59}) {
+                const lumora::LocalDateTime f{2024, month, day, hour, minute, second};
+                int64_t seconds = 0;
+                QVERIFY(lumora::fromLocalDateTime(f, seconds));
+                QCOMPARE(seconds, mktimeOf(f));
+            }
+        }
+    }
+    // The same half hour in another zone.
+    const lumora::LocalDateTime noon{2024, month, day, 12, 10, 0};
+    int64_t here = 0, there = 0;
+    QVERIFY(lumora::fromLocalDateTime(noon, here));
+    setZone("Asia/Tokyo");
+    QVERIFY(lumora::fromLocalDateTime(noon, there));
+    QCOMPARE(there, mktimeOf(noon));
+    QVERIFY(zone == "Asia/Tokyo" || here != there);
+    setZone(before);
+}
+
 #include "tst_support.moc"

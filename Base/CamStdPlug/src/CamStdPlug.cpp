@@ -99,11 +99,12 @@ constexpr int MaxAlarmEntries = 16;
 
 namespace CamStdPlug {
 
-extern "C" void onStreamData(int handle, int, const uint8_t *data, int length, intptr_t)
+extern "C" void onStreamData(int handle, int reserved, const uint8_t *data, int length,
+                             intptr_t)
 {
     std::shared_lock<std::shared_mutex> life(g_lifeLock);
     if (g_korvData && g_registry)
-        g_registry->FeedStream(handle, data, length);
+        g_registry->FeedStream(handle, data, length, reserved == OD_DATA_UNIT_END);
 }
 
 extern "C" void onAlarm(int type, int loginHandle, const int32_t *states, int byteLength, int,

@@ -65,6 +65,38 @@ void CStreamAnalyze::InputData(const uint8_t *data, size_t length)
     CutUnits();
 }
 
+void CStreamAnalyze::ProcessMergedUnit(const uint8_t *bytes, size_t end)
+{
+    const size_t unitStart = m_unit.offsets[0];
+    UnitNals nals;
+    nals.count = m_unit.count;
+    for (int i = 0; i < m_unit.count; ++i)
+        nals.offsets[i] = m_unit.offsets[i] - unitStart;
+    nals.offsets[nals.count] = end - unitStart;
+    ProcessUnit(bytes + unitStart, nals, end - unitStart);
+    m_unit.count = 0;
+}
+
+void CStreamAnalyze::EndAccessUnit()
+{
+    if (m_inNal) {
+        // The NAL unit being read, with the short ones merged before it, ends here.
+        if (m_unit.count == 0)
+            m_unit.offsets[0] = m_nalStart;
+        m_unit.offsets[m_unit.count++] = m_nalStart;
+        ProcessMergedUnit(m_input.data(), m_input.size());
+    }
+    m_input.clear();
+    m_scanned = 0;
+    m_nalStart = 0;
+    m_inNal = false;
+    m_unit.count = 0;
+    if (m_frameHasSlice) {
+        EmitFrame();
+        StartAfresh();
+    }
+}
+
 void CStreamAnalyze::CutUnits()
 {
     const uint8_t *bytes = m_input.data();
@@ -88,15 +120,8 @@ void CStreamAnalyze::CutUnits()
                 m_unit.offsets[0] = m_nalStart;
             m_unit.offsets[m_unit.count++] = m_nalStart;
             const size_t unitStart = m_unit.offsets[0];
-            if (start - unitStart >= MinUnitBytes || m_unit.count == UnitNals::Capacity) {
-                UnitNals nals;
-                nals.count = m_unit.count;
-                for (int i = 0; i < m_unit.count; ++i)
-                    nals.offsets[i] = m_unit.offsets[i] - unitStart;
-                nals.offsets[nals.count] = start - unitStart;
-                ProcessUnit(bytes + unitStart, nals, start - unitStart);
-                m_unit.count = 0;
-            }
+            if (start - unitStart >= MinUnitBytes || m_unit.count == UnitNals::Capacity)
+                ProcessMergedUnit(bytes, start);
         }
         m_nalStart = start;
         m_inNal = true;
@@ -131,19 +156,24 @@ void CStreamAnalyze::EmitAtNextFrameStart(const uint8_t *bytes, size_t size)
 {
     // The NAL unit being read will begin the next unit. As soon as its first bytes show that
     // it ends the collected access unit, the frame leaves, as processing that unit would make
-    // it: one frame's wait instead of two.
-    if (!m_inNal || m_unit.count != 0 || m_frame.size() == 0)
+    // it: one frame's wait instead of two. Parameter sets and SEI collected so far, without a
+    // slice yet, begin the access unit of the slice that follows.
+    // Short NAL units being merged into the next unit (a key frame's parameter sets) show
+    // it by the first of them.
+    if (!m_inNal || !m_frameHasSlice)
         return;
-    const uint8_t *nal = bytes + m_nalStart;
-    const size_t available = size - m_nalStart;
+    const size_t at = m_unit.count != 0 ? m_unit.offsets[0] : m_nalStart;
+    const uint8_t *nal = bytes + at;
+    const size_t available = size - at;
     const size_t startCode = StartCodeLength(nal);
     if (available <= startCode)
         return;
     const int nalType = nal[startCode] & 0x1F;
     bool ends = IsParameterOrDelimiter(nalType);
     int frameNum = 0;
-    if (!ends && videoheaders::TryReadFrameNum(nal + startCode + 1, available - startCode - 1,
-                                                Log2MaxFrameNum(), &frameNum))
+    if (!ends
+        && videoheaders::TryReadFrameNum(nal + startCode + 1, available - startCode - 1,
+                                         Log2MaxFrameNum(), &frameNum))
         ends = frameNum != m_frameNum;
     if (ends) {
         EmitFrame();
@@ -194,7 +224,7 @@ void CStreamAnalyze::ProcessUnit(const uint8_t *unit, const UnitNals &nals, size
     const bool collecting = m_frame.size() > 0;
 
     if (IsParameterOrDelimiter(nalType)) {
-        if (collecting) {
+        if (collecting && m_frameHasSlice) {
             EmitFrame();
             StartAfresh();
         }
@@ -207,18 +237,33 @@ void CStreamAnalyze::ProcessUnit(const uint8_t *unit, const UnitNals &nals, size
                 && !m_parameterSet.append(unit, firstLength))
                 m_parameterSet.clear();
         }
-        m_frameNum = videoheaders::ReadFrameNum(afterHeader, restLength, Log2MaxFrameNum());
+        // A unit merged from short NAL units may hold the first slice as well: its frame_num
+        // is the frame's; the parameter sets' bytes hold none.
+        for (int i = 1; i < nals.count; ++i) {
+            const uint8_t *nal = unit + nals.offsets[i];
+            const size_t nalStartCode = StartCodeLength(nal);
+            if (IsParameterOrDelimiter(nal[nalStartCode] & 0x1F))
+                continue;
+            const size_t nalLength = nals.offsets[i + 1] - nals.offsets[i];
+            m_frameNum = videoheaders::ReadFrameNum(nal + nalStartCode + 1,
+                                                    nalLength - nalStartCode - 1,
+                                                    Log2MaxFrameNum());
+            m_frameHasSlice = true;
+            break;
+        }
         AppendWidened(unit, nals, length);
         return;
     }
 
     const int frameNum = videoheaders::ReadFrameNum(afterHeader, restLength, Log2MaxFrameNum());
-    if (collecting && m_frameNum != frameNum) {
+    if (collecting && m_frameHasSlice && m_frameNum != frameNum) {
         EmitFrame();
         StartAfresh();
     }
-    if (m_frame.size() == 0)
+    if (!m_frameHasSlice) {
         m_frameNum = frameNum;
+        m_frameHasSlice = true;
+    }
     AppendWidened(unit, nals, length);
 }
 
@@ -227,6 +272,7 @@ void CStreamAnalyze::StartAfresh()
     m_frame.clear();
     m_frameKey = 0;
     m_frameNum = -1;
+    m_frameHasSlice = false;
 }
 
 void CStreamAnalyze::EmitFrame()

@@ -2,7 +2,7 @@
 
 // One stream's parser: raw H.264 bytes in, TQAV frames out in three pieces (header, access
 // unit, trailer). Bytes are cut at start codes, so any split of a stream gives the same frames;
-// a frame leaves when the next one begins.
+// a frame leaves when the next one begins, or when the source says its access unit ended.
 
 #include "BaseTool.h"
 
@@ -21,6 +21,8 @@ public:
     CStreamAnalyze(int handle, CStreamAnalyzeMap *registry);
 
     void InputData(const uint8_t *data, size_t length);
+    // What came is a whole access unit's end: the frame leaves now.
+    void EndAccessUnit();
     void Reset() { m_inputFormat = 0; }
 
     int OnVideoFrame(const tqstream2::FrameInfo &frame, intptr_t context) override;
@@ -40,6 +42,8 @@ private:
     };
 
     void CutUnits();
+    // The NAL units collected in m_unit, up to end, as one unit.
+    void ProcessMergedUnit(const uint8_t *bytes, size_t end);
     void ProcessUnit(const uint8_t *unit, const UnitNals &nals, size_t length);
     bool AppendWidened(const uint8_t *unit, const UnitNals &nals, size_t length);
     void EmitFrame();
@@ -55,6 +59,7 @@ private:
     bt::byte_buffer m_frame;
     uint8_t m_frameKey = 0;
     int32_t m_frameNum = -1;
+    bool m_frameHasSlice = false; // the collected frame holds a slice, not only parameter sets
     bt::byte_buffer m_parameterSet;
     uint32_t m_width = 0;
     uint32_t m_height = 0;

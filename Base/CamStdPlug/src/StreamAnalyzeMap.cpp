@@ -46,7 +46,7 @@ int CStreamAnalyzeMap::ResetStream(int handle)
     return 0;
 }
 
-int CStreamAnalyzeMap::FeedStream(int handle, const uint8_t *data, int length)
+int CStreamAnalyzeMap::FeedStream(int handle, const uint8_t *data, int length, bool unitEnds)
 {
     if (!data || length <= 0)
         return length;
@@ -54,6 +54,8 @@ int CStreamAnalyzeMap::FeedStream(int handle, const uint8_t *data, int length)
     if (!stream)
         return length;
     stream->InputData(data, size_t(length));
+    if (unitEnds)
+        stream->EndAccessUnit();
     stream->Release();
     return length;
 }

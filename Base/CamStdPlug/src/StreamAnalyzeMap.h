@@ -20,7 +20,8 @@ public:
 
     int CreateStream(int handle);
     int ResetStream(int handle);
-    int FeedStream(int handle, const uint8_t *data, int length);
+    // unitEnds: the bytes end an access unit, which leaves at once.
+    int FeedStream(int handle, const uint8_t *data, int length, bool unitEnds = false);
     int ReleaseStream(int handle);
 
     IH264ToKorvListen *Listener() const { return m_listener; }

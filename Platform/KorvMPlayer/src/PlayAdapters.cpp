@@ -97,8 +97,13 @@ void onAdapterFileEnd(int port, intptr_t, int identity)
         held->relayFileEnd();
 }
 
-// The player takes no decoded frames: the adapter shows them itself.
-void onAdapterDecode(int, const char *, int, const PlaySDK_FrameInfo *, int, int) {}
+// The player takes no decoded frames (the adapter shows them itself), only the news that a
+// picture was shown.
+void onAdapterDecode(int port, const char *, int, const PlaySDK_FrameInfo *, int, int identity)
+{
+    if (const auto held = enrolled(identity, port, "DecodeCallback"))
+        held->relayPicture();
+}
 
 // The file-reference callback is handed to the vendor unchanged, so the user value carries
 // the adapter's identity.
@@ -631,6 +636,18 @@ int AdapterPort::setShownNotice(KorvShownCallback callback, void *user)
         m_shownUser = user;
     }
     std::lock_guard<std::mutex> calling(m_callMutex);
+    // A picture callback wakes the owner once a picture, also in a window nobody sees, which
+    // paints nothing; without one the owner has to look again and again.
+    if (usable() && (callback != nullptr) != m_picturesTold) {
+        int error = 0;
+        const bool told = m_adapter.PlaySDK_SetVisibleDecCallBack(m_adapterPort, &error,
+                                                                  callback ? 1 : 0)
+                          != 0;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_picturesTold = callback && told;
+    }
+    if (m_picturesTold)
+        return KORV_NOTICE_SHOWN;
     if (!m_drawTaken && callback)
         takeDraw();
     return m_drawTaken ? KORV_NOTICE_PAINTED : KORV_NOTICE_NONE;
@@ -683,7 +700,14 @@ void AdapterPort::relayDraw(intptr_t deviceContext)
     ++m_drawn;
     if (m_draw)
         m_draw(m_number, deviceContext, m_drawUser);
-    if (m_shownNotice)
+    if (m_shownNotice && !m_picturesTold)
+        m_shownNotice(m_number, m_shownUser);
+}
+
+void AdapterPort::relayPicture()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_closed && m_picturesTold && m_shownNotice)
         m_shownNotice(m_number, m_shownUser);
 }
 

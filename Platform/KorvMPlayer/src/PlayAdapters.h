@@ -85,14 +85,16 @@ public:
     int64_t shownSeconds();
     int totalSeconds();
     int registerDraw(KorvDrawCallback callback, void *user);
-    // The notice follows the adapter's draw callback: KORV_NOTICE_PAINTED, or NONE when the
-    // adapter took no draw callback.
+    // The notice follows the adapter's callback of every picture it shows, painted or not:
+    // KORV_NOTICE_SHOWN. An adapter that takes no such callback is followed by its draw
+    // callback: KORV_NOTICE_PAINTED, or NONE when it took no draw callback either.
     int setShownNotice(KorvShownCallback callback, void *user);
     // Stops what runs and gives the adapter's port back; no call reaches it afterwards.
     void close();
 
     // From the adapters' callbacks, on the vendors' threads.
     void relayDraw(intptr_t deviceContext);
+    void relayPicture();
     void relayFileEvent();
     void relayFileEnd();
 
@@ -141,6 +143,7 @@ private:
     KorvShownCallback m_shownNotice = nullptr;
     void *m_shownUser = nullptr;
     bool m_drawTaken = false; // the adapter calls our draw callback for this port
+    bool m_picturesTold = false; // it calls the decode callback with every picture it shows
     KorvFileCallback m_onFileEvent = nullptr;
     void *m_fileEventUser = nullptr;
     KorvFileCallback m_onFileEnd = nullptr;

@@ -2,9 +2,14 @@
 
 #include "SurfaceCanvas.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QSet>
+#include <QWindow>
 
 namespace nativewindow {
 
@@ -24,6 +29,95 @@ private:
 
 } // namespace
 
+// Tells the surfaces when the active window is a full-screen one that covers their own: a
+// window nobody sees is neither converted nor painted. GUI thread only.
+class SurfaceCoverWatch : public QObject
+{
+public:
+    static void add(VideoSurface *surface)
+    {
+        // One a process, made with the first surface, gone with the application.
+        static QPointer<SurfaceCoverWatch> watch;
+        if (!watch && qApp)
+            watch = new SurfaceCoverWatch(qApp);
+        if (!watch)
+            return;
+        watch->m_surfaces.insert(surface);
+        surface->m_coverWatch = watch.data();
+        surface->m_covered = covers(watch->m_cover, surface);
+    }
+    static void remove(VideoSurface *surface)
+    {
+        if (surface->m_coverWatch)
+            static_cast<SurfaceCoverWatch *>(surface->m_coverWatch.data())
+                ->m_surfaces.remove(surface);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::WindowStateChange:
+            if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow())
+                recheckLater();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    explicit SurfaceCoverWatch(QObject *parent) : QObject(parent)
+    {
+        qApp->installEventFilter(this);
+        connect(qApp, &QGuiApplication::focusWindowChanged, this,
+                &SurfaceCoverWatch::recheckLater);
+    }
+
+    // Only the clear case: the window the operator works in fills its screen, and the
+    // surface's window is another one on that screen that is not held above it.
+    static bool covers(const QWidget *cover, const VideoSurface *surface)
+    {
+        if (!cover)
+            return false;
+        const QWidget *own = surface->window();
+        if (own == cover || own->screen() != cover->screen())
+            return false;
+        for (const QWidget *w = own; w; w = w->parentWidget()) {
+            if (w == cover)
+                return false;
+        }
+        return true;
+    }
+
+    void recheckLater()
+    {
+        if (m_recheckPending)
+            return;
+        m_recheckPending = true;
+        QMetaObject::invokeMethod(this, [this] { recheck(); }, Qt::QueuedConnection);
+    }
+
+    void recheck()
+    {
+        m_recheckPending = false;
+        QWidget *active = QApplication::activeWindow();
+        m_cover = active && active->isVisible() && active->isFullScreen()
+                          && !active->isMinimized()
+                      ? active
+                      : nullptr;
+        for (VideoSurface *surface : qAsConst(m_surfaces))
+            surface->setCovered(covers(m_cover, surface));
+    }
+
+    QSet<VideoSurface *> m_surfaces;
+    QPointer<QWidget> m_cover;
+    bool m_recheckPending = false;
+};
+
 VideoSurface::VideoSurface(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_NativeWindow);
@@ -36,12 +130,14 @@ VideoSurface::VideoSurface(QWidget *parent) : QWidget(parent)
             QMetaObject::invokeMethod(this, "update", Qt::QueuedConnection);
     });
     m_sink = std::make_unique<CanvasSink>(m_canvas);
+    SurfaceCoverWatch::add(this);
     registerHandle();
     publishSize();
 }
 
 VideoSurface::~VideoSurface()
 {
+    SurfaceCoverWatch::remove(this);
     WindowRegistry::unregisterSink(m_handle, m_sink.get());
     m_canvas->detach();
 }
@@ -69,7 +165,22 @@ void VideoSurface::publishSize()
 {
     const QSize device = devicePixels();
     WindowRegistry::setSinkSize(m_handle, m_sink.get(), size(), device);
-    m_canvas->resize(isVisible() ? device : QSize());
+    m_canvas->resize(isSeen() ? device : QSize());
+}
+
+bool VideoSurface::isSeen() const
+{
+    return isVisible() && !m_covered && !window()->isMinimized();
+}
+
+void VideoSurface::setCovered(bool covered)
+{
+    if (covered == m_covered)
+        return;
+    m_covered = covered;
+    publishSize();
+    if (!covered)
+        update();
 }
 
 bool VideoSurface::event(QEvent *event)
@@ -144,7 +255,7 @@ bool VideoSurface::paintFrame(QPainter &painter)
     m_updatePending = false;
     const QSize device = devicePixels();
     // A new device pixel ratio changes the size without a resize.
-    if (isVisible())
+    if (isSeen())
         m_canvas->resize(device);
     std::shared_ptr<const CanvasPicture> picture = m_canvas->take(device);
     if (!picture)

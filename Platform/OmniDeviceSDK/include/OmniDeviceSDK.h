@@ -21,6 +21,9 @@
 
 typedef void (*OD_DataCallback)(int handle, int reserved, const uint8_t *data, int length,
                                 intptr_t user);
+// The data callback's reserved word for a delivery that ends an access unit (its last RTP
+// packet came): a parser hands the unit on at once instead of waiting for the next one.
+#define OD_DATA_UNIT_END 1
 typedef void (*OD_AlarmCallback)(int type, int loginHandle, const int32_t *states,
                                  int byteLength, int reserved1, int reserved2, intptr_t user);
 typedef void (*OD_DisconnectCallback)(int loginHandle, int reserved1, int reserved2,

@@ -179,8 +179,9 @@ bool StreamReader::session(bool &delivered)
             if (!filter && extraSize > 0 && startsWithStartCode(extra, extraSize) && !m_stop)
                 m_onData(m_handle, 0, extra, extraSize, m_user);
         }
+        // libavformat hands on whole access units.
         if (packet->size > 0 && startsWithStartCode(packet->data, packet->size) && !m_stop) {
-            m_onData(m_handle, 0, packet->data, packet->size, m_user);
+            m_onData(m_handle, OD_DATA_UNIT_END, packet->data, packet->size, m_user);
             delivered = true;
         }
         av_packet_unref(packet);

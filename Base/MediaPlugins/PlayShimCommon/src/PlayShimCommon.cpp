@@ -1,5 +1,7 @@
 #include "PlayShimCommon.h"
 
+#include "lumora/LocalTime.h"
+
 #include <QtGlobal>
 
 #include <dlfcn.h>
@@ -33,19 +35,15 @@ int mapFrameType(int vendorType)
 
 int64_t localSeconds(int year, int month, int day, int hour, int minute, int second)
 {
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0
-        || minute > 59 || second < 0 || second > 60)
-        return 0;
-    std::tm broken = {};
-    broken.tm_year = year - 1900;
-    broken.tm_mon = month - 1;
-    broken.tm_mday = day;
-    broken.tm_hour = hour;
-    broken.tm_min = minute;
-    broken.tm_sec = second;
-    broken.tm_isdst = -1;
-    const std::time_t seconds = std::mktime(&broken);
-    return seconds == std::time_t(-1) ? 0 : int64_t(seconds);
+    lumora::LocalDateTime fields;
+    fields.year = year;
+    fields.month = month;
+    fields.day = day;
+    fields.hour = hour;
+    fields.minute = minute;
+    fields.second = second;
+    int64_t seconds = 0;
+    return lumora::fromLocalDateTime(fields, seconds) ? seconds : 0;
 }
 
 namespace {

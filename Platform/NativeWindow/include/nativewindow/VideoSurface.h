@@ -3,6 +3,7 @@
 #include "nativewindow/NativeWindowExport.h"
 #include "nativewindow/WindowRegistry.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <atomic>
@@ -49,6 +50,9 @@ public:
     FramePtr convertedFrame(QSize *size = nullptr) const;
     // The widget's size in device pixels.
     QSize devicePixels() const;
+    // Shown, not minimised and not under a full-screen window: only then are frames
+    // converted and painted.
+    bool isSeen() const;
     int paintedFrames() const;
     SurfaceCounters counters() const;
 
@@ -67,14 +71,19 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    friend class SurfaceCoverWatch;
+
     void registerHandle();
-    // Tells the registry and the canvas the size; a hidden widget has none to convert to.
+    // Tells the registry and the canvas the size; a widget nobody sees has none to convert to.
     void publishSize();
+    void setCovered(bool covered);
 
     int m_handle = 0;
     std::shared_ptr<SurfaceCanvas> m_canvas;
     std::unique_ptr<FrameSink> m_sink;
     std::atomic<bool> m_updatePending{false};
+    bool m_covered = false;
+    QPointer<QObject> m_coverWatch;
 };
 
 } // namespace nativewindow
