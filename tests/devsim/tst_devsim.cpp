@@ -123,7 +123,14 @@ void TestDevsim::demoSiteLoads()
     QCOMPARE(cameras, 3);
     QCOMPARE(int(config.devices.back().deviceClass), int(devsim::DeviceClass::Decoder));
 
-    // Every device gets a port of its own even though the config asks for any.
+    // Every device gets a port of its own when the config asks for any; the demo's fixed ports
+    // stay free for a demo run beside the tests.
+    config.controlPort = 0;
+    config.discoveryPort = 0;
+    if (config.wsDiscoveryPort > 0)
+        config.wsDiscoveryPort = 0;
+    for (devsim::DeviceConfig &device : config.devices)
+        device.port = 0;
     devsim::Site site;
     QVERIFY2(site.start(config, error), qPrintable(error));
     QVERIFY(site.controlPort() > 0);
