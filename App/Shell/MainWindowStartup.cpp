@@ -24,6 +24,7 @@
 #include "Managers/MessageCenter.h"
 #include "NSplashscreen.h"
 #include "PushLiveAreaAdapter.h"
+#include "VideoWallRegistration.h"
 #include "PlanConfigWidget.h"
 #include "ProFileWidget.h"
 #include "QueryRecordWidget.h"
@@ -268,6 +269,8 @@ void MainWindow::showMainWidget()
     // Registered first: the pop-up is built with the alarm linkage in initFilePaths(), and one
     // built before would have no live area at all, only its grey background.
     PushLiveAreaAdapter::registerPushLiveArea();
+    // The resource window's "TV Wall" tab comes from the video-wall library the same way.
+    registerVideoWallPages();
     initFilePaths();
 
     GlobalDataCenter *settings = GlobalDataCenter::instance();
