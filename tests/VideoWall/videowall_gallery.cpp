@@ -2,7 +2,9 @@
 // site's decoders: a screen of "dec-wall" output "OUT-1" with a 4-window scene holding two
 // cameras and one free window, and a screen of "dec-split" with the 9-window split devsim
 // holds; cell 2 of the first is selected and flagged as the alarm window. With the argument
-// "menu", the first screen's context menu is open too.
+// "menu", the first screen's context menu is open too. With "config", the wall wizard's decoder
+// output tree with both decoders opened beside its screen editor at 2 x 2, "OUT-1" and "OUT-2"
+// bound and the top row joined, and the split and join bars above it, instead.
 // Later wall widgets add their views here.
 #include "WallScreenTest.h"
 
@@ -10,6 +12,12 @@
 
 #include "Database/SqlDeviceDatabase.h"
 #include "MetaTypes.h"
+
+#include "DecodingTree.h"
+#include "TvWallCombineCtrlBar.h"
+#include "TvWallPoorCtrBar.h"
+#include "TvWallRichScreen.h"
+#include "TvWallSmallScreen.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -35,6 +43,9 @@ DeviceInfo demoDevice(int id, const QString &name, int port, int vendor,
     d.manufactory = vendor;
     if (model.isEmpty())
         d.videoInNum = 1;
+    // The demo's decoders: dec-wall has four outputs, dec-split one.
+    if (!model.isEmpty())
+        d.videoOutNum = model.startsWith(QLatin1String("KV_VDU_5810")) ? 1 : 4;
     return d;
 }
 
@@ -61,6 +72,76 @@ public:
         }
     }
     QList<VirtualScreen *> screens;
+};
+
+// The wizard's binding step as the configuration shows it: the tree, then the bars and the
+// editor on the editor's dark surface.
+class ConfigPage : public QWidget
+{
+public:
+    ConfigPage()
+    {
+        setObjectName(QStringLiteral("configPage"));
+        setStyleSheet(QStringLiteral("#configPage{ background:#383e4a; }"));
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 12, 12, 12);
+        row->setSpacing(12);
+        tree = new DecodingTree(this);
+        tree->setFixedSize(200, 420);
+        row->addWidget(tree);
+        auto *column = new QVBoxLayout;
+        column->setSpacing(4);
+        splitBar = new TvWallPoorCtrBar(this);
+        joinBar = new TvWallCombineCtrlBar(this);
+        for (QWidget *bar : {static_cast<QWidget *>(splitBar), static_cast<QWidget *>(joinBar)}) {
+            bar->setFixedHeight(TvWallRichScreen::kBarHeight);
+            bar->setAutoFillBackground(true);
+            QPalette palette = bar->palette();
+            palette.setColor(QPalette::Window, QColor(67, 67, 67));
+            bar->setPalette(palette);
+            column->addWidget(bar);
+        }
+        editor = new TvWallRichScreen(this);
+        editor->setFixedSize(640, 390);
+        column->addWidget(editor);
+        row->addLayout(column);
+    }
+
+    // The decoders' outputs are listed: bind two, join the top row.
+    bool bindAndJoin()
+    {
+        const QList<QTreeWidgetItem *> walls = tree->findItems(QStringLiteral("dec-wall"),
+                                                              Qt::MatchExactly);
+        if (walls.isEmpty() || walls.first()->childCount() < 2)
+            return false;
+        tree->expandAll();
+        TvWallInfo wall;
+        wall.id = 2;
+        wall.row = 2;
+        wall.col = 2;
+        wall.tvsize = 4;
+        editor->setTvWall(wall);
+        editor->setSplit(2, 2);
+        for (int n = 1; n <= 2; ++n) {
+            std::unique_ptr<QMimeData> drag(DecodingTree::dragData(walls.first()->child(n - 1)));
+            editor->cell(n)->dropDecodeData(drag.get());
+        }
+        editor->showSplitBar(false);
+        editor->setStepMode(1);
+        QApplication::processEvents();
+        const QPoint from = editor->cell(1)->geometry().center();
+        const QPoint to = editor->cell(2)->geometry().center();
+        press(editor, from, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+        press(editor, to, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton);
+        press(editor, to, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+        editor->onSlotJointScreenFunc();
+        return true;
+    }
+
+    DecodingTree *tree = nullptr;
+    TvWallPoorCtrBar *splitBar = nullptr;
+    TvWallCombineCtrlBar *joinBar = nullptr;
+    TvWallRichScreen *editor = nullptr;
 };
 
 } // namespace
@@ -98,6 +179,25 @@ int main(int argc, char **argv)
         QStringLiteral("KV_VDU_5810")));
     CDevManager *registry = CDevManager::instance();
     registry->loadFromDatabase();
+    if (argc > 1 && QByteArray(argv[1]) == "config") {
+        // The decoder cache hears the logins and asks dec-wall for its outputs.
+        NvdDataManager::instance();
+        registry->SlotLoginTimer();
+        walltest::freshStore();
+        ConfigPage config;
+        config.move(20, 20);
+        config.show();
+        QTimer drain;
+        QObject::connect(&drain, &QTimer::timeout, [] { registrytest::drainNotices(); });
+        drain.start(50);
+        QTimer bind;
+        QObject::connect(&bind, &QTimer::timeout, [&] {
+            if (config.bindAndJoin())
+                bind.stop();
+        });
+        bind.start(300);
+        return app.exec();
+    }
     registry->SlotLoginTimer();
     walltest::freshStore();
     {
