@@ -33,6 +33,8 @@ void TvWallNavigationWidget::onStepClicked(int btindex)
         m_stepBar->activateSecondStep();
         break;
     case 2:
+        if (m_finishCheck && !m_finishCheck())
+            break;
         m_steps->screen()->saveLayout();
         emit signalFinish();
         break;

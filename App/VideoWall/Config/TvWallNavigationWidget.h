@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class PlanEventNavigation;
 class TvWallSteps;
 
@@ -15,6 +17,8 @@ public:
 
     PlanEventNavigation *stepBar() const { return m_stepBar; }
     TvWallSteps *steps() const { return m_steps; }
+    // Asked at Finish before the editor saves anything; false stops the Finish there.
+    void setFinishCheck(std::function<bool()> check) { m_finishCheck = std::move(check); }
 
 signals:
     void signalCancel();
@@ -28,4 +32,5 @@ private:
 
     PlanEventNavigation *m_stepBar;
     TvWallSteps *m_steps;
+    std::function<bool()> m_finishCheck;
 };

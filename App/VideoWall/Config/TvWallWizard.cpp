@@ -2,6 +2,7 @@
 
 #include "TvWallNavigationWidget.h"
 #include "TvWallRichScreen.h"
+#include "TvWallSmallScreen.h"
 #include "TvWallSteps.h"
 
 #include "CCommon.h"
@@ -76,6 +77,7 @@ TvWallWizard::TvWallWizard(QWidget *parent)
         m_activeBox->setChecked(walls->isCurrentTvWallActive());
     }
 
+    m_navigator->setFinishCheck([this] { return checkBeforeSave(); });
     connect(m_navigator, &TvWallNavigationWidget::signalCancel, this, &TvWallWizard::signalCancel);
     connect(m_navigator, &TvWallNavigationWidget::signalFinish, this, &TvWallWizard::onFinish);
     connect(CCommon::instance(), &CCommon::signalDeviceNotice, this,
@@ -90,34 +92,44 @@ TvWallWizard::~TvWallWizard()
     WallRequesters::instance()->release(m_requestValue);
 }
 
-bool TvWallWizard::checkTexts()
+bool TvWallWizard::checkBeforeSave()
 {
-    if (m_nameEdit->text().isEmpty()) {
-        NMessageBox::showMessage(tr("Name is empty!"), NMessageBox::Ok);
-        return false;
-    }
     if (m_nameEdit->text().toUtf8().size() > kMaxTextBytes
         || m_noteEdit->text().toUtf8().size() > kMaxTextBytes) {
         NMessageBox::showMessage(tr("The name or the note is too long!"), NMessageBox::Ok);
         return false;
     }
+    if (!TvWallManage::instance()->isFreeWindowWall()
+        && pendingScreenCount() > maxVirtualScreens()) {
+        NMessageBox::showMessage(tr("A video wall holds at most 32 virtual screens!"),
+                                 NMessageBox::Ok);
+        return false;
+    }
     return true;
+}
+
+int TvWallWizard::pendingScreenCount() const
+{
+    TvWallRichScreen *screen = m_navigator->steps()->screen();
+    int rows = 0;
+    int cols = 0;
+    const int cells = screen->gridSize(rows, cols);
+    int count = 0;
+    for (int n = 1; n <= cells; ++n) {
+        const TvWallSmallScreen *cell = screen->cell(n);
+        if (cell && cell->isBound() && !cell->isHidden())
+            ++count;
+    }
+    return count;
 }
 
 void TvWallWizard::onFinish()
 {
-    if (!checkTexts())
+    if (m_nameEdit->text().isEmpty()) {
+        NMessageBox::showMessage(tr("Name is empty!"), NMessageBox::Ok);
         return;
-    TvWallManage *walls = TvWallManage::instance();
-    if (!walls->isFreeWindowWall()) {
-        QList<VirtualScreenInfo> screens;
-        walls->getWorkingVirtualScreens(screens);
-        if (screens.size() > maxVirtualScreens()) {
-            NMessageBox::showMessage(tr("A video wall holds at most 32 virtual screens!"),
-                                     NMessageBox::Ok);
-            return;
-        }
     }
+    TvWallManage *walls = TvWallManage::instance();
     walls->setCurrentTvWallActive(m_activeBox->isChecked());
     walls->setCurrentTvWallTexts(m_nameEdit->text(), m_noteEdit->text());
 

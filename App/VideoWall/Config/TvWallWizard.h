@@ -42,7 +42,10 @@ public slots:
 
 private:
     void onFinish();
-    bool checkTexts();
+    // The refusals that must come before the editor writes its grid.
+    bool checkBeforeSave();
+    // The virtual screens the editor's save will make: its shown, bound cells.
+    int pendingScreenCount() const;
 
     QLineEdit *m_nameEdit;
     QLineEdit *m_noteEdit;
