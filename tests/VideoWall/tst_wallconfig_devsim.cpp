@@ -14,15 +14,6 @@ namespace {
 
 constexpr int kWallDecoder = 5;
 
-DeviceInfo demoDecoder(int id, const char *name, int port, const QString &model, int outputs)
-{
-    DeviceInfo d = registrytest::siteDevice(id, QString::fromLatin1(name), port,
-                                            QStringLiteral("demo1234"), model);
-    d.manufactory = 1;
-    d.videoOutNum = outputs;
-    return d;
-}
-
 bool dropOutput(TvWallWizard *wizard, int cell, const QString &output)
 {
     return editorOf(wizard)->cell(cell)->dropDecodeData(
