@@ -421,6 +421,9 @@ private:
     // Fills the notice from the record by message id; returns whether it is emitted.
     bool convert(DEVICENOTICE &notice, Korv_Proto_t &record);
     void convertVirtualMatrix(DEVICENOTICE &notice, Korv_Proto_t &record);
+    // Posts the next cleared plan of a written matrix, one at a time: each holds a whole
+    // plan buffer until its reply frees it.
+    void sendNextClearedPlan(const QString &deviceId);
     // The online test of the checking wrappers.
     bool isOnline(int deviceId);
     // Posts while the engine is bound; 0 without it.
@@ -455,6 +458,8 @@ private:
     PlanViewDBInfo m_previewView;
     QMap<int, QList<ChannelBindDBInfo>> m_previewBinds;
     QMap<int, int64_t> m_previewSwitchTimes;
+    // Per decoder id text: the screens of its last written matrix whose plans are still to clear.
+    QMap<QString, QStringList> m_clearedPlanQueue;
     QPointer<QWidget> m_previewMonitor;
     mutable std::mutex m_previewMutex;
     int m_previewCheckState = 2;

@@ -6,6 +6,7 @@
 #include "Managers/AlarmSubscribeManage.h"
 #include "Records/AlarmItems.h"
 
+#include "DecoderBlocks.h"
 #include "EngineRecords.h"
 #include "lumora/Clock.h"
 #include "lumora/TextUtil.h"
@@ -28,7 +29,8 @@ constexpr int kMaxServerDevices = 1024;
 constexpr size_t kVirtualMatrixCountAt = 256;
 constexpr size_t kVirtualMatrixEntriesAt = 260;
 constexpr size_t kVirtualMatrixEntrySize = 17016;
-constexpr int kVirtualMatrixMaxEntries = 16;
+constexpr int kVirtualMatrixMaxEntries =
+    int(sizeof(NvdVirtualMatrix::screens) / sizeof(NvdVirtualMatrix::screens[0]));
 constexpr size_t kDecodePlanSize = 15270552;
 constexpr size_t kTvWallBindDetailsSize = 35208;
 constexpr size_t kRecordAttributeSize = sizeof(RecordAttribute);
@@ -574,10 +576,15 @@ bool CCommon::convert(DEVICENOTICE &n, Korv_Proto_t &r)
     case LOT_Decode_ControlDecodePlanPlay:
         reply(); n.code = r.count; device(); n.text = textOf(r.text2);
         n.value1 = r.param1; n.value2 = r.param2;
-        if (n.code == 1 && r.rects && readInt(r.rects, 20) == 0)
+        if (n.requestValue == reinterpret_cast<intptr_t>(this)) {
+            // A cleared plan of a written matrix: freed here, whatever the answer.
             releaseNoticeData(r.rects);
-        else
+            sendNextClearedPlan(n.deviceId);
+        } else if (n.code == 1 && r.rects && readInt(r.rects, 20) == 0) {
+            releaseNoticeData(r.rects);
+        } else {
             n.data = r.rects;
+        }
         return true;
     default:
         return false;
@@ -593,20 +600,39 @@ void CCommon::convertVirtualMatrix(DEVICENOTICE &n, Korv_Proto_t &r)
     const int entries = n.state == 1
         ? bounded(readInt(block, kVirtualMatrixCountAt), kVirtualMatrixMaxEntries)
         : 0;
+    QStringList names;
     for (int i = 0; i < entries; ++i) {
         const char *entry = block + kVirtualMatrixEntriesAt + size_t(i) * kVirtualMatrixEntrySize;
         char name[256];
         lumora::copyText(name, sizeof name, entry);
+        names.append(QString::fromUtf8(name));
+    }
+    // A newer matrix of the decoder replaces what was left of an older one.
+    if (names.isEmpty())
+        m_clearedPlanQueue.remove(n.deviceId);
+    else
+        m_clearedPlanQueue.insert(n.deviceId, names);
+    sendNextClearedPlan(n.deviceId);
+    releaseNoticeData(r.rects);
+    n.data = nullptr;
+}
+
+void CCommon::sendNextClearedPlan(const QString &deviceId)
+{
+    auto pending = m_clearedPlanQueue.find(deviceId);
+    while (pending != m_clearedPlanQueue.end() && !pending->isEmpty()) {
+        const QString name = pending->takeFirst();
         char *plan = copyBytes(nullptr, kDecodePlanSize);
         if (!plan)
             continue;
-        // Read before posting: a refused request releases the plan at once.
-        const int planState = readInt(plan, 20);
         int third = 0;
-        ControlDecodePlanPlay(1, 1, third, plan, QString::fromUtf8(name), n.deviceId,
-                              reinterpret_cast<intptr_t>(this), 0);
-        qDebug() << "virtual matrix: decode plan" << n.deviceId << name << planState;
+        const int result = ControlDecodePlanPlay(1, 1, third, plan, name, deviceId,
+                                                 reinterpret_cast<intptr_t>(this), 0);
+        qDebug() << "virtual matrix: decode plan" << deviceId << name << result;
+        // A refused post has freed its plan already and gets no reply: go on at once.
+        if (result >= 0 && m_engine)
+            return;
     }
-    releaseNoticeData(r.rects);
-    n.data = nullptr;
+    if (pending != m_clearedPlanQueue.end())
+        m_clearedPlanQueue.erase(pending);
 }

@@ -3,8 +3,10 @@
 #include "Widgets/ModulePage.h"
 
 class DeviceManage;
+class QTabWidget;
 
-// The "Resource Management" page.
+// The "Resource Management" page: the device page and, when the video-wall library has
+// registered it, the "TV Wall" tab.
 class ResourceManege : public ModulePage
 {
     Q_OBJECT
@@ -16,8 +18,13 @@ public:
     void setOnlineDevicesChecked(bool checked);
     bool onlineDevicesChecked() const { return m_onlineDevicesChecked; }
     DeviceManage *deviceManage() const { return m_devices; }
+    QTabWidget *tabWidget() const { return m_tabs; }
+    // The "TV Wall" page, or null.
+    QWidget *tvWallPage() const { return m_tvWall; }
 
 private:
+    QTabWidget *m_tabs;
     DeviceManage *m_devices;
+    QWidget *m_tvWall = nullptr;
     bool m_onlineDevicesChecked = false;
 };

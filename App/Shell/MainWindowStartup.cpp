@@ -24,6 +24,7 @@
 #include "Managers/MessageCenter.h"
 #include "NSplashscreen.h"
 #include "PushLiveAreaAdapter.h"
+#include "VideoWallRegistration.h"
 #include "PlanConfigWidget.h"
 #include "ProFileWidget.h"
 #include "QueryRecordWidget.h"
@@ -38,7 +39,6 @@
 #include "VerifyRealtimeWidget.h"
 #include "VerifySystemWidget.h"
 #include "VersionWidget.h"
-#include "VideoWallPages.h"
 #include "VisitorSystemWidget.h"
 
 #include <QDir>
@@ -269,7 +269,8 @@ void MainWindow::showMainWidget()
     // Registered first: the pop-up is built with the alarm linkage in initFilePaths(), and one
     // built before would have no live area at all, only its grey background.
     PushLiveAreaAdapter::registerPushLiveArea();
-    // So is the video wall's page, which the live area shows on monitor page 1.
+    // So are the video wall's pages: the wall page the live area shows on monitor page 1, and
+    // the resource window's "TV Wall" tab.
     registerVideoWallPages();
     initFilePaths();
 

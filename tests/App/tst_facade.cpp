@@ -5,6 +5,7 @@
 
 #include "CCommon.h"
 #include "DEVICENOTICE.h"
+#include "DecoderBlocks.h"
 #include "EngineRecords.h"
 #include "Managers/AlarmSubscribeManage.h"
 
@@ -678,41 +679,74 @@ private slots:
         QTest::addColumn<int>("entries");
         QTest::addColumn<int>("posts");
         QTest::newRow("two entries") << 2 << 2;
-        QTest::newRow("count past the block is bounded") << 100000 << 16;
+        QTest::newRow("sixteen") << 16 << 16;
+        // Screens past the 16th kept the plans of the wall they replaced.
+        QTest::newRow("seventeen") << 17 << 17;
+        QTest::newRow("twenty") << 20 << 20;
+        QTest::newRow("a full matrix") << 32 << 32;
+        QTest::newRow("count past the block is bounded by its room") << 100000 << 32;
         QTest::newRow("no entries") << 0 << 0;
+        QTest::newRow("negative count") << -1 << 0;
     }
+    // Each cleared plan holds a whole plan buffer until its reply: one at a time, in order.
     void virtualMatrixPostsOnePlanPerEntry()
     {
         QFETCH(int, entries);
         QFETCH(int, posts);
         CCommon *facade = makeFacade();
-        const size_t blockSize = 260 + 16 * 17016;
-        auto *block = new char[blockSize]();
-        std::memcpy(block + 256, &entries, sizeof entries);
-        lumora::copyText(block + 260, 256, "matrix-a");
-        lumora::copyText(block + 260 + 17016, 256, "matrix-b");
+        auto *block = new char[sizeof(NvdVirtualMatrix)]();
+        auto *matrix = reinterpret_cast<NvdVirtualMatrix *>(block);
+        matrix->screenCount = entries;
+        for (int i = 0; i < 32; ++i)
+            lumora::copyText(matrix->screens[i].screenID, sizeof matrix->screens[i].screenID,
+                             QByteArray::number(i + 1).constData());
         Korv_Proto_t r = record(LOT_Decode_SetVirtualMatrix);
         r.rects = block;
         lumora::copyText(r.text1, "42");
         deliverAndTick(r);
-        const std::vector<Korv_Proto_t> sent = currentFake()->posted();
-        QCOMPARE(int(sent.size()), posts);
-        for (size_t i = 0; i < sent.size(); ++i) {
-            const Korv_Proto_t &plan = sent[i];
+        QCOMPARE(int(m_seen.size()), 1);
+        QVERIFY(!m_seen.front().notice->data);
+        for (int i = 0; i < posts; ++i) {
+            const std::vector<Korv_Proto_t> sent = currentFake()->takePosted();
+            QCOMPARE(int(sent.size()), 1);
+            const Korv_Proto_t &plan = sent.front();
             QCOMPARE(plan.id, int(LOT_Decode_ControlDecodePlanPlay));
             QCOMPARE(plan.result, 1);
             QCOMPARE(plan.param2, 1);
             QCOMPARE(plan.param1, 0);
             QCOMPARE(plan.value, reinterpret_cast<intptr_t>(facade));
             QCOMPARE(QByteArray(plan.text1), QByteArray("42"));
-            if (i < 2)
-                QCOMPARE(QByteArray(plan.text2), QByteArray(i == 0 ? "matrix-a" : "matrix-b"));
+            QCOMPARE(QByteArray(plan.text2), QByteArray::number(i + 1));
             QVERIFY(plan.rects);
-            // The 1016 reply releases the plan; here the test stands in for it.
-            releaseNoticeData(plan.rects);
+            QCOMPARE(QByteArray(static_cast<const char *>(plan.rects), 64),
+                     QByteArray(64, '\0'));
+            // The decoder's answer frees the plan and lets the next one go.
+            Korv_Proto_t answer = record(LOT_Decode_ControlDecodePlanPlay);
+            answer.value = plan.value;
+            answer.count = 1;
+            answer.result = i % 3 == 1 ? -1 : 0; // a refusal moves on as well
+            answer.rects = plan.rects;
+            lumora::copyText(answer.text1, "42");
+            lumora::copyText(answer.text2, plan.text2);
+            deliverAndTick(answer);
         }
-        QCOMPARE(int(m_seen.size()), 1);
-        QVERIFY(!m_seen.front().notice->data);
+        QVERIFY(currentFake()->takePosted().empty());
+    }
+
+    void refusedClearedPlanPostMovesOn()
+    {
+        makeFacade();
+        auto *block = new char[sizeof(NvdVirtualMatrix)]();
+        auto *matrix = reinterpret_cast<NvdVirtualMatrix *>(block);
+        matrix->screenCount = 3;
+        Korv_Proto_t r = record(LOT_Decode_SetVirtualMatrix);
+        r.rects = block;
+        lumora::copyText(r.text1, "42");
+        currentFake()->setPostResult(-1);
+        deliverAndTick(r);
+        currentFake()->setPostResult(0);
+        // Refused posts free their plans at once and get no answer: all three were tried.
+        QCOMPARE(int(currentFake()->takePosted().size()), 3);
     }
 
     void refusedPlanPostFreesItsBlock()

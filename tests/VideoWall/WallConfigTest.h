@@ -96,6 +96,17 @@ inline void dragAcross(QWidget *widget, const QPoint &from, const QPoint &to)
     wallscreentest::press(widget, to, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
 }
 
+// A decoder of the demo site, registered under that id.
+inline DeviceInfo demoDecoder(int id, const char *name, int port, const QString &model,
+                              int outputs)
+{
+    DeviceInfo d = registrytest::siteDevice(id, QString::fromLatin1(name), port,
+                                            QStringLiteral("demo1234"), model);
+    d.manufactory = 1;
+    d.videoOutNum = outputs;
+    return d;
+}
+
 // The fake engine behind the real facade, an empty registry and wall store, boxes recorded.
 inline void startFakeSite()
 {

@@ -8,7 +8,7 @@
 #include "PoorCtrBar.h"
 #include "TvWallSourceBindTable.h"
 #include "TvWallViewScreen.h"
-#include "VideoWallPages.h"
+#include "VideoWallRegistration.h"
 #include "WindowBindSwitch.h"
 
 #include "Managers/SlaveManage.h"

@@ -17,15 +17,6 @@ namespace {
 constexpr int kWallDecoder = 5;
 constexpr int kSplit = 6;
 
-DeviceInfo demoDecoder(int id, const char *name, int port, const QString &model, int outputs)
-{
-    DeviceInfo d = registrytest::siteDevice(id, QString::fromLatin1(name), port,
-                                            QStringLiteral("demo1234"), model);
-    d.manufactory = 1;
-    d.videoOutNum = outputs;
-    return d;
-}
-
 QTreeWidgetItem *topItem(const DecodingTree &tree, const QString &name)
 {
     const QList<QTreeWidgetItem *> found = tree.findItems(name, Qt::MatchExactly);

@@ -1,7 +1,10 @@
-#include "VideoWallPages.h"
+#include "VideoWallRegistration.h"
 
+#include "TvWallCfg.h"
 #include "TvWallSourceBindTable.h"
 #include "TvWallViewScreen.h"
+
+#include "Managers/VideoWallPages.h"
 
 void registerVideoWallPages()
 {
@@ -11,4 +14,5 @@ void registerVideoWallPages()
     TvWallBindTable::setFactory([](QWidget *parent) -> TvWallBindTable * {
         return new TvWallSourceBindTable(parent);
     });
+    VideoWallPages::setConfigPageFactory([](QWidget *parent) { return new TvWallCfg(parent); });
 }

@@ -1,5 +1,0 @@
-#pragma once
-
-// Registers the factories through which the core and the other modules make the video wall's
-// pages (the wall page and its bind table); the program's start-up and tests call it.
-void registerVideoWallPages();
