@@ -58,6 +58,7 @@ class EventTableTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanupTestCase();
     void pagePlan_data();
@@ -88,9 +89,15 @@ private slots:
     void columnsShareTheWidth();
 };
 
+void EventTableTest::initTestCase()
+{
+    eventtabletest::freshTableSite();
+}
+
+// The site stays; every test starts on an empty event store.
 void EventTableTest::init()
 {
-    freshTableSite();
+    eventtest::freshEventStore();
 }
 
 void EventTableTest::cleanupTestCase()

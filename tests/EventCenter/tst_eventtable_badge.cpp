@@ -44,6 +44,7 @@ class EventTableBadgeTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanupTestCase();
     void levelLook_data();
@@ -55,9 +56,15 @@ private slots:
     void refusedStoreKeepsTheMark();
 };
 
+void EventTableBadgeTest::initTestCase()
+{
+    eventtabletest::freshTableSite();
+}
+
+// The site stays; every test starts on an empty event store.
 void EventTableBadgeTest::init()
 {
-    freshTableSite();
+    eventtest::freshEventStore();
 }
 
 void EventTableBadgeTest::cleanupTestCase()
