@@ -259,7 +259,8 @@ void LeftEventListWidget::insertEventRow(int row, const EventDBInfo *event, int 
     auto *star = new ToggleButton;
     star->setData(event->id);
     star->setCursor(Qt::PointingHandCursor);
-    star->setStyleSheet(QStringLiteral("QPushButton{ background:transparent; }"));
+    // Without a border of its own the style would paint a native (black) bevel.
+    star->setStyleSheet(QStringLiteral("QPushButton{ background:transparent; border:none; }"));
     connect(star, &ToggleButton::onSignalFavorate, this,
             &LeftEventListWidget::onClickedFavorateItem);
     m_table->setCellWidget(row, FavoriteColumn, star);
