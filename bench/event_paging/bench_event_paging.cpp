@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QVariant>
 
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -72,7 +73,7 @@ bool fillStore(int events)
         "all select i+1 from n where i<" + QByteArray::number(events - 1) + ") select "
         "strftime('%Y-%m-%d %H:%M:%S', 1767225600 + i * 20, 'unixepoch'), case when i%10=0 "
         "then 5 else 2 + i%3 end, 0, 1+i%4, 1+i%16, i%8, 0, case when i%7=0 then 1001 else 0 "
-        "end, case when i%500=0 then 1 else 0 end, case when i%100=1 then 1 else 0 end, "
+        "end, case when i%500=3 then 1 else 0 end, case when i%100=1 then 1 else 0 end, "
         "'checked' from n; commit;";
     char *error = nullptr;
     const bool ok = sqlite3_exec(db, sql.constData(), nullptr, nullptr, &error) == SQLITE_OK;
@@ -87,12 +88,24 @@ class Raw
 public:
     Raw() { sqlite3_open_v2("db_alarm.db", &m_db, SQLITE_OPEN_READONLY, nullptr); }
     ~Raw() { sqlite3_close(m_db); }
-    // Steps the statement, reads each row's columns and collects the first column.
-    int run(const QByteArray &sql, QByteArray *firstColumn = nullptr)
+    // Binds the values in order (numbers and texts, as the store binds them), steps the
+    // statement, reads each row's columns and collects the first column.
+    int run(const QByteArray &sql, const QVariantList &values = {},
+            QByteArray *firstColumn = nullptr)
     {
         sqlite3_stmt *statement = nullptr;
         if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &statement, nullptr) != SQLITE_OK)
             return -1;
+        int bind = 1;
+        for (const QVariant &value : values) {
+            if (value.type() == QVariant::String) {
+                const QByteArray text = value.toString().toUtf8();
+                sqlite3_bind_text(statement, bind++, text.constData(), text.size(),
+                                  SQLITE_TRANSIENT);
+            } else {
+                sqlite3_bind_int64(statement, bind++, value.toLongLong());
+            }
+        }
         int rows = 0;
         qint64 sink = 0;
         while (sqlite3_step(statement) == SQLITE_ROW) {
@@ -148,12 +161,16 @@ std::vector<EventDBInfo> partFilters()
     return filters;
 }
 
-QByteArray partCondition(int part)
+// The part's conditions with their values, in the store's order.
+QByteArray partCondition(int part, QVariantList &values)
 {
-    if (part == 0)
-        return "alarmtype<>5 and marked=1";
-    return QByteArray("alarmtype<>5 and alarmtime>='") + kBegin + "' and alarmtime<='" + kEnd
-           + "' and marked=0 and favorate=" + (part == 1 ? "1" : "0");
+    if (part == 0) {
+        values << 5 << 1;
+        return "alarmtype<>? and marked=?";
+    }
+    values << 5 << QString::fromLatin1(kBegin) << QString::fromLatin1(kEnd) << 0
+           << (part == 1 ? 1 : 0);
+    return "alarmtype<>? and alarmtime>=? and alarmtime<=? and marked=? and favorate=?";
 }
 
 struct Counts
@@ -179,9 +196,13 @@ Counts storeCounts()
 int rawCounts(Raw &raw)
 {
     int rows = 0;
-    for (int part = 0; part < 3; ++part)
-        rows += raw.run("select count(*), max(id) from (select * from table_alarm where "
-                        + partCondition(part) + ")");
+    for (int part = 0; part < 3; ++part) {
+        QVariantList values;
+        const QByteArray where = partCondition(part, values);
+        rows += raw.run("select count(*), max(id) from (select * from table_alarm where " + where
+                            + ")",
+                        values);
+    }
     return rows;
 }
 
@@ -221,11 +242,12 @@ int rawPage(Raw &raw, const Counts &counts, int page)
         if (!range.isLoaded())
             continue;
         QByteArray ids;
-        rows += raw.run("select * from table_alarm where id<=" + QByteArray::number(counts.newest)
-                            + " and " + partCondition(part) + " order by id desc limit "
-                            + QByteArray::number(range.count) + " offset "
-                            + QByteArray::number(range.offset),
-                        &ids);
+        QVariantList values{counts.newest};
+        const QByteArray where = partCondition(part, values);
+        values << range.count << range.offset;
+        rows += raw.run("select * from table_alarm where id<=? and " + where
+                            + " order by id desc limit ? offset ?",
+                        values, &ids);
         // The store looks the page's media up with a second statement.
         raw.run("select alarmid,picture,video,hispicture from table_alarm_media where alarmid "
                 "in (" + ids + ") order by id");
