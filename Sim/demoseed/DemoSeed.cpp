@@ -5,6 +5,7 @@
 #include "CCommon.h"
 #include "ConfigKeys.h"
 #include "Database/PlanViewDatabase.h"
+#include "Database/SqlEventDatabase.h"
 #include "Database/SqlLogDatabase.h"
 #include "Database/StoreCommon.h"
 #include "Database/SqlDeviceDatabase.h"
@@ -21,12 +22,16 @@
 #include "Records/FaceLibraryRef.h"
 #include "Records/PersonDBInfo.h"
 
+#include "lumora/Clock.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <cstring>
 #include <memory>
@@ -670,6 +675,68 @@ AlarmSubscribeInfo faceSubscription(int deviceId, int channel)
     return subscription;
 }
 
+bool seedDemoEvents(int marked, int favourites, int others, const QDateTime &newest,
+                    QString *error)
+{
+    const int devices[] = {seededDeviceId(QStringLiteral("nvr-main")),
+                           seededDeviceId(QStringLiteral("cam-yard"))};
+    if (devices[0] == 0 || devices[1] == 0) {
+        *error = QStringLiteral("the stored events need \"nvr-main\" and \"cam-yard\"");
+        return false;
+    }
+    static const int types[] = {3, 2, 4, 1};
+    static const int results[] = {0, 100, 1001, 1002};
+    static const char *const opinions[] = {"", "guard sent", "checked on site", "false alarm"};
+    const int total = marked + favourites + others;
+    std::vector<EventDBInfo> events(size_t(std::max(total, 0)));
+    QList<EventDBInfo *> batch;
+    for (int i = 0; i < total; ++i) {
+        // Oldest first, so the marked ones come out newest in the store.
+        const int k = total - 1 - i;
+        EventDBInfo &event = events[size_t(i)];
+        const bool yard = k % 3 == 2;
+        event.devId = devices[yard ? 1 : 0];
+        event.chanId = yard ? 1 : 1 + k % 4;
+        event.alarmType = types[k % 4];
+        event.alarmSubType = event.alarmType;
+        event.alarmLevel = 1 + k % 4;
+        const int result = results[(k / 4) % 4];
+        event.dealResult = result;
+        event.dealState = result == 0 ? 0 : 100;
+        store::setFieldText(event.dealView, QLatin1String(opinions[(k / 4) % 4]));
+        if (result != 0)
+            store::setFieldText(event.dealMan, QStringLiteral("Li Wei"));
+        event.marked = k < marked ? 1 : 0;
+        event.favorite = k >= marked && k < marked + favourites ? 1 : 0;
+        store::setFieldText(event.alarmTime, store::storeTimeText(newest.addSecs(-60 * k)));
+        batch.append(&event);
+    }
+    if (!SqlEventDatabase::instance()->addEvents(batch)) {
+        *error = QStringLiteral("cannot store the demo events");
+        return false;
+    }
+    // The store takes new events as the intake makes them; the marks, stars and handling
+    // the operator would have added go on in one transaction.
+    QSqlDatabase db = QSqlDatabase::database(QLatin1String(SqlEventDatabase::kConnectionName));
+    db.transaction();
+    QSqlQuery update(db);
+    update.prepare(QStringLiteral("update table_alarm set marked=?, favorate=?, dealview=?, "
+                                  "deal_man=? where id=?"));
+    for (const EventDBInfo *event : qAsConst(batch)) {
+        update.addBindValue(event->marked);
+        update.addBindValue(event->favorite);
+        update.addBindValue(store::fieldText(event->dealView));
+        update.addBindValue(store::fieldText(event->dealMan));
+        update.addBindValue(event->id);
+        if (!update.exec()) {
+            db.rollback();
+            *error = QStringLiteral("cannot mark the demo events");
+            return false;
+        }
+    }
+    return db.commit();
+}
+
 bool seedDemo(const DemoSeedOptions &options, QString *error)
 {
     for (const char *store : {SqlDeviceDatabase::kFileName, SqlVerifyServDatabase::kFileName,
@@ -685,7 +752,8 @@ bool seedDemo(const DemoSeedOptions &options, QString *error)
         // The disk plans start the plan store afresh, so they come before the motion plan.
         || !seedDemoEventPlans(error) || !seedMotionPlan(error) || !seedSwitchedOffPlan(error)
         || !seedDemoRoles(error) || !seedGateDevice(error) || !seedDemoSubStation(options, error)
-        || !seedDemoWalls(error) || !seedDemoProfiles(error))
+        || !seedDemoWalls(error) || !seedDemoProfiles(error)
+        || !seedDemoEvents(12, 6, 60, lumora::clock().localNow().addSecs(-600), error))
         return false;
 
     QSettings config(ConfigKeys::fileName, QSettings::IniFormat);

@@ -2,6 +2,7 @@
 
 #include "Records/AlarmSubscribeInfo.h"
 
+#include <QDateTime>
 #include <QMap>
 #include <QString>
 
@@ -41,3 +42,9 @@ bool seedDemoProfiles(QString *error);
 int seededDeviceId(const QString &name);
 // A channel's subscription for the face alarm family at every quarter hour of the week.
 AlarmSubscribeInfo faceSubscription(int deviceId, int channel);
+
+// Stored alarm events of "nvr-main" and "cam-yard" for the "Event Processing" table: `marked`
+// marked events, then `favourites` favourites, then `others`, one a minute back from `newest`,
+// every level and dispose result among them. Needs the seeded devices.
+bool seedDemoEvents(int marked, int favourites, int others, const QDateTime &newest,
+                    QString *error);
