@@ -25,10 +25,18 @@
 
 namespace setuptest {
 
+// Memory-backed where the machine has it: the stores' many small synced commits cost
+// seconds on a busy disk.
+inline QString scratchBase()
+{
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    return shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
+}
+
 class WorkFolder
 {
 public:
-    WorkFolder()
+    WorkFolder() : m_dir(scratchBase() + QStringLiteral("/lumora-setup-XXXXXX"))
     {
         m_old = QDir::currentPath();
         QDir::setCurrent(m_dir.path());

@@ -140,6 +140,14 @@ public:
     int waited = 0;
 };
 
+// Opens the dialog for import and selects the archive through its file dialog.
+void selectArchive(Site &site, ExportConfigWidget &dialog, const QString &path)
+{
+    dialog.setMode(ExportConfigWidget::ImportMode);
+    site.fileAnswers << path;
+    dialog.onSlotChoosePathToSave();
+}
+
 void clickBoxes(ExportConfigWidget &dialog, const QStringList &boxes)
 {
     for (const QString &name : boxes) {
@@ -315,9 +323,7 @@ void ConfigArchiveDialogTest::selectionEnablesHeldKinds()
     Site site;
     const QString path = exportArchive(site, {"eventplan"});
     ExportConfigWidget dialog;
-    dialog.setMode(ExportConfigWidget::ImportMode);
-    site.fileAnswers << path;
-    dialog.onSlotChoosePathToSave();
+    selectArchive(site, dialog, path);
     QCOMPARE(dialog.findChild<QLineEdit *>("pathEdit")->text(), path);
     for (int bit = 0; bit < ConfigArchive::kKindCount; ++bit) {
         const bool held = 0x0B & (1 << bit);
@@ -331,9 +337,7 @@ void ConfigArchiveDialogTest::importReplacesChosenStoresAndRestarts()
     Site site;
     const QString path = exportArchive(site, {"eventplan"});
     ExportConfigWidget dialog;
-    dialog.setMode(ExportConfigWidget::ImportMode);
-    site.fileAnswers << path;
-    dialog.onSlotChoosePathToSave();
+    selectArchive(site, dialog, path);
     const QByteArray extractedDevice = setuptest::readAll(site.file("extractdir/db_device.db"));
     const QByteArray extractedPlans = setuptest::readAll(site.file("extractdir/db_eventplan.db"));
     // The live stores change after the export, so a replaced file shows.
@@ -366,9 +370,7 @@ void ConfigArchiveDialogTest::importAnsweredNoChangesNothing()
     Site site;
     const QString path = exportArchive(site, {"tvwall"});
     ExportConfigWidget dialog;
-    dialog.setMode(ExportConfigWidget::ImportMode);
-    site.fileAnswers << path;
-    dialog.onSlotChoosePathToSave();
+    selectArchive(site, dialog, path);
     const auto before = site.liveStores();
     QSignalSpy reboot(CCommon::instance(), &CCommon::signalAppReboot);
     site.answers << NMessageBox::No;
@@ -385,9 +387,7 @@ void ConfigArchiveDialogTest::importDevicesWithoutGroupsRegroups()
     Site site;
     const QString path = exportArchive(site, {"groups"});
     ExportConfigWidget dialog;
-    dialog.setMode(ExportConfigWidget::ImportMode);
-    site.fileAnswers << path;
-    dialog.onSlotChoosePathToSave();
+    selectArchive(site, dialog, path);
     dialog.box(1)->click(); // groups off: devices travel alone
     QCOMPARE(dialog.checkedFlags(), 0x01);
     site.answers << NMessageBox::Yes;
@@ -407,9 +407,7 @@ void ConfigArchiveDialogTest::importUserKeepsUsersEmptiesRecords()
     Site site;
     const QString path = exportArchive(site, {"User"});
     ExportConfigWidget dialog;
-    dialog.setMode(ExportConfigWidget::ImportMode);
-    site.fileAnswers << path;
-    dialog.onSlotChoosePathToSave();
+    selectArchive(site, dialog, path);
     site.answers << NMessageBox::Yes;
     dialog.onSlotImportConfigFunc();
     SqlLogDatabase::release();
@@ -435,9 +433,7 @@ void ConfigArchiveDialogTest::importPlanViewsReadThroughOpenInstance()
     later.name = QStringLiteral("later view");
     QVERIFY(reader.addPlanView(later));
     ExportConfigWidget dialog;
-    dialog.setMode(ExportConfigWidget::ImportMode);
-    site.fileAnswers << path;
-    dialog.onSlotChoosePathToSave();
+    selectArchive(site, dialog, path);
     site.answers << NMessageBox::Yes;
     dialog.onSlotImportConfigFunc();
     QVERIFY(reader.openDatabase());
@@ -467,9 +463,7 @@ void ConfigArchiveDialogTest::importCopyFailureKeepsEverything()
     Site site;
     const QString path = exportArchive(site, {"alarmevent"});
     ExportConfigWidget dialog;
-    dialog.setMode(ExportConfigWidget::ImportMode);
-    site.fileAnswers << path;
-    dialog.onSlotChoosePathToSave();
+    selectArchive(site, dialog, path);
     int copies = 0;
     ConfigArchive::setCopyHook([&](const QString &from, const QString &to) {
         return ++copies < 3 && QFile::copy(from, to);
