@@ -5,6 +5,7 @@
 #include "InstanceSegment.h"
 #include "Setup/SetupStyle.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -46,9 +47,11 @@ const char kHeadingStyle[] =
 
 FileConfigWidget::FileHook g_fileHook;
 
+// The program file's folder; read without the settings object, whose construction writes
+// the sound defaults the page must show as missing.
 QString programFolder()
 {
-    return GlobalDataCenter::instance()->applicationDirectory();
+    return QCoreApplication::applicationDirPath();
 }
 
 // The folder rows' value when the key is missing, and after Reset.
