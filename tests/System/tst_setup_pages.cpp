@@ -293,6 +293,8 @@ void SetupPagesTest::fileBrowserKeepsTextWhenCancelled()
     QCOMPARE(page.field(8)->text(), QStringLiteral("/media/shots"));
     QCOMPARE(desk.captions, (QStringList{"Select a wav file!", "Select a wav file!",
                                 "Select a directory"}));
+    page.resize(1014, 700);
+    page.grab().save(kittest::outputDir() + "/file_page.png");
 }
 
 void SetupPagesTest::fileSaveWritesEveryKeyAndRestarts()
@@ -395,6 +397,9 @@ void SetupPagesTest::setupOpensDialogReset()
     QCOMPARE(dialog->findChild<QLineEdit *>("pathEdit")->text(), QString());
     dialog->close();
     window.tabWidget()->findChild<QPushButton *>("export")->click();
+    dialog->box(4)->click();
+    dialog->grab().save(kittest::outputDir() + "/export_dialog.png");
+    QCOMPARE(dialog->checkedFlags(), 0x13);
     QCOMPARE(dialog->mode(), int(ExportConfigWidget::ExportMode));
     QVERIFY(dialog->findChild<QPushButton *>("exportButton")->isVisible());
     QCOMPARE(dialog->findChild<QLabel *>("title")->text(), QStringLiteral("export config"));

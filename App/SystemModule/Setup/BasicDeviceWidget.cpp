@@ -92,8 +92,7 @@ BasicDeviceWidget::BasicDeviceWidget(QWidget *parent)
     for (QComboBox *box : {m_logKeep, m_aspect, m_net, m_capture, m_timeFormat, m_language})
         box->setMinimumWidth(240);
     m_drive->setMinimumWidth(150);
-    m_keepSize->setFixedWidth(120);
-    m_alarmPic->setMinimumWidth(240);
+    m_keepSize->setFixedWidth(150);
     m_keepSize->setPlaceholderText(tr("Input Space Limit"));
     m_alarmPic->setPlaceholderText(tr("Day,when it is 0, it is saved permanently"));
     m_alarmPic->setMinimumWidth(300);

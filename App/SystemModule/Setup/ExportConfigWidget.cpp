@@ -110,6 +110,9 @@ ExportConfigWidget::ExportConfigWidget(QWidget *parent)
     m_pathEdit->setFixedHeight(30);
     m_selectButton->setObjectName(QStringLiteral("selectButton"));
     m_selectButton->setFixedSize(64, 30);
+    m_selectButton->setStyleSheet(QStringLiteral(
+        "QPushButton{background:#f4f8fc;color:#333333;border:1px solid #c9d3dd;"
+        "border-radius:2px;padding:0px;font-size:12px;}QPushButton:hover{background:#e3effa;}"));
 
     auto *boxColumn = new QVBoxLayout;
     boxColumn->setSpacing(8);

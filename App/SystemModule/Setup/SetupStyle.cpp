@@ -8,9 +8,10 @@
 namespace SetupStyle {
 
 const char *const kFieldStyle =
-    "QLineEdit,QComboBox{border:1px solid #c9d3dd;border-radius:2px;padding:0 4px;"
+    "QLineEdit{border:1px solid #c9d3dd;border-radius:2px;padding:0 4px;"
     "min-height:26px;color:#333333;background:white;}"
-    "QLineEdit:disabled,QComboBox:disabled{background:#f2f2f2;color:#8a8a8a;}";
+    "QLineEdit:disabled{background:#f2f2f2;color:#8a8a8a;}"
+    "QComboBox{min-height:26px;}";
 const char *const kLabelStyle = "QLabel{color:#333333;}";
 
 QString settingsFile()
