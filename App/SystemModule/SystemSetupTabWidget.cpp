@@ -1,5 +1,7 @@
 #include "SystemSetupTabWidget.h"
 
+#include "MainWindowPointer.h"
+
 #include "Setup/BasicDeviceWidget.h"
 #include "Setup/ExportConfigWidget.h"
 #include "Setup/FileConfigWidget.h"
@@ -50,6 +52,10 @@ SystemSetupTabWidget::SystemSetupTabWidget(QWidget *parent)
             &SystemSetupTabWidget::onSlotOpenImportDialog);
     connect(m_tabs, &TabWidget::signalExportConfig, this,
             &SystemSetupTabWidget::onSlotOpenExportDialog);
+    // The page is built while the main window is, before the process entry names it.
+    QWidget *window = mainWindow() ? mainWindow() : parent;
+    if (window && window->metaObject()->indexOfSignal("signalTranslateLanguage()") >= 0)
+        connect(window, SIGNAL(signalTranslateLanguage()), m_basic, SLOT(translateLanguage()));
     layoutTitleBar();
 }
 

@@ -1,5 +1,6 @@
 #include "VersionWidget.h"
 
+#include "MainWindowPointer.h"
 #include "Theme.h"
 #include "Widgets/FloatingTitleItems.h"
 
@@ -34,6 +35,9 @@ VersionWidget::VersionWidget(QWidget *parent)
     column->addWidget(m_version);
     column->addStretch(2);
     setContent(m_background);
+    QWidget *window = mainWindow() ? mainWindow() : parent;
+    if (window && window->metaObject()->indexOfSignal("signalTranslateLanguage()") >= 0)
+        connect(window, SIGNAL(signalTranslateLanguage()), this, SLOT(translateLanguage()));
     translateLanguage();
 }
 
