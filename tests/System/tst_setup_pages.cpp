@@ -9,6 +9,7 @@
 #include "ConfigKeys.h"
 #include "GlobalDataCenter.h"
 #include "InstanceSegment.h"
+#include "LanguageManage.h"
 #include "Setup/BasicDeviceWidget.h"
 #include "Setup/ExportConfigWidget.h"
 #include "Setup/FileConfigWidget.h"
@@ -133,7 +134,14 @@ private slots:
 void SetupPagesTest::basicLoadsEmptySettings()
 {
     Desk desk;
+    QVERIFY(setuptest::writeAll("language.ini", "English-en\nChinese-zh\n"));
+    LanguageManage::destroyInstanceForTests();
+    LanguageManage::instance();
     BasicDeviceWidget page;
+    QCOMPARE(page.languageBox()->count(), 2);
+    QCOMPARE(page.languageBox()->itemText(0), QStringLiteral("English"));
+    QCOMPARE(page.languageBox()->currentIndex(), 0);
+    LanguageManage::destroyInstanceForTests();
     for (QComboBox *box : {page.logKeepBox(), page.aspectBox(), page.captureBox(),
              page.timeFormatBox()})
         QCOMPARE(box->currentIndex(), 0);

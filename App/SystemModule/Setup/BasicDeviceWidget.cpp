@@ -86,7 +86,6 @@ BasicDeviceWidget::BasicDeviceWidget(QWidget *parent)
     m_capture->addItem(QStringLiteral("BMP"));
     m_capture->setEnabled(false);
     m_timeFormat->addItems({QString(), QString()});
-    LanguageManage::instance()->fillLanguageCombo(m_language);
     m_playGroup->addButton(m_quality, 0);
     m_playGroup->addButton(m_fluent, 1);
     for (QComboBox *box : {m_logKeep, m_aspect, m_net, m_capture, m_timeFormat, m_language})
@@ -239,6 +238,10 @@ void BasicDeviceWidget::loadSettings()
     m_net->setCurrentIndex(settings.value(ConfigKeys::netProfile, 0).toInt());
     m_capture->setCurrentIndex(settings.value(ConfigKeys::capFmt, 0).toInt());
     m_timeFormat->setCurrentIndex(settings.value(ConfigKeys::timeFmt, 0).toInt());
+    // The process entry reads the language list before any page is built; a page built
+    // without it (a test, a tool) leaves the choice empty rather than warn about the file.
+    if (m_language->count() == 0 && LanguageManage::existing())
+        LanguageManage::existing()->fillLanguageCombo(m_language);
     m_language->setCurrentIndex(settings.value(ConfigKeys::sysLang, 0).toInt());
     const int play = settings.value(ConfigKeys::playProfile, 0).toInt();
     if (play == 0)
