@@ -325,6 +325,8 @@ void ConfigArchiveDialogTest::selectionEnablesHeldKinds()
     ExportConfigWidget dialog;
     selectArchive(site, dialog, path);
     QCOMPARE(dialog.findChild<QLineEdit *>("pathEdit")->text(), path);
+    dialog.resize(500, 400);
+    dialog.grab().save(kittest::outputDir() + "/import_dialog.png");
     for (int bit = 0; bit < ConfigArchive::kKindCount; ++bit) {
         const bool held = 0x0B & (1 << bit);
         QCOMPARE(dialog.box(bit)->isChecked(), held);
