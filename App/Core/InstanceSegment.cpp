@@ -1,7 +1,12 @@
 #include "InstanceSegment.h"
 
+#include "CCommon.h"
+
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSharedMemory>
+
+#include <cstring>
 
 namespace {
 
@@ -20,4 +25,22 @@ void setInstanceSegmentKey(const QString &key)
 {
     QMutexLocker lock(&g_keyLock);
     g_key = key;
+}
+
+void markInstanceSegment()
+{
+    QSharedMemory segment(instanceSegmentKey());
+    if (!segment.attach(QSharedMemory::ReadWrite))
+        return;
+    if (segment.size() >= 3 && segment.lock()) {
+        memcpy(segment.data(), "BBB", 3);
+        segment.unlock();
+    }
+    segment.detach();
+}
+
+void requestAppRestart()
+{
+    markInstanceSegment();
+    emit CCommon::instance()->signalAppReboot();
 }

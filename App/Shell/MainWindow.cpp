@@ -32,7 +32,6 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QSharedMemory>
 #include <QUrl>
 
 namespace {
@@ -139,18 +138,6 @@ void MainWindow::writeUserLog(int type, const QString &text)
     store::setFieldText(log.user, user);
     store::setFieldText(log.log, text.arg(user));
     SqlLogDatabase::instance()->addLog(log);
-}
-
-void MainWindow::markInstanceSegment()
-{
-    QSharedMemory segment(instanceSegmentKey());
-    if (!segment.attach(QSharedMemory::ReadWrite))
-        return;
-    if (segment.size() >= 3 && segment.lock()) {
-        memcpy(segment.data(), "BBB", 3);
-        segment.unlock();
-    }
-    segment.detach();
 }
 
 void MainWindow::logout()

@@ -238,7 +238,6 @@ private:
     bool hasRight(int bit, const QString &text);
     void onAppReboot();
     void writeUserLog(int type, const QString &text);
-    void markInstanceSegment();
     void createPages();
     template <class T> T *createPage(Page page);
     void createMonitorPage(int number);

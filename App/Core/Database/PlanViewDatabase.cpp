@@ -92,6 +92,13 @@ bool PlanViewDatabase::openDatabase()
         QLatin1String(kFileName));
 }
 
+void PlanViewDatabase::closeSharedConnection()
+{
+    const QString name = QLatin1String(kConnectionName);
+    if (QSqlDatabase::contains(name))
+        QSqlDatabase::database(name, false).close();
+}
+
 void PlanViewDatabase::createTables()
 {
     store::runAll(m_db,

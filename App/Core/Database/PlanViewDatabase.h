@@ -25,6 +25,9 @@ public:
 
     bool openDatabase();
     void createTables();
+    // Closes the shared connection of every instance, before the store file is replaced; each
+    // instance opens it again on its next openDatabase().
+    static void closeSharedConnection();
 
     // One transaction on the shared connection, so a series of writes lands whole or not at
     // all; false when the connection is closed or the driver refuses.

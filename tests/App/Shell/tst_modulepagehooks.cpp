@@ -6,7 +6,7 @@
 #include "HomeWidget.h"
 #include "Theme.h"
 #include "TitleWidget.h"
-#include "VersionWidget.h"
+#include "ResourceManege.h"
 
 #include <QLayout>
 #include <QPushButton>
@@ -27,12 +27,12 @@ bool invoke(QObject *object, const char *member)
     return QMetaObject::invokeMethod(object, member, Qt::DirectConnection);
 }
 
-// The version page as a later page would extend it: with or without float and dock code and a
-// title bar of its own.
-class HookPage : public VersionWidget
+// A page that still keeps only its shell (the resource page), as a later page would extend
+// it: with or without float and dock code and a title bar of its own.
+class HookPage : public ResourceManege
 {
 public:
-    HookPage(bool own, QWidget *parent) : VersionWidget(parent), m_own(own)
+    HookPage(bool own, QWidget *parent) : ResourceManege(parent), m_own(own)
     {
         if (!own)
             return;
@@ -79,7 +79,7 @@ protected:
     }
     void resizeEvent(QResizeEvent *event) override
     {
-        VersionWidget::resizeEvent(event);
+        ResourceManege::resizeEvent(event);
         if (m_bar) {
             m_bar->setGeometry(0, 0, width(), kOwnBarHeight);
             m_closeButton->setGeometry(width() - 40, 2, 36, 26);
@@ -163,7 +163,7 @@ void ModulePageHooksTest::cleanup()
 HookPage *ModulePageHooksTest::start(bool own)
 {
     MainWindow::setPageFactory([this, own](MainWindow::Page page, QWidget *parent) -> ModulePage * {
-        if (page != MainWindow::VersionPage)
+        if (page != MainWindow::ResourcesPage)
             return nullptr;
         m_page = new HookPage(own, parent);
         return m_page;
@@ -189,12 +189,12 @@ void ModulePageHooksTest::floatAndDock()
     QFETCH(bool, own);
     HookPage *page = start(own);
     QVERIFY(page);
-    QCOMPARE(m_window->modulePage(MainWindow::VersionPage), page);
+    QCOMPARE(m_window->modulePage(MainWindow::ResourcesPage), page);
     const QMargins dockedMargins = own ? kOwnMargins : QMargins(0, 0, 0, 0);
     QCOMPARE(page->layout()->contentsMargins(), dockedMargins);
 
-    QVERIFY(invoke(m_window, "showVersionSetupDlg"));
-    QVERIFY(invoke(m_window->titleWidget(), "versionManageDragout"));
+    QVERIFY(invoke(m_window, "showResourceManage"));
+    QVERIFY(invoke(m_window->titleWidget(), "resManageDragout"));
     QVERIFY(page->isWindow());
     QVERIFY(page->isFloating());
     QVERIFY(QTest::qWaitForWindowExposed(page));
@@ -205,7 +205,7 @@ void ModulePageHooksTest::floatAndDock()
     else
         QVERIFY(bandColouredPixels(page) > page->width() * 30);
 
-    QVERIFY(invoke(m_window->titleWidget(), "turnVersionManage"));
+    QVERIFY(invoke(m_window->titleWidget(), "turnResManage"));
     QVERIFY(!page->isWindow());
     QVERIFY(!page->isFloating());
     QCOMPARE(m_window->pageStack()->currentWidget(), static_cast<QWidget *>(page));
@@ -232,20 +232,20 @@ void ModulePageHooksTest::ownBarButtonsReachTheMainWindow()
 {
     HookPage *page = start(true);
     TitleWidget *title = m_window->titleWidget();
-    QVERIFY(invoke(m_window, "showVersionSetupDlg"));
-    QVERIFY(invoke(title, "versionManageDragout"));
+    QVERIFY(invoke(m_window, "showResourceManage"));
+    QVERIFY(invoke(title, "resManageDragout"));
     QVERIFY(QTest::qWaitForWindowExposed(page));
     QVERIFY(page->m_returnButton->isVisible());
 
     // Return docks the page and makes it current.
     QTest::mouseClick(page->m_returnButton, Qt::LeftButton);
     QVERIFY(!page->isWindow());
-    QVERIFY(!m_window->isPageFloating(MainWindow::VersionPage));
+    QVERIFY(!m_window->isPageFloating(MainWindow::ResourcesPage));
     QCOMPARE(m_window->pageStack()->currentWidget(), static_cast<QWidget *>(page));
     QVERIFY(!page->m_returnButton->isVisibleTo(page));
 
     // Close from the floating window: docked back, hidden, Home current.
-    QVERIFY(invoke(title, "versionManageDragout"));
+    QVERIFY(invoke(title, "resManageDragout"));
     QVERIFY(QTest::qWaitForWindowExposed(page));
     QTest::mouseClick(page->m_closeButton, Qt::LeftButton);
     QVERIFY(!page->isWindow());
