@@ -154,6 +154,7 @@ void TestDevsim::controlPortAnswersLineCommands_data()
                                                << QByteArray("ERR blacklist needs");
     QTest::newRow("fresh io outputs") << QByteArray("io cam") << QByteArray("OK 0 0");
     QTest::newRow("no ptz yet") << QByteArray("ptz cam") << QByteArray("OK");
+    QTest::newRow("device clock set") << QByteArray("time cam 1700000000") << QByteArray("OK");
     QTest::newRow("carriage return tolerated") << QByteArray("state cam\r")
                                                << QByteArray("OK connections=0");
     QTest::newRow("quit") << QByteArray("quit") << QByteArray("OK");

@@ -358,8 +358,15 @@ std::string Site::commandLocked(const std::string &line)
             answer += " " + std::to_string(value);
         return answer;
     }
-    if (verb == "time")
+    if (verb == "time") {
+        // With a time, sets the device clock (a test's wrong clock); without, reads it.
+        int64_t seconds = 0;
+        if (in >> seconds) {
+            device->timeOffset = seconds - lumora::clock().wallSeconds();
+            return "OK";
+        }
         return "OK " + std::to_string(lumora::clock().wallSeconds() + device->timeOffset);
+    }
     if (verb == "state") {
         int connections = 0, sessions = 0;
         for (const auto &connection : m_connections) {
