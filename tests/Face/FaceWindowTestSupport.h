@@ -38,4 +38,19 @@ inline void checkDrag(FaceWindowPage *page, bool maximised, bool moves)
     QCOMPARE(page->pos(), after);
 }
 
+// The row of draggingData(): floats the page with `floatPage` and puts it in full screen as
+// the row asks, then checks the drag.
+template <typename FloatPage>
+void dragRow(FaceWindowPage *page, FloatPage floatPage)
+{
+    QFETCH(bool, floating);
+    QFETCH(bool, maximised);
+    QFETCH(bool, moves);
+    if (floating)
+        floatPage(page);
+    if (maximised)
+        page->minAndMaxClicked();
+    checkDrag(page, maximised, moves);
+}
+
 } // namespace facewindowtest

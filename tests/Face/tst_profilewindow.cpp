@@ -234,17 +234,7 @@ private slots:
     }
 
     void dragging_data() { facewindowtest::draggingData(); }
-    void dragging()
-    {
-        QFETCH(bool, floating);
-        QFETCH(bool, maximised);
-        QFETCH(bool, moves);
-        if (floating)
-            floatPage(m_page);
-        if (maximised)
-            m_profile->minAndMaxClicked();
-        facewindowtest::checkDrag(m_profile.get(), maximised, moves);
-    }
+    void dragging() { facewindowtest::dragRow(m_profile.get(), floatPage); }
 
     void paintedBand()
     {

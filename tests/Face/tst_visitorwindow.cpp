@@ -258,17 +258,7 @@ private slots:
     }
 
     void dragging_data() { facewindowtest::draggingData(); }
-    void dragging()
-    {
-        QFETCH(bool, floating);
-        QFETCH(bool, maximised);
-        QFETCH(bool, moves);
-        if (floating)
-            floatPage(m_page);
-        if (maximised)
-            m_visitor->minAndMaxClicked();
-        facewindowtest::checkDrag(m_visitor.get(), maximised, moves);
-    }
+    void dragging() { facewindowtest::dragRow(m_visitor.get(), floatPage); }
 
     void paintings()
     {
