@@ -10,6 +10,7 @@
 #include "Database/SqlVisitorDatabase.h"
 #include "Database/StoreCommon.h"
 #include "Records/VisitorRegisterInfo.h"
+#include "Widgets/KitResources.h"
 #include "Widgets/LayoutPushButton.h"
 #include "Widgets/NMessageBox.h"
 #include "Widgets/SaveFileAsker.h"
@@ -126,6 +127,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    lumora::initLumoraResources();
     QTemporaryDir folder;
     QDir::setCurrent(folder.path());
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
@@ -149,6 +151,26 @@ int main(int argc, char **argv)
     SaveFileAsker::setTestHook([exportPath](const QString &, const QString &, const QString &) {
         return exportPath;
     });
+
+    // The store's own call, to tell the store's share from the page's.
+    std::vector<double> storeCalls;
+    const VisitorDBInfo condition = [] {
+        VisitorDBInfo c;
+        c.passReason = 1;
+        qstrncpy(c.tmbegin, qPrintable(kMonthStart.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))),
+                 sizeof c.tmbegin);
+        qstrncpy(c.tmend, qPrintable(kMonthEnd.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))),
+                 sizeof c.tmend);
+        return c;
+    }();
+    for (int run = 0; run < kRuns; ++run) {
+        VisitorDBInfo *rows = nullptr;
+        int count = 0;
+        timer.restart();
+        SqlVisitorDatabase::instance()->getVisitors(condition, &rows, &count);
+        storeCalls.push_back(ms(timer));
+        SqlVisitorDatabase::freeQueryBuffer(rows, count);
+    }
 
     VisitorLogingQueryWidget page;
     page.resize(1200, 700);
@@ -174,6 +196,8 @@ int main(int argc, char **argv)
     const double select = median(raw);
     std::printf("results %d, pages %d\n", page.resultCount(), page.totalPages());
     std::printf("raw SELECT median %.1f ms\n", select);
+    std::printf("the store's getVisitors alone median %.1f ms (%.2fx)\n", median(storeCalls),
+                median(storeCalls) / select);
     std::printf("search median %.1f ms (%.2fx the raw SELECT; goal 1.5x)\n", search,
                 search / select);
     std::printf("to the last page %.2f ms, back to the first %.2f ms (goal 20 ms)\n", lastPage,

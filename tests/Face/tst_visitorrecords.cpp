@@ -690,7 +690,7 @@ void VisitorRecordsTest::unwritableFolderFails()
 void VisitorRecordsTest::columnWidthsFollowThePage()
 {
     m_page->show();
-    for (int wanted : {1300, 1111}) {
+    for (int wanted : {1500, 1333}) {
         m_page->resize(wanted, 600);
         const int width = m_page->width();
         QCOMPARE(width, wanted);

@@ -24,6 +24,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -43,8 +44,9 @@ QLabel *fieldLabel(const QString &text)
 QDateTimeEdit *timeEdit(const QDateTime &time)
 {
     auto *edit = new QDateTimeEdit(time);
-    edit->setFixedSize(145, 26);
     edit->setDisplayFormat(QLatin1String(kTimeFormat));
+    // 145 px, wider where the font needs it to show the seconds.
+    edit->setFixedSize(std::max(145, edit->sizeHint().width()), 26);
     return edit;
 }
 
