@@ -24,6 +24,7 @@
 
 #include "lumora/Clock.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -650,6 +651,47 @@ bool seedDemoProfiles(QString *error)
     return stored;
 }
 
+// One visit of each type today, before the seeding moment, under facesim's demo persons, so
+// the visitor window's records page shows rows at once.
+bool seedDemoVisits(QString *error)
+{
+    const struct { const char *name; int passReason; const char *reason; } visits[] = {
+        {"Alice Martin", 1, "Meeting at reception"},
+        {"Bruno Keller", 2, "Delivery of parts"},
+        {"Chen Wei", 3, "Maintenance visit"},
+        {"Dana Roth", 4, "No appointment"}};
+    const QDateTime now = lumora::clock().localNow();
+    const QDateTime midnight(now.date(), QTime(0, 0));
+    const qint64 sinceMidnight = midnight.secsTo(now);
+    SqlVisitorDatabase *store = SqlVisitorDatabase::instance();
+    int step = 0;
+    for (const auto &seeded : visits) {
+        auto visit = std::make_unique<VisitorRegisterInfo>();
+        store::setFieldText(visit->name, QLatin1String(seeded.name));
+        visit->passReason = seeded.passReason;
+        store::setFieldText(visit->visitReason, QLatin1String(seeded.reason));
+        const QDateTime time = midnight.addSecs(sinceMidnight * ++step / 5);
+        store::setFieldText(visit->visitTime, time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        store->addVisitor(*visit);
+    }
+    VisitorDBInfo filter;
+    int stored = 0;
+    for (const auto &seeded : visits) {
+        filter.passReason = seeded.passReason;
+        VisitorDBInfo *rows = nullptr;
+        int count = 0;
+        store->getVisitors(filter, &rows, &count);
+        stored += count;
+        SqlVisitorDatabase::freeQueryBuffer(rows, count);
+    }
+    SqlVisitorDatabase::release();
+    if (stored != 4) {
+        *error = QStringLiteral("the demo visits could not be stored");
+        return false;
+    }
+    return true;
+}
+
 int seededDeviceId(const QString &name)
 {
     QMap<int, DeviceInfo> devices;
@@ -752,7 +794,7 @@ bool seedDemo(const DemoSeedOptions &options, QString *error)
         // The disk plans start the plan store afresh, so they come before the motion plan.
         || !seedDemoEventPlans(error) || !seedMotionPlan(error) || !seedSwitchedOffPlan(error)
         || !seedDemoRoles(error) || !seedGateDevice(error) || !seedDemoSubStation(options, error)
-        || !seedDemoWalls(error) || !seedDemoProfiles(error)
+        || !seedDemoWalls(error) || !seedDemoProfiles(error) || !seedDemoVisits(error)
         || !seedDemoEvents(12, 6, 60, lumora::clock().localNow().addSecs(-600), error))
         return false;
 

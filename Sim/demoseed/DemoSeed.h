@@ -38,6 +38,10 @@ bool seedDemoWalls(QString *error);
 // guests and two blacklisted persons, in "db_vistor.db".
 bool seedDemoProfiles(QString *error);
 
+// Four visits of the seeding day in "db_vistor.db", one of each type 1 to 4, under the names
+// of facesim's demo persons.
+bool seedDemoVisits(QString *error);
+
 // The id of a device of the seeded folder by its name; 0 for none.
 int seededDeviceId(const QString &name);
 // A channel's subscription for the face alarm family at every quarter hour of the week.

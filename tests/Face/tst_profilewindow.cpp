@@ -3,6 +3,7 @@
 // reset by Close and Return, the skin pictures, dragging, the painted band, the blacklist's
 // first read 3000 ms after build, and the feature arrays the guest page frees on 903 replies.
 
+#include "FaceWindowTestSupport.h"
 #include "KitTest.h"
 #include "ProfileTestSupport.h"
 
@@ -232,37 +233,8 @@ private slots:
         QCOMPARE(m_profile->maxButton()->picName(), maxPicture);
     }
 
-    void dragging_data()
-    {
-        QTest::addColumn<bool>("floating");
-        QTest::addColumn<bool>("maximised");
-        QTest::addColumn<bool>("moves");
-        QTest::newRow("docked") << false << false << false;
-        QTest::newRow("floating") << true << false << true;
-        QTest::newRow("full screen") << true << true << false;
-    }
-    void dragging()
-    {
-        QFETCH(bool, floating);
-        QFETCH(bool, maximised);
-        QFETCH(bool, moves);
-        if (floating)
-            floatPage(m_page);
-        if (maximised)
-            m_profile->minAndMaxClicked();
-        const QPoint before = m_page->pos();
-        const QPoint start = m_page->mapToGlobal(QPoint(600, 20));
-        kittest::sendMouse(m_page, QEvent::MouseButtonPress, start, Qt::LeftButton);
-        QCOMPARE(m_profile->isDragPressed(), !maximised);
-        kittest::sendMouse(m_page, QEvent::MouseMove, start + QPoint(30, 40), Qt::LeftButton);
-        QCOMPARE(m_page->pos(), moves ? before + QPoint(30, 40) : before);
-        kittest::sendMouse(m_page, QEvent::MouseButtonRelease, start + QPoint(30, 40),
-                           Qt::LeftButton);
-        QVERIFY(!m_profile->isDragPressed());
-        const QPoint after = m_page->pos();
-        kittest::sendMouse(m_page, QEvent::MouseMove, start + QPoint(90, 90), Qt::LeftButton);
-        QCOMPARE(m_page->pos(), after);
-    }
+    void dragging_data() { facewindowtest::draggingData(); }
+    void dragging() { facewindowtest::dragRow(m_profile.get(), floatPage); }
 
     void paintedBand()
     {

@@ -3,14 +3,19 @@
 // "cam-gate" is online, twenty-one of its face alarms arrive one after the other. Argument
 // "release" then opens the "Manual pass register" dialog ("foreign" with the reason "Foreign
 // visitor" and its fields filled in); "pass" also presses its "Ok" and
-// prints devsim's `io cam-gate` at once and three seconds later. Runs in a fresh temporary
+// prints devsim's `io cam-gate` at once and three seconds later. Argument "records" shows the
+// "Access record" tab searched for the seeded type chosen by "type=N" (1 to 4, default 1);
+// "float" floats the window as a drag out of the main window does. Runs in a fresh temporary
 // folder until it is stopped.
 #include "DemoSite.h"
 
 #include "AccessOperatorWidget.h"
 #include "AccessRegisterWidget.h"
 #include "VisitorRegisterListWidget.h"
+#include "VisitorCtrlBar.h"
+#include "VisitorLogingQueryWidget.h"
 #include "VisitorRegisterWidget.h"
+#include "VisitorSystemWidget.h"
 
 #include "ConfigKeys.h"
 #include "Managers/CDevManager.h"
@@ -66,6 +71,26 @@ int main(int argc, char **argv)
     MainWindow *window = demo.openMainWindow();
     window->resize(1220, 768);
     window->showVistorDlgSlot();
+    if (args.contains(QStringLiteral("float")))
+        window->showVisitorSys_widget();
+    if (args.contains(QStringLiteral("records"))) {
+        int type = 1;
+        for (const QString &arg : args) {
+            if (arg.startsWith(QLatin1String("type=")))
+                type = arg.mid(5).toInt();
+        }
+        QTimer::singleShot(500, [type] {
+            for (QWidget *widget : QApplication::allWidgets()) {
+                auto *visitor = qobject_cast<VisitorSystemWidget *>(widget);
+                if (!visitor)
+                    continue;
+                visitor->ctrlBar()->recordButton()->click();
+                VisitorLogingQueryWidget *records = visitor->recordPage();
+                records->typeCombo()->setCurrentIndex(records->typeCombo()->findData(type));
+                records->onclickedSearchLoginInfo();
+            }
+        });
+    }
 
     int key = 7;
     QTimer poll;
