@@ -48,11 +48,11 @@ inline void seedWalls()
                  {int(kWallA), int(kMaster)});
         raw.exec(QStringLiteral("insert into tvwall values (?, 'B', 1, 2, 2, 1, '', 0)"),
                  {int(kWallB)});
-        raw.exec(QStringLiteral("insert into virtualScreen values (1, 'virtualscreen_1', '1', "
+        raw.exec(QStringLiteral("insert into virtualScreen values (1, '1', '1', "
                                 "?, 4096, 0, 8192, 4096, '#000', '')"), {int(kWallA)});
-        raw.exec(QStringLiteral("insert into virtualScreen values (2, 'virtualscreen_3', '3', "
+        raw.exec(QStringLiteral("insert into virtualScreen values (2, '3', '3', "
                                 "?, 0, 0, 8192, 8192, '#000', '')"), {int(kWallA)});
-        raw.exec(QStringLiteral("insert into virtualScreen values (3, 'virtualscreen_9', '9', "
+        raw.exec(QStringLiteral("insert into virtualScreen values (3, '9', '9', "
                                 "?, 0, 0, 8192, 8192, '#000', '')"), {int(kWallB)});
     }
     TvWallManage::instance()->reloadCaches();
@@ -135,7 +135,7 @@ inline void storeDays(const QString &screenId, const QList<TvWallTaskPlanInfo> &
     TvWallManage::instance()->saveTaskPlans(filter, rows);
 }
 
-// "week v1 s1 e1 | .." per stored row of that screen of wall A, in store order.
+// "week v1 s1 e1 | .." per stored row ("-" for an empty slot) of that screen of wall A, in store order.
 inline QStringList storedDays(const QString &screenId)
 {
     TvWallTaskPlanInfo filter;
@@ -147,9 +147,14 @@ inline QStringList storedDays(const QString &screenId)
     QStringList lines;
     for (int i = 0; rows && i < count; ++i) {
         QStringList tasks;
-        for (const TvWallTaskPlanInfo::Task &task : rows[i].task)
+        for (const TvWallTaskPlanInfo::Task &task : rows[i].task) {
+            if (task.view == 0 && !task.timestart[0] && !task.timestop[0]) {
+                tasks << QStringLiteral("-");
+                continue;
+            }
             tasks << QStringLiteral("%1 %2 %3").arg(task.view)
                          .arg(store::fieldText(task.timestart), store::fieldText(task.timestop));
+        }
         lines << QStringLiteral("%1: %2").arg(rows[i].week).arg(tasks.join(QStringLiteral(" | ")));
     }
     TvWallManage::freeRows(rows, count);
