@@ -543,6 +543,34 @@ private slots:
         QCOMPARE(sizeof(VirtualScreenPlanBuffer), size_t(15270552));
     }
 
+    // The store takes a wall id of 0 as "every wall": the page neither loads nor stores
+    // through it, and the other wall's rows of the same screen id stay.
+    void wallIdZeroTouchesNoOtherWall()
+    {
+        {
+            storetest::RawFile raw(walltest::file());
+            raw.exec(QStringLiteral("insert into tvwall values (0, 'Zero', 1, 1, 1, 1, '', ?)"),
+                     {int(kMaster)});
+            raw.exec(QStringLiteral("insert into virtualScreen values (9, '3', '3', 0, 0, 0, "
+                                    "8192, 8192, '#000', '')"));
+        }
+        TvWallManage::instance()->reloadCaches();
+        storeDays(QStringLiteral("3"), threeDays());
+        planstest::MessageLog messages;
+        TvWallTaskPlanWidget page;
+        page.refreshTvWallInfo();
+        page.wallBox()->setCurrentIndex(page.wallBox()->findText(QStringLiteral("Zero")));
+        page.screenBox()->setCurrentIndex(page.screenBox()->findData(QStringLiteral("3")));
+        QCOMPARE(page.taskTable()->getPlanTaskListNum(), 0);
+        QVERIFY(pressSaveAndAnswer(page, true));
+        page.sendTimer()->tick();
+        QVERIFY(takePosted(LOT_Decode_ControlDecodePlanPlay).empty());
+        page.messageTimer()->tick();
+        QCOMPARE(messages.lines, QStringList{kFailure});
+        QCOMPARE(storedDays(QStringLiteral("3")).size(), 3);
+        seedWalls();
+    }
+
     void convertRectangleToLayout()
     {
         TvWallTaskPlanWidget page;

@@ -291,13 +291,16 @@ void TvWallTaskPlanWidget::onSlotChangedVirtualScreenFunc(int)
         m_table->clearSelection();
         m_table->setEnabled(false);
     } else {
-        TvWallTaskPlanInfo *rows = nullptr;
-        int count = 0;
-        TvWallManage::instance()->loadTaskPlans(screenFilter(m_wall.id, screenId), &rows,
-                                                &count);
-        for (int i = 0; rows && i < count; ++i)
-            tasks.append(rows[i]);
-        TvWallManage::freeRows(rows, count);
+        // A wall id of 0 or less is no wall filter: it would load every wall's rows.
+        if (m_wall.id > 0) {
+            TvWallTaskPlanInfo *rows = nullptr;
+            int count = 0;
+            TvWallManage::instance()->loadTaskPlans(screenFilter(m_wall.id, screenId), &rows,
+                                                    &count);
+            for (int i = 0; rows && i < count; ++i)
+                tasks.append(rows[i]);
+            TvWallManage::freeRows(rows, count);
+        }
         m_table->setEnabled(true);
     }
     // A file that kept another screen's tasks must not reach this screen's table.
@@ -421,6 +424,13 @@ void TvWallTaskPlanWidget::onSlotSendTvwallPlanTaskFunc()
     if (screenId.isEmpty()) {
         endSave();
         showMessage(tr("VirtualScreen are empty!"));
+        return;
+    }
+    // The store reads a wall id of 0 or less as "every wall": such a save would replace the
+    // rows of this screen id on every wall.
+    if (m_wall.id <= 0) {
+        qWarning() << "TvWallTaskPlanWidget: wall id" << m_wall.id << "cannot hold task plans";
+        failUpload();
         return;
     }
     m_table->onSlotSaveTaskPlanToDatabase(m_wall.id, screenId);
