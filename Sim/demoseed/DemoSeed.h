@@ -30,6 +30,8 @@ bool seedDemoSubStation(const DemoSeedOptions &options, QString *error);
 // The demo's walls "Main wall" (dec-wall) and "Split wall" (dec-split) in "db_tvwall.db";
 // the decoders must be registered under those names.
 bool seedDemoWalls(QString *error);
+// A Tuesday task of the plan view "Demo" on screen "1" of "Main wall"; after the walls.
+bool seedDemoTaskPlan(QString *error);
 // The id of a device of the seeded folder by its name; 0 for none.
 int seededDeviceId(const QString &name);
 // A channel's subscription for the face alarm family at every quarter hour of the week.

@@ -25,6 +25,12 @@ const char *const kButtonStyle =
     "QPushButton:hover{ border:1px solid lightgreen; }"
     "QPushButton:pressed{ border:1px solid lightblue; }";
 
+// Wide enough for the widest item and the drop-down arrow.
+void fitWidth(QComboBox *box, const QString &widest)
+{
+    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(widest) + 30);
+}
+
 QComboBox *dayBox(QWidget *parent)
 {
     auto *box = new QComboBox(parent);
@@ -36,6 +42,7 @@ QComboBox *dayBox(QWidget *parent)
                            TvWallTaskCopyWidget::tr("Sunday")};
     for (int i = 0; i < days.size(); ++i)
         box->addItem(days[i], i + 1);
+    fitWidth(box, TvWallTaskCopyWidget::tr("Wednesday"));
     box->setStyleSheet(taskplanlooks::comboStyle());
     return box;
 }
@@ -45,6 +52,7 @@ QComboBox *taskBox(QWidget *parent)
     auto *box = new QComboBox(parent);
     for (int i = 1; i <= 4; ++i)
         box->addItem(TvWallTaskCopyWidget::tr("Task %1").arg(i), i);
+    fitWidth(box, TvWallTaskCopyWidget::tr("Task 4"));
     box->setStyleSheet(taskplanlooks::comboStyle());
     return box;
 }
