@@ -121,6 +121,14 @@ inline void seedCameras()
     CDevManager::instance()->addDevice(b, true);
 }
 
+// Tuesday plan view 5, Friday wall plan view 6, Sunday plan view 5.
+inline QList<TvWallTaskPlanInfo> threeDays()
+{
+    return {taskgridtest::taskDay(2, {{kView, "13:15:00", "14:00:00"}}),
+            taskgridtest::taskDay(5, {{kWallView, "20:00:00", "21:00:00"}}),
+            taskgridtest::taskDay(7, {{kView, "06:00:00", "07:00:00"}})};
+}
+
 inline void storeDays(const QString &screenId, const QList<TvWallTaskPlanInfo> &days)
 {
     TvWallTaskPlanInfo filter;

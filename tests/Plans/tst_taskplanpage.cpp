@@ -30,14 +30,6 @@ const QString kSuccess = QStringLiteral("save tvwall task plans successfully!|40
 const QString kFailure = QStringLiteral("save tvwall task plans failed!|400|");
 const QString kNoScreen = QStringLiteral("VirtualScreen are empty!|400|");
 
-// Tuesday plan view 5, Friday wall plan view 6, Sunday plan view 5.
-QList<TvWallTaskPlanInfo> threeDays()
-{
-    return {taskgridtest::taskDay(2, {{kView, "13:15:00", "14:00:00"}}),
-            taskgridtest::taskDay(5, {{kWallView, "20:00:00", "21:00:00"}}),
-            taskgridtest::taskDay(7, {{kView, "06:00:00", "07:00:00"}})};
-}
-
 QString rectText(const SceneWindow &w)
 {
     return QStringLiteral("%1:%2,%3,%4,%5").arg(w.index).arg(w.left).arg(w.top).arg(w.right)
