@@ -37,6 +37,13 @@ enum Ids {
     kWallView = 6, // a plan view of wall A
 };
 
+// The simulated master's matrix for the end-to-end runs: screen "3" over the whole wall.
+constexpr char kSiteMatrix[] =
+    ",\"matrix\":{\"name\":\"A\",\"screens\":["
+    "{\"id\":\"3\",\"rect\":[0,0,8192,8192],\"outputs\":[\"OUT-1\"]}]}";
+// The split-mode decoder the site also serves.
+constexpr int kSiteSplit = 30;
+
 // Wall A is 3 rows by 4 columns; its screen "1" is the right half of the top, screen "3" the
 // whole wall.
 inline void seedWalls()

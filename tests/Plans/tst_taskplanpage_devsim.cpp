@@ -13,17 +13,6 @@
 
 using namespace taskplantest;
 
-namespace {
-
-constexpr int kSplit = 30;
-
-// The master's matrix: screen "3" over the whole wall.
-const char kMatrix[] =
-    ",\"matrix\":{\"name\":\"A\",\"screens\":["
-    "{\"id\":\"3\",\"rect\":[0,0,8192,8192],\"outputs\":[\"OUT-1\"]}]}";
-
-} // namespace
-
 class TaskPlanPageDevsimTest : public QObject
 {
     Q_OBJECT
@@ -36,7 +25,7 @@ void TaskPlanPageDevsimTest::weekReachesTheMaster()
 {
     testing::SiteFixture site;
     DeviceInfo camera;
-    QVERIFY2(wallscreentest::startDecoderSite(site, {kCameraA, kMaster, kSplit}, kMatrix,
+    QVERIFY2(wallscreentest::startDecoderSite(site, {kCameraA, kMaster, kSiteSplit}, kSiteMatrix,
                                               &camera),
              qPrintable(site.error));
     // A second name for the same simulated camera, as plan view 5's window 4 binds it.
