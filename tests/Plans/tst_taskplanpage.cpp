@@ -414,11 +414,22 @@ private slots:
         storetest::DebugLines log;
         chooseScreen(page, QStringLiteral("1"));
         const bool logged = log.contains(QStringLiteral("cannot be written"));
-        QVERIFY(QDir().rmdir(QLatin1String(TaskPlanFile::kFileName)));
         QVERIFY(logged);
         QCOMPARE(page.taskTable()->getPlanTaskListNum(), 0);
         QCOMPARE(taskgridtest::gridText(*page.taskTable()->taskModel()).at(1),
                  taskgridtest::emptyDay());
+        // "clear all" cannot write the empty file either: the table is emptied all the same.
+        QVERIFY(QDir().rmdir(QLatin1String(TaskPlanFile::kFileName)));
+        chooseScreen(page, QStringLiteral("3"));
+        QCOMPARE(page.taskTable()->getPlanTaskListNum(), 3);
+        QVERIFY(QFile::remove(QLatin1String(TaskPlanFile::kFileName)));
+        QVERIFY(QDir().mkdir(QLatin1String(TaskPlanFile::kFileName)));
+        log.clear();
+        page.clearButton()->click();
+        const bool clearLogged = log.contains(QStringLiteral("cannot be written"));
+        QVERIFY(QDir().rmdir(QLatin1String(TaskPlanFile::kFileName)));
+        QVERIFY(clearLogged);
+        QCOMPARE(page.taskTable()->getPlanTaskListNum(), 0);
     }
 
     void recordTimes_data()

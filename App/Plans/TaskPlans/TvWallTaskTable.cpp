@@ -96,10 +96,14 @@ TvWallTaskTable::TvWallTaskTable(QWidget *parent)
 
 void TvWallTaskTable::clearTableContent()
 {
-    if (!TaskPlanFile::writeEmpty())
+    // What the file still holds belongs to another screen: never reload it.
+    if (TaskPlanFile::writeEmpty()) {
+        m_model->reloadTaskList();
+    } else {
         qWarning() << "TvWallTaskTable: the empty" << TaskPlanFile::kFileName
-                   << "cannot be written";
-    m_model->reloadTaskList();
+                   << "cannot be written; the table is emptied";
+        m_model->clearTaskList();
+    }
     viewport()->update();
 }
 
