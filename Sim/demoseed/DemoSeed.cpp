@@ -692,6 +692,34 @@ bool seedDemoVisits(QString *error)
     return true;
 }
 
+// A Tuesday task of the plan view "Demo" on screen "1" of "Main wall".
+bool seedDemoTaskPlan(QString *error)
+{
+    QList<TvWallInfo> walls;
+    TvWallManage::instance()->getTvWalls(walls);
+    int wall = 0;
+    for (const TvWallInfo &w : qAsConst(walls)) {
+        if (store::fieldText(w.name) == QLatin1String("Main wall"))
+            wall = w.id;
+    }
+    if (wall <= 0) {
+        *error = QStringLiteral("the demo task plan needs the wall \"Main wall\"");
+        return false;
+    }
+    TvWallTaskPlanInfo day;
+    day.tvSN = wall;
+    store::setFieldText(day.screenID, QStringLiteral("1"));
+    day.week = 2;
+    day.task[0].view = 1; // the plan view "Demo"
+    store::setFieldText(day.task[0].timestart, QStringLiteral("13:15:00"));
+    store::setFieldText(day.task[0].timestop, QStringLiteral("14:00:00"));
+    TvWallTaskPlanInfo filter;
+    filter.tvSN = wall;
+    store::setFieldText(filter.screenID, QStringLiteral("1"));
+    TvWallManage::instance()->saveTaskPlans(filter, {day});
+    return true;
+}
+
 int seededDeviceId(const QString &name)
 {
     QMap<int, DeviceInfo> devices;
@@ -794,7 +822,8 @@ bool seedDemo(const DemoSeedOptions &options, QString *error)
         // The disk plans start the plan store afresh, so they come before the motion plan.
         || !seedDemoEventPlans(error) || !seedMotionPlan(error) || !seedSwitchedOffPlan(error)
         || !seedDemoRoles(error) || !seedGateDevice(error) || !seedDemoSubStation(options, error)
-        || !seedDemoWalls(error) || !seedDemoProfiles(error) || !seedDemoVisits(error)
+        || !seedDemoWalls(error) || !seedDemoTaskPlan(error) || !seedDemoProfiles(error)
+        || !seedDemoVisits(error)
         || !seedDemoEvents(12, 6, 60, lumora::clock().localNow().addSecs(-600), error))
         return false;
 

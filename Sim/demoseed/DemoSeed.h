@@ -42,6 +42,9 @@ bool seedDemoProfiles(QString *error);
 // of facesim's demo persons.
 bool seedDemoVisits(QString *error);
 
+// A Tuesday task of the plan view "Demo" on screen "1" of "Main wall"; after the walls.
+bool seedDemoTaskPlan(QString *error);
+
 // The id of a device of the seeded folder by its name; 0 for none.
 int seededDeviceId(const QString &name);
 // A channel's subscription for the face alarm family at every quarter hour of the week.

@@ -10,6 +10,8 @@
 // Over a copy of a demo run folder (plans_gallery SCENE FOLDER): planlist (the event plans),
 // eventplan1, eventplan2, eventplan2tv, eventplan3 (the wizard's steps for "Gate motion") and
 // eventplanname (its empty-name message).
+// Over a copy of a demo run folder, devsim running: taskplan, taskcopy and tasksave (the
+// video-wall task page on "Main wall" screen "1", its copy dialog, its message after "save").
 #include "Editors/AlarmParameterList.h"
 #include "Editors/AlarmSubscribeSet.h"
 #include "Editors/DisarmSetBar.h"
@@ -37,6 +39,7 @@
 #include <QFile>
 #include <QTimer>
 #include "EventPlanGallery.h"
+#include "TaskPlanGallery.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -252,6 +255,11 @@ int main(int argc, char **argv)
         showTaskGrid();
     else if (scene == QLatin1String("windows"))
         showWindowTable();
+    else if (taskplangallery::isScene(scene)) {
+        if (argc > 2)
+            copyRunFolder(QString::fromLocal8Bit(argv[2]));
+        taskplangallery::show(scene);
+    }
     else if (scene == QLatin1String("cards") || scene == QLatin1String("editor")) {
         if (argc > 2)
             copyRunFolder(QString::fromLocal8Bit(argv[2]));

@@ -325,6 +325,12 @@ void TvWallTaskTableModel::reloadTaskList()
     emit signalTaskCountChanged();
 }
 
+void TvWallTaskTableModel::clearTaskList()
+{
+    resetGrid();
+    emit signalTaskCountChanged();
+}
+
 void TvWallTaskTableModel::getPlanViewList(QList<PlanViewDBInfo> &views) const
 {
     CCommon::instance()->GetPlanViews(views);

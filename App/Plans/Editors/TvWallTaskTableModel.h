@@ -47,6 +47,8 @@ public:
     void saveTaskPlanToDatabase(int tvSN, const QString &screenID);
     // Fills a fresh grid from "PLAN.xml" in the working folder.
     void reloadTaskList();
+    // Empties every day without reading the file (when the file could not take the tasks).
+    void clearTaskList();
     void getPlanViewList(QList<PlanViewDBInfo> &views) const;
 
 signals:
