@@ -184,29 +184,14 @@ private:
     QStringList m_soundCalls;
 };
 
-inline FileEngine *&engine()
+inline FileEngine *engine()
 {
-    static FileEngine *current = nullptr;
-    return current;
+    return static_cast<FileEngine *>(playbacktest::engine());
 }
 
 inline void installEngine()
 {
-    CCommon::EngineFactory factory;
-    factory.init = [] { return 0; };
-    factory.create = []() -> ICoreEngine * {
-        engine() = new FileEngine;
-        return engine();
-    };
-    factory.destroy = [](ICoreEngine *e) {
-        if (e == engine())
-            engine() = nullptr;
-        delete e;
-        return 0;
-    };
-    factory.uninit = [] { return 0; };
-    CCommon::setEngineFactory(factory);
-    CCommon::instance();
+    playbacktest::installEngine<FileEngine>();
 }
 
 inline QStringList &messages()

@@ -459,9 +459,15 @@ void TestDownloadPlayer::closingStopsTheFilePage()
     QCOMPARE(engine()->stateOf(hwnd).playing, 0);
     QVERIFY(!m_dialog->isPlaying());
     // A second file while one plays gives the engine time to settle first.
+    const QString other = path(QStringLiteral("8_0_20260101000100.dav"));
+    writeRecording(other, 4);
     m_dialog->playFile(file);
-    m_dialog->playFile(file);
+    m_dialog->playFile(other);
     QVERIFY(m_waits.contains(VideoDisplayWidget::kSettleMs));
+    // The file that played is closed, so that the second one really opens.
+    QCOMPARE(engine()->opens().back().path, other);
+    QCOMPARE(engine()->opens().back().type, 4);
+    QCOMPARE(engine()->stateOf(hwnd).playing, 1);
 }
 
 DOWNLOAD_TEST_MAIN(TestDownloadPlayer)

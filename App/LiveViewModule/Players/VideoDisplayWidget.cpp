@@ -76,8 +76,12 @@ void VideoDisplayWidget::setPlayerPage(int page)
 
 void VideoDisplayWidget::playFile(const QString &path)
 {
-    if (m_playing)
+    if (m_playing) {
+        // The engine opens one file per window: the one that plays is closed first, else
+        // the new file would never start.
+        m_file->onClickedStop();
         guiwait::wait(kSettleMs);
+    }
     m_file->setFile(path);
     m_file->onClickedPlay();
     m_playing = true;

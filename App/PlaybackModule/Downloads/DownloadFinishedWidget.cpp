@@ -191,13 +191,18 @@ void DownloadFinishedWidget::onSlotToolPlayButtonClicked()
         NMessageBox::showMessage(tr("File is not exists!"), NMessageBox::Ok, QString(), 0);
         return;
     }
+    const bool shown = m_player->isVisible();
     m_player->setPlayerPage(VideoDisplayWidget::kFilePage);
     m_player->playFile(path);
     if (QWidget *main = mainWindow()) {
         const QRect over = main->geometry();
         m_player->move(over.center() - QPoint(m_player->width() / 2, m_player->height() / 2));
     }
-    m_player->setVisible(m_player->isHidden());
+    // A second click hides the player; it stops the file then, so that nothing plays unseen.
+    if (shown)
+        m_player->onSlotExitDialog();
+    else
+        m_player->show();
 }
 
 void DownloadFinishedWidget::onSlotToolOpenDirButtonClicked()
