@@ -37,26 +37,6 @@ const char kStreams[] =
     ",\"streams\":[{\"channel\":-1,\"stream\":0,\"codec\":\"h264\",\"width\":320,"
     "\"height\":180,\"fps\":25}]";
 
-// The least mean difference of the frame's grey levels from one of the clip's pictures.
-double nearestClipPicture(const QImage &frame, const QList<QByteArray> &pictures)
-{
-    double best = 255;
-    const QImage grey = frame.convertToFormat(QImage::Format_Grayscale8);
-    for (const QByteArray &plane : pictures) {
-        if (plane.size() != grey.width() * grey.height())
-            continue;
-        double sum = 0;
-        int samples = 0;
-        for (int y = 0; y < grey.height(); y += 3) {
-            const uchar *row = grey.constScanLine(y);
-            for (int x = 0; x < grey.width(); x += 3, ++samples)
-                sum += std::abs(int(row[x]) - int(uchar(plane[y * grey.width() + x])));
-        }
-        best = std::min(best, samples ? sum / samples : 255.0);
-    }
-    return best;
-}
-
 } // namespace
 
 class DownloadDevsimTest : public QObject
@@ -157,7 +137,7 @@ void DownloadDevsimTest::recordedFilePlaysToItsEnd()
     QTRY_VERIFY_WITH_TIMEOUT(
         (registrytest::drainNotices(),
          area->currentFrame()
-             && (fromClip = nearestClipPicture(nativewindow::toImage(*area->currentFrame()),
+             && (fromClip = testing::nearestClipPicture(nativewindow::toImage(*area->currentFrame()),
                                                pictures)) < 8),
         20000);
     kittest::grab(&dialog).save(kittest::outputDir() + QStringLiteral("/file-page.png"));
