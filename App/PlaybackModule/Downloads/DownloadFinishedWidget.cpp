@@ -36,6 +36,8 @@ QLabel *centredLabel(const QString &text)
 {
     auto *label = new QLabel(text);
     label->setAlignment(Qt::AlignCenter);
+    // A row is 42 px high: a text wider than its share (a date and time) takes two lines.
+    label->setWordWrap(true);
     return label;
 }
 
