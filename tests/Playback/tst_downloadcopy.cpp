@@ -116,7 +116,7 @@ void TestDownloadCopy::holdAfterFirstChunk()
 {
     WorkThread *thread = m_dialog->copyThread();
     m_dialog->copyThread()->setPause([this, thread](int ms) {
-        QCOMPARE(ms, WorkThread::kPauseMs);
+        QVERIFY(ms >= 0 && ms <= WorkThread::kPauseMs);
         while (!m_release && !thread->cancelRequested())
             QThread::yieldCurrentThread();
     });

@@ -1,9 +1,11 @@
 #include "Players/WorkThread.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <vector>
 
 WorkThread::WorkThread(QObject *parent) : QThread(parent)
@@ -68,6 +70,9 @@ void WorkThread::copy()
         return;
     }
     std::vector<char> buffer(kChunkBytes);
+    QElapsedTimer copyTime;
+    copyTime.start();
+    qint64 chunks = 0;
     while (!source.atEnd()) {
         if (m_cancel) {
             target.cancelWriting();
@@ -88,10 +93,14 @@ void WorkThread::copy()
             return;
         }
         emit progress(int(written));
+        // Paced to one chunk per 10 ms since the start: the time a chunk took, and a pause
+        // that overslept, count towards the next pause.
+        const qint64 due = ++chunks * kPauseMs - copyTime.elapsed();
+        const int pause = int(std::clamp<qint64>(due, 0, kPauseMs));
         if (m_pause)
-            m_pause(kPauseMs);
-        else
-            QThread::msleep(kPauseMs);
+            m_pause(pause);
+        else if (pause > 0)
+            QThread::msleep(pause);
     }
     if (m_cancel) {
         target.cancelWriting();

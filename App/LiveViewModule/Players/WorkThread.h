@@ -8,8 +8,8 @@
 
 class QSaveFile;
 
-// Copies one file to another in 1 MiB chunks on a thread of its own, pausing 10 ms after each
-// chunk so that the disk stays usable. The target is written through a temporary file that
+// Copies one file to another in 1 MiB chunks on a thread of its own, paced to one chunk per
+// 10 ms (at most about 100 MiB a second) so that the disk stays usable. The target is written through a temporary file that
 // replaces it only when the whole copy succeeded: a cancel or a failed write leaves whatever
 // had the target's name before. Lives on the GUI thread; its signals arrive there queued.
 class WorkThread : public QThread
@@ -29,6 +29,7 @@ public:
     bool cancelRequested() const { return m_cancel.load(); }
 
     // Seams for tests and the benchmark, set before a copy starts; they run on the copy thread.
+    // The pause gets what is left of the chunk's 10 ms.
     using Pause = std::function<void(int ms)>;
     void setPause(Pause pause) { m_pause = std::move(pause); }
     using Writer = std::function<qint64(QSaveFile &target, const char *data, qint64 size)>;
