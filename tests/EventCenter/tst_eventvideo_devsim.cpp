@@ -126,7 +126,7 @@ void EventVideoDevsimTest::clipPlaysAndDownloads()
     QTRY_VERIFY_WITH_TIMEOUT(
         (registrytest::drainNotices(),
          area->currentFrame()
-             && (fromClip = testing::nearestClipPicture(nativewindow::toImage(*area->currentFrame()),
+             && (fromClip = liveviewtest::nearestClipPicture(nativewindow::toImage(*area->currentFrame()),
                                                pictures)) < 8),
         20000);
     // The screen shows the frame the area painted.

@@ -137,7 +137,7 @@ void DownloadDevsimTest::recordedFilePlaysToItsEnd()
     QTRY_VERIFY_WITH_TIMEOUT(
         (registrytest::drainNotices(),
          area->currentFrame()
-             && (fromClip = testing::nearestClipPicture(nativewindow::toImage(*area->currentFrame()),
+             && (fromClip = liveviewtest::nearestClipPicture(nativewindow::toImage(*area->currentFrame()),
                                                pictures)) < 8),
         20000);
     kittest::grab(&dialog).save(kittest::outputDir() + QStringLiteral("/file-page.png"));

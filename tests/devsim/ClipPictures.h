@@ -6,7 +6,6 @@
 #include "ClipLibrary.h"
 
 #include <QByteArray>
-#include <QImage>
 #include <QList>
 #include <QString>
 
@@ -14,8 +13,6 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
-#include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 namespace testing {
@@ -97,27 +94,6 @@ inline std::shared_ptr<const devsim::Clip> clipOf(const char *text)
     devsim::ClipSpec::parse(text, spec);
     QString error;
     return library.clip(spec, error);
-}
-
-// The least mean difference of a frame's grey levels from one of the clip's pictures (every
-// third pixel of every third row); 255 when no picture has the frame's size.
-inline double nearestClipPicture(const QImage &frame, const QList<QByteArray> &pictures)
-{
-    double best = 255;
-    const QImage grey = frame.convertToFormat(QImage::Format_Grayscale8);
-    for (const QByteArray &plane : pictures) {
-        if (plane.size() != grey.width() * grey.height())
-            continue;
-        double sum = 0;
-        int samples = 0;
-        for (int y = 0; y < grey.height(); y += 3) {
-            const uchar *row = grey.constScanLine(y);
-            for (int x = 0; x < grey.width(); x += 3, ++samples)
-                sum += std::abs(int(row[x]) - int(uchar(plane[y * grey.width() + x])));
-        }
-        best = std::min(best, samples ? sum / samples : 255.0);
-    }
-    return best;
 }
 
 } // namespace testing
