@@ -9,9 +9,9 @@
 class QSaveFile;
 
 // Copies one file to another in 1 MiB chunks on a thread of its own, paced to one chunk per
-// 10 ms (at most about 100 MiB a second) so that the disk stays usable. The target is written through a temporary file that
-// replaces it only when the whole copy succeeded: a cancel or a failed write leaves whatever
-// had the target's name before. Lives on the GUI thread; its signals arrive there queued.
+// 10 ms (at most about 100 MiB a second) so that the disk stays usable. The target is written
+// through a temporary file that replaces it only when the whole copy succeeded: a cancel or a
+// failed write leaves whatever had the target's name before. Lives on the GUI thread; its signals arrive there queued.
 class WorkThread : public QThread
 {
     Q_OBJECT
