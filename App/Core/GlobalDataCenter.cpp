@@ -190,6 +190,13 @@ void GlobalDataCenter::videoFilePath(QString &path) const
         path = dataDirectory() + ConfigKeys::videoFileDefault;
 }
 
+void GlobalDataCenter::downFilePath(QString &path) const
+{
+    path = configValue(ConfigKeys::downFile).toString();
+    if (path.isEmpty())
+        path = dataDirectory() + ConfigKeys::downFileDefault;
+}
+
 void GlobalDataCenter::soundPath(const QString &key, QString &path) const
 {
     path = configValue(key).toString();

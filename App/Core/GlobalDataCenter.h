@@ -45,6 +45,7 @@ public:
     // or the application directory (sounds).
     void captureFilePath(QString &path) const;
     void videoFilePath(QString &path) const;
+    void downFilePath(QString &path) const;
     void faceDetectSound(QString &path) const;
     void lineBreakSound(QString &path) const;
     void motionDetectSound(QString &path) const;

@@ -591,13 +591,14 @@ inline PlaybackEngine *&engine()
     return current;
 }
 
-// Puts a playback model behind the facade and makes the facade.
+// Puts a playback model (or a model derived from it) behind the facade and makes the facade.
+template <typename Model = PlaybackEngine>
 inline void installEngine()
 {
     CCommon::EngineFactory factory;
     factory.init = [] { return 0; };
     factory.create = []() -> ICoreEngine * {
-        engine() = new PlaybackEngine;
+        engine() = new Model;
         return engine();
     };
     factory.destroy = [](ICoreEngine *e) {

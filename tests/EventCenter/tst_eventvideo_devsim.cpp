@@ -45,26 +45,6 @@ QImage grabScreen(const QRect &global)
         .convertToFormat(QImage::Format_RGB32);
 }
 
-// The least mean difference of the frame's grey levels from one of the clip's pictures.
-double nearestClipPicture(const QImage &frame, const QList<QByteArray> &pictures)
-{
-    double best = 255;
-    const QImage grey = frame.convertToFormat(QImage::Format_Grayscale8);
-    for (const QByteArray &plane : pictures) {
-        if (plane.size() != grey.width() * grey.height())
-            continue;
-        double sum = 0;
-        int samples = 0;
-        for (int y = 0; y < grey.height(); y += 3) {
-            const uchar *row = grey.constScanLine(y);
-            for (int x = 0; x < grey.width(); x += 3, ++samples)
-                sum += std::abs(int(row[x]) - int(uchar(plane[y * grey.width() + x])));
-        }
-        best = std::min(best, samples ? sum / samples : 255.0);
-    }
-    return best;
-}
-
 } // namespace
 
 class EventVideoDevsimTest : public QObject
@@ -146,7 +126,7 @@ void EventVideoDevsimTest::clipPlaysAndDownloads()
     QTRY_VERIFY_WITH_TIMEOUT(
         (registrytest::drainNotices(),
          area->currentFrame()
-             && (fromClip = nearestClipPicture(nativewindow::toImage(*area->currentFrame()),
+             && (fromClip = liveviewtest::nearestClipPicture(nativewindow::toImage(*area->currentFrame()),
                                                pictures)) < 8),
         20000);
     // The screen shows the frame the area painted.

@@ -18,6 +18,8 @@
 #include <QStringList>
 #include <QtTest>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -165,6 +167,27 @@ inline nativewindow::FramePtr makeFrame(int width, int height, int seed = 0)
         width, height, reinterpret_cast<const uint8_t *>(y.constData()), width,
         reinterpret_cast<const uint8_t *>(u.constData()), cw,
         reinterpret_cast<const uint8_t *>(v.constData()), cw);
+}
+
+// The least mean difference of a frame's grey levels from one of a clip's luma pictures (every
+// third pixel of every third row); 255 when no picture has the frame's size.
+inline double nearestClipPicture(const QImage &frame, const QList<QByteArray> &pictures)
+{
+    double best = 255;
+    const QImage grey = frame.convertToFormat(QImage::Format_Grayscale8);
+    for (const QByteArray &plane : pictures) {
+        if (plane.size() != grey.width() * grey.height())
+            continue;
+        double sum = 0;
+        int samples = 0;
+        for (int y = 0; y < grey.height(); y += 3) {
+            const uchar *row = grey.constScanLine(y);
+            for (int x = 0; x < grey.width(); x += 3, ++samples)
+                sum += std::abs(int(row[x]) - int(uchar(plane[y * grey.width() + x])));
+        }
+        best = std::min(best, samples ? sum / samples : 255.0);
+    }
+    return best;
 }
 
 // The mean difference of grey levels of two pictures of one size.

@@ -3,10 +3,12 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QWidget>
+#include <QWindow>
 
-WindowDragMover::WindowDragMover(QWidget *window)
+WindowDragMover::WindowDragMover(QWidget *window, Mode mode)
     : QObject(window)
     , m_window(window)
+    , m_mode(mode)
 {
     window->installEventFilter(this);
 }
@@ -19,6 +21,9 @@ bool WindowDragMover::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonPress: {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton) {
+            if (m_mode == SystemMove && m_window->windowHandle()
+                && m_window->windowHandle()->startSystemMove())
+                break;
             m_pressed = true;
             m_dragOffset = mouse->globalPos() - m_window->pos();
         }

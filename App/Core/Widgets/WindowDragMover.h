@@ -13,8 +13,12 @@ class WindowDragMover : public QObject
     Q_OBJECT
 
 public:
+    // SystemMove first asks the window system to move the window and follows the cursor only
+    // where the platform refuses.
+    enum Mode { FollowCursor, SystemMove };
+
     // Watches the window and lives as its child.
-    explicit WindowDragMover(QWidget *window);
+    explicit WindowDragMover(QWidget *window, Mode mode = FollowCursor);
 
     bool isDragging() const { return m_pressed; }
 
@@ -23,6 +27,7 @@ protected:
 
 private:
     QWidget *m_window;
+    Mode m_mode;
     bool m_pressed = false;
     QPoint m_dragOffset;
 };
