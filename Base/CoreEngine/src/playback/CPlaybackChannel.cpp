@@ -333,10 +333,11 @@ int CPlaybackChannel::Seek(void *sequence, int time)
     m_ring.Reset();
     m_ringFill.store(0);
     {
-        // A batch of the old position is not fed, and the new one may report earlier times.
+        // Nothing of the old position that the player has not decoded yet is shown.
         std::lock_guard<std::mutex> lock(m_pumpMutex);
         m_decodeLength = 0;
-        m_lastProgress = 0;
+        if (Ref<CMPlay> player = HeldPlayer())
+            player->ResetSourceBuffer();
     }
     const int64_t target = time;
     const int result = bridge->SeekPlayBack(handle, sequence, 0, 0, -1,
