@@ -188,6 +188,24 @@ private:
         }
         return true;
     }
+    // The header, then frames until the port refuses one, again once it took what it
+    // could: how many frames it took, all but the last of the clip when the buffer is small.
+    int fillUntilRefused(korv::KorvMPlayer &player, int port, const tqavclip::Stream &clip)
+    {
+        if (!player.InputData(port, clip.header.constData(), 1, clip.header.size()))
+            return -1;
+        int fed = 0;
+        for (int round = 0; round < 2; ++round) {
+            while (fed < clip.frames.size()
+                   && player.InputData(port, clip.frames[fed].constData(), 2,
+                                       clip.frames[fed].size()))
+                ++fed;
+            // Played back at the clip's rate, the port holds the rest back.
+            if (round == 0 && !waitSettled(player, port))
+                return -1;
+        }
+        return fed;
+    }
     bool feedAll(korv::KorvMPlayer &player, int port, const QVector<QByteArray> &pieces)
     {
         for (const QByteArray &piece : pieces) {
@@ -253,6 +271,7 @@ private slots:
     void colourAndRegionChangeWhatIsShown();
     void drawCallbackPaintsOverTheFrame();
     void fullBufferRefusesUntilItDrains();
+    void resetSourceBufferDropsWhatWaits();
     void shownNoticeTellsPicturesAndRoom();
     void badInputIsDropped_data();
     void badInputIsDropped();
@@ -785,17 +804,8 @@ void TestKorvMPlayer::fullBufferRefusesUntilItDrains()
     const QByteArray all = clip.bytes();
     QCOMPARE(player.InputData(port, all.constData(), 2, buffer + 1), 0);
 
-    QVERIFY(player.InputData(port, clip.header.constData(), 1, clip.header.size()) != 0);
-    int fed = 0;
-    while (fed < clip.frames.size()
-           && player.InputData(port, clip.frames[fed].constData(), 2, clip.frames[fed].size()))
-        ++fed;
-    // Played back at the clip's rate, the port holds the rest back.
-    QVERIFY(waitSettled(player, port));
-    while (fed < clip.frames.size()
-           && player.InputData(port, clip.frames[fed].constData(), 2, clip.frames[fed].size()))
-        ++fed;
-    QVERIFY2(fed < clip.frames.size(), qPrintable(QString::number(fed)));
+    int fed = fillUntilRefused(player, port, clip);
+    QVERIFY2(fed >= 0 && fed < clip.frames.size(), qPrintable(QString::number(fed)));
     QCOMPARE(player.InputData(port, clip.frames[fed].constData(), 2, clip.frames[fed].size()),
              0);
     QVERIFY(player.portStats(port).refusedFeeds >= 2);
@@ -814,6 +824,34 @@ void TestKorvMPlayer::fullBufferRefusesUntilItDrains()
         QVERIFY(waitSettled(player, port));
     }
     QCOMPARE(player.portStats(port).shown, uint64_t(clip.frames.size()));
+}
+
+void TestKorvMPlayer::resetSourceBufferDropsWhatWaits()
+{
+    lumora::ScopedManualClock clock;
+    tqavclip::Options options;
+    options.secondsPerFrame = 1;
+    const tqavclip::Stream &clip = stream(options);
+    const int buffer = largestFrame(clip) * 2 + 100;
+
+    korv::KorvMPlayer player;
+    QCOMPARE(player.ResetSourceBuffer(7), 0);
+    const int port = openPort(player, KORV_STREAM_PLAYBACK, 0, buffer);
+    QVERIFY(port >= 0);
+    const int fed = fillUntilRefused(player, port, clip);
+    QVERIFY2(fed >= 0 && fed < clip.frames.size(), qPrintable(QString::number(fed)));
+
+    // What waits is dropped: the full buffer takes the next frame at once, and the dropped
+    // frames never go on screen.
+    QVERIFY(player.ResetSourceBuffer(port) != 0);
+    QVERIFY(player.InputData(port, clip.frames[fed].constData(), 2, clip.frames[fed].size())
+            != 0);
+    for (int i = 0; i < clip.frames.size(); ++i) {
+        clock->advanceMs(40);
+        QVERIFY(waitSettled(player, port));
+    }
+    const uint64_t shown = player.portStats(port).shown;
+    QVERIFY2(shown > 0 && shown < uint64_t(fed), qPrintable(QString::number(shown)));
 }
 
 void TestKorvMPlayer::shownNoticeTellsPicturesAndRoom()

@@ -3,7 +3,8 @@
 // player stand-in presenting to the windows, the notice tick and the play timer fired by the
 // test. A time picked on row 1 plays into window 1 with the recording's pictures and the play
 // line on the reported play times; pause keeps the last picture; faster shows its rate; the
-// other windows synchronised to window 1 report play times within a second of it.
+// other windows synchronised to window 1 report play times within a second of it, and keep
+// to it while it plays on.
 
 #include "PlaybackDevsimTest.h"
 
@@ -180,7 +181,11 @@ void PlaybackControlDevsimTest::pickedTimePlaysTheRecordingInStep()
     save(QStringLiteral("faster.png"));
     emit grid->playbackNormal();
 
-    // The other windows follow window 1.
+    // The other windows follow window 1. The seek goes to the whole second window 1
+    // reports, so it is asked just as that second begins: the others then keep within a
+    // second of it.
+    const int64_t beforeSynch = playTime(1);
+    QVERIFY(tickUntil([&] { return playTime(1) > beforeSynch; }, 5000));
     emit grid->synchroPlayback();
     QVERIFY2(messages().isEmpty(), qPrintable(messages().join(QLatin1Char('|'))));
     QVERIFY(page->synchMode());
@@ -198,6 +203,27 @@ void PlaybackControlDevsimTest::pickedTimePlaysTheRecordingInStep()
         QVERIFY(tickUntil([&] {
             return grid->getSingleScreen(window)->surface()->paintedFrames() > 0;
         }, 10000));
+    // And they stay in step while window 1 plays on: frames of the old position still on
+    // their way when the seek was asked must not be played after it. A window may report no
+    // time for a moment, while the stop of its earlier playback is told.
+    const auto noneApart = [&] {
+        const int64_t master = playTime(1);
+        for (int window = 2; window <= kChannels; ++window) {
+            const int64_t t = playTime(window);
+            if (t > 0 && qAbs(t - master) > 1)
+                return false;
+        }
+        return true;
+    };
+    const int64_t synchronised = playTime(1);
+    QVERIFY(tickUntil([&] { return !noneApart() || playTime(1) >= synchronised + 3; }, 10000));
+    QVERIFY2(noneApart(), qPrintable(QStringLiteral("window 1 at +%1 s, the others from it: "
+                                                    "%2 %3 %4")
+                                         .arg(playTime(1) - synchronised)
+                                         .arg(playTime(2) - playTime(1))
+                                         .arg(playTime(3) - playTime(1))
+                                         .arg(playTime(4) - playTime(1))));
+    QVERIFY(tickUntil(inStep, 5000));
     save(QStringLiteral("synchronised.png"));
 }
 

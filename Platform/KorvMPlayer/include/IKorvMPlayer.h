@@ -52,7 +52,8 @@ public:
     virtual int CloseFile(int port) = 0;                                               // 7
     virtual int Reserved8() = 0;                                                       // 8
     virtual int InputData(int port, const void *data, int dataKind, int length) = 0;   // 9
-    virtual int Reserved10() = 0;                                                      // 10
+    // Drops the fed input not yet decoded (a played-back stream was moved elsewhere).
+    virtual int ResetSourceBuffer(int port) = 0;                                       // 10
     virtual int Play(int port, int window, int flag) = 0;                              // 11
     virtual int Stop(int port) = 0;                                                    // 12
     virtual int Fast(int port, int *level) = 0;                                        // 13

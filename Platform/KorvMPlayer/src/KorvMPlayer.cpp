@@ -238,6 +238,17 @@ int KorvMPlayer::InputData(int number, const void *data, int, int length)
            : held.own ? held.own->inputData(data, length) : 0;
 }
 
+int KorvMPlayer::ResetSourceBuffer(int number)
+{
+    const Held held = port(number);
+    if (held.adapter)
+        return held.adapter->resetSourceBuffer();
+    if (!held.own)
+        return 0;
+    held.own->resetInput();
+    return 1;
+}
+
 int KorvMPlayer::Play(int number, int window, int)
 {
     int answer = 0;

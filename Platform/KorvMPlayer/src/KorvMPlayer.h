@@ -41,7 +41,7 @@ public:
     int CloseFile(int port) override;
     int Reserved8() override { return 0; }
     int InputData(int port, const void *data, int dataKind, int length) override;
-    int Reserved10() override { return 0; }
+    int ResetSourceBuffer(int port) override;
     int Play(int port, int window, int flag) override;
     int Stop(int port) override;
     int Fast(int port, int *level) override;

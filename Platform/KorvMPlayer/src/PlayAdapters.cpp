@@ -241,6 +241,11 @@ bool AdapterPort::usable() const
         return call;                                                                           \
     } while (false)
 
+int AdapterPort::resetSourceBuffer()
+{
+    KORV_ADAPTER_CALL(0, m_adapter.PlaySDK_ResetSourceBuffer(m_adapterPort, &error) ? 1 : 0);
+}
+
 int AdapterPort::openStream(int mode, int bufferSize)
 {
     std::lock_guard<std::mutex> calling(m_callMutex);

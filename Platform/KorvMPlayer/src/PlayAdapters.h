@@ -65,6 +65,7 @@ public:
                  KorvFileCallback onEnd, void *endUser);
     int closeFile();
     int inputData(const void *data, int length);
+    int resetSourceBuffer();
     int play(int window);
     int stop();
     int fast(int *level);

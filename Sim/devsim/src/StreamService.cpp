@@ -297,6 +297,10 @@ void StreamService::Session::handle(const wire::Frame &frame)
         }
     }
     appendFrame(out, frame.type, wire::FlagReply, frame.id, wire::encodeResult(result));
+    // The stream starts again from its header at the new position, so the client can tell
+    // the frames of the old position, still on their way, from the new ones.
+    if (frame.type == wire::PlaybackSeek && result == 0)
+        appendHeader();
 }
 
 int64_t StreamService::Session::framesBefore(size_t spanIndex) const

@@ -73,7 +73,7 @@ public:
         note(QString("9 %1 %2 %3").arg(p).arg(kind).arg(length));
         return answer(9, 1);
     }
-    int Reserved10() override { return 0; }
+    int ResetSourceBuffer(int p) override { return note(QString("10 %1").arg(p)), 1; }
     int Play(int p, int window, int flag) override
     {
         note(QString("11 %1 %2 %3").arg(p).arg(window).arg(flag));

@@ -269,6 +269,10 @@ int CPlaybackChannel::Stop(void *sequence)
         player->CloseStream();
         player->Release();
     }
+    {
+        std::lock_guard<std::mutex> lock(m_intakeMutex);
+        m_seekPending = false;
+    }
     m_ring.Reset();
     m_ringFill.store(0);
     m_flux.Reset();
@@ -322,11 +326,27 @@ int CPlaybackChannel::Seek(void *sequence, int time)
     INetBridge *bridge = m_engine.Bridge();
     if (handle <= 0 || !bridge)
         return -1;
+    {
+        std::lock_guard<std::mutex> lock(m_intakeMutex);
+        m_seekPending = true;
+    }
     m_ring.Reset();
     m_ringFill.store(0);
+    {
+        // Nothing of the old position that the player has not decoded yet is shown.
+        std::lock_guard<std::mutex> lock(m_pumpMutex);
+        m_decodeLength = 0;
+        if (Ref<CMPlay> player = HeldPlayer())
+            player->ResetSourceBuffer();
+    }
     const int64_t target = time;
-    return bridge->SeekPlayBack(handle, sequence, 0, 0, -1, int32_t(target & 0xffffffff),
-                                int32_t(target >> 32));
+    const int result = bridge->SeekPlayBack(handle, sequence, 0, 0, -1,
+                                            int32_t(target & 0xffffffff), int32_t(target >> 32));
+    if (result < 0) {
+        std::lock_guard<std::mutex> lock(m_intakeMutex);
+        m_seekPending = false;
+    }
+    return result;
 }
 
 int CPlaybackChannel::Fast()
@@ -497,6 +517,8 @@ void CPlaybackChannel::OnStreamHeader(const char *data, int length)
     if (!data || length <= 0)
         return;
     std::lock_guard<std::mutex> lock(m_intakeMutex);
+    // After a seek the stream goes on at the new position from its header.
+    m_seekPending = false;
     m_header = QByteArray(data, length);
     m_save.SetStreamHeader(data, length);
     m_download.SetStreamHeader(data, length);
@@ -510,6 +532,9 @@ void CPlaybackChannel::OnStreamData(const char *data, int length)
     m_flux.Add(length);
     if (m_hasPlayer.load()) {
         std::lock_guard<std::mutex> lock(m_intakeMutex);
+        // Frames of the old position still on their way when a seek was asked.
+        if (m_seekPending)
+            return;
         int fill = 100;
         if (!m_header.isEmpty()) {
             // Every frame carries the header, so the player can start on any of them.

@@ -155,6 +155,9 @@ private:
     std::mutex m_intakeMutex;
     QByteArray m_header;
     std::vector<char> m_frame;
+    // A seek was asked: the device starts the stream again from its header, and the frames
+    // that come before that header are of the old position.
+    bool m_seekPending = false;
 
     CRecordFile m_save;
     CRecordFile m_download;

@@ -147,6 +147,13 @@ int CMPlay::InputData(const char *data, int length, int dataKind)
     return Result(Player()->InputData(m_port.load(), data, dataKind, length));
 }
 
+int CMPlay::ResetSourceBuffer()
+{
+    if (!HasPort())
+        return -1;
+    return Result(Player()->ResetSourceBuffer(m_port.load()));
+}
+
 // Stop, the close of the kind opened (after the talk audio for a talk port), give back.
 int CMPlay::ClosePort(int (IKorvMPlayer::*close)(int), bool talk)
 {

@@ -38,6 +38,8 @@ public:
     int OpenTalkStream();
     int OpenFile(int window, const char *path);
     int InputData(const char *data, int length, int dataKind);
+    // The fed data not yet decoded is dropped.
+    int ResetSourceBuffer();
     int CloseStream();
     int CloseFile();
     int CloseTalkStream();
