@@ -98,12 +98,14 @@ public:
         }
         return out;
     }
-    // The master's answer to a posted record; the reply hands its block back.
-    void answer(const Korv_Proto_t &posted, int state, std::function<void(Korv_Proto_t &)> fill = {})
+    // The master's answer to a posted record with the engine's result (for a node change the
+    // master's own code); the reply hands its block back.
+    void answer(const Korv_Proto_t &posted, int result,
+                std::function<void(Korv_Proto_t &)> fill = {})
     {
         Korv_Proto_t r = posted;
         r.count = posted.result;
-        r.result = state - 1;
+        r.result = result;
         if (fill)
             fill(r);
         if (r.rects)
@@ -203,7 +205,8 @@ inline void fillFound(Korv_Proto_t &r, const QList<Found> &found)
         nodes[i].webport = 80;
         std::strncpy(nodes[i].devtype, found.at(i).devtype, sizeof nodes[i].devtype - 1);
     }
-    r.count = found.size();
+    // The engine reports the number found as the result and as the count.
+    r.count = r.result = found.size();
 }
 
 } // namespace nodetest

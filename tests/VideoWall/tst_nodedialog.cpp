@@ -151,7 +151,7 @@ void NodeDialogTest::answerNodeList(NVDConfigWidget &dialog, const QList<StateEn
 {
     const std::vector<Korv_Proto_t> asks = m_posts.takeOf(LOT_Decode_GetNodeState);
     QVERIFY(!asks.empty());
-    m_posts.answer(asks.back(), 1, [&](Korv_Proto_t &r) { fillNodeState(r, entries); });
+    m_posts.answer(asks.back(), 0, [&](Korv_Proto_t &r) { fillNodeState(r, entries); });
     dialog.reconcileTimer()->tick();
 }
 
@@ -217,7 +217,7 @@ void NodeDialogTest::nodeListReconcile()
     auto dialog = openDialog();
 
     const std::vector<Korv_Proto_t> asks = m_posts.takeOf(LOT_Decode_GetNodeState);
-    m_posts.answer(asks.back(), 1, [&](Korv_Proto_t &r) { fillNodeState(r, entries); });
+    m_posts.answer(asks.back(), 0, [&](Korv_Proto_t &r) { fillNodeState(r, entries); });
     // Nothing is reconciled before the pause is over.
     QCOMPARE(dialog->managedTable()->rowCount(), 2);
     QVERIFY(dialog->reconcileTimer()->isActive());
@@ -319,6 +319,7 @@ void NodeDialogTest::searchReplyWithAnotherResultStaysPending()
     const std::vector<Korv_Proto_t> asks = m_posts.takeOf(LOT_Decode_SearchDecodeNode);
     m_posts.answer(asks[0], 0, [&](Korv_Proto_t &r) {
         fillFound(r, {{"10.0.3.30", 37777, "VDU4470"}});
+        r.result = -1; // the master could not search
     });
     QVERIFY(dialog->isSearching());
     QCOMPARE(dialog->onlineTable()->rowCount(), 0);
@@ -489,7 +490,7 @@ void NodeDialogTest::wallsGoOnlyForOwnSuccessfulChange_data()
     QTest::addColumn<int>("result");
     QTest::addColumn<int>("walls");
 
-    QTest::newRow("own success") << true << 1 << 0;
+    QTest::newRow("own success") << true << 0 << 0;
     QTest::newRow("own failure") << true << -9997 << 2;
     QTest::newRow("another requester") << false << 1 << 2;
 }
@@ -636,7 +637,7 @@ void NodeDialogTest::badNodeListCountsAreBounded()
     QFETCH(int, count);
     auto dialog = openDialog();
     const std::vector<Korv_Proto_t> asks = m_posts.takeOf(LOT_Decode_GetNodeState);
-    m_posts.answer(asks.back(), 1, [&](Korv_Proto_t &r) {
+    m_posts.answer(asks.back(), 0, [&](Korv_Proto_t &r) {
         auto *state = static_cast<NvdNodeState *>(r.rects);
         for (int i = 0; i < 64; ++i) {
             NvdNodeStateItem &item = state->items[i];
@@ -655,5 +656,5 @@ void NodeDialogTest::badNodeListCountsAreBounded()
         QVERIFY(dialog->operatorOf(dialog->managedTable(), r)->nodeId().size() < 48);
 }
 
-QTEST_MAIN(NodeDialogTest)
+WALLSCREEN_TEST_MAIN(NodeDialogTest)
 #include "tst_nodedialog.moc"

@@ -495,7 +495,7 @@ void NVDConfigWidget::onSlotRefreshOnlineFunc()
 void NVDConfigWidget::onSearchReply(DEVICENOTICE *notice)
 {
     char *block = static_cast<char *>(notice->takeData());
-    if (notice->deviceId == masterText(m_master) && notice->state == 1) {
+    if (notice->deviceId == masterText(m_master) && noderules::searchSucceeded(notice->state)) {
         if (notice->count > 0 && block)
             showSearchResult(reinterpret_cast<const NvdNodeInfo *>(block), notice->count);
         m_busyWidget->stop();
@@ -738,6 +738,8 @@ void NVDConfigWidget::sendReadd()
 void NVDConfigWidget::onNodeChange(DEVICENOTICE *notice)
 {
     const int deviceId = notice->deviceId.toInt();
+    const int code = noderules::nodeCode(notice->state);
+    const bool done = noderules::nodeChangeSucceeded(code);
     char *block = static_cast<char *>(notice->takeData());
     if (block && notice->deviceId == masterText(m_master) && notice->code == 1) {
         const auto *add = reinterpret_cast<const NvdNodeAddInfo *>(block);
@@ -748,7 +750,7 @@ void NVDConfigWidget::onNodeChange(DEVICENOTICE *notice)
             NVDOperatorWidget *cell = operatorOf(m_managedTable, r);
             if (!cell || cell->record().ip != ip || cell->record().port != add->port)
                 continue;
-            if (notice->state == 1) {
+            if (done) {
                 cell->setNodeId(nodeId);
                 cell->record().nodeid = nodeId;
                 if (NVDEditWidget *ipCell = editOf(r, kIpColumn))
@@ -757,14 +759,14 @@ void NVDConfigWidget::onNodeChange(DEVICENOTICE *notice)
                 setStatus(r, noderules::addResultText(1));
             } else {
                 cell->setNodeId(QString());
-                setStatus(r, noderules::addResultText(notice->state));
+                setStatus(r, noderules::addResultText(code));
             }
         }
     }
     releaseNoticeData(block);
     updateOutputCount(deviceId);
     // Only a node really added or removed changes the master's outputs under its walls.
-    if (notice->state == 1)
+    if (done)
         TvWallManage::instance()->deleteByDecoder(deviceId);
 }
 

@@ -12,6 +12,13 @@ namespace noderules {
 
 constexpr int kMaxNodeStates = 64;
 
+// A notice's result is the engine's plus one. The master answers a node search with the
+// number of nodes found, a node change with its own code: 1 for a node added, 0 for one
+// removed, -9998 to -9990 for a refusal.
+inline bool searchSucceeded(int noticeResult) { return noticeResult >= 1; }
+inline int nodeCode(int noticeResult) { return noticeResult - 1; }
+inline bool nodeChangeSucceeded(int code) { return code == 1 || code == 0; }
+
 // The status text of a 1005 result and of a node state in the master's list.
 QString addResultText(int result);
 QString nodeStateText(int state);
