@@ -193,6 +193,9 @@ NVDConfigWidget::NVDConfigWidget(QWidget *parent)
         "QPushButton{ border:1px solid lightgray; }"
         "QPushButton:hover{ border:1px solid lightgreen; }"
         "QPushButton:pressed{ border:1px solid blue; }"));
+    // The longest status ("user or pass invalid!") needs more than a stretched share.
+    m_managedTable->horizontalHeader()->setSectionResizeMode(kStatusColumn, QHeaderView::Fixed);
+    m_managedTable->setColumnWidth(kStatusColumn, 140);
     m_busyWidget->hide();
     m_reconcileTimer->setSingleShot(true);
     m_reconcileTimer->setInterval(kReconcileDelayMs);
