@@ -5,7 +5,7 @@
 
 #include "NodeDialogTest.h"
 
-#include "SiteFixture.h"
+#include "DemoSiteTest.h"
 
 using namespace nodetest;
 
@@ -25,21 +25,12 @@ private slots:
 
 void NodeDialogDevsimTest::linkRefuseUnlinkAndReconcile()
 {
-    qputenv("BRQNET_LOGIN_TIMEOUT_MS", "1500");
-    qputenv("BRQNET_REQUEST_TIMEOUT_MS", "2000");
-    qputenv("LUMORA_SOURCE_DIR", LUMORA_SOURCE_DIR);
     testing::SiteFixture site;
-    QVERIFY2(site.startDemo(), qPrintable(site.error));
-    registrytest::installRealEngine();
-    CDevManager::setLogoutPauseMs(0);
-    QVERIFY(CCommon::instance()->engine());
+    QVERIFY2(wallscreentest::startDemoSite(site, LUMORA_SOURCE_DIR), qPrintable(site.error));
     WallRequesters::instance();
-    hookMessageBox();
     using registrytest::drainNotices;
     QFile::remove(ConfigKeys::fileName);
 
-    SqlDeviceDatabase::release();
-    registrytest::removeStores({QString::fromLatin1(SqlDeviceDatabase::kFileName)});
     SqlDeviceDatabase::instance()->addDevice(wallconfigtest::demoDecoder(
         kWallDecoder, "dec-wall", site.port("dec-wall"), QStringLiteral("VDU4470"), 1));
     walltest::freshStore();
