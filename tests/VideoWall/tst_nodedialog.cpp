@@ -86,6 +86,8 @@ private slots:
     void closeDuringThePauseSendsNothingMore();
     void editWithoutChangeSendsNothing();
     void portThatIsNoNumberIsNotSent();
+    void clickOutsideTheEditedRowCommitsIt();
+    void repliesAfterCloseAreFreedByTheRegistry();
     void unlinkOffersTheNodeAgain();
     void wallsGoOnlyForOwnSuccessfulChange_data();
     void wallsGoOnlyForOwnSuccessfulChange();
@@ -456,6 +458,38 @@ void NodeDialogTest::portThatIsNoNumberIsNotSent()
     editRow(*dialog, 0, 2, QStringLiteral("37x"));
     QVERIFY(m_posts.take().empty());
     QCOMPARE(storedLine(kNodeMaster), QStringLiteral("10.0.3.5:0"));
+}
+
+void NodeDialogTest::clickOutsideTheEditedRowCommitsIt()
+{
+    auto dialog = openLinkedNode();
+    dialog->show();
+    m_posts.take();
+    dialog->operatorOf(dialog->managedTable(), 0)->modifyButton()->click();
+    dialog->editOf(0, 3)->edit()->setText(QStringLiteral("operator"));
+    QVERIFY(dialog->editOf(0, 3)->isEditing());
+    QVERIFY(m_posts.take().empty());
+    wallconfigtest::click(dialog->onlineTable()->viewport(), QPoint(20, 20));
+    QVERIFY(!dialog->editOf(0, 3)->isEditing());
+    QCOMPARE(storedNodes(kNodeMaster).value(0).user, QStringLiteral("operator"));
+    const std::vector<Korv_Proto_t> sent = m_posts.takeOf(LOT_Decode_ControlDecodeNode);
+    QCOMPARE(int(sent.size()), 1);
+    QCOMPARE(sent[0].result, 2);
+}
+
+void NodeDialogTest::repliesAfterCloseAreFreedByTheRegistry()
+{
+    auto dialog = openDialog();
+    dialog->refreshButton()->click();
+    dialog->busyIndicator()->stop();
+    const std::vector<Korv_Proto_t> asks = m_posts.take();
+    QCOMPARE(int(asks.size()), 2); // the node list and the search
+    dialog.reset();
+    NoticeProbe probe;
+    for (const Korv_Proto_t &ask : asks)
+        m_posts.answer(ask, 0);
+    // The registry's receiver took both blocks: nothing is left behind.
+    QCOMPARE(probe.taken, (QList<bool>{true, true}));
 }
 
 void NodeDialogTest::unlinkOffersTheNodeAgain()
