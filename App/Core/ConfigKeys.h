@@ -47,6 +47,12 @@ inline const QString faceDetectSound = QStringLiteral("SoundFile/facedetect");
 inline const QString diskErrorSound = QStringLiteral("SoundFile/diskerror");
 inline const QString outAlarmSound = QStringLiteral("SoundFile/outalarm");
 
+// The credentials a decoder node gets when it is linked to or learnt from its master.
+inline const QString nodeUser = QStringLiteral("decoder/nodeUser");
+inline const QString nodePassword = QStringLiteral("decoder/nodePassword");
+inline const QString nodeUserDefault = QStringLiteral("admin");
+inline const QString nodePasswordDefault = QStringLiteral("907318");
+
 inline const QString skinPath = QStringLiteral("skin/skinPath");
 inline const QString skinPathDefault = QStringLiteral(":/skin/skin_1");
 

@@ -4,9 +4,7 @@
 
 #include "WallWizardTest.h"
 
-#include "SiteFixture.h"
-
-#include "Database/SqlDeviceDatabase.h"
+#include "DemoSiteTest.h"
 
 using namespace wallwizardtest;
 
@@ -32,19 +30,10 @@ private slots:
 
 void WallConfigDevsimTest::wallIsWrittenClearedAndStored()
 {
-    qputenv("BRQNET_LOGIN_TIMEOUT_MS", "1500");
-    qputenv("BRQNET_REQUEST_TIMEOUT_MS", "2000");
-    qputenv("LUMORA_SOURCE_DIR", LUMORA_SOURCE_DIR);
     testing::SiteFixture site;
-    QVERIFY2(site.startDemo(), qPrintable(site.error));
-    registrytest::installRealEngine();
-    CDevManager::setLogoutPauseMs(0);
-    QVERIFY(CCommon::instance()->engine());
-    hookMessageBox();
+    QVERIFY2(wallscreentest::startDemoSite(site, LUMORA_SOURCE_DIR), qPrintable(site.error));
     using registrytest::drainNotices;
 
-    SqlDeviceDatabase::release();
-    registrytest::removeStores({QString::fromLatin1(SqlDeviceDatabase::kFileName)});
     SqlDeviceDatabase::instance()->addDevice(demoDecoder(
         kWallDecoder, "dec-wall", site.port("dec-wall"), QStringLiteral("VDU4470"), 4));
     walltest::freshStore();

@@ -4,9 +4,7 @@
 
 #include "WallConfigTest.h"
 
-#include "SiteFixture.h"
-
-#include "Database/SqlDeviceDatabase.h"
+#include "DemoSiteTest.h"
 
 #include <QCheckBox>
 
@@ -35,19 +33,10 @@ private slots:
 
 void WallConfigTreeDevsimTest::treeListsAndLocatesTheDemoOutputs()
 {
-    qputenv("BRQNET_LOGIN_TIMEOUT_MS", "1500");
-    qputenv("BRQNET_REQUEST_TIMEOUT_MS", "2000");
-    qputenv("LUMORA_SOURCE_DIR", LUMORA_SOURCE_DIR);
     testing::SiteFixture site;
-    QVERIFY2(site.startDemo(), qPrintable(site.error));
-    registrytest::installRealEngine();
-    CDevManager::setLogoutPauseMs(0);
-    QVERIFY(CCommon::instance()->engine());
-    wallscreentest::hookMessageBox();
+    QVERIFY2(wallscreentest::startDemoSite(site, LUMORA_SOURCE_DIR), qPrintable(site.error));
     using registrytest::drainNotices;
 
-    SqlDeviceDatabase::release();
-    registrytest::removeStores({QString::fromLatin1(SqlDeviceDatabase::kFileName)});
     SqlDeviceDatabase::instance()->addDevice(demoDecoder(
         kWallDecoder, "dec-wall", site.port("dec-wall"), QStringLiteral("VDU4470"), 4));
     SqlDeviceDatabase::instance()->addDevice(demoDecoder(

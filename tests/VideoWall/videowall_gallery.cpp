@@ -4,16 +4,24 @@
 // holds; cell 2 of the first is selected and flagged as the alarm window. With the argument
 // "menu", the first screen's context menu is open too. With "config", the wall wizard's decoder
 // output tree with both decoders opened beside its screen editor at 2 x 2, "OUT-1" and "OUT-2"
-// bound and the top row joined, and the split and join bars above it, instead.
+// bound and the top row joined, and the split and join bars above it, instead. With "nodes",
+// dec-wall's node dialog opened as the device table opens it: an empty managed table, then
+// Refresh and the two LAN nodes found, the first linked and the second refused; "nodes busy"
+// stops at the running search.
 // Later wall widgets add their views here.
 #include "WallScreenTest.h"
 
 #include "SiteFixture.h"
 
 #include "Database/SqlDeviceDatabase.h"
+#include "ConfigKeys.h"
 #include "MetaTypes.h"
 
 #include "DecodingTree.h"
+#include "NVDConfigWidget.h"
+#include "NVDOperatorWidget.h"
+#include "VideoWallRegistration.h"
+#include "Managers/VideoWallPages.h"
 #include "TvWallCombineCtrlBar.h"
 #include "TvWallPoorCtrBar.h"
 #include "TvWallRichScreen.h"
@@ -23,6 +31,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -144,6 +154,64 @@ public:
     TvWallRichScreen *editor = nullptr;
 };
 
+// The node dialog of dec-wall run modally as the device table runs it, stepped along.
+int showNodeDialog(CDevManager *registry, bool stopAtSearch)
+{
+    registerVideoWallPages();
+    QTimer drain;
+    QObject::connect(&drain, &QTimer::timeout, [] { registrytest::drainNotices(); });
+    drain.start(50);
+    QTimer waitOnline;
+    QEventLoop online;
+    QObject::connect(&waitOnline, &QTimer::timeout, [&] {
+        if (registry->isDeviceOnline(kWallDecoder))
+            online.quit();
+    });
+    waitOnline.start(100);
+    online.exec();
+    waitOnline.stop();
+
+    QDialog *dialog = VideoWallPages::createNodeDialog(kWallDecoder);
+    auto *nodes = qobject_cast<NVDConfigWidget *>(dialog);
+    if (!nodes)
+        return 1;
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setFixedSize(700, 480);
+    dialog->move(20, 20);
+    int step = 0;
+    QTimer steps;
+    QObject::connect(&steps, &QTimer::timeout, [&] {
+        QTableWidget *online = nodes->onlineTable();
+        switch (step) {
+        case 0: // the master's node list is in and reconciled
+            break;
+        case 1:
+            nodes->refreshButton()->click();
+            if (stopAtSearch) {
+                // The answer is left unread, so the search stays pending on screen.
+                drain.stop();
+                steps.stop();
+                return;
+            }
+            break;
+        case 2:
+            if (nodes->isSearching() || online->rowCount() < 2)
+                return;
+            nodes->operatorOf(online, 0)->linkButton()->click();
+            break;
+        case 3:
+            nodes->operatorOf(online, 0)->linkButton()->click();
+            steps.stop();
+            break;
+        }
+        ++step;
+    });
+    steps.start(1200);
+    dialog->exec();
+    delete dialog;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -179,6 +247,12 @@ int main(int argc, char **argv)
         QStringLiteral("KV_VDU_5810")));
     CDevManager *registry = CDevManager::instance();
     registry->loadFromDatabase();
+    if (argc > 1 && QByteArray(argv[1]) == "nodes") {
+        QFile::remove(ConfigKeys::fileName);
+        registry->SlotLoginTimer();
+        walltest::freshStore();
+        return showNodeDialog(registry, argc > 2 && QByteArray(argv[2]) == "busy");
+    }
     if (argc > 1 && QByteArray(argv[1]) == "config") {
         // The decoder cache hears the logins and asks dec-wall for its outputs.
         NvdDataManager::instance();

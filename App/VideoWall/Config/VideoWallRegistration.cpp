@@ -1,5 +1,6 @@
 #include "VideoWallRegistration.h"
 
+#include "NVDConfigWidget.h"
 #include "TvWallCfg.h"
 #include "TvWallSourceBindTable.h"
 #include "TvWallViewScreen.h"
@@ -15,4 +16,9 @@ void registerVideoWallPages()
         return new TvWallSourceBindTable(parent);
     });
     VideoWallPages::setConfigPageFactory([](QWidget *parent) { return new TvWallCfg(parent); });
+    VideoWallPages::setNodeDialogFactory([](int decoderId) -> QDialog * {
+        auto *dialog = new NVDConfigWidget;
+        dialog->setDecoder(decoderId);
+        return dialog;
+    });
 }
