@@ -15,7 +15,7 @@ constexpr int kDeviceDeleted = 2;
 
 void deleteRows(const SearchLogDBInfo &filter)
 {
-    if (SqlLogDatabase *logs = SqlLogDatabase::existing())
+    if (SqlLogDatabase *logs = SqlLogDatabase::instance())
         logs->deleteSearchLog(filter);
 }
 
@@ -44,7 +44,7 @@ HistoryWidget::~HistoryWidget() = default;
 
 void HistoryWidget::loadHistory()
 {
-    SqlLogDatabase *logs = SqlLogDatabase::existing();
+    SqlLogDatabase *logs = SqlLogDatabase::instance();
     if (!logs)
         return;
     SearchLogDBInfo *rows = nullptr;
@@ -79,7 +79,7 @@ bool HistoryWidget::selectedSearch(SearchLogDBInfo &search)
         NMessageBox::showMessage(tr("Select an item, please!"), NMessageBox::Ok);
         return false;
     }
-    SqlLogDatabase *logs = SqlLogDatabase::existing();
+    SqlLogDatabase *logs = SqlLogDatabase::instance();
     SearchLogDBInfo filter;
     filter.id = item->data(0, Qt::UserRole).toInt();
     // An id of 0 or less would match every row.

@@ -170,7 +170,7 @@ void LeftLogListWidget::searchLog(SearchEventInfo &condition)
     filter.type = condition.logType >= 1 ? condition.logType : 0;
     LogDBInfo *rows = nullptr;
     int count = 0;
-    if (SqlLogDatabase *logs = SqlLogDatabase::existing())
+    if (SqlLogDatabase *logs = SqlLogDatabase::instance())
         logs->getLogs(filter, &rows, &count);
     if (!rows)
         count = 0;

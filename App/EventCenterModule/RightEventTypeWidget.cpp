@@ -426,7 +426,7 @@ void RightEventTypeWidget::searchEvents()
     condition.alarmType = m_eventType->currentData().toInt();
     condition.dealResult = m_dispose->currentData().toInt();
     if (fromTree) {
-        if (SqlLogDatabase *logs = SqlLogDatabase::existing()) {
+        if (SqlLogDatabase *logs = SqlLogDatabase::instance()) {
             for (const QPair<int, int> &pair : qAsConst(condition.channels)) {
                 SearchLogDBInfo row;
                 row.devid = pair.first;
