@@ -50,6 +50,7 @@ EventDealwithMainWidget::EventDealwithMainWidget(QWidget *parent)
     m_splitter->addWidget(m_searchPanel);
     m_splitter->setStretchFactor(0, 1);
     m_innerLayout->addWidget(m_splitter);
+    m_splitter->installEventFilter(this);
     setContent(m_body);
     layout()->setSpacing(0);
     layout()->setContentsMargins(0, 0, 0, 0);
@@ -172,6 +173,18 @@ void EventDealwithMainWidget::resizeEvent(QResizeEvent *event)
     ModulePage::resizeEvent(event);
     if (isFloating())
         placeTitleBar();
+
+}
+
+bool EventDealwithMainWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    // The splitter would keep room for a wider panel than the fixed one; the stack takes it.
+    if (watched == m_splitter && event->type() == QEvent::Resize) {
+        const int stackWidth = m_splitter->width() - m_splitter->handleWidth() - kPanelWidth;
+        if (stackWidth > 0)
+            m_splitter->setSizes({stackWidth, kPanelWidth});
+    }
+    return ModulePage::eventFilter(watched, event);
 }
 
 void EventDealwithMainWidget::mouseMoveEvent(QMouseEvent *event)

@@ -88,8 +88,9 @@ RightEventTypeWidget::RightEventTypeWidget(QWidget *parent)
     buildEventPage();
     buildLogPage();
     fillCombos();
-    m_tabs->addTab(m_eventPage, tr("Run event"));
-    m_tabs->addTab(m_logPage, tr("Oporate event"));
+    // Two tabs share the panel's 200 pixels.
+    m_tabs->addTab(m_eventPage, tr("Run event"), QSize(98, 30));
+    m_tabs->addTab(m_logPage, tr("Oporate event"), QSize(98, 30));
     m_tabs->setCurrentIndex(0);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
