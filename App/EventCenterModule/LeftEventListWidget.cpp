@@ -3,6 +3,7 @@
 #include "DealwithTabWidget.h"
 #include "EventGradeWidget.h"
 #include "EventSheet.h"
+#include "EventTableLook.h"
 #include "EventTablePaging.h"
 
 #include "CCommon.h"
@@ -32,37 +33,14 @@
 #include <vector>
 
 using eventtable::kPageSize;
+using eventtable::pageButton;
 
 namespace {
 
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
-const QString kExportButtonStyle = QStringLiteral(
-    "QPushButton{ background:#ffffff; border:1px solid #c8c9cd;border-radius:3px;"
-    "min-height:23px; }QPushButton::hover{ color:#ff0000; }");
-const QString kTableStyle = QStringLiteral(
-    "QTableWidget{ background:#ffffff; alternate-background-color:#eeeff1;"
-    " selection-background-color:#228833; selection-color:#ffffff; color:#333333; }"
-    "QHeaderView::section{ min-height:33px; background:#f2f5fc; color:#333333; border:none;"
-    " border-right:1px solid #c8c9cd; border-bottom:1px solid #c8c9cd; }"
-    "QScrollBar:vertical{ width:8px; background:transparent; margin:0px; }"
-    "QScrollBar:horizontal{ height:8px; background:transparent; margin:0px; }"
-    "QScrollBar::handle{ background:#cbcbcb; border-radius:4px; min-height:20px;"
-    " min-width:20px; }"
-    "QScrollBar::add-line, QScrollBar::sub-line{ width:0px; height:0px; }"
-    "QScrollBar::add-page, QScrollBar::sub-page{ background:transparent; }");
 const QString kFavourite = QStringLiteral(":/common/pentagram");
 const QString kNotFavourite = QStringLiteral(":/common/pentagram-gray");
 constexpr int kMarkedIndicator = 1;
-
-LayoutPushButton *pageButton(QWidget *parent, const QString &icon, const QString &tip)
-{
-    auto *button = new LayoutPushButton(parent);
-    button->setPixmaps(QStringLiteral(":/common/pageto"), icon);
-    button->setIconVisible(true);
-    button->setToolTip(tip);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
 
 QTableWidgetItem *centredItem(const QString &text)
 {
@@ -102,8 +80,8 @@ void addCondition(EventDBInfo &filter, const SearchEventInfo &condition)
     }
     filter.setPairs(devices.data(), channels.data(), int(devices.size()));
     // The search record carries the alarm type first and the dispose result second.
-    filter.alarmType = condition.value1;
-    filter.dealResult = condition.value2;
+    filter.alarmType = condition.alarmType;
+    filter.dealResult = condition.dealResult;
 }
 
 } // namespace
@@ -126,10 +104,10 @@ LeftEventListWidget::LeftEventListWidget(QWidget *parent)
     m_pageLabel = new QLabel(m_bar);
     m_exportPage = new QPushButton(tr("Export Page"), m_bar);
     m_exportPage->setFixedWidth(86);
-    m_exportPage->setStyleSheet(kExportButtonStyle);
+    m_exportPage->setStyleSheet(eventtable::exportButtonStyle());
     m_exportAll = new QPushButton(tr("Export All"), m_bar);
     m_exportAll->setFixedWidth(74);
-    m_exportAll->setStyleSheet(kExportButtonStyle);
+    m_exportAll->setStyleSheet(eventtable::exportButtonStyle());
     m_dialog = new DealwithTabWidget(this);
     m_dialog->hide();
 
@@ -176,7 +154,7 @@ LeftEventListWidget::LeftEventListWidget(QWidget *parent)
     m_table->setAlternatingRowColors(true);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setShowGrid(false);
-    m_table->setStyleSheet(kTableStyle);
+    m_table->setStyleSheet(eventtable::tableStyle());
     m_table->viewport()->installEventFilter(this);
 
     connect(m_previous, &QPushButton::clicked, this, &LeftEventListWidget::onClickedChangePage);
@@ -636,16 +614,11 @@ void LeftEventListWidget::onSlotEventChanged(EventDBInfo info)
 
 bool LeftEventListWidget::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_pageEdit && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            const int page = eventtable::typedPage(m_pageEdit->text(), m_pageCount);
-            if (page < 1)
-                NMessageBox::showMessage(tr("Invalid page number!"), NMessageBox::Ok);
-            else
-                jumpTo(page);
-            return true;
-        }
+    int page = 0;
+    if (watched == m_pageEdit
+        && eventtable::pageEditEntered(event, m_pageEdit, m_pageCount, page)) {
+        jumpTo(page);
+        return true;
     } else if (watched == m_table->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
             const int row = m_table->currentRow();
@@ -660,12 +633,7 @@ bool LeftEventListWidget::eventFilter(QObject *watched, QEvent *event)
 
 void LeftEventListWidget::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
-    painter.setPen(QColor(QStringLiteral("#c8c9cd")));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    const int barTop = m_bar->geometry().top();
-    painter.drawLine(0, barTop - 1, width() - 1, barTop - 1);
+    eventtable::paintTableFrame(this, m_bar);
 }
 
 void LeftEventListWidget::resizeEvent(QResizeEvent *event)

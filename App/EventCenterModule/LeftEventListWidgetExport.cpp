@@ -4,6 +4,7 @@
 
 #include "EventGradeWidget.h"
 #include "EventSheet.h"
+#include "EventTableLook.h"
 
 #include "Database/SqlEventDatabase.h"
 #include "Widgets/NMessageBox.h"
@@ -66,12 +67,9 @@ void LeftEventListWidget::onClickedExportThisPage()
     auto *button = qobject_cast<QPushButton *>(sender());
     if (!button)
         return;
-    const QString answer = SaveFileAsker::ask(this, tr("Save File"),
-                                              SaveFileAsker::timeStampedName(),
-                                              tr("Save Excel Files (*.xlsx)"));
-    if (answer.isEmpty())
+    const QString path = eventtable::askExportPath(this);
+    if (path.isEmpty())
         return;
-    const QString path = SaveFileAsker::withSuffix(answer, QStringLiteral(".xlsx"));
     if (button == m_exportPage)
         exportPage(path);
     else if (button == m_exportAll)

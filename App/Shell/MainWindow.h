@@ -235,6 +235,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // Shows the "Event Processing" page; false when the user lacks the right to it.
+    bool openEventDeal();
     bool hasRight(int bit, const QString &text);
     void onAppReboot();
     void writeUserLog(int type, const QString &text);

@@ -264,10 +264,16 @@ void MainWindow::showEventCenter()
 
 void MainWindow::showEventDeal()
 {
+    openEventDeal();
+}
+
+bool MainWindow::openEventDeal()
+{
     if (!hasRight(kRightEventDeal, m_rightsText))
-        return;
+        return false;
     m_eventDeal->reloadMarkedEvents();
     showDocked(EventDealPage);
+    return true;
 }
 
 void MainWindow::showPlanConfig()
@@ -768,7 +774,8 @@ void MainWindow::onSlotClickedShutPopup() {}
 
 void MainWindow::onSlotGotoHandleEvent(EventDBInfo &info, bool bShowPop)
 {
-    if (bShowPop)
-        showEventDeal();
+    // A user the page refuses gets no dispose form either.
+    if (bShowPop && !openEventDeal())
+        return;
     m_eventDeal->gotoHandleEvent(info, bShowPop);
 }

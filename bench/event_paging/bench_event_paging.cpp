@@ -138,8 +138,8 @@ SearchEventInfo wholeYear()
     SearchEventInfo condition;
     condition.beginTime = QString::fromLatin1(kBegin);
     condition.endTime = QString::fromLatin1(kEnd);
-    condition.value1 = 0;
-    condition.value2 = -1;
+    condition.alarmType = 0;
+    condition.dealResult = -1;
     return condition;
 }
 

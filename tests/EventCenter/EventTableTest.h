@@ -98,8 +98,8 @@ inline SearchEventInfo everything(const QString &end = QStringLiteral("2026-02-0
     SearchEventInfo condition;
     condition.beginTime = QStringLiteral("2026-01-01 00:00:00");
     condition.endTime = end;
-    condition.value1 = 0;  // alarm type: all
-    condition.value2 = -1; // dispose result: all
+    condition.alarmType = 0;  // alarm type: all
+    condition.dealResult = -1; // dispose result: all
     return condition;
 }
 

@@ -10,10 +10,10 @@ struct SearchEventInfo
     int kind = 0;
     QString beginTime;
     QString endTime;
-    int value1 = 0;
-    int value2 = 0;
-    int value3 = 0;
-    int value4 = 0;
-    int value5 = 0;
+    int alarmType = 0;
+    int dealResult = 0;
+    int dealState = 0; // the handling-state filter
+    int logType = 0;
+    int reserved = 0;
     QList<QPair<int, int>> channels; // (device id, channel)
 };

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QPointer>
 #include <QTime>
 #include <QWidget>
 
@@ -22,6 +23,9 @@ public:
     void setDateTime(const QDateTime &dateTime);
     // Puts the picker's right edge 21 pixels left of p.
     void popupAt(const QPoint &p);
+    // The control the picker was opened for, so its answer reaches the right field.
+    void setOwner(QWidget *owner) { m_owner = owner; }
+    QWidget *owner() const { return m_owner; }
 
 signals:
     void clicked(QDateTime datetime);
@@ -46,4 +50,5 @@ private:
     bool m_datePicked = false;
     QTime m_time;
     bool m_presetting = false;
+    QPointer<QWidget> m_owner;
 };

@@ -12,7 +12,9 @@
 #include "Database/SqlLogDatabase.h"
 #include "Database/SqlVisitorDatabase.h"
 #include "EventCenterWidget.h"
+#include "DealwithTabWidget.h"
 #include "EventDealwithMainWidget.h"
+#include "LeftEventListWidget.h"
 #include "HomeWidget.h"
 #include "InstanceSegment.h"
 #include "LanguageManage.h"
@@ -660,20 +662,31 @@ void MainWindowTest::levelShortcuts()
 void MainWindowTest::gotoEvent_data()
 {
     QTest::addColumn<bool>("showPop");
-    QTest::newRow("with the page shown") << true;
-    QTest::newRow("without") << false;
+    QTest::addColumn<int>("rights");
+    QTest::newRow("with the page shown") << true << kAllRights;
+    QTest::newRow("without") << false << kAllRights;
+    // The page refuses the user: no dispose form opens behind the refusal.
+    QTest::newRow("refused for want of the page's right") << true << (kAllRights & ~0x8);
 }
 
 void MainWindowTest::gotoEvent()
 {
     QFETCH(bool, showPop);
-    start();
+    QFETCH(int, rights);
+    const bool refused = (rights & 0x8) == 0;
+    start(rights);
     EventDBInfo event;
     event.id = 41;
     m_window->onSlotGotoHandleEvent(event, showPop);
     auto *deal = static_cast<EventDealwithMainWidget *>(m_window->modulePage(MainWindow::EventDealPage));
-    QCOMPARE(deal->handledEventId(), 41);
-    QCOMPARE(m_window->pageStack()->currentWidget() == deal, showPop);
+    QCOMPARE(deal->handledEventId(), refused ? 0 : 41);
+    QCOMPARE(m_window->pageStack()->currentWidget() == deal, showPop && !refused);
+    if (refused) {
+        QCOMPARE(m_messages.shown.size(), 1);
+        QCOMPARE(m_messages.shown.first().first, kNoRight);
+        QVERIFY(!deal->eventTable()->disposeDialog()->isVisible());
+        QVERIFY(!deal->calls().join(QLatin1Char(',')).contains(QLatin1String("gotoHandleEvent")));
+    }
 }
 
 void MainWindowTest::windowCommands()
