@@ -11,10 +11,6 @@
 #include <QSet>
 #include <QWindow>
 
-#include <algorithm>
-#include <mutex>
-#include <vector>
-
 namespace nativewindow {
 
 namespace {
@@ -122,100 +118,15 @@ private:
     bool m_recheckPending = false;
 };
 
-// The surfaces whose new pictures wait to be painted, repainted in one pass on the GUI thread:
-// one posted event for every window whose frame arrived meanwhile, not one call per frame and
-// window. The event carries nothing, so no functor of ours crosses to the GUI thread through
-// Qt's own locks, which the thread sanitizer does not see.
-class SurfaceRepaints : public QObject
-{
-public:
-    // GUI thread, with each surface: the receiver is made with the first.
-    static void start()
-    {
-        State &s = state();
-        std::lock_guard<std::mutex> lock(s.mutex);
-        if (!s.receiver && qApp)
-            s.receiver = new SurfaceRepaints(qApp);
-    }
-    // Any thread. False when there is no receiver (the application is gone).
-    static bool add(VideoSurface *surface)
-    {
-        State &s = state();
-        std::lock_guard<std::mutex> lock(s.mutex);
-        if (!s.receiver)
-            return false;
-        s.surfaces.push_back(surface);
-        if (!s.posted) {
-            s.posted = true;
-            QCoreApplication::postEvent(s.receiver, new QEvent(repaintEvent()));
-        }
-        return true;
-    }
-    // GUI thread, once the surface's canvas calls it no more.
-    static void remove(VideoSurface *surface)
-    {
-        State &s = state();
-        std::lock_guard<std::mutex> lock(s.mutex);
-        s.surfaces.erase(std::remove(s.surfaces.begin(), s.surfaces.end(), surface),
-                         s.surfaces.end());
-    }
-
-protected:
-    bool event(QEvent *event) override
-    {
-        if (event->type() != repaintEvent())
-            return QObject::event(event);
-        std::vector<VideoSurface *> due;
-        {
-            State &s = state();
-            std::lock_guard<std::mutex> lock(s.mutex);
-            due.swap(s.surfaces);
-            s.posted = false;
-        }
-        for (VideoSurface *surface : due)
-            surface->update();
-        return true;
-    }
-
-private:
-    struct State
-    {
-        std::mutex mutex;
-        SurfaceRepaints *receiver = nullptr;
-        std::vector<VideoSurface *> surfaces;
-        bool posted = false;
-    };
-    // Never freed: players' workers may still present while the application ends.
-    static State &state()
-    {
-        static State *state = new State;
-        return *state;
-    }
-    static QEvent::Type repaintEvent()
-    {
-        static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
-        return type;
-    }
-
-    explicit SurfaceRepaints(QObject *parent) : QObject(parent) {}
-    ~SurfaceRepaints() override
-    {
-        State &s = state();
-        std::lock_guard<std::mutex> lock(s.mutex);
-        s.receiver = nullptr;
-        s.surfaces.clear();
-        s.posted = false;
-    }
-};
-
 VideoSurface::VideoSurface(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_NativeWindow);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // One paint waiting at a time: pictures converted meanwhile replace each other.
-    SurfaceRepaints::start();
+    // One queued paint at a time: pictures converted meanwhile replace each other. Queued by
+    // the slot's name, so no functor of ours crosses to the GUI thread through Qt's own locks,
+    // which the thread sanitizer does not see.
     m_canvas = std::make_shared<SurfaceCanvas>([this] {
-        if (!m_updatePending.exchange(true) && !SurfaceRepaints::add(this))
+        if (!m_updatePending.exchange(true))
             QMetaObject::invokeMethod(this, "update", Qt::QueuedConnection);
     });
     m_sink = std::make_unique<CanvasSink>(m_canvas);
@@ -229,7 +140,6 @@ VideoSurface::~VideoSurface()
     SurfaceCoverWatch::remove(this);
     WindowRegistry::unregisterSink(m_handle, m_sink.get());
     m_canvas->detach();
-    SurfaceRepaints::remove(this);
 }
 
 void VideoSurface::registerHandle()
