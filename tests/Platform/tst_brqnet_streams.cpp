@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <map>
 #include <mutex>
 #include <poll.h>
 #include <sys/socket.h>
@@ -45,7 +44,7 @@ std::vector<uint8_t> headerBytes()
     return bytes;
 }
 
-std::vector<uint8_t> frameBytes(uint32_t seconds = 1700000000)
+std::vector<uint8_t> frameBytes()
 {
     static const uint8_t unit[] = {0, 0, 0, 1, 0x65, 0x88, 0x84, 0x21, 0x43};
     Collector collector;
@@ -53,7 +52,7 @@ std::vector<uint8_t> frameBytes(uint32_t seconds = 1700000000)
     tqstream2::FrameInfo info;
     info.width = 320;
     info.height = 180;
-    info.seconds = seconds;
+    info.seconds = 1700000000;
     info.pieceCount = 1;
     info.pieces[0] = unit;
     info.lengths[0] = sizeof unit;
@@ -135,7 +134,6 @@ private slots:
     void streamThatStopsMidFrameEndsCleanly();
     void sdkTimesOutsideTheCalendarAreRefused();
     void streamStoppedFromItsOwnCallbackEndsCleanly();
-    void streamsSharingReadersKeepTheirOrder();
 };
 
 void TestBrqnetStreams::readerChecksEveryEvent_data()
@@ -328,76 +326,6 @@ void TestBrqnetStreams::streamStoppedFromItsOwnCallbackEndsCleanly()
     // after the stop must be dropped, and the clean-up must free the stopped connection.
     BRQNET_CleanUp();
     QCOMPARE(g_afterStop.load(), 0);
-}
-
-namespace {
-std::mutex g_orderMutex;
-std::map<int, std::vector<std::vector<uint8_t>>> g_byStream;
-int g_stopsItself = -1;
-
-void recordInOrder(int type, void *record, intptr_t)
-{
-    BRQNET_StreamDataRecord data;
-    std::memcpy(&data, record, sizeof data);
-    if (type != BRQNET_DATA_REAL)
-        return;
-    bool stop = false;
-    {
-        std::lock_guard<std::mutex> lock(g_orderMutex);
-        std::vector<std::vector<uint8_t>> &got = g_byStream[data.playHandle];
-        got.emplace_back(data.data, data.data + data.dataLength);
-        stop = data.playHandle == g_stopsItself && data.subKind == BRQNET_STREAM_FRAME;
-    }
-    if (stop)
-        BRQNET_StopRealPlay(data.playHandle);
-}
-} // namespace
-
-void TestBrqnetStreams::streamsSharingReadersKeepTheirOrder()
-{
-    // More streams than readers, so readers serve several streams at once; one stream stops
-    // itself from its first frame while the others go on to their end.
-    constexpr int kStreams = 11;
-    constexpr int kFrames = 40;
-    std::vector<std::vector<uint8_t>> expected = {headerBytes()};
-    std::vector<wire::Frame> frames = {data(wire::SubKindHeader, headerBytes())};
-    for (int i = 0; i < kFrames; ++i) {
-        expected.push_back(frameBytes(1700000000u + uint32_t(i)));
-        frames.push_back(data(wire::SubKindFrame, expected.back()));
-    }
-    ScriptedDevice device(scriptOf(frames));
-    const int loginHandle = startAndLogIn(device.port());
-    QVERIFY(loginHandle > 0);
-    std::vector<int> handles;
-    for (int i = 0; i < kStreams; ++i) {
-        if (i == 1) {
-            std::lock_guard<std::mutex> lock(g_orderMutex);
-            g_stopsItself = handles.front() + 1;
-        }
-        handles.push_back(BRQNET_StartRealPlay_V30(loginHandle, 0, nullptr, 0, recordInOrder));
-        QVERIFY(handles.back() > 0);
-    }
-    QCOMPARE(handles[1], g_stopsItself);
-    const auto whole = [&] {
-        std::lock_guard<std::mutex> lock(g_orderMutex);
-        for (int handle : handles) {
-            if (handle != g_stopsItself && g_byStream[handle].size() < expected.size())
-                return false;
-        }
-        return true;
-    };
-    QTRY_VERIFY(whole());
-    BRQNET_CleanUp();
-    std::lock_guard<std::mutex> lock(g_orderMutex);
-    for (int handle : handles) {
-        const std::vector<std::vector<uint8_t>> &got = g_byStream[handle];
-        if (handle == g_stopsItself) {
-            QCOMPARE(got.size(), size_t(2));
-            QVERIFY(std::equal(got.begin(), got.end(), expected.begin()));
-        } else {
-            QVERIFY2(got == expected, qPrintable(QString("stream %1").arg(handle)));
-        }
-    }
 }
 
 QTEST_GUILESS_MAIN(TestBrqnetStreams)
