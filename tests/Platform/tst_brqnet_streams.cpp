@@ -296,8 +296,17 @@ void TestBrqnetStreams::sdkTimesOutsideTheCalendarAreRefused()
 namespace {
 std::atomic<int> g_afterStop{0};
 std::atomic<bool> g_stopped{false};
+std::atomic<bool> g_readerEnded{false};
+
+// Destroyed when the thread that delivered ends: past that, nothing more can come from it.
+struct ReaderEndWatch
+{
+    ~ReaderEndWatch() { g_readerEnded = true; }
+};
+
 void stopOnFirstFrame(int, void *record, intptr_t)
 {
+    thread_local ReaderEndWatch watch;
     BRQNET_StreamDataRecord data;
     std::memcpy(&data, record, sizeof data);
     if (g_stopped) {
@@ -322,10 +331,9 @@ void TestBrqnetStreams::streamStoppedFromItsOwnCallbackEndsCleanly()
         BRQNET_StartRealPlay_V30(loginHandle, 0, nullptr, 0, stopOnFirstFrame);
     QVERIFY(playHandle > 0);
     QTRY_VERIFY(g_stopped);
-    // Live streams share their readers, which outlive the stream: the frames the device sent
-    // after the stop must be dropped, and the clean-up must free the stopped connection.
-    BRQNET_CleanUp();
+    QTRY_VERIFY(g_readerEnded);
     QCOMPARE(g_afterStop.load(), 0);
+    BRQNET_CleanUp();
 }
 
 QTEST_GUILESS_MAIN(TestBrqnetStreams)

@@ -13,25 +13,20 @@
 
 namespace brqnet {
 
-// One TCP connection to a device: a reader splits the stream into frames, hands replies to the
-// request waiting for their id and events to the event handler. A peer that closes or sends
-// bytes that are no frame is dropped; the lost handler then runs on the reader's thread.
+// One TCP connection to a device: a reader thread splits the stream into frames, hands replies
+// to the request waiting for their id and events to the event handler. A peer that closes or
+// sends bytes that are no frame is dropped; the lost handler then runs on the reader thread.
 // The reader shares the socket, the handlers and the waiting requests with the connection and
 // keeps them while it runs, so the connection may be closed and freed from its own handlers.
-// The reader is a thread of the connection's own, or one of a few shared read loops that each
-// serve many connections: the same loop always reads one connection, so its frames keep their
-// order, and a handler that blocks holds back every connection of its loop.
 class Connection
 {
 public:
     using EventHandler = std::function<void(const wire::Frame &)>;
     using LostHandler = std::function<void()>;
-    enum class Reader { OwnThread, SharedLoop };
 
     // A connection to host:port, or null when none was made within timeoutMs.
     static std::shared_ptr<Connection> open(const std::string &host, int port, int timeoutMs,
-                                            EventHandler onEvent, LostHandler onLost,
-                                            Reader reader = Reader::OwnThread);
+                                            EventHandler onEvent, LostHandler onLost);
     ~Connection();
 
     // Sends a request and waits up to timeoutMs for its reply. False on time-out or loss.
@@ -47,12 +42,9 @@ public:
 
 private:
     struct Link;
-    class ReadLoop;
 
     explicit Connection(std::shared_ptr<Link> link, std::string peer);
     static void readLoop(const std::shared_ptr<Link> &link);
-    // Closes a connection of a shared loop; false when called from its own handler.
-    bool closeShared();
 
     std::shared_ptr<Link> m_link;
     std::string m_peer;

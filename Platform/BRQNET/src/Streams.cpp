@@ -127,7 +127,7 @@ void reportBroken(StreamEntry &entry)
     sendPosition(entry, BRQNET_POSITION_BROKEN);
 }
 
-// Runs on the stream connection's reader.
+// Runs on the stream connection's reader thread.
 void deliver(StreamEntry &entry, StreamLink &link, const wire::Frame &frame)
 {
     if (!link.waitTaken())
@@ -228,12 +228,7 @@ std::shared_ptr<Connection> connectStream(const std::shared_ptr<StreamEntry> &en
             auto heldLink = weakLink.lock();
             if (held && heldLink)
                 lose(*held, *heldLink);
-        },
-        // Live streams are many and their callbacks only hand the bytes on: a few shared
-        // loops read them. Playback and talk keep a reader of their own, since their
-        // consumers may hold a callback back.
-        entry->kind == wire::StreamLive ? Connection::Reader::SharedLoop
-                                        : Connection::Reader::OwnThread);
+        });
     if (!connection)
         return nullptr;
     wire::LoginRequest login;

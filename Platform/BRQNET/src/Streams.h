@@ -14,7 +14,7 @@ class Connection;
 struct StreamEntry;
 
 // The open streams of the SDK by handle. Each stream has a connection of its own to the
-// device, whose reader calls the stream's callbacks. A live or talk stream whose
+// device, whose reader thread calls the stream's callbacks. A live or talk stream whose
 // connection is lost is opened again under its handle once its device is back, the stream
 // header first; a playback whose connection is lost ends with BRQNET_POSITION_BROKEN.
 class StreamTable
