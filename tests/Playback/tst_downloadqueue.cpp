@@ -3,30 +3,18 @@
 
 #include "Downloads/DownloadTaskQueue.h"
 
+#include "DownloadQueueTest.h"
+
 #include <QtTest>
 
 namespace {
 
-const int64_t kBase = 1709633700; // 2024-03-05 10:15:00 UTC
-
-// A task of one of the test channels: A = device 5 channel 2, B = device 5 channel 3,
-// C = device 7 channel 1; the number picks the span.
-TaskDownInfo taskOf(const QString &name)
-{
-    TaskDownInfo task;
-    const QChar channel = name.at(0);
-    task.devId = channel == QLatin1Char('C') ? 7 : 5;
-    task.chanId = channel == QLatin1Char('A') ? 2 : channel == QLatin1Char('B') ? 3 : 1;
-    const int n = name.midRef(1).toInt();
-    task.startTime = QDateTime::fromSecsSinceEpoch(kBase + (n - 1) * 600);
-    task.stopTime = QDateTime::fromSecsSinceEpoch(kBase + (n - 1) * 600 + 300);
-    task.taskId = n;
-    return task;
-}
+using downloadqueuetest::kBase;
+using downloadqueuetest::taskOf;
 
 QString nameOf(const TaskDownInfo &task)
 {
-    const QString channel = task.devId == 7 ? QStringLiteral("C")
+    const QString channel = task.devId == 6 ? QStringLiteral("C")
                             : task.chanId == 2 ? QStringLiteral("A")
                                                : QStringLiteral("B");
     return channel + QString::number((task.startTime.toSecsSinceEpoch() - kBase) / 600 + 1);
@@ -206,10 +194,10 @@ void DownloadQueueTest::transitions_data()
            "|req- A2|row A2 0 |drop A2|req- B1|row B1 0 |drop B1|fin"
         << "C1:0" << true;
     QTest::newRow("device offline after a change")
-        << "add C1;add A1" << "device 7 1 0" << "req- C1|row C1 0 |drop C1|fin" << "A1:0"
+        << "add C1;add A1" << "device 6 1 0" << "req- C1|row C1 0 |drop C1|fin" << "A1:0"
         << false;
     QTest::newRow("device still online keeps its tasks")
-        << "add C1;single C1" << "device 7 1 1|device 7 0 1" << "" << "C1:1" << true;
+        << "add C1;single C1" << "device 6 1 1|device 6 0 1" << "" << "C1:1" << true;
 }
 
 void DownloadQueueTest::transitions()
