@@ -39,29 +39,9 @@ using namespace downloadtest;
 namespace {
 
 using downloadqueuetest::kBase;
+using downloadqueuetest::sendNotice;
 using downloadqueuetest::taskOf;
 
-// A download notice as the facade converts it: the channel 0-based, the span in the record.
-void sendNotice(int type, const TaskDownInfo &task, int state, int percent = 0,
-                const QString &path = QString())
-{
-    auto *notice = new DEVICENOTICE;
-    notice->type = type;
-    notice->deviceId = QString::number(task.devId);
-    notice->channel = task.chanId - 1;
-    notice->state = state;
-    notice->value2 = percent;
-    notice->text = path;
-    char *record = new char[616]();
-    const int64_t start = task.startTime.toSecsSinceEpoch();
-    const int64_t stop = task.stopTime.toSecsSinceEpoch();
-    std::memcpy(record + 16, &start, sizeof start);
-    std::memcpy(record + 24, &stop, sizeof stop);
-    notice->attachOwnedData(record, 1);
-    notice->AddRef();
-    emit CCommon::instance()->signalDeviceNotice(notice);
-    notice->Release();
-}
 
 QString folder()
 {
@@ -169,7 +149,7 @@ int TestDownloadQueueView::storedDownloads(DownloadDBInfo *first)
 QString TestDownloadQueueView::rowCaption(int row) const
 {
     auto *label = qobject_cast<QLabel *>(m_dialog->runningView()->table()->cellWidget(row, 1));
-    return label ? label->text() : QString();
+    return label ? label->text().remove(QChar(0x200B)) : QString();
 }
 
 void TestDownloadQueueView::newTaskIsLoggedOnce()

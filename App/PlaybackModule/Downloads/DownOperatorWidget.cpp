@@ -13,7 +13,8 @@ DownOperatorWidget::DownOperatorWidget(const TaskDownInfo &task, QWidget *parent
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(5);
     m_stack = new QStackedWidget(this);
-    m_stack->setFixedSize(18, 16);
+    // As big as the other buttons' pictures, so start and pause are drawn whole.
+    m_stack->setFixedSize(22, 22);
     m_start = makeButton(QStringLiteral(":/download/start"), tr("Start"));
     m_pause = makeButton(QStringLiteral(":/download/pause"), tr("Pause"));
     m_cancel = makeButton(QStringLiteral(":/download/delete"), tr("Cancel"));

@@ -34,6 +34,8 @@ constexpr int kStartAllPauseMs = 5;
 constexpr int kCancelPauseMs = 20;
 constexpr int kAfterPauseMs = 30;
 
+const QChar kBreakHere(0x200B); // zero-width space
+
 const QString kButtonStyle = QStringLiteral(
     "QPushButton{ width:74px;height:26px;background:#ffffff;border:1px solid #c8c9cd;"
     "border-radius:3px; }QPushButton::hover{ color:#ff0000; }");
@@ -245,7 +247,12 @@ void DownloadDetailWidget::insertTaskRow(int row, const TaskDownInfo &task)
     QLabel *flag = centredLabel(m_table);
     flag->setPixmap(QPixmap(QStringLiteral(":/download/videoflag")));
     QLabel *name = centredLabel(m_table);
-    name->setText(DownloadTaskQueue::taskName(task));
+    // The name is longer than its column: it may break before the stop time.
+    const QString caption = DownloadTaskQueue::taskName(task);
+    const int cut = caption.lastIndexOf(QLatin1Char('_')) + 1;
+    name->setText(caption.left(cut) + kBreakHere + caption.mid(cut));
+    name->setWordWrap(true);
+    name->setToolTip(caption);
     auto *bar = new MyProgressBar(m_table);
     auto *tools = new DownOperatorWidget(task, m_table);
     m_table->setCellWidget(row, 0, flag);
