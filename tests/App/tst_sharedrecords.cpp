@@ -46,9 +46,9 @@ private slots:
     void defaults()
     {
         const TaskDownInfo task;
-        QVERIFY(task.firstTime.isValid());
-        QCOMPARE(task.secondTime, task.firstTime);
-        QVERIFY(task.thirdTime.isNull());
+        QVERIFY(task.startTime.isValid());
+        QCOMPARE(task.stopTime, task.startTime);
+        QVERIFY(task.lastReport.isNull());
         QCOMPARE(MapDBInfo().parentMap, -1);
         const PLAYDATA play;
         QCOMPARE(play.hwnd + play.channel + play.deviceId + play.groupId, 0);

@@ -250,15 +250,16 @@ void PlaybackPanelTest::downOpensAndHidesTheManager()
 
 void PlaybackPanelTest::newTasksAreKeptAsCopies()
 {
-    TaskDownInfo task; // value1 is the task number
-    task.value1 = 1;
+    TaskDownInfo task;
+    task.taskId = 1;
     m_panel->newDownloadTask(task);
-    task.value1 = 2;
+    task.taskId = 2;
+    task.stopTime = task.stopTime.addSecs(60); // another span: the same span is one task
     m_panel->newDownloadTask(task);
     const QList<TaskDownInfo> kept = m_panel->downloadManager()->tasks();
     QCOMPARE(kept.size(), 2);
-    QCOMPARE(kept.at(0).value1, 1);
-    QCOMPARE(kept.at(1).value1, 2);
+    QCOMPARE(kept.at(0).taskId, 1);
+    QCOMPARE(kept.at(1).taskId, 2);
 }
 
 void PlaybackPanelTest::folding_data()

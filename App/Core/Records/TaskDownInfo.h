@@ -4,22 +4,22 @@
 #include <QMetaType>
 #include <QString>
 
-// One download task. The first two times carry the moment the record was made.
+// One download task. Both times of the span start at the moment the record was made.
 struct TaskDownInfo
 {
-    TaskDownInfo() : firstTime(QDateTime::currentDateTime()), secondTime(firstTime) {}
+    TaskDownInfo() : startTime(QDateTime::currentDateTime()), stopTime(startTime) {}
 
-    int value1 = 0;
-    int value2 = 0;
-    int value3 = 0;
-    int value4 = 0;
-    QString firstText;
-    QDateTime firstTime;
-    QDateTime secondTime;
-    QString secondText;
-    int value5 = 0;
-    int value6 = 0;
-    QDateTime thirdTime;
+    int taskId = 0;
+    int devId = 0;
+    int chanId = 0; // 1-based
+    int streamType = 0;
+    QString fileName;
+    QDateTime startTime;
+    QDateTime stopTime;
+    QString filePath;
+    int pos = 0; // below 1 waiting, 1 started, then the reported percent
+    int percent = 0;
+    QDateTime lastReport; // null until the first progress report
 };
 
 Q_DECLARE_METATYPE(TaskDownInfo)

@@ -1,5 +1,6 @@
 #include "DownloadFinishedWidget.h"
 
+#include "DownloadTableLook.h"
 #include "FinishedOperatorWidget.h"
 
 #include "Players/VideoDisplayWidget.h"
@@ -61,20 +62,7 @@ DownloadFinishedWidget::DownloadFinishedWidget(QWidget *parent) : QWidget(parent
     top->addWidget(m_cleanAll);
 
     m_table = new QTableWidget(0, kColumns, this);
-    m_table->horizontalHeader()->hide();
-    m_table->verticalHeader()->hide();
-    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setShowGrid(false);
-    m_table->setFocusPolicy(Qt::NoFocus);
-    m_table->setAlternatingRowColors(true);
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->horizontalHeader()->setStretchLastSection(true);
+    setUpDownloadTable(m_table, kRowHeight);
     m_table->setStyleSheet(QStringLiteral(
         "QTableWidget{ border:1px solid #dddddd;alternate-background-color:#eeeff1; }"
         "QTableWidget::item:selected{ background:#ecf5fb;color:#ffffff; }"));
