@@ -191,15 +191,16 @@ void AlarmSubscribeTable::modifySlot(int id)
 
 void AlarmSubscribeTable::deleteSlot(int id)
 {
+    // Without a row the node is empty, and unchecking an empty node would clear the whole tree.
+    if (rowOfId(id) < 0)
+        return;
     if ((NMessageBox::showMessage(tr("Delete?"), NMessageBox::Yes | NMessageBox::No)
          & ~NMessageBox::LinkedInfo) != NMessageBox::Yes)
         return;
     const TreeNodeData node = nodeOfRow(id);
     AlarmSubscribeManage::instance()->removeSubscribe(node.nGroupId, node.nDevId, node.nWayNum,
                                                       node.nType);
-    const int row = rowOfId(id);
-    if (row >= 0)
-        removeRow(row);
+    removeRow(rowOfId(id));
     viewport()->update();
     emit signalDeleteChan(node);
 }

@@ -3,12 +3,15 @@
 #include "AlarmSubscribeTable.h"
 
 #include "Widgets/CSearchTree.h"
+#include "Widgets/DeviceTree.h"
 
 #include <QHBoxLayout>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 
 constexpr int kSubscribeTreeMode = 5;
+constexpr int kGroupKind = 0;
 
 } // namespace
 
@@ -35,4 +38,13 @@ AlarmSubscribeUI::AlarmSubscribeUI(QWidget *parent)
 void AlarmSubscribeUI::slotChanUnCheck(TreeNodeData data)
 {
     m_tree->setChannelChecked(data.nDevId, data.nWayNum, data.nType, false);
+    // The tree reports checks only for the operator's clicks: the table is rebuilt from what
+    // stays checked.
+    QList<TreeNodeData> checked;
+    for (QTreeWidgetItemIterator it(m_tree->tree()); *it; ++it) {
+        const TreeNodeData node = DeviceTree::nodeOf(*it);
+        if ((*it)->checkState(0) == Qt::Checked && node.nType != kGroupKind)
+            checked.append(node);
+    }
+    m_table->slotItemChecked(checked);
 }
