@@ -32,6 +32,9 @@ QTableWidgetItem *centred(const QString &text)
 AlarmSubscribeTable::AlarmSubscribeTable(QWidget *parent)
     : QTableWidget(parent)
 {
+    QFont face = font();
+    face.setPixelSize(12);
+    setFont(face);
     setColumnCount(6);
     setHorizontalHeaderLabels({tr("NO."), tr("PGroup"), tr("PDevice"), tr("Channel"),
                                tr("State"), tr("Operation")});
@@ -97,6 +100,7 @@ void AlarmSubscribeTable::slotItemChecked(QList<TreeNodeData> listData)
         setItem(i, ChannelColumn, centred(node.strName));
 
         auto *radios = new RadioGroup;
+        radios->setFont(font());
         radios->setLabels({tr("Subscribe"), tr("Undo")});
         radios->setRowInfo(i, 0);
         const int state = stateOf(node);

@@ -31,12 +31,17 @@ PlanConfigCtrlBar::PlanConfigCtrlBar(QWidget *parent)
     QFont small = font();
     small.setPixelSize(12);
     setFont(small);
+    QFont smaller = small;
+    smaller.setPixelSize(11);
     for (QPushButton *tab : {m_planView, m_planEvent, m_tvwallTask, m_alarmSubscribe}) {
         tab->setFixedSize(100, 35);
+        tab->setFont(small);
         tab->setStyleSheet(m_inactiveStyle);
     }
     for (QPushButton *button : {m_delAll, m_newPlan}) {
         button->setFixedSize(90, 25);
+        // "Delete Selected" fits the 90-pixel button only a pixel smaller.
+        button->setFont(smaller);
         button->setStyleSheet(QLatin1String(kSmallButtonStyle));
         button->hide();
     }

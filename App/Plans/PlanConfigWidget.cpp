@@ -115,6 +115,11 @@ PlanConfigWidget::PlanConfigWidget(QWidget *parent)
             &PlanConfigWidget::onSlotChangedSkin);
 }
 
+PlanEventWidget *PlanConfigWidget::wizard() const
+{
+    return m_wizard.data();
+}
+
 void PlanConfigWidget::floatAsWindow()
 {
     ModulePage::floatAsWindow();

@@ -37,7 +37,7 @@ public:
     PlanViewCardWidget *cardPage() const { return m_cards; }
     PlanViewSetWidget *editor() const { return m_editor; }
     PlanConfigTable *planList() const { return m_planList; }
-    PlanEventWidget *wizard() const { return m_wizard.data(); }
+    PlanEventWidget *wizard() const;
     AlarmSubscribeUI *alarmSubscribePage() const { return m_alarmSub; }
     TvWallTaskPlanWidget *tvwallTaskPage() const { return m_tvwallTask; }
     QStackedWidget *stack() const { return m_stack; }
