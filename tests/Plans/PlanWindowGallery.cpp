@@ -8,6 +8,7 @@
 #include "CCommon.h"
 #include "Managers/AlarmSubscribeManage.h"
 #include "Managers/EventPlanManage.h"
+#include "Managers/TvWallManage.h"
 #include "Widgets/CSearchTree.h"
 #include "Widgets/DeviceTree.h"
 
@@ -25,6 +26,9 @@ void show(const QString &scene)
     CCommon *facade = CCommon::instance();
     facade->SetCurrentUser(QStringLiteral("operator"), QByteArray(), 0xFFFF);
     facade->LoadPlanViews();
+    facade->LoadPlanViewBinds();
+    TvWallManage::instance()->openDatabase();
+    TvWallManage::instance()->reloadCaches();
     AlarmSubscribeManage::instance();
     EventPlanManage::instance();
     auto *window = new PlanConfigWidget;
