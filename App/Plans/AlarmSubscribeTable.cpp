@@ -66,8 +66,10 @@ void AlarmSubscribeTable::resizeEvent(QResizeEvent *event)
 
 int AlarmSubscribeTable::stateOf(const TreeNodeData &node)
 {
-    return AlarmSubscribeManage::instance()->getSubscribeState(node.nGroupId, node.nDevId,
-                                                               node.nWayNum, node.nType);
+    // The tree may report checks while the program shuts down, after the store went.
+    const AlarmSubscribeManage *store = AlarmSubscribeManage::existing();
+    return store ? store->getSubscribeState(node.nGroupId, node.nDevId, node.nWayNum, node.nType)
+                 : -1;
 }
 
 void AlarmSubscribeTable::showState(RadioGroup *group, int state)

@@ -30,6 +30,24 @@ constexpr int kDeviceModified = 402;
 constexpr int kDockedTop = 5;
 constexpr int kFloatingTop = 45;
 
+// The title bar's pictures of the default skin and of the others.
+QString maxPicture(bool defaultSkin)
+{
+    return defaultSkin ? QStringLiteral(":/sysButton/max") : QStringLiteral(":/skin_sysButton/max");
+}
+
+QString restorePicture(bool defaultSkin)
+{
+    return defaultSkin ? QStringLiteral(":/sysButton/restore")
+                       : QStringLiteral(":/skin_sysButton/restore");
+}
+
+QString returnPicture(bool defaultSkin)
+{
+    return defaultSkin ? QStringLiteral(":/sysButton/returntowidget")
+                       : QStringLiteral(":/skin_sysButton/dragreturn");
+}
+
 PushButton *titleButton(QWidget *parent, const QString &picture, const QString &tip)
 {
     auto *button = new PushButton(parent);
@@ -59,8 +77,8 @@ PlanConfigWidget::PlanConfigWidget(QWidget *parent)
     m_title->hide();
     m_close = titleButton(this, QStringLiteral(":/sysButton/close"), tr("Close"));
     // Until the first skin signal the default skin's pictures stand.
-    m_max = titleButton(this, QStringLiteral(":/sysButton/max"), tr("Max"));
-    m_return = titleButton(this, QStringLiteral(":/sysButton/returntowidget"), tr("Return"));
+    m_max = titleButton(this, maxPicture(true), tr("Max"));
+    m_return = titleButton(this, returnPicture(true), tr("Return"));
 
     auto *body = new QWidget(this);
     m_ctrlBar = new PlanConfigCtrlBar(body);
@@ -324,7 +342,7 @@ void PlanConfigWidget::layoutTitleBar()
 void PlanConfigWidget::leaveFullScreen()
 {
     m_fullScreen = false;
-    m_max->setPicName(QStringLiteral(":/sysButton/max"));
+    m_max->setPicName(maxPicture(true));
     m_max->setToolTip(tr("Max"));
 }
 
@@ -334,14 +352,12 @@ void PlanConfigWidget::minAndMaxClicked()
         return;
     const bool defaultSkin = Theme::instance()->isDefaultSkin();
     if (m_fullScreen) {
-        m_max->setPicName(defaultSkin ? QStringLiteral(":/sysButton/max")
-                                      : QStringLiteral(":/skin_sysButton/max"));
+        m_max->setPicName(maxPicture(defaultSkin));
         m_max->setToolTip(tr("Max"));
         showNormal();
         m_fullScreen = false;
     } else {
-        m_max->setPicName(defaultSkin ? QStringLiteral(":/sysButton/restore")
-                                      : QStringLiteral(":/skin_sysButton/restore"));
+        m_max->setPicName(restorePicture(defaultSkin));
         m_max->setToolTip(tr("Restore"));
         showFullScreen();
         m_fullScreen = true;
@@ -363,10 +379,8 @@ void PlanConfigWidget::returnToParentSlot()
 
 void PlanConfigWidget::onSlotChangedSkin(bool isDefault)
 {
-    m_return->setPicName(isDefault ? QStringLiteral(":/sysButton/returntowidget")
-                                   : QStringLiteral(":/skin_sysButton/dragreturn"));
-    m_max->setPicName(isDefault ? QStringLiteral(":/sysButton/max")
-                                : QStringLiteral(":/skin_sysButton/max"));
+    m_return->setPicName(returnPicture(isDefault));
+    m_max->setPicName(maxPicture(isDefault));
     layoutTitleBar();
     update();
 }
