@@ -12,6 +12,8 @@
 // eventplanname (its empty-name message).
 // Over a copy of a demo run folder, devsim running: taskplan, taskcopy and tasksave (the
 // video-wall task page on "Main wall" screen "1", its copy dialog, its message after "save").
+// Over a copy of a demo run folder: window, window-event, window-tvwall, window-subscribe and
+// window-floating (the "Plan Config" window on each tab, and floating).
 #include "Editors/AlarmParameterList.h"
 #include "Editors/AlarmSubscribeSet.h"
 #include "Editors/DisarmSetBar.h"
@@ -40,6 +42,7 @@
 #include <QTimer>
 #include "EventPlanGallery.h"
 #include "TaskPlanGallery.h"
+#include "PlanWindowGallery.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -255,6 +258,11 @@ int main(int argc, char **argv)
         showTaskGrid();
     else if (scene == QLatin1String("windows"))
         showWindowTable();
+    else if (planwindowgallery::isScene(scene)) {
+        if (argc > 2)
+            copyRunFolder(QString::fromLocal8Bit(argv[2]));
+        planwindowgallery::show(scene);
+    }
     else if (taskplangallery::isScene(scene)) {
         if (argc > 2)
             copyRunFolder(QString::fromLocal8Bit(argv[2]));

@@ -146,8 +146,10 @@ TvWallTaskPlanWidget::TvWallTaskPlanWidget(QWidget *parent)
 
 TvWallTaskPlanWidget::~TvWallTaskPlanWidget()
 {
-    // Late replies go to the registry, which frees their blocks.
-    WallRequesters::instance()->release(m_requestValue);
+    // Late replies go to the registry, which frees their blocks. Without the facade (the
+    // program shuts down) no reply comes any more, and asking the registry would make it again.
+    if (CCommon::existing())
+        WallRequesters::instance()->release(m_requestValue);
     delete m_copy;
 }
 
