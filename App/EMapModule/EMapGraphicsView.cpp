@@ -393,6 +393,7 @@ bool EMapGraphicsView::highlightOnScreen(int deviceId, int channel)
         camera->setHighLightFlag(true);
         m_slider->setValue((m_slider->maximum() + m_slider->minimum()) * 2 / 3);
         centerOn(item);
+        updateOverviewRect();
         return true;
     }
     return false;

@@ -61,19 +61,6 @@ QString makePicture(const QString &name, QSize size = QSize(400, 300),
     return path;
 }
 
-int storeMap(const QString &name, int parent, const QString &picture, double x = 0, double y = 0)
-{
-    MapDBInfo record;
-    store::setFieldText(record.name, name);
-    store::setFieldText(record.picture, picture);
-    record.parentMap = parent;
-    record.x = x;
-    record.y = y;
-    if (!SqlEMapDatabase::instance()->addMap(record))
-        return -1;
-    return record.id;
-}
-
 void storeCamera(const QString &name, int device, int channel, int mapId, double x = 100,
                  double y = 100)
 {
