@@ -22,6 +22,7 @@
 #include "NodeKey.h"
 #include "Records/FaceLibraryRef.h"
 #include "Records/PersonDBInfo.h"
+#include "Widgets/KitResources.h"
 
 #include "lumora/Clock.h"
 
@@ -813,6 +814,7 @@ bool seedDemoEvents(int marked, int favourites, int others, const QDateTime &new
 // house", whose own plan holds "cam-gate". The pictures go into the program's picture folder.
 bool seedDemoMap(const DemoSeedOptions &options, QString *error)
 {
+    lumora::initLumoraResources();
     SqlEMapDatabase::setApplicationDirectory(options.programFolder);
     SqlEMapDatabase *store = SqlEMapDatabase::instance();
     const QString folder = SqlEMapDatabase::pictureFolder();
