@@ -111,6 +111,17 @@ void EMapGraphicsScene::removeMapPicture(int mapId)
     repaintAll();
 }
 
+void EMapGraphicsScene::deleteItem(QGraphicsItem *item)
+{
+    if (!item)
+        return;
+    if (item == m_grabbed)
+        m_grabbed = nullptr;
+    removeItem(item);
+    delete item;
+    repaintAll();
+}
+
 void EMapGraphicsScene::highlightChannel(int deviceId, int channel)
 {
     for (QGraphicsItem *item : items()) {

@@ -34,6 +34,8 @@ public:
     // event handler.
     void clearItems(bool deleteOld);
     void removeMapPicture(int mapId);
+    // Takes one item out of the scene and deletes it.
+    void deleteItem(QGraphicsItem *item);
     void highlightChannel(int deviceId, int channel);
     void clearSelectedItems() { clearSelection(); }
 

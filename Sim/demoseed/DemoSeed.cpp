@@ -5,6 +5,7 @@
 #include "CCommon.h"
 #include "ConfigKeys.h"
 #include "Database/PlanViewDatabase.h"
+#include "Database/SqlEMapDatabase.h"
 #include "Database/SqlEventDatabase.h"
 #include "Database/SqlLogDatabase.h"
 #include "Database/StoreCommon.h"
@@ -21,12 +22,14 @@
 #include "NodeKey.h"
 #include "Records/FaceLibraryRef.h"
 #include "Records/PersonDBInfo.h"
+#include "Widgets/KitResources.h"
 
 #include "lumora/Clock.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -807,6 +810,62 @@ bool seedDemoEvents(int marked, int favourites, int others, const QDateTime &new
     return db.commit();
 }
 
+// The e-map "Demo site": the drawn floor plan with "cam-lobby" on it and the hot zone "Gate
+// house", whose own plan holds "cam-gate". The pictures go into the program's picture folder.
+bool seedDemoMap(const DemoSeedOptions &options, QString *error)
+{
+    lumora::initLumoraResources();
+    SqlEMapDatabase::setApplicationDirectory(options.programFolder);
+    SqlEMapDatabase *store = SqlEMapDatabase::instance();
+    const QString folder = SqlEMapDatabase::pictureFolder();
+    QDir().mkpath(folder);
+    const auto placePicture = [&](const char *resource, const QString &file) {
+        const QString path = folder + QLatin1Char('/') + file;
+        return QImage(QLatin1String(resource)).save(path) ? path : QString();
+    };
+    const QString sitePicture = placePicture(":/emap/demo-floorplan", QStringLiteral("demo-site.png"));
+    const QString gatePicture = placePicture(":/emap/demo-gatehouse", QStringLiteral("demo-gate-house.png"));
+    if (sitePicture.isEmpty() || gatePicture.isEmpty()) {
+        *error = QStringLiteral("the demo map pictures cannot be written to %1").arg(folder);
+        return false;
+    }
+    MapDBInfo site;
+    store::setFieldText(site.name, QStringLiteral("Demo site"));
+    store::setFieldText(site.picture, sitePicture);
+    site.parentMap = 0;
+    MapDBInfo gate;
+    store::setFieldText(gate.name, QStringLiteral("Gate house"));
+    store::setFieldText(gate.picture, gatePicture);
+    gate.x = 170;
+    gate.y = 780;
+    if (!store->addMap(site)) {
+        *error = QStringLiteral("the demo map could not be stored");
+        return false;
+    }
+    gate.parentMap = site.id;
+    if (!store->addMap(gate)) {
+        *error = QStringLiteral("the demo map could not be stored");
+        return false;
+    }
+    const struct { const char *device; int mapId; double x, y; } cameras[] = {
+        {"cam-lobby", site.id, 900, 420}, {"cam-gate", gate.id, 620, 330}};
+    for (const auto &camera : cameras) {
+        MapDevDBInfo record;
+        store::setFieldText(record.name, QLatin1String(camera.device));
+        record.deviceId = seededDeviceId(QLatin1String(camera.device));
+        record.channel = 1;
+        record.mapId = camera.mapId;
+        record.x = camera.x;
+        record.y = camera.y;
+        if (record.deviceId == 0 || !store->addMapDevice(record)) {
+            *error = QStringLiteral("the demo map needs the device \"%1\"")
+                         .arg(QLatin1String(camera.device));
+            return false;
+        }
+    }
+    return true;
+}
+
 bool seedDemo(const DemoSeedOptions &options, QString *error)
 {
     for (const char *store : {SqlDeviceDatabase::kFileName, SqlVerifyServDatabase::kFileName,
@@ -823,7 +882,7 @@ bool seedDemo(const DemoSeedOptions &options, QString *error)
         || !seedDemoEventPlans(error) || !seedMotionPlan(error) || !seedSwitchedOffPlan(error)
         || !seedDemoRoles(error) || !seedGateDevice(error) || !seedDemoSubStation(options, error)
         || !seedDemoWalls(error) || !seedDemoTaskPlan(error) || !seedDemoProfiles(error)
-        || !seedDemoVisits(error)
+        || !seedDemoVisits(error) || !seedDemoMap(options, error)
         || !seedDemoEvents(12, 6, 60, lumora::clock().localNow().addSecs(-600), error))
         return false;
 

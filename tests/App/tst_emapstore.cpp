@@ -64,6 +64,7 @@ private slots:
     void camerasByMap_data();
     void camerasByMap();
     void deleteMapRemovesItsPictureOnly();
+    void sharedPictureStaysWhileAMapNamesIt();
     void picturesOutsideTheFolderStay_data();
     void picturesOutsideTheFolderStay();
     void nameOnlyFiltersDeleteNothing();
@@ -324,6 +325,23 @@ void TestEMapStore::deleteMapRemovesItsPictureOnly()
     QVERIFY(m_store->deleteMap(byParent));
     QVERIFY(!QFile::exists(subPicture));
     QCOMPARE(mapNames(all), QStringList{"other"});
+}
+
+void TestEMapStore::sharedPictureStaysWhileAMapNamesIt()
+{
+    const QString shared = folder() + QStringLiteral("/shared.png");
+    writeFile(shared);
+    const int first = addMap(makeMap(QStringLiteral("first"), 0, shared));
+    const int second = addMap(makeMap(QStringLiteral("second"), 0, shared));
+    MapDBInfo filter;
+    filter.id = first;
+    QVERIFY(m_store->deleteMap(filter));
+    QVERIFY(QFile::exists(shared));
+    m_store->removePictureIfUnused(shared);
+    QVERIFY(QFile::exists(shared));
+    filter.id = second;
+    QVERIFY(m_store->deleteMap(filter));
+    QVERIFY(!QFile::exists(shared));
 }
 
 void TestEMapStore::picturesOutsideTheFolderStay_data()

@@ -1,5 +1,7 @@
 // Shows the map scene for a look by eye under Xvfb: a floor plan with the demo's cameras
 // (one turned, one highlighted), a hot zone, the compass, the overview and the rotate dial.
+#include "EMapTestSupport.h"
+
 #include "CCommon.h"
 #include "Compass.h"
 #include "Database/SqlEMapDatabase.h"
@@ -51,19 +53,6 @@ QPixmap floorPlan()
     return plan;
 }
 
-DeviceInfo demoCamera(int id, const QString &name)
-{
-    DeviceInfo d;
-    d.deviceId = id;
-    d.name = name;
-    d.ip = QStringLiteral("127.0.0.1");
-    d.port = 18109 + id;
-    d.myGroup = id;
-    d.manufactory = 3;
-    d.devclass = 1;
-    d.videoInNum = 1;
-    return d;
-}
 
 } // namespace
 

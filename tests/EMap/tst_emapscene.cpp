@@ -2,6 +2,8 @@
 // rotate dial, the two item kinds with their store writes and painting, and parked items.
 #include "KitTest.h"
 
+#include "EMapTestSupport.h"
+
 #include "../App/FakeCoreEngine.h"
 #include "../App/RegistryTestSupport.h"
 
@@ -64,20 +66,6 @@ MapDBInfo storedMap(int id)
         found = rows[0];
     SqlEMapDatabase::freeQueryBuffer(rows, count);
     return found;
-}
-
-// A camera record of a device channel on a map, at (x, y).
-MapDevDBInfo cameraRecord(const QString &name, int device, int channel, int mapId, double x = 0,
-                          double y = 0)
-{
-    MapDevDBInfo record;
-    store::setFieldText(record.name, name);
-    record.deviceId = device;
-    record.channel = channel;
-    record.mapId = mapId;
-    record.x = x;
-    record.y = y;
-    return record;
 }
 
 QList<gxMoveItem *> cameras(QGraphicsScene *scene)

@@ -194,10 +194,21 @@ bool SqlEMapDatabase::deleteMap(const MapDBInfo &filter)
         while (query.next())
             urls.append(query.value(0).toString());
         query.finish();
+        if (!store::deleteRows(m_db, QStringLiteral("table_emap"), conditions, where("deleteMap")))
+            return false;
         for (const QString &url : urls)
-            removePicture(url);
+            removePictureIfUnused(url);
+        return true;
     }
     return store::deleteRows(m_db, QStringLiteral("table_emap"), conditions, where("deleteMap"));
+}
+
+void SqlEMapDatabase::removePictureIfUnused(const QString &url)
+{
+    if (url.isEmpty() || store::hasRow(m_db, QStringLiteral("select * from table_emap where url=?"),
+                             {url}, where("removePictureIfUnused")))
+        return;
+    removePicture(url);
 }
 
 int SqlEMapDatabase::getMaps(const MapDBInfo &filter, MapDBInfo **rows, int *count)

@@ -27,9 +27,12 @@ public:
     bool addMap(MapDBInfo &map);
     // Never moves a map to another parent; the name is not tested.
     bool modifyMap(const MapDBInfo &map);
-    // Removes the pictures of the maps it deletes when they lie in the picture folder; leaves
-    // sub-maps and placed cameras. A filter holding only a name deletes nothing.
+    // Removes the pictures of the maps it deletes when they lie in the picture folder and no
+    // remaining map names them; leaves sub-maps and placed cameras. A filter holding only a
+    // name deletes nothing.
     bool deleteMap(const MapDBInfo &filter);
+    // Removes a picture of the picture folder that no map row names any more.
+    void removePictureIfUnused(const QString &url);
     int getMaps(const MapDBInfo &filter, MapDBInfo **rows, int *count);
     bool isMapExist(const MapDBInfo &map);
 
