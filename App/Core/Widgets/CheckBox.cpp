@@ -42,6 +42,7 @@ void CheckBox::setCheckState(Qt::CheckState state)
 
 void CheckBox::setText(const QString &text)
 {
+    m_index = text.toInt();
     m_box->setText(text);
 }
 
