@@ -5,6 +5,7 @@
 
 #include "Database/SqlDeviceDatabase.h"
 #include "DeviceManage.h"
+#include "Devices/AddDevicePage.h"
 #include "Devices/HasManageDeviceWidget.h"
 #include "Devices/ManageDeviceTable.h"
 #include "Managers/SlaveManage.h"
@@ -378,7 +379,6 @@ void DeviceListTest::planEditorGuard()
     CCommon::instance()->SetPlanEventConfigOpen(planEvent);
     ManageDeviceTable *table = encoders->table();
     QSignalSpy modify(table, &ManageDeviceTable::modify);
-    QSignalSpy dialog(encoders.get(), &HasManageDeviceWidget::deviceDialogRequested);
     answer = NMessageBox::Yes;
     table->selectAllItemSlot(Qt::Checked, 0);
 
@@ -387,7 +387,7 @@ void DeviceListTest::planEditorGuard()
     table->slotBnClickedModify(1);
     QCOMPARE(messages, QStringList({message, message, message}));
     QCOMPARE(modify.count(), 0);
-    QCOMPARE(dialog.count(), 0);
+    QVERIFY(encoders->dialog()->isHidden());
     QCOMPARE(table->rowCount(), 2);
 
     // Configure is not guarded.
@@ -399,10 +399,15 @@ void DeviceListTest::planEditorGuard()
     CCommon::instance()->SetPlanEventConfigOpen(false);
     table->slotBnClickedModify(3);
     QCOMPARE(modify.count(), 1);
-    QCOMPARE(dialog.count(), 1);
-    QCOMPARE(dialog.at(0), QVariantList({2, 3}));
+    QVERIFY(encoders->dialog()->isVisible());
+    QCOMPARE(encoders->dialog()->mode(), 2);
+    QCOMPARE(encoders->dialog()->nameEdit()->text(), QStringLiteral("Gate"));
+    encoders->dialog()->hide();
     encoders->addButton()->click();
-    QCOMPARE(dialog.at(1), QVariantList({1, 0}));
+    QVERIFY(encoders->dialog()->isVisible());
+    QCOMPARE(encoders->dialog()->mode(), 1);
+    QCOMPARE(encoders->dialog()->nameEdit()->text(), QString());
+    encoders->dialog()->hide();
 }
 
 void DeviceListTest::bulkDelete_data()

@@ -1,5 +1,6 @@
 #include "HasManageDeviceWidget.h"
 
+#include "AddDevicePage.h"
 #include "ManageDeviceTable.h"
 
 #include "Widgets/Label.h"
@@ -15,8 +16,13 @@ HasManageDeviceWidget::HasManageDeviceWidget(QWidget *parent)
     : QWidget(parent), m_caption(new Label(tr("Managed Devices"), this)),
       m_deleteButton(new QPushButton(tr("Del Device"), this)),
       m_addButton(new QPushButton(tr("Add Device"), this)), m_searchEdit(new QLineEdit(this)),
-      m_searchButton(new SearchButton(m_searchEdit)), m_table(new ManageDeviceTable(this))
+      m_searchButton(new SearchButton(m_searchEdit)), m_table(new ManageDeviceTable(this)),
+      m_dialog(new AddDevicePage)
 {
+    m_dialog->setObjectName(QStringLiteral("addPage"));
+    m_dialog->setWindowModality(Qt::ApplicationModal);
+    m_dialog->hide();
+
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(12);
     setFont(font);
@@ -51,20 +57,28 @@ HasManageDeviceWidget::HasManageDeviceWidget(QWidget *parent)
             &HasManageDeviceWidget::deleteSelectDeviceSlot);
 }
 
+HasManageDeviceWidget::~HasManageDeviceWidget()
+{
+    delete m_dialog;
+}
+
 void HasManageDeviceWidget::setDeviceClass(int deviceClass)
 {
     m_deviceClass = deviceClass;
+    m_dialog->setDeviceClass(deviceClass);
     m_table->setDeviceClass(deviceClass);
 }
 
 void HasManageDeviceWidget::addDeviceSlot()
 {
-    emit deviceDialogRequested(1, 0);
+    m_dialog->prepare(1, 0);
+    m_dialog->show();
 }
 
 void HasManageDeviceWidget::modifyTableSlot(int deviceId)
 {
-    emit deviceDialogRequested(2, deviceId);
+    m_dialog->prepare(2, deviceId);
+    m_dialog->show();
 }
 
 void HasManageDeviceWidget::nvdCfgTableSlot(int) {}

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class AddDevicePage;
 class Label;
 class ManageDeviceTable;
 class QLineEdit;
@@ -16,6 +17,7 @@ class HasManageDeviceWidget : public QWidget
 
 public:
     explicit HasManageDeviceWidget(QWidget *parent = nullptr);
+    ~HasManageDeviceWidget() override;
 
     void setDeviceClass(int deviceClass);
     int deviceClass() const { return m_deviceClass; }
@@ -25,10 +27,7 @@ public:
     SearchButton *searchButton() const { return m_searchButton; }
     QPushButton *addButton() const { return m_addButton; }
     QPushButton *deleteButton() const { return m_deleteButton; }
-
-signals:
-    // The add (mode 1, id 0) or modify (mode 2, device id) request for the device dialog.
-    void deviceDialogRequested(int mode, int deviceId);
+    AddDevicePage *dialog() const { return m_dialog; }
 
 public slots:
     void addDeviceSlot();
@@ -45,4 +44,5 @@ private:
     QLineEdit *m_searchEdit;
     SearchButton *m_searchButton;
     ManageDeviceTable *m_table;
+    AddDevicePage *m_dialog; // top-level, owned here
 };
