@@ -1,21 +1,16 @@
 // The managed device list, offscreen, over the registry on the fake engine behind the real
 // facade, with every message box recorded.
 
-#include "../App/RegistryTestSupport.h"
+#include "DeviceRegistrationFixture.h"
 
-#include "Database/SqlDeviceDatabase.h"
 #include "DeviceManage.h"
 #include "Devices/AddDevicePage.h"
 #include "Devices/HasManageDeviceWidget.h"
 #include "Devices/ManageDeviceTable.h"
-#include "Managers/SlaveManage.h"
 #include "Managers/VideoWallPages.h"
-#include "MetaTypes.h"
 #include "NodeConfig.h"
 #include "Widgets/CheckBox.h"
-#include "Widgets/KitResources.h"
 #include "Widgets/NHeaderView.h"
-#include "Widgets/NMessageBox.h"
 #include "Widgets/SearchButton.h"
 
 #include <QDialog>
@@ -27,19 +22,6 @@
 #include <memory>
 
 using namespace registrytest;
-
-struct DevManagerTestAccess
-{
-    static void setLogin(int id, int state)
-    {
-        CDevManager *registry = CDevManager::instance();
-        {
-            RecursiveReadWriteLock::Writer lock(registry->deviceLock);
-            registry->m_devices[id].loginState = state;
-        }
-        emit registry->signalDeviceChange(id, 1);
-    }
-};
 
 namespace {
 
@@ -90,43 +72,28 @@ private:
     void fill();
 
     CDevManager *registry = nullptr;
-    QStringList messages;
-    int answer = NMessageBox::Ok;
+    DeviceRegistrationFixture fixture;
+    QStringList &messages = fixture.messages;
+    int &answer = fixture.answer;
     std::unique_ptr<HasManageDeviceWidget> encoders;
     std::unique_ptr<HasManageDeviceWidget> decoders;
 };
 
 void DeviceListTest::initTestCase()
 {
-    registerMetaTypes();
-    lumora::initLumoraResources();
-    installEngine<facadetest::FakeCoreEngine>();
-    CDevManager::setLogoutPauseMs(0);
-    CCommon::instance();
-    NMessageBox::setTestHook([this](const QString &text, int mask, const QString &title, int) {
-        messages << QStringLiteral("%1|%2|%3").arg(text).arg(mask, 0, 16).arg(title);
-        return answer;
-    });
+    fixture.start();
     NodeConfig::setTestControl(true);
 }
 
 void DeviceListTest::cleanupTestCase()
 {
     NodeConfig::setTestControl(false);
-    NMessageBox::setTestHook({});
-    CDevManager::destroyInstance();
-    SlaveManage::destroyInstance();
-    CCommon::destroyInstance();
+    fixture.stop();
 }
 
 void DeviceListTest::init()
 {
-    CDevManager::destroyInstance();
-    SqlDeviceDatabase::release();
-    QFile::remove(QLatin1String(SqlDeviceDatabase::kFileName));
-    registry = CDevManager::instance();
-    messages.clear();
-    answer = NMessageBox::Ok;
+    registry = fixture.freshRegistry();
     fill();
     encoders.reset(new HasManageDeviceWidget);
     encoders->setDeviceClass(1);
