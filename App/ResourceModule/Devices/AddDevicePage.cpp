@@ -53,6 +53,9 @@ bool portInRange(const QString &text)
 
 AddDevicePage::AddDevicePage() : ShadowPop(nullptr)
 {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(12);
+    setFont(font);
     buildForm();
     setTitle(tr("Device Edit"));
     m_busy = new BusyWidget(this);
@@ -185,6 +188,11 @@ void AddDevicePage::buildForm()
 
 void AddDevicePage::placeRow(QGridLayout *grid, int gridRow, int row)
 {
+    if (row == OptionsRow || row == ButtonsRow) {
+        // These rows have no caption and take the caption's room as well.
+        grid->addWidget(m_editors.value(row), gridRow, 0, 1, 3, Qt::AlignRight);
+        return;
+    }
     if (QLabel *label = m_captions.value(row))
         grid->addWidget(label, gridRow, 0);
     grid->addWidget(m_editors.value(row), gridRow, 1, Qt::AlignLeft);
