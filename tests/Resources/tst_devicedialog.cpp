@@ -75,6 +75,7 @@ private slots:
     void saveEndsOnProbeIdAndIgnoresOthers();
     void saveAndContinue();
     void modifyWithoutNewLogin();
+    void modifyOfDeletedDevice();
     void keys();
 
 private:
@@ -575,6 +576,19 @@ void DeviceDialogTest::modifyWithoutNewLogin()
     DeviceInfo stored;
     QVERIFY(registry->getDevice(1, &stored));
     QCOMPARE(stored.name, QStringLiteral("Hall renamed"));
+}
+
+void DeviceDialogTest::modifyOfDeletedDevice()
+{
+    AddDevicePage *p = make(1);
+    p->prepare(2, 4);
+    p->show();
+    registry->deleteDevice(4, false);
+    p->slotSave();
+    QVERIFY(!p->isVisible());
+    QMap<int, DeviceInfo> devices;
+    registry->getDeviceMap(devices);
+    QCOMPARE(devices.keys(), QList<int>({1, 2, 3}));
 }
 
 void DeviceDialogTest::keys()

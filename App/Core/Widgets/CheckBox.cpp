@@ -42,7 +42,6 @@ void CheckBox::setCheckState(Qt::CheckState state)
 
 void CheckBox::setText(const QString &text)
 {
-    m_index = text.toInt();
     m_box->setText(text);
 }
 

@@ -126,9 +126,7 @@ void ManageDeviceTable::insertDeviceRow(int position, const DeviceInfo &device)
     auto *index = centred(QString());
     index->setData(Qt::UserRole, device.deviceId);
     setItem(row, 0, index);
-    auto *box = new CheckBox(QString::number(row + 1), this);
-    setCellWidget(row, 0, box);
-    connect(box, &CheckBox::stateChanged, this, &ManageDeviceTable::selectItemListSlot);
+    placeCheckBox(row, Qt::Unchecked);
 
     setItem(row, 1, centred(device.ip, true));
     setItem(row, 2, centred(device.name, true));
@@ -173,11 +171,21 @@ QPair<int, Qt::CheckState> ManageDeviceTable::removeDeviceRow(int deviceId)
     return {-1, Qt::Unchecked};
 }
 
+void ManageDeviceTable::placeCheckBox(int row, Qt::CheckState state)
+{
+    auto *box = new CheckBox(QString::number(row + 1), this);
+    box->setCheckState(state);
+    setCellWidget(row, 0, box);
+    connect(box, &CheckBox::stateChanged, this, &ManageDeviceTable::selectItemListSlot);
+}
+
 void ManageDeviceTable::renumberRows()
 {
+    // A check box keeps the index it was made with, so a moved row gets a new one.
     for (int row = 0; row < rowCount(); ++row) {
-        if (CheckBox *box = checkBoxAt(row))
-            box->setText(QString::number(row + 1));
+        const CheckBox *box = checkBoxAt(row);
+        if (!box || box->index() != row + 1)
+            placeCheckBox(row, box ? box->checkState() : Qt::Unchecked);
     }
 }
 

@@ -54,6 +54,7 @@ private:
     // The row's former position and check state; position -1 when no row held the id.
     QPair<int, Qt::CheckState> removeDeviceRow(int deviceId);
     void renumberRows();
+    void placeCheckBox(int row, Qt::CheckState state);
     void sortByColumn(int column);
     void applyColumnWidths();
 
