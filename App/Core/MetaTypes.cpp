@@ -2,6 +2,7 @@
 
 #include "Records/CUS_RECT.h"
 #include "Records/EventDBInfo.h"
+#include "Records/LoginVantorDeviceInfo.h"
 #include "Records/MapDBInfo.h"
 #include "Records/MapDevDBInfo.h"
 #include "Records/PLAYDATA.h"
@@ -10,6 +11,7 @@
 #include "Records/TaskDownInfo.h"
 #include "Records/TreeNodeData.h"
 #include "Records/VerifyAlarmInfo.h"
+#include "Records/VerifyServerInfo.h"
 #include "Records/WndSplit.h"
 
 #include "EngineRecords.h"
@@ -55,4 +57,7 @@ void registerMetaTypes()
     qRegisterMetaType<QVariant>("QVariant");
     registerBoth<VerifyAlarmInfo::VerifyPersonInfo>("VerifyAlarmInfo::VerifyPersonInfo",
                                                      "VerifyAlarmInfo::VerifyPersonInfo&");
+    registerBoth<VerifyServerInfo>("VerifyServerInfo", "VerifyServerInfo&");
+    qRegisterMetaType<LoginVantorDeviceInfo>("LoginVantorDeviceInfo");
+    qRegisterMetaType<QList<LoginVantorDeviceInfo>>("QList<LoginVantorDeviceInfo>");
 }

@@ -3,6 +3,7 @@
 #include "Records/VerifyServerChannel.h"
 
 #include <QList>
+#include <QMetaType>
 #include <QString>
 
 // A registered face-verification server. loginHandle and spare are run-time values, never
@@ -20,3 +21,5 @@ struct VerifyServerInfo
     QString mark;
     QList<VerifyServerChannel> channels;
 };
+
+Q_DECLARE_METATYPE(VerifyServerInfo)

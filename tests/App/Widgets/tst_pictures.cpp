@@ -70,6 +70,7 @@ private slots:
     void stateVariantsDifferFromTheirBase();
     void glyphsStandOutFromTheirSurface();
     void contactSheet();
+    void busyLoopPlaysTwelveFrames_data();
     void busyLoopPlaysTwelveFrames();
     void rendererRefusesBadRows_data();
     void rendererRefusesBadRows();
@@ -299,30 +300,44 @@ void PicturesTest::contactSheet()
     qInfo().noquote() << "contact sheet:" << file;
 }
 
+void PicturesTest::busyLoopPlaysTwelveFrames_data()
+{
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<int>("side");
+    QTest::newRow("loop") << QStringLiteral(":/busyWidget/loop") << QStringLiteral("busy-loop.png")
+                          << 100;
+    QTest::newRow("looppic") << QStringLiteral(":/busyWidget/looppic")
+                             << QStringLiteral("busy-looppic.png") << 80;
+}
+
 void PicturesTest::busyLoopPlaysTwelveFrames()
 {
     // The animation the renderer writes as GIF plays through Qt's own reader: twelve frames,
     // each a different lit position, with clear corners round the disc.
-    QMovie movie(QStringLiteral(":/busyWidget/loop"));
+    QFETCH(QString, resource);
+    QFETCH(QString, sheet);
+    QFETCH(int, side);
+    QMovie movie(resource);
     QVERIFY(movie.isValid());
     QCOMPARE(movie.frameCount(), 12);
-    QImage strip(12 * 100, 100, QImage::Format_ARGB32);
+    QImage strip(12 * side, side, QImage::Format_ARGB32);
     strip.fill(QColor(QStringLiteral("#C8CCD0")));
     QPainter painter(&strip);
     QSet<QByteArray> distinct;
     for (int frame = 0; frame < 12; ++frame) {
         QVERIFY(movie.jumpToFrame(frame));
         const QImage image = movie.currentImage().convertToFormat(QImage::Format_ARGB32);
-        QCOMPARE(image.size(), QSize(100, 100));
+        QCOMPARE(image.size(), QSize(side, side));
         QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
-        QVERIFY(qAlpha(image.pixel(50, 50)) > 0);
+        QVERIFY(qAlpha(image.pixel(side / 2, side / 2)) > 0);
         distinct.insert(QByteArray(reinterpret_cast<const char *>(image.constBits()),
                                    int(image.sizeInBytes())));
-        painter.drawImage(frame * 100, 0, image);
+        painter.drawImage(frame * side, 0, image);
     }
     painter.end();
     QCOMPARE(distinct.size(), 12);
-    QVERIFY(strip.save(QDir(kittest::outputDir()).filePath(QStringLiteral("busy-loop.png"))));
+    QVERIFY(strip.save(QDir(kittest::outputDir()).filePath(sheet)));
 }
 
 void PicturesTest::rendererRefusesBadRows_data()
