@@ -92,6 +92,7 @@ NewVerifyServerWidget::NewVerifyServerWidget(QWidget *parent)
     auto *buttonRow = new QHBoxLayout;
     buttonRow->setContentsMargins(0, 0, 20, 0);
     buttonRow->addStretch();
+    buttonRow->setSpacing(10);
     buttonRow->addWidget(m_cancel);
     buttonRow->addWidget(m_save);
 
