@@ -3,17 +3,18 @@
 // the face servers against the demo's simulated face server: "servers" (the list, the demo
 // server online beside one offline), "server-add", "server-login" (a test that waits) and
 // "server-ok". Runs in a scratch folder; not a test.
+#include "../App/RegistryTestSupport.h"
+
 #include "CCommon.h"
 #include "DEVICENOTICE.h"
 #include "Database/SqlVerifyServDatabase.h"
+#include "Devices/AddDevicePage.h"
+#include "Devices/HasManageDeviceWidget.h"
 #include "FaceServerThread.h"
 #include "FaceServers/NewVerifyServerWidget.h"
 #include "FaceServers/VerifyServerManagerWidget.h"
-#include "ICoreEngine.h"
-#include "Managers/FaceCompareDataManager.h"
-#include "Devices/AddDevicePage.h"
-#include "Devices/HasManageDeviceWidget.h"
 #include "Managers/CDevManager.h"
+#include "Managers/FaceCompareDataManager.h"
 #include "MetaTypes.h"
 #include "Widgets/KitResources.h"
 
@@ -84,12 +85,7 @@ int showFaceServers(QApplication &app, const QString &what)
             held.hold = true;
             s.setCannedReply(QStringLiteral("api/v2/user/login"), held);
         });
-    CCommon::EngineFactory engine;
-    engine.init = InitCoreEngine;
-    engine.create = CreateCoreEngine;
-    engine.destroy = DestroyCoreEngine;
-    engine.uninit = UninitCoreEngine;
-    CCommon::setEngineFactory(engine);
+    registrytest::installRealEngine();
     CCommon *facade = CCommon::instance();
     facade->StartNoticeTimer();
     VerifyServerInfo demo;
