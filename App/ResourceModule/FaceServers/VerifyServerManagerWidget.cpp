@@ -125,6 +125,8 @@ void VerifyServerManagerWidget::refreshServerTable()
         addServerRow(servers[i]);
     }
     SqlVerifyServDatabase::freeVerifyServers(servers, count);
+    // New rows start unchecked: a box left checked over them would delete nothing.
+    recomputeHeader();
 }
 
 void VerifyServerManagerWidget::addServerRow(const VerifyServerInfo &server)
