@@ -72,6 +72,12 @@ VerifyPicCompareWidget::VerifyPicCompareWidget(QWidget *parent)
     m_resultList->setSpacing(0);
     m_resultList->setItemDelegate(m_delegate);
     m_resultList->setMouseTracking(true);
+    // Four cards of a quarter width less 4 fit beside a scroll bar of 8 px.
+    m_resultList->setFrameShape(QFrame::NoFrame);
+    m_resultList->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical{width:8px;background:#f2f7fc;margin:0;}"
+        "QScrollBar::handle:vertical{background:#c8d2dc;min-height:20px;}"
+        "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0;}"));
     buildLayout();
 
     connect(m_uploadButton, &QPushButton::clicked, this, &VerifyPicCompareWidget::onSlotUploadFunc);
