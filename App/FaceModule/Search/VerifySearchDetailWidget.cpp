@@ -92,7 +92,8 @@ void VerifySearchDetailWidget::buildLayout()
 
     m_left->setFixedSize(21, 35);
     m_right->setFixedSize(21, 35);
-    m_panel->setFixedSize(490 - 2 * 21 - 30, 220);
+    // The widest panel the 500-pixel window holds beside its arrows and margins.
+    m_panel->setFixedSize(500 - 2 * 5 - 2 * 5 - 10 - 2 * 21, 220);
     m_panel->setStyleSheet(
         QStringLiteral("QLabel#detailPanel{background:#ecf5fb;border:1px solid #dce4eb;}"));
     m_panel->setObjectName(QStringLiteral("detailPanel"));
@@ -100,6 +101,8 @@ void VerifySearchDetailWidget::buildLayout()
     m_libraryPicture->setFixedSize(110, 130);
     m_similarity->setFixedSize(95, 15);
     m_similarity->setAlignment(Qt::AlignCenter);
+    m_nameValue->setWordWrap(true);
+    m_nameValue->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     m_addressValue->setWordWrap(true);
     m_addressValue->setAlignment(Qt::AlignTop | Qt::AlignLeft);
 
@@ -123,6 +126,7 @@ void VerifySearchDetailWidget::buildLayout()
     bandRow->addSpacing(20);
     bandRow->addWidget(m_similarity);
     bandRow->addSpacing(20);
+    bandRow->addStretch();
     auto *left = new QVBoxLayout;
     left->setSpacing(0);
     left->addLayout(pictures);
@@ -131,13 +135,16 @@ void VerifySearchDetailWidget::buildLayout()
 
     auto *nameTag = new QLabel(tr("name:"), m_panel);
     nameTag->setFixedWidth(60);
+    nameTag->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     auto *addressTag = new QLabel(tr("address:"), m_panel);
     addressTag->setFixedWidth(60);
     addressTag->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     auto *nameRow = new QHBoxLayout;
+    nameRow->setSpacing(0);
     nameRow->addWidget(nameTag);
     nameRow->addWidget(m_nameValue, 1);
     auto *addressRow = new QHBoxLayout;
+    addressRow->setSpacing(0);
     addressRow->addWidget(addressTag);
     addressRow->addWidget(m_addressValue, 1);
     auto *right = new QVBoxLayout;
@@ -148,12 +155,14 @@ void VerifySearchDetailWidget::buildLayout()
     right->addStretch();
 
     auto *panelLayout = new QHBoxLayout(m_panel);
-    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->setContentsMargins(0, 0, 4, 0);
+    panelLayout->setSpacing(0);
     panelLayout->addLayout(left);
     panelLayout->addLayout(right, 1);
 
     auto *row = new QHBoxLayout;
     row->setContentsMargins(5, 5, 5, 5);
+    row->setSpacing(0);
     row->addSpacing(10);
     row->addWidget(m_left);
     row->addWidget(m_panel);
