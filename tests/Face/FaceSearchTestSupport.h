@@ -20,6 +20,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QStringList>
 
@@ -31,6 +33,21 @@ namespace searchtest {
 constexpr int kServerPort = 19090;
 constexpr int kServerHandle = 7;
 const char kServerIp[] = "127.0.0.1";
+
+// facesim's demo config on free ports, without its analysis devices and cameras: its
+// libraries, persons, faces and compare log.
+inline QByteArray facesimConfig(const QString &sourceDir)
+{
+    QFile file(sourceDir + QStringLiteral("/Sim/facesim/demo.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QJsonObject config = QJsonDocument::fromJson(file.readAll()).object();
+    config[QStringLiteral("port")] = 0;
+    config[QStringLiteral("control_port")] = 0;
+    config.remove(QStringLiteral("devices"));
+    config.remove(QStringLiteral("cameras"));
+    return QJsonDocument(config).toJson();
+}
 
 // A JPEG of one colour, written where asked; returns its path.
 inline QString writePicture(const QString &path, const QColor &colour, QSize size = {40, 48})

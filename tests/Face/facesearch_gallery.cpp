@@ -4,6 +4,7 @@
 
 #include "DemoTheme.h"
 #include "FaceFileDialogs.h"
+#include "FaceSearchTestSupport.h"
 #include "FacePicture.h"
 #include "FaceSearchWaitDialog.h"
 #include "FaceServerThread.h"
@@ -30,8 +31,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -42,19 +41,6 @@
 #include <cstdio>
 
 namespace {
-
-QByteArray facesimConfig()
-{
-    QFile file(QStringLiteral(LUMORA_SOURCE_DIR "/Sim/facesim/demo.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    QJsonObject config = QJsonDocument::fromJson(file.readAll()).object();
-    config[QStringLiteral("port")] = 0;
-    config[QStringLiteral("control_port")] = 0;
-    config.remove(QStringLiteral("devices"));
-    config.remove(QStringLiteral("cameras"));
-    return QJsonDocument(config).toJson();
-}
 
 QString writeFace(const QString &name, int seed)
 {
@@ -95,7 +81,7 @@ int main(int argc, char **argv)
 
     facesim::FaceServerThread face;
     QString error;
-    if (!face.startWith(facesimConfig(), &error)) {
+    if (!face.startWith(searchtest::facesimConfig(QStringLiteral(LUMORA_SOURCE_DIR)), &error)) {
         std::fprintf(stderr, "facesearch_gallery: %s\n", qPrintable(error));
         return 1;
     }

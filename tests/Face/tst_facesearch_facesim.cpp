@@ -22,8 +22,6 @@
 #include <QDateTimeEdit>
 #include <QDirIterator>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -34,19 +32,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray facesimConfig()
-{
-    QFile file(qEnvironmentVariable("LUMORA_SOURCE_DIR") + QStringLiteral("/Sim/facesim/demo.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    QJsonObject config = QJsonDocument::fromJson(file.readAll()).object();
-    config[QStringLiteral("port")] = 0;
-    config[QStringLiteral("control_port")] = 0;
-    config.remove(QStringLiteral("devices"));
-    config.remove(QStringLiteral("cameras"));
-    return QJsonDocument(config).toJson();
-}
 
 QStringList filesUnder(const QString &folder)
 {
@@ -69,7 +54,8 @@ private slots:
         qputenv("BRQNET_REQUEST_TIMEOUT_MS", "3000");
         facesim::FaceServerThread face;
         QString error;
-        QVERIFY2(face.startWith(facesimConfig(), &error), qPrintable(error));
+        const QString sources = qEnvironmentVariable("LUMORA_SOURCE_DIR");
+        QVERIFY2(face.startWith(searchtest::facesimConfig(sources), &error), qPrintable(error));
         const int logCount =
             face.call([](facesim::FaceServer &s) { return s.store().compareLogs.size(); });
         QVERIFY(logCount > 0);
