@@ -241,6 +241,26 @@ private slots:
         KIT_COMPARE_REGIONS(docked, dockedRegions, 2, QStringLiteral("face-search-docked"));
     }
 
+    void skinPictureWhileFloating()
+    {
+        Theme::instance()->setSkin(QStringLiteral(":/skin/skin_2"));
+        QVERIFY(!Theme::instance()->isDefaultSkin());
+        QCOMPARE(m_search->returnButton()->picName(),
+                 QStringLiteral(":/skin_sysButton/dragreturn"));
+        QCOMPARE(m_search->returnButton()->toolTip(), QStringLiteral("Return"));
+        floatPage(m_page);
+        QApplication::processEvents();
+        const QImage image = kittest::grab(m_page);
+        const QImage skin = Theme::instance()->skinPixmap(false).toImage().scaled(
+            m_page->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // The skin stretched over the whole page shows in the title bar and the margins.
+        for (const QPoint &at : {QPoint(200, 20), QPoint(2, 400), QPoint(500, 697)})
+            QVERIFY2(kittest::near(image.pixel(at), QColor(skin.pixel(at)), 12),
+                     qPrintable(QStringLiteral("%1,%2").arg(at.x()).arg(at.y())));
+        QVERIFY(!kittest::near(image.pixel(200, 20), Theme::instance()->color(), 4));
+        Theme::instance()->setSkin(QString());
+    }
+
 private:
     std::unique_ptr<VerifySystemWidget> m_search;
     ModulePage *m_page = nullptr;
