@@ -326,6 +326,25 @@ private slots:
         QCOMPARE(postedOf(LOT_Alarm_QueryIntelCompare).back().count, (10 << 16) + 1);
     }
 
+    void pagingAnOfflineServer()
+    {
+        m_tab->onSlotSearchHistoryFunc();
+        deliverHistory(23, records(10));
+        m_tab->insertTimer()->tick();
+        const QString ip = QLatin1String(searchtest::kServerIp);
+        FaceCompareDataManager::instance()->logoutServer(ip, searchtest::kServerPort);
+        QTest::mouseClick(m_tab->nextButton(), Qt::LeftButton);
+        QCOMPARE(messageTexts(), QStringList{QStringLiteral("the server is offline!")});
+        QCOMPARE(int(postedOf(LOT_Alarm_QueryIntelCompare).size()), 1);
+        QVERIFY(!m_tab->waitDialog()->isVisible());
+        FaceCompareDataManager::instance()->loginServer(ip, searchtest::kServerPort,
+                                                        QStringLiteral("face-user"),
+                                                        QStringLiteral("face-secret"));
+        registrytest::deliver(searchtest::loginReply(ip, searchtest::kServerPort,
+                                                     searchtest::kServerHandle));
+        QVERIFY(FaceCompareDataManager::instance()->getServerStaus(ip, searchtest::kServerPort));
+    }
+
     void waitTimesOut()
     {
         m_tab->onSlotSearchHistoryFunc();
