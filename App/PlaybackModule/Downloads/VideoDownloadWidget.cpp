@@ -78,6 +78,7 @@ public:
         else if (!run && m_dialog.m_timer->isActive())
             m_dialog.m_timer->stop();
     }
+    void pause(int ms) override { DownloadDetailWidget::pause(ms); }
 
 private:
     VideoDownloadWidget &m_dialog;
