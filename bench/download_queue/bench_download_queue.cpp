@@ -2,7 +2,8 @@
 // the download manager of the playback page, at the facade's 100 ms notice pace. Prints the
 // delay from a download position (512) leaving the engine to the row's bar showing it, the
 // download manager's GUI-thread time per 512 notice and per check tick, and the same delays
-// again while a 36-channel record search runs beside the downloads.
+// again while a 36-channel record search runs beside the downloads, with what the downloads
+// do to that search. bench_download_queue [DOWNLOADS] (10).
 // Goal: under 1 ms of GUI time per 512.
 #include "TimedEngine.h"
 
@@ -30,6 +31,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -56,7 +58,6 @@ struct Run
     std::vector<double> noticeMs;  // GUI time per 512
     std::vector<double> tickMs;    // GUI time per check tick
     int unmatched = 0;             // reports whose leaving the engine was not seen
-    int searchReplies = 0;
 };
 
 double at(std::vector<double> values, double q)
@@ -76,9 +77,8 @@ void print(const char *what, const std::vector<double> &values, const char *unit
 
 void report(const char *name, const Run &run)
 {
-    std::printf("%s: %.2f s until every download ended, %d reports not matched, %d search "
-                "replies among the notices\n",
-                name, run.seconds, run.unmatched, run.searchReplies);
+    std::printf("%s: %.2f s until every download ended, %d reports not matched\n", name,
+                run.seconds, run.unmatched);
     print("engine to bar", run.delayMs, "ms");
     print("GUI time per 512", run.noticeMs, "ms");
     std::printf("  %-26s        99 %% %8.3f ms\n", "", at(run.noticeMs, 0.99));
@@ -116,7 +116,6 @@ Run downloadOnce(VideoDownloadWidget &manager, int64_t first, int taskBase,
             QMetaObject::invokeMethod(&manager, "onSlotNotifyMessage", Qt::DirectConnection,
                                       Q_ARG(void *, p));
             const Clock::time_point after = Clock::now();
-            run.searchReplies += notice->type == LOT_PlayBack_QueryRecord ? 1 : 0;
             if (!progress || !notice->data)
                 return;
             run.noticeMs.push_back(std::chrono::duration<double, std::milli>(after - before)
@@ -213,16 +212,33 @@ int main(int argc, char **argv)
     facade->StartNoticeTimer();
 
     report("downloads alone", downloadOnce(manager, firstRecording, 0));
+
+    // The search beside the second run: its replies, and when its busy indicator went (at
+    // its last reply, or when the page gave up on a search that stalled).
+    QElapsedTimer searchTime;
+    double busyGoneS = -1;
+    int searchReplies = 0;
+    QObject::connect(facade, &CCommon::signalDeviceNotice, &page, [&searchReplies](void *p) {
+        searchReplies += static_cast<DEVICENOTICE *>(p)->type == LOT_PlayBack_QueryRecord;
+    });
+    QTimer busyWatch;
+    QObject::connect(&busyWatch, &QTimer::timeout, &page, [&] {
+        if (busyGoneS < 0 && !page.busyIndicator()->isVisible())
+            busyGoneS = searchTime.nsecsElapsed() / 1e9;
+    });
     report("downloads beside a 36-channel search",
-           downloadOnce(manager, firstRecording + 3600, 100, [&page, panel] {
+           downloadOnce(manager, firstRecording + 3600, 100, [&] {
                for (int way = 1; way <= kChannels; ++way)
                    panel->deviceTree()->setChannelChecked(kDevice, way, 1, true);
+               searchTime.start();
                QMetaObject::invokeMethod(panel, "onClickSearchRecord");
-               std::fprintf(stderr, "busy %d\n", int(page.busyIndicator()->isVisible()));
+               busyWatch.start(20);
            }));
-    QElapsedTimer searchEnd;
-    searchEnd.start();
-    pumpUntil([&page] { return !page.busyIndicator()->isVisible(); }, 60000, false);
-    std::printf("the search ended %.2f s after the downloads\n", searchEnd.nsecsElapsed() / 1e9);
+    pumpUntil([&] { return busyGoneS >= 0; }, 120000, false);
+    const int atBusyGone = searchReplies;
+    pumpUntil([] { return false; }, 10000, false);
+    std::printf("the search beside them: busy indicator gone after %.2f s with %d replies in "
+                "(%d after 10 s more); alone it takes about 7.5 s for 72\n",
+                busyGoneS, atBusyGone, searchReplies);
     return 0;
 }
