@@ -119,6 +119,7 @@ private slots:
     void engineAnswersDriveTheRows();
     void refusedStartShowsTheRowStopped();
     void stopWithoutDownloadIsHarmless();
+    void secondStartOfARunningSpanIsRefused();
     void refusedStoreRowLosesNoTask();
     void textsAreCutOnCharacters_data();
     void textsAreCutOnCharacters();
@@ -561,6 +562,23 @@ void TestDownloadQueueView::stopWithoutDownloadIsHarmless()
     QCOMPARE(m_dialog->tasks().size(), 2);
     QCOMPARE(m_dialog->runningView()->table()->rowCount(), 2);
     QCOMPARE(m_dialog->runningView()->operatorOf(0)->page(), 0);
+}
+
+void TestDownloadQueueView::secondStartOfARunningSpanIsRefused()
+{
+    add(QStringLiteral("A1"));
+    m_dialog->runningView()->operatorOf(0)->startButton()->click();
+    engine()->reportDownload(spanOf(QStringLiteral("A1")), 30);
+    engine()->drainNotices();
+    const int answers = engine()->repliesOf(LOT_PlayBack_StartDownload);
+    m_dialog->requestDownload(m_dialog->tasks().at(0), true);
+    engine()->drainNotices();
+    // The engine refused it (0x81000001); the reporting task and its row go on as they were.
+    QCOMPARE(engine()->repliesOf(LOT_PlayBack_StartDownload), answers + 1);
+    QCOMPARE(engine()->downloadsRunning(), 1);
+    QCOMPARE(m_dialog->tasks().at(0).pos, 30);
+    QCOMPARE(m_dialog->runningView()->operatorOf(0)->page(), 1);
+    QCOMPARE(m_dialog->runningView()->barOf(0)->value(), 30);
 }
 
 void TestDownloadQueueView::refusedStoreRowLosesNoTask()
