@@ -14,6 +14,7 @@
 #include "Database/SqlVisitorDatabase.h"
 #include "Database/StoreCommon.h"
 #include "EngineProto.h"
+#include "GlobalDataCenter.h"
 #include "Managers/AlarmSubscribeManage.h"
 #include "Managers/CDevManager.h"
 #include "Managers/EventPlanManage.h"
@@ -38,6 +39,7 @@
 #include <QSqlQuery>
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -810,6 +812,54 @@ bool seedDemoEvents(int marked, int favourites, int others, const QDateTime &new
     return db.commit();
 }
 
+bool seedDemoDownloads(const QDate &today, QString *error)
+{
+    const int recorder = seededDeviceId(QStringLiteral("nvr-main"));
+    if (recorder == 0) {
+        *error = QStringLiteral("the finished downloads need \"nvr-main\"");
+        return false;
+    }
+    const struct { int channel; int hour; int minutes; int pos; } downloads[] = {
+        {1, 9, 5, 100}, {2, 14, 10, 100}, {3, 20, 8, 40}};
+    QString folder;
+    GlobalDataCenter::instance()->downFilePath(folder);
+    SqlLogDatabase *store = SqlLogDatabase::instance();
+    int stored = 0;
+    for (const auto &seeded : downloads) {
+        const QDateTime start(today.addDays(-1), QTime(seeded.hour, 0));
+        const QDateTime stop = start.addSecs(60 * seeded.minutes);
+        const QString name = QStringLiteral("%1_%2_%3_%4")
+                                 .arg(recorder)
+                                 .arg(seeded.channel - 1)
+                                 .arg(start.toString(QStringLiteral("yyyyMMddhhmmss")),
+                                      stop.toString(QStringLiteral("yyyyMMddhhmmss")));
+        DownloadDBInfo row;
+        store::setFieldText(row.name, name);
+        store::setFieldText(row.time, store::storeTimeText(stop.addSecs(90)));
+        row.start = int(start.toSecsSinceEpoch());
+        row.stop = int(stop.toSecsSinceEpoch());
+        row.pos = seeded.pos;
+        row.devid = recorder;
+        row.chanid = seeded.channel;
+        store::setFieldText(row.path, folder + QLatin1Char('/') + name + QStringLiteral(".dav"));
+        store->addDownload(row);
+        DownloadDBInfo filter;
+        filter.devid = recorder;
+        filter.chanid = seeded.channel;
+        DownloadDBInfo *rows = nullptr;
+        int count = 0;
+        store->getDownloads(filter, &rows, &count);
+        SqlLogDatabase::freeBuffer(rows, count);
+        stored += count > 0 ? 1 : 0;
+    }
+    SqlLogDatabase::release();
+    if (stored != int(std::size(downloads))) {
+        *error = QStringLiteral("the demo downloads could not be stored");
+        return false;
+    }
+    return true;
+}
+
 // The e-map "Demo site": the drawn floor plan with "cam-lobby" on it and the hot zone "Gate
 // house", whose own plan holds "cam-gate". The pictures go into the program's picture folder.
 bool seedDemoMap(const DemoSeedOptions &options, QString *error)
@@ -883,6 +933,7 @@ bool seedDemo(const DemoSeedOptions &options, QString *error)
         || !seedDemoRoles(error) || !seedGateDevice(error) || !seedDemoSubStation(options, error)
         || !seedDemoWalls(error) || !seedDemoTaskPlan(error) || !seedDemoProfiles(error)
         || !seedDemoVisits(error) || !seedDemoMap(options, error)
+        || !seedDemoDownloads(lumora::clock().localNow().date(), error)
         || !seedDemoEvents(12, 6, 60, lumora::clock().localNow().addSecs(-600), error))
         return false;
 
