@@ -21,7 +21,7 @@ class CDataCenter : public CEngineModule
 {
 public:
     // Records one LAN search may return.
-    static constexpr int SearchCapacity = 1024;
+    static constexpr int SearchCapacity = kDeviceSearchCapacity;
 
     explicit CDataCenter(CoreEngine &engine);
     ~CDataCenter() override;
