@@ -4,6 +4,7 @@
 #include "CDevice.h"
 #include "CEngineModule.h"
 #include "CRefList.h"
+#include "EngineRecords.h"
 
 #include <QList>
 
