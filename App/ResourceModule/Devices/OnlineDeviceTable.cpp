@@ -42,8 +42,12 @@ OnlineDeviceTable::OnlineDeviceTable(QWidget *parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setStyleSheet(QStringLiteral("QTableWidget{alternate-background-color:#eeeff1;"
-                                 "selection-background-color:#228833;}"));
+    // Colours by palette: a style sheet on the table would be applied again to every row's
+    // check box.
+    QPalette colours = palette();
+    colours.setColor(QPalette::AlternateBase, QColor(0xee, 0xef, 0xf1));
+    colours.setColor(QPalette::Highlight, QColor(0x22, 0x88, 0x33));
+    setPalette(colours);
     m_busy->hide();
 
     connect(CCommon::instance(), &CCommon::signalDeviceNotice, this,
@@ -127,24 +131,31 @@ void OnlineDeviceTable::slotSearchTimeout()
 void OnlineDeviceTable::refillTable()
 {
     m_searchKind = 0;
+    setUpdatesEnabled(false);
     setRowCount(0);
+    int rows = 0;
     for (auto it = m_results.begin(); it != m_results.end(); ++it) {
-        QList<NetDeviceInfo> &records = it.value();
-        std::sort(records.begin(), records.end(), lessByAddress);
-        for (const NetDeviceInfo &record : qAsConst(records))
-            appendRow(record);
+        std::sort(it.value().begin(), it.value().end(), lessByAddress);
+        rows += it.value().size();
     }
+    // Rows made at once: a table grown row by row relayouts its cell widgets every time.
+    setRowCount(rows);
+    int row = 0;
+    for (auto it = m_results.cbegin(); it != m_results.cend(); ++it) {
+        for (const NetDeviceInfo &record : it.value())
+            fillRow(row++, record);
+    }
+    setUpdatesEnabled(true);
 }
 
-void OnlineDeviceTable::appendRow(const NetDeviceInfo &record)
+void OnlineDeviceTable::fillRow(int row, const NetDeviceInfo &record)
 {
-    const int row = rowCount();
-    insertRow(row);
     auto *index = new QTableWidgetItem;
     index->setData(Qt::UserRole, record.vendorKind);
     index->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setItem(row, IndexColumn, index);
-    auto *box = new CheckBox(QString::number(row), this);
+    // Made on the viewport: moving a styled widget there later would style it again.
+    auto *box = new CheckBox(QString::number(row), viewport());
     setCellWidget(row, IndexColumn, box);
     connect(box, &CheckBox::stateChanged, this, &OnlineDeviceTable::selectItemListSlot);
 

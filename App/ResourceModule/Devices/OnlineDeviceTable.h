@@ -53,7 +53,7 @@ private:
     void startSearch();
     void endSearch();
     void slotSearchTimeout();
-    void appendRow(const NetDeviceInfo &record);
+    void fillRow(int row, const NetDeviceInfo &record);
     void placeBusy();
 
     int m_deviceClass = 0;
