@@ -28,6 +28,12 @@ OnlineDeviceWidget::OnlineDeviceWidget(QWidget *parent)
     background.setColor(QPalette::Window, Qt::white);
     setPalette(background);
 
+    // The buttons' captions fit their 80 pixels.
+    QFont small = font();
+    small.setPixelSize(12);
+    m_addSelected->setFont(small);
+    m_refresh->setFont(small);
+    m_accountLabel->setFont(small);
     m_caption->setFixedSize(120, 22);
     m_user->setFixedSize(80, 22);
     m_password->setFixedSize(80, 22);
