@@ -2,9 +2,10 @@
 // under Xvfb): "encoders", "decoders", "add-encoder", "add-decoder", "modify", "probe",
 // "lan-encoders" and "lan-decoders" (a LAN search of the site DEVSIM_DISCOVERY names),
 // "group-editor" and "group-page". Runs in a scratch folder; not a test.
+#include "../App/RegistryTestSupport.h"
+
 #include "CCommon.h"
 #include "DEVICENOTICE.h"
-#include "ICoreEngine.h"
 #include "Devices/AddDevicePage.h"
 #include "Devices/HasManageDeviceWidget.h"
 #include "Devices/OnlineDeviceWidget.h"
@@ -89,12 +90,7 @@ int main(int argc, char **argv)
     const QString what = argc > 1 ? QString::fromUtf8(argv[1]) : QStringLiteral("encoders");
     // The search alone: the made-up devices' logins would hold the engine up.
     if (what.startsWith(QLatin1String("lan-"))) {
-        CCommon::EngineFactory factory;
-        factory.init = &InitCoreEngine;
-        factory.create = &CreateCoreEngine;
-        factory.destroy = &DestroyCoreEngine;
-        factory.uninit = &UninitCoreEngine;
-        CCommon::setEngineFactory(factory);
+        registrytest::installRealEngine();
         CCommon::instance()->StartNoticeTimer();
         auto *panel = new OnlineDeviceWidget;
         panel->setDeviceClass(what == QLatin1String("lan-decoders") ? 2 : 1);

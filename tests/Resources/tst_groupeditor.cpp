@@ -104,6 +104,7 @@ private slots:
     void okStoresThroughTheRegistry();
     void cancelAndCloseStoreNothing();
     void dragFromItsOwnTree();
+    void dialogFollowsADrag();
 
 private:
     int addGroup(const QString &name, const QList<ChannelInfo> &channels = {});
@@ -408,6 +409,29 @@ void GroupEditorTest::dragFromItsOwnTree()
     drop(m_editor->channelTable(), *carried);
     QCOMPARE(rows(m_editor->channelTable()),
              QStringList{QStringLiteral("Yard/channel2|%1|20021").arg(second->text(0))});
+}
+
+void GroupEditorTest::dialogFollowsADrag()
+{
+    m_editor->move(100, 100);
+    m_editor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_editor.get()));
+    const QPoint start = m_editor->pos();
+    // A free spot beside the OK and Cancel buttons.
+    const QPoint at(30, m_editor->height() - 20);
+    auto send = [this](QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, local, m_editor->mapToGlobal(local),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(m_editor.get(), &event);
+    };
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    send(QEvent::MouseMove, at + QPoint(40, 25), Qt::LeftButton);
+    QCOMPARE(m_editor->pos(), start + QPoint(40, 25));
+    send(QEvent::MouseButtonRelease, at + QPoint(40, 25), Qt::NoButton);
+    // After the release the cursor moves alone.
+    send(QEvent::MouseMove, at + QPoint(90, 90), Qt::NoButton);
+    QCOMPARE(m_editor->pos(), start + QPoint(40, 25));
 }
 
 QTEST_MAIN(GroupEditorTest)

@@ -6,11 +6,11 @@
 #include "Records/GroupInfo.h"
 #include "Widgets/CSearchTree.h"
 #include "Widgets/NMessageBox.h"
+#include "Widgets/WindowDragMover.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -61,6 +61,8 @@ GroupSetWidget::GroupSetWidget(QWidget *parent)
     column->addLayout(middle);
     column->addLayout(buttons);
 
+    // The dialog follows a left-button drag on its free area.
+    new WindowDragMover(this);
     connect(m_ok, &QPushButton::clicked, this, &GroupSetWidget::okSlot);
     connect(m_cancel, &QPushButton::clicked, this, &GroupSetWidget::cancelSlot);
 }
@@ -129,28 +131,4 @@ void GroupSetWidget::cancelSlot()
 {
     hide();
     reset();
-}
-
-void GroupSetWidget::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_dragging = true;
-        m_pressPosition = pos();
-        m_pressCursor = event->globalPos();
-    }
-    ShadowPop::mousePressEvent(event);
-}
-
-void GroupSetWidget::mouseMoveEvent(QMouseEvent *event)
-{
-    if (m_dragging && (event->buttons() & Qt::LeftButton))
-        move(m_pressPosition + event->globalPos() - m_pressCursor);
-    ShadowPop::mouseMoveEvent(event);
-}
-
-void GroupSetWidget::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        m_dragging = false;
-    ShadowPop::mouseReleaseEvent(event);
 }

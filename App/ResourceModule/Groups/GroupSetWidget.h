@@ -33,11 +33,6 @@ public slots:
     void okSlot();
     void cancelSlot();
 
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
 private:
     void reset();
 
@@ -49,8 +44,4 @@ private:
     ChannelTableManageWidget *m_table;
     QPushButton *m_ok;
     QPushButton *m_cancel;
-
-    bool m_dragging = false;
-    QPoint m_pressPosition;
-    QPoint m_pressCursor;
 };
