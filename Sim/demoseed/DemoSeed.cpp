@@ -916,6 +916,43 @@ bool seedDemoMap(const DemoSeedOptions &options, QString *error)
     return true;
 }
 
+// "Entrances": a group of six entries over the three cameras, for the group page.
+static bool seedDemoGroup(QString *error)
+{
+    struct Entry
+    {
+        const char *device;
+        int way;
+        int kind;
+        const char *name;
+    };
+    const Entry entries[] = {{"cam-gate", 1, 1, "Gate video"},  {"cam-gate", 1, 2, "Gate bell"},
+                             {"cam-lobby", 1, 1, "Lobby video"}, {"cam-lobby", 1, 2, "Lobby door"},
+                             {"cam-lobby", 2, 2, "Lobby glass"}, {"cam-yard", 1, 1, "Yard video"}};
+    CDevManager *registry = CDevManager::instance();
+    GroupInfo group;
+    group.groupId = registry->newGroupId();
+    group.name = QStringLiteral("Entrances");
+    for (const Entry &entry : entries) {
+        ChannelInfo channel;
+        channel.myGroup = group.groupId;
+        channel.myDevice = seededDeviceId(QLatin1String(entry.device));
+        channel.waynum = entry.way;
+        channel.style = entry.kind;
+        channel.name = QString::fromUtf8(entry.name);
+        if (channel.myDevice == 0) {
+            *error = QStringLiteral("the demo group needs the device \"%1\"")
+                         .arg(QLatin1String(entry.device));
+            CDevManager::destroyInstance();
+            return false;
+        }
+        group.channels[channel.myDevice].append(channel);
+    }
+    registry->addGroup(group);
+    CDevManager::destroyInstance();
+    return true;
+}
+
 bool seedDemo(const DemoSeedOptions &options, QString *error)
 {
     for (const char *store : {SqlDeviceDatabase::kFileName, SqlVerifyServDatabase::kFileName,
@@ -933,7 +970,7 @@ bool seedDemo(const DemoSeedOptions &options, QString *error)
         || !seedDemoRoles(error) || !seedGateDevice(error) || !seedDemoSubStation(options, error)
         || !seedDemoWalls(error) || !seedDemoTaskPlan(error) || !seedDemoProfiles(error)
         || !seedDemoVisits(error) || !seedDemoMap(options, error)
-        || !seedDemoDownloads(lumora::clock().localNow().date(), error)
+        || !seedDemoDownloads(lumora::clock().localNow().date(), error) || !seedDemoGroup(error)
         || !seedDemoEvents(12, 6, 60, lumora::clock().localNow().addSecs(-600), error))
         return false;
 
