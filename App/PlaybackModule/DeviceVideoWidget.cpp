@@ -5,6 +5,7 @@
 #include "Downloads/VideoDownloadWidget.h"
 #include "RecordSearchCheck.h"
 #include "RecordSearchCond.h"
+#include "SearchPanelParts.h"
 
 #include "CCommon.h"
 #include "MainWindowPointer.h"
@@ -27,40 +28,10 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include <lumora/Clock.h>
-
-namespace {
-
-const char kTimeFormat[] = "yyyy-MM-dd HH:mm:ss";
-
-QDateTime todayAt(const char *time)
-{
-    const QDate today = QDateTime::fromSecsSinceEpoch(lumora::clock().wallSeconds()).date();
-    return QDateTime::fromString(today.toString(QStringLiteral("yyyy-MM-dd"))
-                                     + QLatin1Char(' ') + QLatin1String(time),
-                                 QLatin1String(kTimeFormat));
-}
-
-QDateTimeEdit *timeEdit(QWidget *parent)
-{
-    auto *edit = new QDateTimeEdit(parent);
-    edit->setDisplayFormat(QLatin1String(kTimeFormat));
-    // The picker button beside it does the arrows' work; without them the whole text fits.
-    edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    edit->setStyleSheet(QStringLiteral(
-        "QDateTimeEdit{ border:1px solid #c8c9cd; border-radius:3px; min-height:23px;"
-        "up-arrow:width:7px height:7px;}"));
-    return edit;
-}
-
-PushButton *pictureButton(QWidget *parent, const QString &picture)
-{
-    auto *button = new PushButton(parent);
-    button->setPicName(picture);
-    return button;
-}
-
-} // namespace
+using searchpanel::kTimeFormat;
+using searchpanel::pictureButton;
+using searchpanel::timeEdit;
+using searchpanel::todayAt;
 
 DeviceVideoWidget::DeviceVideoWidget(QWidget *parent) : QWidget(parent)
 {
@@ -115,11 +86,7 @@ DeviceVideoWidget::DeviceVideoWidget(QWidget *parent) : QWidget(parent)
     grid->addWidget(new QLabel(tr("End Time:"), span), 1, 0);
     grid->addWidget(m_stopEdit, 1, 1);
     grid->addWidget(m_stopPicker, 1, 2);
-    m_search = new QPushButton(tr("Search"), span);
-    m_search->setStyleSheet(QStringLiteral(
-        "QPushButton{ min-width:170px; min-height:20px; border: 1px solid gray; "
-        "border-radius:2px; }QPushButton:hover{ border: 1px solid #31b412; }"
-        "QPushButton:pressed{ color:#31b412;border: 1px solid #31b412; }"));
+    m_search = searchpanel::searchButton(tr("Search"), span);
     auto *searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(5, 5, 5, 5);
     searchRow->addWidget(m_search);
@@ -138,25 +105,8 @@ DeviceVideoWidget::DeviceVideoWidget(QWidget *parent) : QWidget(parent)
     m_downButton = pictureButton(actions, QStringLiteral(":/iconButton/cunchu"));
     m_downButton->setText(tr("Down"));
     m_downButton->setTextVisible(true);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_cutButton);
-    buttons->addWidget(m_downButton);
-    buttons->addStretch();
-    auto *actionLayout = new QVBoxLayout(actions);
-    actionLayout->addStretch();
-    actionLayout->addLayout(buttons);
-    actionLayout->addSpacing(20);
-
-    splitter->addWidget(choose);
-    splitter->addWidget(span);
-    splitter->addWidget(actions);
-    for (int i = 0; i < splitter->count(); ++i)
-        splitter->handle(i)->setEnabled(false);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 6);
-    layout->setSpacing(2);
-    layout->addWidget(splitter);
+    searchpanel::layOutButtons(actions, m_cutButton, m_downButton, -1);
+    searchpanel::fixSections(this, splitter, {choose, span, actions})->setSpacing(2);
 
     m_calendar = new HCalendarWidget;
     m_calendar->hide();
