@@ -76,7 +76,8 @@ LocalVideoWidget::LocalVideoWidget(QWidget *parent) : QWidget(parent)
     m_beginPicker = searchpanel::pictureButton(span, QStringLiteral(":/iconButton/rili-icon"));
     m_endPicker = searchpanel::pictureButton(span, QStringLiteral(":/iconButton/rili-icon"));
     auto *grid = new QGridLayout;
-    grid->setSpacing(5);
+    // The full date and time must fit the edits in the 230-pixel tab.
+    grid->setSpacing(3);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(new QLabel(tr("Begin Time:"), span), 0, 0);
     grid->addWidget(m_beginEdit, 0, 1);
@@ -96,7 +97,7 @@ LocalVideoWidget::LocalVideoWidget(QWidget *parent) : QWidget(parent)
     m_search->setCursor(Qt::PointingHandCursor);
     auto *spanLayout = new QVBoxLayout(span);
     spanLayout->setSpacing(10);
-    spanLayout->setContentsMargins(5, 5, 5, 5);
+    spanLayout->setContentsMargins(2, 5, 2, 5);
     spanLayout->addLayout(grid);
     spanLayout->addLayout(kinds);
     spanLayout->addWidget(m_search);
