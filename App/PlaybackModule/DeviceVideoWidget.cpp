@@ -41,34 +41,18 @@ DeviceVideoWidget::DeviceVideoWidget(QWidget *parent) : QWidget(parent)
     splitter->setHandleWidth(0);
 
     // Page 1: what to search.
-    auto *choose = new QWidget(splitter);
-    choose->setFixedHeight(250);
-    choose->setStyleSheet(QStringLiteral("background-color:#f2f6fc"));
-    m_orgTitle = new ContentTitleWidget(choose);
-    m_orgTitle->setTitleText(tr("Org Tree"));
-    m_tree = new DeviceTree(choose);
-    m_tree->setCheckOptions(true, false);
-    m_tree->setTreeMode(3);
-    m_tree->setDragEnabled(true);
-    m_tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_tree->header()->setStretchLastSection(false);
-    m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_viewTitle = new ContentTitleWidget(choose);
-    m_viewTitle->setTitleText(tr("View Tree"));
-    m_viewList = new ViewWidget(choose);
-    m_viewList->setIndentation(5);
-    auto *chooseLayout = new QVBoxLayout(choose);
-    chooseLayout->setSpacing(2);
-    chooseLayout->setContentsMargins(0, 0, 0, 0);
-    m_treeLayout = new QVBoxLayout;
-    m_treeLayout->addWidget(m_tree);
-    m_listLayout = new QVBoxLayout;
-    m_listLayout->addWidget(m_viewList);
-    chooseLayout->addWidget(m_orgTitle);
-    chooseLayout->addLayout(m_treeLayout, 1);
-    chooseLayout->addWidget(m_viewTitle);
-    chooseLayout->addLayout(m_listLayout, 1);
+    m_source = searchpanel::makeSourceSection(
+        splitter, QStringLiteral("background-color:#f2f6fc"), tr("Org Tree"), tr("View Tree"),
+        true);
+    QWidget *choose = m_source.widget;
+    m_source.tree->setCheckOptions(true, false);
+    m_source.tree->setTreeMode(3);
+    m_source.tree->setDragEnabled(true);
+    m_source.tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_source.tree->header()->setStretchLastSection(false);
+    m_source.tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_source.tree->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_source.viewList->setIndentation(5);
 
     // Page 2: the time span.
     auto *span = new QWidget(splitter);
@@ -115,15 +99,15 @@ DeviceVideoWidget::DeviceVideoWidget(QWidget *parent) : QWidget(parent)
     m_startEdit->setDateTime(todayAt("00:00:00"));
     m_stopEdit->setDateTime(todayAt("23:59:59"));
     showSection(true);
-    m_viewTitle->setExpanded(false);
+    m_source.viewTitle->setExpanded(false);
 
-    connect(m_orgTitle, &ContentTitleWidget::ExpandContent, this,
+    connect(m_source.orgTitle, &ContentTitleWidget::ExpandContent, this,
             &DeviceVideoWidget::ExpandOrgTree);
-    connect(m_orgTitle, &ContentTitleWidget::CollapseContent, this,
+    connect(m_source.orgTitle, &ContentTitleWidget::CollapseContent, this,
             &DeviceVideoWidget::CollapseOrgTree);
-    connect(m_viewTitle, &ContentTitleWidget::ExpandContent, this,
+    connect(m_source.viewTitle, &ContentTitleWidget::ExpandContent, this,
             &DeviceVideoWidget::ExpandViewList);
-    connect(m_viewTitle, &ContentTitleWidget::CollapseContent, this,
+    connect(m_source.viewTitle, &ContentTitleWidget::CollapseContent, this,
             &DeviceVideoWidget::CollapseViewList);
     connect(m_startPicker, &PushButton::clicked, this, &DeviceVideoWidget::popCalenderStart);
     connect(m_stopPicker, &PushButton::clicked, this, &DeviceVideoWidget::popCalenderStop);
@@ -132,7 +116,7 @@ DeviceVideoWidget::DeviceVideoWidget(QWidget *parent) : QWidget(parent)
     connect(m_search, &QPushButton::clicked, this, &DeviceVideoWidget::onClickSearchRecord);
     connect(m_cutButton, &PushButton::clicked, this, &DeviceVideoWidget::onClickCutRecord);
     connect(m_downButton, &PushButton::clicked, this, &DeviceVideoWidget::onClickDownRecord);
-    connect(m_viewList, &ViewWidget::currentSelectPlanviewId, this,
+    connect(m_source.viewList, &ViewWidget::currentSelectPlanviewId, this,
             &DeviceVideoWidget::currentSelectPlanviewId);
 }
 
@@ -149,35 +133,32 @@ void DeviceVideoWidget::message(const QString &text)
 
 void DeviceVideoWidget::showSection(bool tree)
 {
-    m_tree->setVisible(tree);
-    m_viewList->setVisible(!tree);
-    m_treeLayout->setContentsMargins(QMargins() + (tree ? 5 : 0));
-    m_listLayout->setContentsMargins(QMargins() + (tree ? 0 : 5));
+    m_source.show(tree);
     m_mode = tree ? 0 : 1;
 }
 
 void DeviceVideoWidget::ExpandOrgTree()
 {
     showSection(true);
-    m_viewTitle->setExpanded(false);
+    m_source.viewTitle->setExpanded(false);
 }
 
 void DeviceVideoWidget::CollapseOrgTree()
 {
     showSection(false);
-    m_viewTitle->setExpanded(true);
+    m_source.viewTitle->setExpanded(true);
 }
 
 void DeviceVideoWidget::ExpandViewList()
 {
     showSection(false);
-    m_orgTitle->setExpanded(false);
+    m_source.orgTitle->setExpanded(false);
 }
 
 void DeviceVideoWidget::CollapseViewList()
 {
     showSection(true);
-    m_orgTitle->setExpanded(true);
+    m_source.orgTitle->setExpanded(true);
 }
 
 void DeviceVideoWidget::popCalenderStart()
@@ -225,7 +206,7 @@ int DeviceVideoWidget::getSearchCondition(QVariant &out)
 {
     QList<ChannelInfo> channels;
     if (m_mode == 0)
-        m_tree->getCheckedChannels(channels, true);
+        m_source.tree->getCheckedChannels(channels, true);
     const QDateTime start = m_startEdit->dateTime();
     const QDateTime stop = m_stopEdit->dateTime();
     const RecordSearchCheck::Result check =
@@ -254,14 +235,14 @@ void DeviceVideoWidget::onClickSearchRecord()
         return;
     }
     const RecordSearchCheck::Result check = RecordSearchCheck::planView(
-        m_viewList->currentItem() != nullptr, m_startEdit->dateTime(), m_stopEdit->dateTime());
+        m_source.viewList->currentItem() != nullptr, m_startEdit->dateTime(), m_stopEdit->dateTime());
     if (!check.passed()) {
         focusInvalid(check.focusStart, check.focusStop);
         message(check.message);
         return;
     }
     QString code;
-    m_viewList->currentPlanViewCode(&code);
+    m_source.viewList->currentPlanViewCode(&code);
     if (!code.isEmpty())
         emit planviewDoubleClicked(code);
 }
@@ -308,12 +289,12 @@ void DeviceVideoWidget::newDownloadTask(TaskDownInfo &task)
 
 void DeviceVideoWidget::resetConditions()
 {
-    m_tree->setChannelChecked(0, 0, 0, false);
-    m_viewList->resetSelection();
+    m_source.tree->setChannelChecked(0, 0, 0, false);
+    m_source.viewList->resetSelection();
     m_startEdit->setDateTime(todayAt("00:00:00"));
     m_stopEdit->setDateTime(todayAt("23:59:59"));
     showSection(true);
-    m_viewTitle->setExpanded(false);
+    m_source.viewTitle->setExpanded(false);
     resetCutButton();
 }
 

@@ -45,28 +45,12 @@ LocalVideoWidget::LocalVideoWidget(QWidget *parent) : QWidget(parent)
     splitter->setHandleWidth(0);
 
     // Section 1: the channel, from the tree (the view list only folds with it).
-    auto *choose = new QWidget(splitter);
-    choose->setFixedHeight(250);
-    choose->setStyleSheet(QStringLiteral("QWidget{ background:#f2f6fc; }"));
-    m_orgTitle = new ContentTitleWidget(choose);
-    m_orgTitle->setTitleText(tr("Org Tree"));
-    m_orgTitle->hide();
-    m_tree = new DeviceTree(choose);
-    m_tree->setTreeMode(kContentMode);
-    m_viewTitle = new ContentTitleWidget(choose);
-    m_viewTitle->setTitleText(tr("View List"));
-    m_viewList = new ViewWidget(choose);
-    auto *chooseLayout = new QVBoxLayout(choose);
-    chooseLayout->setSpacing(2);
-    chooseLayout->setContentsMargins(0, 0, 0, 0);
-    m_treeLayout = new QVBoxLayout;
-    m_treeLayout->addWidget(m_tree);
-    m_listLayout = new QVBoxLayout;
-    m_listLayout->addWidget(m_viewList);
-    chooseLayout->addLayout(m_treeLayout, 1);
-    chooseLayout->addWidget(m_viewTitle);
-    chooseLayout->addLayout(m_listLayout, 1);
-    m_viewTitle->hide();
+    m_source = searchpanel::makeSourceSection(
+        splitter, QStringLiteral("QWidget{ background:#f2f6fc; }"), tr("Org Tree"),
+        tr("View List"), false);
+    QWidget *choose = m_source.widget;
+    m_source.tree->setTreeMode(kContentMode);
+    m_source.viewTitle->hide();
 
     // Section 2: the span and the kind of file.
     auto *span = new QWidget(splitter);
@@ -121,7 +105,7 @@ LocalVideoWidget::LocalVideoWidget(QWidget *parent) : QWidget(parent)
     m_beginEdit->setDateTime(searchpanel::todayAt("00:00:00"));
     m_endEdit->setDateTime(searchpanel::todayAt("23:59:59"));
     showSection(true);
-    m_viewTitle->setExpanded(false);
+    m_source.viewTitle->setExpanded(false);
 
     connect(m_beginPicker, &PushButton::clicked, this, &LocalVideoWidget::onClickSelectDate);
     connect(m_endPicker, &PushButton::clicked, this, &LocalVideoWidget::onClickSelectDate);
@@ -130,13 +114,13 @@ LocalVideoWidget::LocalVideoWidget(QWidget *parent) : QWidget(parent)
     connect(m_search, &QPushButton::clicked, this, &LocalVideoWidget::onClickSearchRecord);
     connect(m_save, &PushButton::clicked, this, &LocalVideoWidget::onClickSaveRecord);
     connect(m_down, &PushButton::clicked, this, &LocalVideoWidget::onClickDownRecord);
-    connect(m_viewList, &ViewWidget::planviewDoubleClicked, this,
+    connect(m_source.viewList, &ViewWidget::planviewDoubleClicked, this,
             &LocalVideoWidget::planviewDoubleClicked);
-    connect(m_viewList, &ViewWidget::currentSelectPlanviewId, this,
+    connect(m_source.viewList, &ViewWidget::currentSelectPlanviewId, this,
             &LocalVideoWidget::currentSelectPlanviewId);
     connect(m_video, &QRadioButton::clicked, this, &LocalVideoWidget::onSlotClickedButton);
     connect(m_picture, &QRadioButton::clicked, this, &LocalVideoWidget::onSlotClickedButton);
-    connect(m_viewTitle, &ContentTitleWidget::CollapseContent, this,
+    connect(m_source.viewTitle, &ContentTitleWidget::CollapseContent, this,
             &LocalVideoWidget::CollapseViewList, Qt::QueuedConnection);
 }
 
@@ -159,7 +143,7 @@ void LocalVideoWidget::setFileKind(int kind)
 
 int LocalVideoWidget::getSearchCondition(QVariant &cond)
 {
-    const TreeNodeData node = m_tree->currentNodeData();
+    const TreeNodeData node = m_source.tree->currentNodeData();
     if (node.nType != kVideoChannelNode) {
         message(tr("Select channel,please!"));
         return -1;
@@ -237,34 +221,31 @@ void LocalVideoWidget::hideCalendar()
 
 void LocalVideoWidget::showSection(bool tree)
 {
-    m_tree->setVisible(tree);
-    m_viewList->setVisible(!tree);
-    m_treeLayout->setContentsMargins(QMargins() + (tree ? 5 : 0));
-    m_listLayout->setContentsMargins(QMargins() + (tree ? 0 : 5));
+    m_source.show(tree);
 }
 
 void LocalVideoWidget::ExpandOrgTree()
 {
     showSection(true);
-    m_viewTitle->setExpanded(false);
+    m_source.viewTitle->setExpanded(false);
 }
 
 void LocalVideoWidget::CollapseOrgTree()
 {
     showSection(false);
-    m_viewTitle->setExpanded(true);
+    m_source.viewTitle->setExpanded(true);
 }
 
 void LocalVideoWidget::ExpandViewList()
 {
     showSection(false);
-    m_orgTitle->setExpanded(false);
+    m_source.orgTitle->setExpanded(false);
 }
 
 void LocalVideoWidget::CollapseViewList()
 {
     showSection(true);
-    m_orgTitle->setExpanded(true);
+    m_source.orgTitle->setExpanded(true);
 }
 
 void LocalVideoWidget::onSlotClickedButton()
@@ -278,8 +259,8 @@ void LocalVideoWidget::onSlotClickedButton()
 
 void LocalVideoWidget::resetConditions()
 {
-    m_tree->setTreeMode(kContentMode);
-    m_viewList->resetSelection();
+    m_source.tree->setTreeMode(kContentMode);
+    m_source.viewList->resetSelection();
     m_beginEdit->setDateTime(searchpanel::todayAt("00:00:00"));
     m_endEdit->setDateTime(searchpanel::todayAt("23:59:59"));
     m_video->setChecked(true);

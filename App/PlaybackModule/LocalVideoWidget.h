@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SearchPanelParts.h"
+
 #include <QModelIndex>
 #include <QVariant>
 #include <QWidget>
@@ -37,12 +39,12 @@ public:
     void hideCalendar();
     void resetConditions();
 
-    DeviceTree *deviceTree() const { return m_tree; }
-    ViewWidget *planViewList() const { return m_viewList; }
-    ContentTitleWidget *orgTitle() const { return m_orgTitle; }
-    ContentTitleWidget *viewTitle() const { return m_viewTitle; }
-    QVBoxLayout *treeLayout() const { return m_treeLayout; }
-    QVBoxLayout *viewListLayout() const { return m_listLayout; }
+    DeviceTree *deviceTree() const { return m_source.tree; }
+    ViewWidget *planViewList() const { return m_source.viewList; }
+    ContentTitleWidget *orgTitle() const { return m_source.orgTitle; }
+    ContentTitleWidget *viewTitle() const { return m_source.viewTitle; }
+    QVBoxLayout *treeLayout() const { return m_source.treeLayout; }
+    QVBoxLayout *viewListLayout() const { return m_source.listLayout; }
     QDateTimeEdit *beginEdit() const { return m_beginEdit; }
     QDateTimeEdit *endEdit() const { return m_endEdit; }
     PushButton *beginPickerButton() const { return m_beginPicker; }
@@ -86,12 +88,7 @@ private:
     void showSection(bool tree);
     static void message(const QString &text);
 
-    ContentTitleWidget *m_orgTitle;
-    ContentTitleWidget *m_viewTitle;
-    DeviceTree *m_tree;
-    ViewWidget *m_viewList;
-    QVBoxLayout *m_treeLayout;
-    QVBoxLayout *m_listLayout;
+    searchpanel::SourceSection m_source;
     HCalendarWidget *m_calendar;
     QDateTimeEdit *m_beginEdit;
     QDateTimeEdit *m_endEdit;

@@ -1,6 +1,10 @@
 #include "SearchPanelParts.h"
 
+#include "ContentTitleWidget.h"
+
+#include "Widgets/DeviceTree.h"
 #include "Widgets/PushButton.h"
+#include "Widgets/ViewWidget.h"
 
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
@@ -49,6 +53,45 @@ QPushButton *searchButton(const QString &text, QWidget *parent)
         "border-radius:2px; }QPushButton:hover{ border: 1px solid #31b412; }"
         "QPushButton:pressed{ color:#31b412;border: 1px solid #31b412; }"));
     return button;
+}
+
+void SourceSection::show(bool showTree) const
+{
+    tree->setVisible(showTree);
+    viewList->setVisible(!showTree);
+    treeLayout->setContentsMargins(QMargins() + (showTree ? 5 : 0));
+    listLayout->setContentsMargins(QMargins() + (showTree ? 0 : 5));
+}
+
+SourceSection makeSourceSection(QSplitter *splitter, const QString &styleSheet,
+                                const QString &orgText, const QString &viewText,
+                                bool orgTitleShown)
+{
+    SourceSection section;
+    section.widget = new QWidget(splitter);
+    section.widget->setFixedHeight(250);
+    section.widget->setStyleSheet(styleSheet);
+    section.orgTitle = new ContentTitleWidget(section.widget);
+    section.orgTitle->setTitleText(orgText);
+    section.tree = new DeviceTree(section.widget);
+    section.viewTitle = new ContentTitleWidget(section.widget);
+    section.viewTitle->setTitleText(viewText);
+    section.viewList = new ViewWidget(section.widget);
+    auto *layout = new QVBoxLayout(section.widget);
+    layout->setSpacing(2);
+    layout->setContentsMargins(0, 0, 0, 0);
+    section.treeLayout = new QVBoxLayout;
+    section.treeLayout->addWidget(section.tree);
+    section.listLayout = new QVBoxLayout;
+    section.listLayout->addWidget(section.viewList);
+    if (orgTitleShown)
+        layout->addWidget(section.orgTitle);
+    else
+        section.orgTitle->hide();
+    layout->addLayout(section.treeLayout, 1);
+    layout->addWidget(section.viewTitle);
+    layout->addLayout(section.listLayout, 1);
+    return section;
 }
 
 void layOutButtons(QWidget *section, PushButton *left, PushButton *right, int spacing)
