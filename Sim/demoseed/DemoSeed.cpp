@@ -34,6 +34,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -953,6 +954,63 @@ static bool seedDemoGroup(QString *error)
     return true;
 }
 
+// Marks on the recorder's first two channels yesterday, the day the playback demo searches.
+bool seedDemoMarks(QString *error)
+{
+    const int recorder = seededDeviceId(QStringLiteral("nvr-main"));
+    if (recorder == 0) {
+        *error = QStringLiteral("the demo marks need the device \"nvr-main\"");
+        return false;
+    }
+    const QDate yesterday = lumora::clock().localNow().date().addDays(-1);
+    const struct { int channel; QTime time; } marks[] = {
+        {1, QTime(9, 30)}, {1, QTime(14, 45)}, {2, QTime(11, 20)}};
+    for (const auto &seeded : marks) {
+        MarkDBInfo mark;
+        mark.devid = recorder;
+        mark.chanid = seeded.channel;
+        store::setFieldText(mark.time, QDateTime(yesterday, seeded.time)
+                                           .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        SqlLogDatabase::instance()->addMark(mark);
+    }
+    return true;
+}
+
+// Two captures of the gate camera in the captures folder, as the engine names them, so that
+// the local search finds pictures before the operator takes any.
+bool seedDemoCaptures(QString *error)
+{
+    const int gate = seededDeviceId(QStringLiteral("cam-gate"));
+    QString folder;
+    GlobalDataCenter::instance()->captureFilePath(folder);
+    if (gate == 0 || !QDir().mkpath(folder)) {
+        *error = QStringLiteral("the demo captures need the device \"cam-gate\" and a folder");
+        return false;
+    }
+    const QDateTime now = lumora::clock().localNow();
+    for (int i = 0; i < 2; ++i) {
+        QImage picture(320, 180, QImage::Format_RGB32);
+        picture.fill(QColor(i == 0 ? 0x35 : 0x24, 0x5f, i == 0 ? 0x8a : 0x4a));
+        QPainter painter(&picture);
+        painter.fillRect(QRect(40, 90, 240, 60), QColor(0xd9, 0xd4, 0xc7));
+        painter.fillRect(QRect(60 + i * 90, 70, 70, 40), QColor(0xc0, 0x39, 0x2b));
+        painter.setPen(Qt::white);
+        painter.drawText(QRect(0, 8, 320, 24), Qt::AlignCenter,
+                         QStringLiteral("cam-gate %1").arg(now.addSecs(i * 60 - 600)
+                                                               .toString(QStringLiteral("hh:mm"))));
+        painter.end();
+        const QString path = QStringLiteral("%1/%2_0_%3.bmp")
+                                 .arg(folder).arg(gate)
+                                 .arg(now.addSecs(i * 60 - 600)
+                                          .toString(QStringLiteral("yyyyMMddhhmmss")));
+        if (!picture.save(path, "BMP")) {
+            *error = QStringLiteral("cannot write %1").arg(path);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool seedDemo(const DemoSeedOptions &options, QString *error)
 {
     for (const char *store : {SqlDeviceDatabase::kFileName, SqlVerifyServDatabase::kFileName,
@@ -971,7 +1029,8 @@ bool seedDemo(const DemoSeedOptions &options, QString *error)
         || !seedDemoWalls(error) || !seedDemoTaskPlan(error) || !seedDemoProfiles(error)
         || !seedDemoVisits(error) || !seedDemoMap(options, error)
         || !seedDemoDownloads(lumora::clock().localNow().date(), error) || !seedDemoGroup(error)
-        || !seedDemoEvents(12, 6, 60, lumora::clock().localNow().addSecs(-600), error))
+        || !seedDemoEvents(12, 6, 60, lumora::clock().localNow().addSecs(-600), error)
+        || !seedDemoMarks(error) || !seedDemoCaptures(error))
         return false;
 
     QSettings config(ConfigKeys::fileName, QSettings::IniFormat);
