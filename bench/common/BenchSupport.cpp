@@ -4,7 +4,6 @@
 #include "nativewindow/VideoSurface.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -50,32 +49,6 @@ double threadCpuSeconds()
     rusage usage = {};
     getrusage(RUSAGE_THREAD, &usage);
     return secondsOf(usage);
-}
-
-std::map<QString, double> cpuSecondsByThread()
-{
-    std::map<QString, double> result;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile schedule(tasks.filePath(task) + QStringLiteral("/schedstat"));
-        if (schedule.open(QIODevice::ReadOnly))
-            result[task] = schedule.readAll().split(' ').value(0).toDouble() / 1e9;
-    }
-    return result;
-}
-
-std::map<QString, double> cpuSecondsByNameSince(const std::map<QString, double> &before)
-{
-    std::map<QString, double> result;
-    for (const auto &thread : cpuSecondsByThread()) {
-        QFile comm(QStringLiteral("/proc/self/task/") + thread.first + QStringLiteral("/comm"));
-        const QString name = comm.open(QIODevice::ReadOnly)
-                                 ? QString::fromLocal8Bit(comm.readAll().trimmed())
-                                 : QString();
-        const auto earlier = before.find(thread.first);
-        result[name] += thread.second - (earlier == before.end() ? 0 : earlier->second);
-    }
-    return result;
 }
 
 long statusKib(const char *field)

@@ -11,7 +11,6 @@
 #include <QTemporaryDir>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -23,12 +22,6 @@ namespace bench {
 
 double processCpuSeconds();
 double threadCpuSeconds();
-// Processor seconds so far of every thread of this process, by thread id, as the scheduler
-// counts them (nanoseconds on a processor), and the same between two readings by the
-// threads' names ("play-port"; unnamed threads go by the program's name). A thread born in
-// between counts whole; one gone in between is not counted.
-std::map<QString, double> cpuSecondsByThread();
-std::map<QString, double> cpuSecondsByNameSince(const std::map<QString, double> &before);
 // A field of /proc/self/status in KiB ("VmRSS:", "VmHWM:").
 long statusKib(const char *field);
 // Runs the event loop for a while without spinning.

@@ -66,10 +66,10 @@ struct Phase
 Phase measure(const std::vector<nativewindow::VideoSurface *> &surfaces, int seconds)
 {
     const std::map<QString, long long> switches = voluntarySwitchesByThread();
-    const std::map<QString, double> threadCpu = bench::cpuSecondsByThread();
+    const std::map<QString, double> threadCpu = cpuSecondsByThread();
     const bench::WindowsRun run = bench::runWindows(surfaces, seconds);
     Phase phase;
-    phase.cpuByName = bench::cpuSecondsByNameSince(threadCpu);
+    phase.cpuByName = cpuSecondsByNameSince(threadCpu);
     for (const auto &thread : voluntarySwitchesByNameSince(switches)) {
         phase.wakeups += double(thread.second) / run.wallSeconds;
         phase.wakeupsByName[thread.first] = std::llround(double(thread.second) / run.wallSeconds);
