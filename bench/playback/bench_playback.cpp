@@ -6,7 +6,7 @@
 // window beside the frames expected, the process's processor time beside bare libavcodec
 // decoding (one thread) of the same clip for as many frames, measured in this run, and the
 // resident memory per playback, and the wake-ups of the process's threads a second, in all and
-// by thread name. Beside the bare decoder alone it also prints 16 bare decoders fed in turn,
+// by thread name, and their processor time by thread name (where the time goes). Beside the bare decoder alone it also prints 16 bare decoders fed in turn,
 // as the 16 streams come in, which shows what sharing the caches costs, and 16 threads each
 // decoding a stream of its own as its units fall due at the phase's rate, which is the
 // decoding the playbacks do without the engine, the player and the windows. The ratios come
