@@ -173,6 +173,22 @@ void CCommon::onLogicMessage(const EngineMessage *message, void *)
             record.count = 0, record.param4 = 0;
     }
     std::lock_guard<std::mutex> lock(rawMessageMutex);
+    // A download reports every percent but only one record leaves the queue a tick: a newer
+    // position of the same download takes the place of one still waiting, so ten downloads
+    // cannot hold the bars and every other reply back by minutes.
+    if (record.id == LOT_PlayBack_DownloadProgress) {
+        for (auto it = rawMessageQueue.rbegin(); it != rawMessageQueue.rend(); ++it) {
+            Korv_Proto_t &queued = (*it)->proto;
+            if (queued.id == LOT_PlayBack_DownloadProgress && queued.value == record.value
+                && queued.count == record.count
+                && queued.param1 == record.param1 && queued.param2 == record.param2
+                && std::strcmp(queued.text1, record.text1) == 0) {
+                delete *it;
+                *it = raw.release();
+                return;
+            }
+        }
+    }
     rawMessageQueue.push_back(raw.release());
 }
 

@@ -781,6 +781,43 @@ private slots:
         QCOMPARE(int(m_seen.size()), 20);
     }
 
+    void downloadPositionsTakeTheWaitingOnesPlace()
+    {
+        // Reports of one download still waiting are replaced by the newest, in the first one's
+        // place; other downloads and other replies keep theirs.
+        CCommon *facade = makeFacade();
+        auto progress = [](const char *device, int channel, int percent, int start) {
+            Korv_Proto_t r = record(LOT_PlayBack_DownloadProgress);
+            std::strcpy(r.text1, device);
+            r.count = channel;
+            r.result = percent;
+            r.param1 = start;
+            r.param2 = start + 600;
+            return r;
+        };
+        currentFake()->deliver(progress("21", 0, 10, 1000));
+        currentFake()->deliver(record(LOT_Real_StartPlay));
+        currentFake()->deliver(progress("21", 0, 20, 1000));
+        currentFake()->deliver(progress("21", 1, 5, 1000));
+        currentFake()->deliver(progress("21", 0, 30, 2000));
+        currentFake()->deliver(progress("22", 0, 7, 1000));
+        currentFake()->deliver(progress("21", 0, 40, 1000));
+        currentFake()->waitIdle();
+        for (int tick = 0; tick < 8; ++tick)
+            facade->onNoticeTimer();
+        const QList<QPair<int, int>> expected = {{LOT_PlayBack_DownloadProgress, 40},
+                                                 {LOT_Real_StartPlay, 0},
+                                                 {LOT_PlayBack_DownloadProgress, 5},
+                                                 {LOT_PlayBack_DownloadProgress, 30},
+                                                 {LOT_PlayBack_DownloadProgress, 7}};
+        QCOMPARE(int(m_seen.size()), expected.size());
+        for (int i = 0; i < expected.size(); ++i) {
+            QCOMPARE(m_seen[size_t(i)].notice->type, expected[i].first);
+            if (expected[i].first == LOT_PlayBack_DownloadProgress)
+                QCOMPARE(m_seen[size_t(i)].notice->value2, expected[i].second);
+        }
+    }
+
     void noticeTimerTicksOnItsOwnThread()
     {
         CCommon *facade = makeFacade();
