@@ -81,12 +81,11 @@ SingleScreen::SingleScreen(QWidget *parent)
     setMouseTracking(true);
     setAcceptDrops(true);
 
-    // Over a native surface only a native window shows.
-    m_captureFlash->setAttribute(Qt::WA_NativeWindow);
+    nativewindow::VideoSurface::floatOverVideo(m_captureFlash);
     const QString flash = QStringLiteral(":/singleScreen/captureflash");
     m_captureFlash->setPixmaps(flash, flash, flash);
     m_captureFlash->hide();
-    m_noticeLabel->setAttribute(Qt::WA_NativeWindow);
+    nativewindow::VideoSurface::floatOverVideo(m_noticeLabel);
     m_noticeLabel->setObjectName(QStringLiteral("noticeLabel"));
     m_noticeLabel->setStyleSheet(QStringLiteral(
         "QLabel#noticeLabel{color:#343434;font-size:18px;background-color:#cccccc;"
