@@ -365,7 +365,7 @@ void RealTimeScreen::placeWindows(const QVector<Placement> &placements,
                && column == cell.x() && rowSpan == cell.height() && columnSpan == cell.width();
     }
     // Every window shown would lay the grid out again at once, and every window hidden and
-    // shown again maps its native windows anew and drops its converted picture: the layout
+    // shown again drops its converted picture (and maps native windows anew): the layout
     // waits until all windows are in place, and windows that stay are left shown.
     m_layout->setEnabled(false);
     for (SingleScreen *window : qAsConst(m_windows)) {

@@ -327,7 +327,7 @@ void SingleScreen::centerVideoSurface()
         if (w > 0 && h > 0)
             size = QSize(w, h);
     }
-    // Each change of a native child's geometry is a round trip to the display server and a
+    // Each change of a native surface's geometry is a round trip to the display server and a
     // configure notice back: size and place go in one change, and none when both hold.
     const QRect placed(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
     if (m_surface->geometry() != placed)
