@@ -101,6 +101,8 @@ SingleScreen::SingleScreen(QWidget *parent)
     m_fluxTimer->setInterval(1000);
     m_flashTimer->setSingleShot(true);
     m_flashTimer->setInterval(300);
+    // Every window's bar ticks all the time; coarse ticks of all windows come together.
+    m_barTimer->setTimerType(Qt::CoarseTimer);
     m_barTimer->start(100);
 
     connect(m_barTimer, &TickTimer::timeout, this, &SingleScreen::sendShowSignalCtrlBarSlot);
