@@ -12,7 +12,7 @@
 
 class QWheelEvent;
 
-// The native surface of one video window. The logic library's player presents frames to its
+// The surface of one video window. The logic library's player presents frames to its
 // handle; the surface paints them, or its picture (background or paused frame) while it has
 // no video, and paints over them what the operator draws: the electronic-zoom selection and
 // the 3D-positioning drag. Mouse drags and wheel steps become the zoom rectangle and the

@@ -112,7 +112,7 @@ RealTimeScreen::RealTimeScreen(QWidget *parent)
     m_fluxLabel->setObjectName(QStringLiteral("m_fluxInfo_label"));
     m_fluxLabel->setFixedSize(185, 20);
     m_fluxLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_fluxLabel->setAttribute(Qt::WA_NativeWindow);
+    nativewindow::VideoSurface::floatOverVideo(m_fluxLabel);
     m_fluxLabel->setStyleSheet(
         QStringLiteral("QLabel#m_fluxInfo_label{border-style:hidden;color:white;}"));
     QFont labelFont(QStringLiteral("Arial"));
@@ -133,7 +133,7 @@ RealTimeScreen::RealTimeScreen(QWidget *parent)
     m_closeButton->setObjectName(QStringLiteral("single_closeBt"));
     for (QPushButton *button : {m_closeButton, m_maxButton}) {
         button->setFixedSize(25, 20);
-        button->setAttribute(Qt::WA_NativeWindow);
+        nativewindow::VideoSurface::floatOverVideo(button);
         button->hide();
     }
     m_closeButton->setToolTip(tr("Close"));
@@ -155,7 +155,7 @@ RealTimeScreen::RealTimeScreen(QWidget *parent)
     connect(m_deferredPushTimer, &TickTimer::timeout, this, &RealTimeScreen::playDeferredPushes);
     createMenus();
     m_volumeSlider->setRange(0, 100);
-    m_volumeSlider->setAttribute(Qt::WA_NativeWindow);
+    nativewindow::VideoSurface::floatOverVideo(m_volumeSlider);
     m_volumeSlider->setMouseTracking(true);
     m_volumeSlider->hide();
 
@@ -200,7 +200,7 @@ void RealTimeScreen::createPtzArrows()
         const QString hover = picture + QStringLiteral("-hover");
         arrow->setPixmaps(picture, hover, hover);
         arrow->setFixedSize(22, entry.slot == &RealTimeScreen::leftdownCtrlSlot ? 23 : 22);
-        arrow->setAttribute(Qt::WA_NativeWindow);
+        nativewindow::VideoSurface::floatOverVideo(arrow);
         arrow->hide();
         connect(arrow, &IrRegularButton::mouseClicked, this, entry.slot);
         m_arrows.append(arrow);
@@ -365,7 +365,7 @@ void RealTimeScreen::placeWindows(const QVector<Placement> &placements,
                && column == cell.x() && rowSpan == cell.height() && columnSpan == cell.width();
     }
     // Every window shown would lay the grid out again at once, and every window hidden and
-    // shown again maps its native windows anew and drops its converted picture: the layout
+    // shown again drops its converted picture (and maps native windows anew): the layout
     // waits until all windows are in place, and windows that stay are left shown.
     m_layout->setEnabled(false);
     for (SingleScreen *window : qAsConst(m_windows)) {

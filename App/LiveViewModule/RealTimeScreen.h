@@ -28,7 +28,7 @@ class DEVICENOTICE;
 
 // The video grid of a live area: up to 64 video windows in a fixed or a custom split, the
 // selection, one window maximised inside the grid, full screen, the window swap by dragging,
-// and the overlays that float above the native windows (native windows themselves). Every
+// and the overlays that float above the video (native windows over native surfaces). Every
 // play path opens and closes a window's video through openLive and closeWindowVideo. GUI
 // thread; it owns its windows, which are created on demand and never deleted before it.
 class RealTimeScreen : public QWidget

@@ -2,6 +2,8 @@
 
 #include "Widgets/TickTimer.h"
 
+#include "nativewindow/VideoSurface.h"
+
 #include <QBitmap>
 #include <QDebug>
 #include <QEvent>
@@ -47,11 +49,11 @@ constexpr int kGuardTicks = 9;
 
 SingleCtrlBar::SingleCtrlBar(QWidget *parent)
     : QWidget(parent)
+    , m_shaped(nativewindow::VideoSurface::nativeWindows())
     , m_guardTimer(new TickTimer(this))
 {
-    // A native child window has no alpha over the video: its shape, cut to the buttons,
-    // is what lets the video show around them.
-    setAttribute(Qt::WA_NativeWindow);
+    nativewindow::VideoSurface::floatOverVideo(this);
+    setAttribute(Qt::WA_TranslucentBackground, !m_shaped);
     m_ptzButton = makeButton(tr("PTZ"));
     m_recordButton = makeButton(tr("Record"));
     m_captureButton = makeButton(tr("Capture"));
@@ -255,9 +257,9 @@ void SingleCtrlBar::leaveEvent(QEvent *event)
 
 void SingleCtrlBar::paintEvent(QPaintEvent *)
 {
-    // Under the buttons' soft edges: the dark of their halo.
+    // A shaped bar shows the dark of the buttons' halo under their soft edges.
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0x30, 0x30, 0x30));
+    painter.fillRect(rect(), m_shaped ? QColor(0x30, 0x30, 0x30) : QColor(Qt::transparent));
 }
 
 void SingleCtrlBar::resizeEvent(QResizeEvent *event)
@@ -276,6 +278,8 @@ bool SingleCtrlBar::event(QEvent *event)
 
 void SingleCtrlBar::updateShape()
 {
+    if (!m_shaped)
+        return;
     if (m_outerLayout)
         m_outerLayout->activate();
     QRegion shape;

@@ -10,9 +10,10 @@ class TickTimer;
 
 // The strip of seven buttons over the bottom edge of the video window under the cursor: PTZ,
 // record, capture, instant replay, rectangle zoom, talk and sound. A click only inverts its
-// flag and emits it with the bound window's index; the grid acts and sets the pictures. It is
-// a native window (only a native window shows over a video surface), shaped to its buttons
-// so the video shows between them. GUI thread; one per grid.
+// flag and emits it with the bound window's index; the grid acts and sets the pictures. Over
+// painted surfaces it is transparent; over native ones it is a native window (only a native
+// window shows over them), shaped to its buttons so the video shows between them. GUI
+// thread; one per grid.
 class SingleCtrlBar : public QWidget
 {
     Q_OBJECT
@@ -75,8 +76,11 @@ private:
     void setPictures(QPushButton *button, const QString &picture, const QString &hover,
                      bool centred = false);
     void setToggle(QPushButton *button, int row, bool on);
-    // The window's shape: the opaque parts of the visible buttons.
+    // The native window's shape: the opaque parts of the visible buttons.
     void updateShape();
+
+    // A native bar over native surfaces: it has no alpha there.
+    const bool m_shaped;
 
     QPushButton *m_ptzButton;
     QPushButton *m_recordButton;

@@ -81,12 +81,11 @@ SingleScreen::SingleScreen(QWidget *parent)
     setMouseTracking(true);
     setAcceptDrops(true);
 
-    // Over a native surface only a native window shows.
-    m_captureFlash->setAttribute(Qt::WA_NativeWindow);
+    nativewindow::VideoSurface::floatOverVideo(m_captureFlash);
     const QString flash = QStringLiteral(":/singleScreen/captureflash");
     m_captureFlash->setPixmaps(flash, flash, flash);
     m_captureFlash->hide();
-    m_noticeLabel->setAttribute(Qt::WA_NativeWindow);
+    nativewindow::VideoSurface::floatOverVideo(m_noticeLabel);
     m_noticeLabel->setObjectName(QStringLiteral("noticeLabel"));
     m_noticeLabel->setStyleSheet(QStringLiteral(
         "QLabel#noticeLabel{color:#343434;font-size:18px;background-color:#cccccc;"
@@ -102,6 +101,8 @@ SingleScreen::SingleScreen(QWidget *parent)
     m_fluxTimer->setInterval(1000);
     m_flashTimer->setSingleShot(true);
     m_flashTimer->setInterval(300);
+    // Every window's bar ticks all the time; coarse ticks of all windows come together.
+    m_barTimer->setTimerType(Qt::CoarseTimer);
     m_barTimer->start(100);
 
     connect(m_barTimer, &TickTimer::timeout, this, &SingleScreen::sendShowSignalCtrlBarSlot);
@@ -328,7 +329,7 @@ void SingleScreen::centerVideoSurface()
         if (w > 0 && h > 0)
             size = QSize(w, h);
     }
-    // Each change of a native child's geometry is a round trip to the display server and a
+    // Each change of a native surface's geometry is a round trip to the display server and a
     // configure notice back: size and place go in one change, and none when both hold.
     const QRect placed(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
     if (m_surface->geometry() != placed)

@@ -1,5 +1,5 @@
 // Split changes of the video grid under a real display: the first change from 1 to 64 windows
-// (64 native windows created and laid out), then relayouts between 64, 16 and 64 windows, with
+// (64 windows created and laid out), then relayouts between 64, 16 and 64 windows, with
 // the median and worst time of a relayout; and the idle processor time of four grids of 64
 // windows whose bars tick, beside the same program with no grid.
 // Usage (under Xvfb): bench_split_change [relayouts] [idle seconds]

@@ -1,7 +1,9 @@
 // Shows the live area for a look by eye (screenshots under Xvfb), over the facade's fake
 // engine: with no argument a live area with moving pictures in two windows; "playback" the
 // same in playback mode with the slider and the split pop-up; "popup" the alarm pop-up with
-// a plan of three linked channels.
+// a plan of three linked channels; "grid64" 64 windows with moving pictures, and with a
+// second argument "resize" or "fullscreen" the area resized or switched to full screen and
+// back every second.
 #include "LiveViewTest.h"
 #include "PopupPlanSupport.h"
 
@@ -35,6 +37,36 @@ void playIn(RealTimeMonitor *area, int index, int channel)
     play.hwnd = window->getVideoHandle();
     area->grid()->openLive(window, play);
     window->setOpenState(2);
+}
+
+int showGrid64(const QByteArray &change)
+{
+    RealTimeMonitor area;
+    area.setMonitorIndex(1);
+    area.move(20, 20);
+    area.resize(1100, 700);
+    area.show();
+    area.resetSplitWnd(64);
+    for (int i = 1; i <= 64; ++i)
+        playIn(&area, i, i);
+    int seed = 0;
+    QTimer frames;
+    QObject::connect(&frames, &QTimer::timeout, [&] {
+        seed += 3;
+        for (int i = 1; i <= 64; ++i)
+            nativewindow::WindowRegistry::present(area.getWndHandle(i),
+                                                  makeFrame(352, 288, seed + 17 * i));
+    });
+    frames.start(40);
+    QTimer changes;
+    QObject::connect(&changes, &QTimer::timeout, [&] {
+        if (change == "resize")
+            area.resize(area.width() == 1100 ? QSize(1500, 950) : QSize(1100, 700));
+        else if (change == "fullscreen")
+            area.ctrlBar()->fullScreenButton()->click();
+    });
+    changes.start(1000);
+    return QApplication::exec();
 }
 
 int showPopup()
@@ -73,6 +105,8 @@ int main(int argc, char **argv)
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     if (mode == "popup")
         return showPopup();
+    if (mode == "grid64")
+        return showGrid64(argc > 2 ? QByteArray(argv[2]) : QByteArray());
     RealTimeMonitor area;
     area.move(20, 20);
     if (mode == "playback") {

@@ -1434,7 +1434,7 @@ void GridOperationsTest::handleChangeMovesTheVideo()
     QVERIFY(tracked(window->getVideoHandle()));
 }
 
-// A start answered after the window's surface got a new native window: the player presents
+// A start answered after the window's native surface got a new window: the player presents
 // to the handle the start named, so a started video is stopped there and asked again under the
 // new handle; a refused one ends as usual.
 void GridOperationsTest::startAnsweredAfterTheHandleChanged_data()
@@ -1456,6 +1456,10 @@ void GridOperationsTest::startAnsweredAfterTheHandleChanged()
     QFETCH(QString, posts);
     QFETCH(int, openState);
     const bool replay = start == QLatin1String("replay");
+    // Only a native surface is given a new handle.
+    nativewindow::VideoSurface::setNativeWindows(true);
+    init();
+    nativewindow::VideoSurface::setNativeWindows(false);
     SingleScreen *window = playIn(2, 3, 1, replay);
     if (replay) {
         hover(2);

@@ -1,7 +1,8 @@
-// The native-handle contract of the video windows: every window's surface holds a handle of
-// its own in the window registry for its whole life, through a page that leaves the main
-// window and comes back and through full screen; a new native window is registered and
-// announced. Built for the offscreen platform and for a real X display.
+// The handle contract of the video windows: every window's surface holds a handle of its own
+// in the window registry for its whole life, through a page that leaves the main window and
+// comes back and through full screen, and the grid holds no native window below its top; a
+// native surface's new native window is registered and announced. Built for the offscreen
+// platform and for a real X display.
 
 #include "LiveViewTest.h"
 
@@ -45,10 +46,13 @@ private slots:
     void cleanupTestCase();
     void everyWindowHoldsItsOwnHandle();
     void handlesSurviveLeavingTheMainWindowAndFullScreen();
+    void aRemadeWindowKeepsItsHandle();
     void aNewNativeWindowIsRegisteredAndAnnounced();
 
 private:
     bool sameHandles(const char *when);
+    // No widget below the main window is a window of the display.
+    bool noNativeChildren(const char *when);
     // A frame presented to each of a few handles is painted by its window.
     bool framesReachTheWindows(int seed);
 
@@ -103,6 +107,17 @@ bool VideoWindowHandlesTest::sameHandles(const char *when)
     return true;
 }
 
+bool VideoWindowHandlesTest::noNativeChildren(const char *when)
+{
+    for (const QWidget *child : m_main->findChildren<QWidget *>()) {
+        if (child->internalWinId()) {
+            qWarning("a %s is a native window %s", child->metaObject()->className(), when);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool VideoWindowHandlesTest::framesReachTheWindows(int seed)
 {
     for (int i : {0, 27, kWindows - 1}) {
@@ -140,6 +155,7 @@ void VideoWindowHandlesTest::everyWindowHoldsItsOwnHandle()
         distinct.insert(handle);
     }
     QCOMPARE(distinct.size(), kWindows);
+    QVERIFY(noNativeChildren("when shown"));
     QVERIFY(framesReachTheWindows(10));
 }
 
@@ -166,6 +182,7 @@ void VideoWindowHandlesTest::handlesSurviveLeavingTheMainWindowAndFullScreen()
     m_page->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
     QVERIFY(sameHandles("back in the main window"));
+    QVERIFY(noNativeChildren("back in the main window"));
     QVERIFY(framesReachTheWindows(100));
 
     m_main->showFullScreen();
@@ -175,10 +192,38 @@ void VideoWindowHandlesTest::handlesSurviveLeavingTheMainWindowAndFullScreen()
     m_main->showNormal();
 }
 
+// A surface made native by someone asking for its window id, and given a new window then:
+// the registry's handle stays, nothing is announced.
+void VideoWindowHandlesTest::aRemadeWindowKeepsItsHandle()
+{
+    SingleScreen *window = m_windows[9];
+    PlayVideoWidget *surface = window->surface();
+    const int handle = surface->handle();
+    QVERIFY(!surface->isNativeWindow());
+    QSignalSpy changed(surface, &nativewindow::VideoSurface::handleChanged);
+    surface->winId();
+    WindowRemaker::remake(surface);
+    surface->show();
+    QCOMPARE(changed.size(), 0);
+    QVERIFY(sameHandles("after a new window"));
+    window->setLivePlaying(true);
+    const int before = surface->paintedFrames();
+    WindowRegistry::present(handle, makeFrame(160, 120, 9));
+    QTRY_VERIFY_WITH_TIMEOUT(surface->paintedFrames() > before, 15000);
+}
+
 void VideoWindowHandlesTest::aNewNativeWindowIsRegisteredAndAnnounced()
 {
-    SingleScreen *window = m_windows[5];
+    nativewindow::VideoSurface::setNativeWindows(true);
+    auto *window = new SingleScreen(m_main.get());
+    nativewindow::VideoSurface::setNativeWindows(false);
+    std::unique_ptr<SingleScreen> owned(window);
+    window->setIndex(kWindows + 1);
+    window->setGeometry(0, 0, 160, 120);
+    window->show();
     PlayVideoWidget *surface = window->surface();
+    QVERIFY(surface->isNativeWindow());
+    QCOMPARE(surface->handle(), int(surface->winId()));
     const int old = surface->handle();
     QSignalSpy changed(surface, &nativewindow::VideoSurface::handleChanged);
     WindowRemaker::remake(surface);

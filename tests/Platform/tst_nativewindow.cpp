@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 using namespace nativewindow;
 
@@ -40,6 +41,9 @@ class TestNativeWindow : public QObject
 
 private slots:
     void surfacePaintsPresentedFrame();
+    void surfaceHandleIsARegistryNumberOrItsWindow_data();
+    void surfaceHandleIsARegistryNumberOrItsWindow();
+    void registryHandlesAreNeverGivenTwice();
     void newestFrameWins();
     void windowGoneWithAPaintWaitingIsLeftOut();
     void unknownHandleIsRefused();
@@ -77,6 +81,64 @@ void TestNativeWindow::surfacePaintsPresentedFrame()
     QCOMPARE(shown.pixel(10, 20), expected.pixel(10, 20));
     QCOMPARE(shown.pixel(50, 20), expected.pixel(50, 20));
     QVERIFY(grey(shown.pixel(50, 20)) - grey(shown.pixel(10, 20)) > 100);
+}
+
+void TestNativeWindow::surfaceHandleIsARegistryNumberOrItsWindow_data()
+{
+    QTest::addColumn<bool>("native");
+    QTest::newRow("registry handle") << false;
+    QTest::newRow("native window") << true;
+}
+
+void TestNativeWindow::surfaceHandleIsARegistryNumberOrItsWindow()
+{
+    QFETCH(bool, native);
+    VideoSurface::setNativeWindows(native);
+    QWidget parent;
+    auto *first = new VideoSurface(&parent);
+    auto *second = new VideoSurface(&parent);
+    VideoSurface::setNativeWindows(false);
+    second->setGeometry(0, 0, 64, 48);
+    parent.resize(64, 48);
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    for (VideoSurface *surface : {first, second}) {
+        QCOMPARE(surface->isNativeWindow(), native);
+        QVERIFY(surface->handle() > 0);
+        QVERIFY(WindowRegistry::hasSink(surface->handle()));
+        if (native)
+            QCOMPARE(surface->handle(), int(surface->winId()));
+        else
+            // Above every id the display gives a window, and no window of the display itself.
+            QVERIFY(surface->handle() > 0x1fffffff && !surface->internalWinId());
+    }
+    QVERIFY(first->handle() != second->handle());
+    const FramePtr frame = makeFrame(64, 48, 40, 220);
+    QVERIFY(WindowRegistry::present(second->handle(), frame));
+    QTRY_VERIFY(second->paintedFrames() >= 1);
+    QCOMPARE(second->grab().toImage().pixel(50, 20), toImage(*frame).pixel(50, 20));
+    QCOMPARE(first->paintedFrames(), 0);
+}
+
+void TestNativeWindow::registryHandlesAreNeverGivenTwice()
+{
+    constexpr int kThreads = 4;
+    constexpr int kEach = 2000;
+    std::vector<std::vector<int>> given(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&given, t] {
+            for (int i = 0; i < kEach; ++i)
+                given[t].push_back(WindowRegistry::newHandle());
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    std::vector<int> all;
+    for (const auto &handles : given)
+        all.insert(all.end(), handles.begin(), handles.end());
+    std::sort(all.begin(), all.end());
+    QVERIFY(std::adjacent_find(all.begin(), all.end()) == all.end());
+    QVERIFY(all.front() > 0x1fffffff);
 }
 
 void TestNativeWindow::newestFrameWins()

@@ -404,7 +404,8 @@ void TestDownloadPlayer::savesCopyNamedByDeviceAndChannel()
     page()->saveDialog()->copyThread()->setPause([](int) {});
     QSignalSpy finished(page()->saveDialog()->copyThread(), &WorkThread::finishedCopy);
     page()->onClickedSaveAs();
-    QVERIFY(finished.wait(10000));
+    // A copy without pauses may be done before the dialog has shown.
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 10000);
     QCOMPARE(asked.size(), 3);
     QCOMPARE(asked.at(0), QStringLiteral("Save video"));
     QVERIFY(asked.at(1).startsWith(QStringLiteral("./")));

@@ -26,6 +26,11 @@ void TickTimer::setSingleShot(bool singleShot)
     m_timer->setSingleShot(singleShot);
 }
 
+void TickTimer::setTimerType(Qt::TimerType type)
+{
+    m_timer->setTimerType(type);
+}
+
 void TickTimer::start()
 {
     m_active = true;

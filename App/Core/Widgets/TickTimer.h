@@ -16,6 +16,9 @@ public:
     void setInterval(int ms);
     int interval() const;
     void setSingleShot(bool singleShot);
+    // Precise unless set: a coarse timer may fire a little early or late, together with
+    // others, so that many of them wake the program once.
+    void setTimerType(Qt::TimerType type);
     bool isActive() const { return m_active; }
 
 public slots:

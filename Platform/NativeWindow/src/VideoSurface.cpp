@@ -118,9 +118,35 @@ private:
     bool m_recheckPending = false;
 };
 
-VideoSurface::VideoSurface(QWidget *parent) : QWidget(parent)
+namespace {
+
+bool &surfacesAreNative()
 {
-    setAttribute(Qt::WA_NativeWindow);
+    static bool native = false;
+    return native;
+}
+
+} // namespace
+
+void VideoSurface::setNativeWindows(bool native)
+{
+    surfacesAreNative() = native;
+}
+
+bool VideoSurface::nativeWindows()
+{
+    return surfacesAreNative();
+}
+
+void VideoSurface::floatOverVideo(QWidget *widget)
+{
+    widget->setAttribute(Qt::WA_NativeWindow, surfacesAreNative());
+}
+
+VideoSurface::VideoSurface(QWidget *parent) : QWidget(parent), m_native(surfacesAreNative())
+{
+    if (m_native)
+        setAttribute(Qt::WA_NativeWindow);
     setAttribute(Qt::WA_OpaquePaintEvent);
     // One queued paint at a time: pictures converted meanwhile replace each other. Queued by
     // the slot's name, so no functor of ours crosses to the GUI thread through Qt's own locks,
@@ -131,7 +157,12 @@ VideoSurface::VideoSurface(QWidget *parent) : QWidget(parent)
     });
     m_sink = std::make_unique<CanvasSink>(m_canvas);
     SurfaceCoverWatch::add(this);
-    registerHandle();
+    if (m_native) {
+        registerHandle();
+    } else {
+        m_handle = WindowRegistry::newHandle();
+        WindowRegistry::registerSink(m_handle, m_sink.get());
+    }
     publishSize();
 }
 
@@ -142,6 +173,7 @@ VideoSurface::~VideoSurface()
     m_canvas->detach();
 }
 
+// A native surface's handle is its window's id, and follows it.
 void VideoSurface::registerHandle()
 {
     const int handle = int(winId());
@@ -187,7 +219,7 @@ bool VideoSurface::event(QEvent *event)
 {
     // A window being destroyed has no id; asking for one would make a new window inside
     // the destruction. The next id comes with the window made after it.
-    if (event->type() == QEvent::WinIdChange && internalWinId())
+    if (m_native && event->type() == QEvent::WinIdChange && internalWinId())
         registerHandle();
     return QWidget::event(event);
 }

@@ -24,6 +24,8 @@ struct Entry
 // threads and the GUI thread never wait for each other; entries change under the unique one.
 struct Registry
 {
+    // X resource ids take 29 bits; the registry's handles start above them.
+    std::atomic<int> nextHandle{0x20000000};
     std::shared_mutex mutex;
     std::atomic<int> overlayCount{0};
     QHash<int, Entry> sinks;
@@ -53,6 +55,11 @@ Entry entryOf(int handle)
 }
 
 } // namespace
+
+int WindowRegistry::newHandle()
+{
+    return ++registry().nextHandle;
+}
 
 void WindowRegistry::registerSink(int handle, FrameSink *sink)
 {

@@ -24,12 +24,14 @@ struct SurfaceCounters
     uint64_t superseded = 0; // frames that a newer one replaced before they were painted
 };
 
-// A native widget that shows the frames presented to its window handle. The newest frame is
+// A widget that shows the frames presented to its window handle. The newest frame is
 // converted to the widget's size in device pixels off the GUI thread; the widget paints the
-// converted picture and the overlays over it. It keeps one handle for its life; if the
-// platform gives it a new id it registers under that and says so. The registry holds a sink
-// of its own, not the widget: a player thread may be presenting while the widget's (and a
-// subclass's) destructor runs, and the widget's vtable changes under it then.
+// converted picture and the overlays over it. Its handle is a number from the registry, or,
+// made while surfaces are native, its native window's id. It keeps one handle for its life;
+// if the platform gives a native surface a new id it registers under that and says so. The
+// registry holds a sink of its own, not the widget: a player thread may be presenting while
+// the widget's (and a subclass's) destructor runs, and the widget's vtable changes under it
+// then.
 class NATIVEWINDOW_EXPORT VideoSurface : public QWidget
 {
     Q_OBJECT
@@ -38,7 +40,18 @@ public:
     explicit VideoSurface(QWidget *parent = nullptr);
     ~VideoSurface() override;
 
+    // Whether surfaces made from now on are native windows named by their ids. They are
+    // not unless set: a surface paints every frame itself, and a native window of its own
+    // makes every relayout a round of calls to the display and keeps widgets over the
+    // video from being transparent. Surfaces made before keep theirs. GUI thread.
+    static void setNativeWindows(bool native);
+    static bool nativeWindows();
+    // Makes a widget that floats over video a native window exactly when surfaces are
+    // native: over a native surface only a native window shows. Before the widget is shown.
+    static void floatOverVideo(QWidget *widget);
+
     int handle() const { return m_handle; }
+    bool isNativeWindow() const { return m_native; }
     // Any thread; returns at once.
     void presentFrame(FramePtr frame);
     // False drops the frame held and shows none presented until true again, so a window
@@ -78,6 +91,7 @@ private:
     void publishSize();
     void setCovered(bool covered);
 
+    const bool m_native;
     int m_handle = 0;
     std::shared_ptr<SurfaceCanvas> m_canvas;
     std::unique_ptr<FrameSink> m_sink;

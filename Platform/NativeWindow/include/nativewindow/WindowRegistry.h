@@ -1,8 +1,8 @@
 #pragma once
 
-// Stands in for the window system: window handles (a native widget's winId as an int) to
-// the surfaces that show them. Players present frames from any thread; the newest frame
-// wins and the surface paints it on the GUI thread.
+// Stands in for the window system: window handles (a native widget's winId as an int, or a
+// number the registry hands out) to the surfaces that show them. Players present frames from
+// any thread; the newest frame wins and the surface paints it on the GUI thread.
 
 #include "nativewindow/NativeWindowExport.h"
 #include "nativewindow/VideoFrame.h"
@@ -28,6 +28,9 @@ using Overlay = std::function<void(QPainter &painter, const QRect &target)>;
 class NATIVEWINDOW_EXPORT WindowRegistry
 {
 public:
+    // A handle for a surface that paints itself and needs no native window: above every
+    // id the display gives a window, never given twice in a process. Any thread.
+    static int newHandle();
     static void registerSink(int handle, FrameSink *sink);
     // Only removes the entry when it is still this sink's.
     static void unregisterSink(int handle, FrameSink *sink);
