@@ -493,11 +493,12 @@ private slots:
         QTest::newRow("closed mid-frame") << int(RtspScript::Session) << QByteArray("H264")
                                           << session + fourth.left(fourth.size() / 2)
                                           << QStringLiteral("ended") << QVector<int>{0, 1, 2};
+        // The fourth unit's last packet comes before the close: it is handed on whole.
         QTest::newRow("truncated RTP")
             << int(RtspScript::Session) << QByteArray("H264")
             << session + QByteArray("$\0\0\5\x80\x60\0\1\0", 9) + QByteArray("$\0\0\0", 4)
                    + rtpOf(4).mid(session.size())
-            << QStringLiteral("ended") << QVector<int>{0, 1, 2};
+            << QStringLiteral("ended") << QVector<int>{0, 1, 2, 3};
         QTest::newRow("truncated NAL unit") << int(RtspScript::Session) << QByteArray("H264")
                                             << key.left(lastFragment) + rtpOf(3).mid(key.size())
                                             << QStringLiteral("ended") << QVector<int>{-1, 1, 2};
