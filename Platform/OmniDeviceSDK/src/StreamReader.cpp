@@ -10,7 +10,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <chrono>
 
 namespace odsdk {
 
@@ -178,7 +177,7 @@ bool StreamReader::session(bool &delivered)
         m_onData(m_handle, OD_DATA_UNIT_END, data, int(length), m_user);
         delivered = true;
     });
-    auto keepAliveDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(keepAliveMs);
+    int64_t keepAliveDue = lumora::clock().monotonicMs() + keepAliveMs;
     RtspConnection::Read read = RtspConnection::Read::Packet;
     while (!m_stop && !pastEnd) {
         int channel = 0;
@@ -190,9 +189,10 @@ bool StreamReader::session(bool &delivered)
         if (channel == rtpChannel)
             units.feed(data, length);
         // The server closes a session that sends no request for its time-out.
-        if (std::chrono::steady_clock::now() >= keepAliveDue) {
+        const int64_t now = lumora::clock().monotonicMs();
+        if (now >= keepAliveDue) {
             connection.post("GET_PARAMETER", base);
-            keepAliveDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(keepAliveMs);
+            keepAliveDue = now + keepAliveMs;
         }
     }
     if (m_stop || pastEnd) {
