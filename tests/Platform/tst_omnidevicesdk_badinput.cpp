@@ -264,6 +264,7 @@ struct RtspScript
     Kind kind = Session;
     QByteArray codec = "H264";
     QByteArray afterPlay;
+    QByteArray beforePlayReply; // RTP some servers start before their reply to PLAY
 };
 
 ScriptedPeer::Script rtspScript(const RtspScript &script)
@@ -302,7 +303,8 @@ ScriptedPeer::Script rtspScript(const RtspScript &script)
                            "interleaved=0-1\r\n\r\n",
                     false};
         if (request.startsWith("PLAY"))
-            return {head + "Session: 4242\r\nRange: npt=0.000-\r\n\r\n" + script.afterPlay,
+            return {script.beforePlayReply + head + "Session: 4242\r\nRange: npt=0.000-\r\n\r\n"
+                        + script.afterPlay,
                     true};
         return {head + "Session: 4242\r\n\r\n", true};
     };
@@ -550,6 +552,33 @@ private slots:
             QVERIFY2(!line.contains(QLatin1String(kPassword)), qPrintable(line));
             QVERIFY2(!line.contains(QLatin1String("admin:")), qPrintable(line));
         }
+        QCOMPARE(OD_SDK_Logout(login), 0);
+    }
+
+    // A server that starts its RTP before the reply to PLAY: the play opens, and what comes
+    // after the reply is delivered.
+    void rtpBeforeThePlayReply()
+    {
+        RtspScript script;
+        script.beforePlayReply = rtpOf(2);
+        script.afterPlay = rtpOf(3);
+        ScriptedPeer rtsp(rtspScript(script));
+        FakeCamera camera(h264Profile("p0"), streamUriReply("rtsp://127.0.0.1:"
+                                                            + QByteArray::number(rtsp.port())
+                                                            + "/live"));
+        LogCapture log;
+        const int login = OD_SDK_Login("127.0.0.1", uint16_t(camera.port()), "admin", kPassword,
+                                       1, nullptr);
+        QVERIFY(login > 0);
+        Deliveries deliveries;
+        const int play = OD_SDK_RealPlay(login, 0, &Deliveries::onData,
+                                         reinterpret_cast<intptr_t>(&deliveries), 0);
+        QVERIFY(play > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("ended")), 5000);
+        QCOMPARE(OD_SDK_StopRealPlay(play), 0);
+        QVERIFY2(!log.contains(QStringLiteral("not opened")),
+                 qPrintable(log.lines().join(QLatin1Char('\n'))));
+        QCOMPARE(int(deliveries.copy().size()), 1 + 3);
         QCOMPARE(OD_SDK_Logout(login), 0);
     }
 };

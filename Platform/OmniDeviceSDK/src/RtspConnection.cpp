@@ -236,6 +236,7 @@ bool RtspConnection::request(const QByteArray &method, const QByteArray &target,
             return false;
         }
         for (;;) {
+            skipPackets();
             const int taken = takeReply(reply);
             if (taken < 0) {
                 error = QStringLiteral("Invalid data found when processing input");
@@ -293,12 +294,23 @@ bool RtspConnection::fill(QString &error)
     }
 }
 
+void RtspConnection::skipPackets()
+{
+    // Some servers start the RTP before the reply to PLAY: those packets go unread.
+    while (m_end - m_begin >= 4 && m_buffer[m_begin] == '$') {
+        const size_t size = size_t(m_buffer[m_begin + 2]) << 8 | m_buffer[m_begin + 3];
+        if (m_end - m_begin < 4 + size)
+            return;
+        m_begin += 4 + size;
+    }
+}
+
 int RtspConnection::takeReply(Reply &reply)
 {
     const char *start = reinterpret_cast<const char *>(m_buffer.data() + m_begin);
     const size_t available = m_end - m_begin;
     if (available >= 1 && start[0] == '$')
-        return -1;
+        return 0;
     static const char kEnd[] = "\r\n\r\n";
     const char *headEnd = std::search(start, start + available, kEnd, kEnd + 4);
     if (headEnd == start + available)

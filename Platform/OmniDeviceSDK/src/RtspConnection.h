@@ -54,6 +54,8 @@ private:
     QByteArray authorization(const QByteArray &method, const QByteArray &target) const;
     // Reads more bytes onto the buffer: false on close, error or time-out (`error` says which).
     bool fill(QString &error);
+    // Drops the whole interleaved packets at the buffer's start.
+    void skipPackets();
     // A whole reply at the buffer's start: 1 taken, 0 needs more bytes, -1 malformed.
     int takeReply(Reply &reply);
 
