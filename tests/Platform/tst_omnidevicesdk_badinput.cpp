@@ -477,6 +477,8 @@ private slots:
         QTest::addColumn<QString>("logged");
         // The clip's units that follow the parameter sets, in order; -1 for one cut short.
         QTest::addColumn<QVector<int>>("whole");
+        // RTP some servers start before their reply to PLAY, which is skipped.
+        QTest::addColumn<QByteArray>("beforePlayReply");
         const QByteArray session = rtpOf(3);
         const QByteArray fourth = rtpOf(4).mid(session.size());
         // The key frame is carried in FU-A fragments; its last fragment never comes.
@@ -486,24 +488,29 @@ private slots:
             lastFragment = at;
         QTest::newRow("accepts and says nothing") << int(RtspScript::Silent) << QByteArray("H264")
                                                   << QByteArray() << QStringLiteral("not opened")
-                                                  << QVector<int>{};
+                                                  << QVector<int>{} << QByteArray();
         QTest::newRow("garbage") << int(RtspScript::Garbage) << QByteArray("H264") << QByteArray()
-                                 << QStringLiteral("not opened") << QVector<int>{};
+                                 << QStringLiteral("not opened") << QVector<int>{} << QByteArray();
         QTest::newRow("wrong codec") << int(RtspScript::Session) << QByteArray("H265")
                                      << QByteArray() << QStringLiteral("carries no H.264 video")
-                                     << QVector<int>{};
+                                     << QVector<int>{} << QByteArray();
         QTest::newRow("closed mid-frame") << int(RtspScript::Session) << QByteArray("H264")
                                           << session + fourth.left(fourth.size() / 2)
-                                          << QStringLiteral("ended") << QVector<int>{0, 1, 2};
+                                          << QStringLiteral("ended") << QVector<int>{0, 1, 2}
+                                          << QByteArray();
         // The fourth unit's last packet comes before the close: it is handed on whole.
         QTest::newRow("truncated RTP")
             << int(RtspScript::Session) << QByteArray("H264")
             << session + QByteArray("$\0\0\5\x80\x60\0\1\0", 9) + QByteArray("$\0\0\0", 4)
                    + rtpOf(4).mid(session.size())
-            << QStringLiteral("ended") << QVector<int>{0, 1, 2, 3};
+            << QStringLiteral("ended") << QVector<int>{0, 1, 2, 3} << QByteArray();
         QTest::newRow("truncated NAL unit") << int(RtspScript::Session) << QByteArray("H264")
                                             << key.left(lastFragment) + rtpOf(3).mid(key.size())
-                                            << QStringLiteral("ended") << QVector<int>{-1, 1, 2};
+                                            << QStringLiteral("ended") << QVector<int>{-1, 1, 2}
+                                            << QByteArray();
+        QTest::newRow("RTP before the reply to PLAY")
+            << int(RtspScript::Session) << QByteArray("H264") << session
+            << QStringLiteral("ended") << QVector<int>{0, 1, 2} << rtpOf(2);
     }
     void rtspPeer()
     {
@@ -512,10 +519,12 @@ private slots:
         QFETCH(QByteArray, afterPlay);
         QFETCH(QString, logged);
         QFETCH(QVector<int>, whole);
+        QFETCH(QByteArray, beforePlayReply);
         RtspScript script;
         script.kind = RtspScript::Kind(kind);
         script.codec = codec;
         script.afterPlay = afterPlay;
+        script.beforePlayReply = beforePlayReply;
         ScriptedPeer rtsp(rtspScript(script));
         FakeCamera camera(h264Profile("p0"), streamUriReply("rtsp://127.0.0.1:"
                                                             + QByteArray::number(rtsp.port())
@@ -552,33 +561,6 @@ private slots:
             QVERIFY2(!line.contains(QLatin1String(kPassword)), qPrintable(line));
             QVERIFY2(!line.contains(QLatin1String("admin:")), qPrintable(line));
         }
-        QCOMPARE(OD_SDK_Logout(login), 0);
-    }
-
-    // A server that starts its RTP before the reply to PLAY: the play opens, and what comes
-    // after the reply is delivered.
-    void rtpBeforeThePlayReply()
-    {
-        RtspScript script;
-        script.beforePlayReply = rtpOf(2);
-        script.afterPlay = rtpOf(3);
-        ScriptedPeer rtsp(rtspScript(script));
-        FakeCamera camera(h264Profile("p0"), streamUriReply("rtsp://127.0.0.1:"
-                                                            + QByteArray::number(rtsp.port())
-                                                            + "/live"));
-        LogCapture log;
-        const int login = OD_SDK_Login("127.0.0.1", uint16_t(camera.port()), "admin", kPassword,
-                                       1, nullptr);
-        QVERIFY(login > 0);
-        Deliveries deliveries;
-        const int play = OD_SDK_RealPlay(login, 0, &Deliveries::onData,
-                                         reinterpret_cast<intptr_t>(&deliveries), 0);
-        QVERIFY(play > 0);
-        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("ended")), 5000);
-        QCOMPARE(OD_SDK_StopRealPlay(play), 0);
-        QVERIFY2(!log.contains(QStringLiteral("not opened")),
-                 qPrintable(log.lines().join(QLatin1Char('\n'))));
-        QCOMPARE(int(deliveries.copy().size()), 1 + 3);
         QCOMPARE(OD_SDK_Logout(login), 0);
     }
 };
