@@ -8,8 +8,8 @@
 // plug-in's holding of each frame until the next begins.
 // Then both paths once more with devsim in this process, for the latency from devsim sending
 // an access unit to the data callback that receives it, matched by the unit's bytes (median
-// and 99th percentile), and how many frames found no match (the ONVIF path delivers a key
-// frame's parameter sets as a frame of their own).
+// and 99th percentile), and how many frames found no match (a frame the ONVIF path changed or
+// made up, such as parameter sets sent as a frame of their own).
 // Goals: processor time per stream at most 2x the framed path; no frame lost; latency median
 // at most 60 ms above the framed path's, 99th percentile under 200 ms.
 

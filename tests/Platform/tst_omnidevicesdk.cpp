@@ -127,6 +127,7 @@ private slots:
     void playsAtOnce();
     void playsFromSeveralThreads();
     void droppedRtspResumes();
+    void liveSessionKeptAlive();
     void ptz_data();
     void ptz();
     void ptzPresets();
@@ -491,6 +492,30 @@ void TestOmniDeviceSdk::droppedRtspResumes()
         }
     }
     QVERIFY(parameterSets >= 1);
+    QCOMPARE(OD_SDK_StopRealPlay(play), 0);
+}
+
+void TestOmniDeviceSdk::liveSessionKeptAlive()
+{
+    // The device closes a session that sends it no request for 60 s of the shared clock; a
+    // session closed and opened again would deliver its parameter sets a second time.
+    lumora::ManualClock *clock = &onManualClock(nullptr, 0);
+    const int handle = login("cam");
+    QVERIFY(handle > 0);
+    Deliveries deliveries;
+    const int play = OD_SDK_RealPlay(handle, 0, &Deliveries::onData,
+                                     reinterpret_cast<intptr_t>(&deliveries), 0);
+    QVERIFY(play > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(deliveries.calls >= 3, 5000);
+    for (int step = 0; step < 4; ++step) {
+        clock->advanceMs(31000);
+        const int calls = deliveries.calls;
+        QTRY_VERIFY_WITH_TIMEOUT(deliveries.calls >= calls + 5, 5000);
+    }
+    int parameterSets = 0;
+    for (const QByteArray &unit : deliveries.copy())
+        parameterSets += nalTypes(unit) == QVector<int>{7, 8} ? 1 : 0;
+    QCOMPARE(parameterSets, 1);
     QCOMPARE(OD_SDK_StopRealPlay(play), 0);
 }
 

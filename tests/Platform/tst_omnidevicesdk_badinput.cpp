@@ -264,6 +264,7 @@ struct RtspScript
     Kind kind = Session;
     QByteArray codec = "H264";
     QByteArray afterPlay;
+    QByteArray beforePlayReply; // RTP some servers start before their reply to PLAY
 };
 
 ScriptedPeer::Script rtspScript(const RtspScript &script)
@@ -302,7 +303,8 @@ ScriptedPeer::Script rtspScript(const RtspScript &script)
                            "interleaved=0-1\r\n\r\n",
                     false};
         if (request.startsWith("PLAY"))
-            return {head + "Session: 4242\r\nRange: npt=0.000-\r\n\r\n" + script.afterPlay,
+            return {script.beforePlayReply + head + "Session: 4242\r\nRange: npt=0.000-\r\n\r\n"
+                        + script.afterPlay,
                     true};
         return {head + "Session: 4242\r\n\r\n", true};
     };
@@ -475,6 +477,8 @@ private slots:
         QTest::addColumn<QString>("logged");
         // The clip's units that follow the parameter sets, in order; -1 for one cut short.
         QTest::addColumn<QVector<int>>("whole");
+        // RTP some servers start before their reply to PLAY, which is skipped.
+        QTest::addColumn<QByteArray>("beforePlayReply");
         const QByteArray session = rtpOf(3);
         const QByteArray fourth = rtpOf(4).mid(session.size());
         // The key frame is carried in FU-A fragments; its last fragment never comes.
@@ -484,23 +488,29 @@ private slots:
             lastFragment = at;
         QTest::newRow("accepts and says nothing") << int(RtspScript::Silent) << QByteArray("H264")
                                                   << QByteArray() << QStringLiteral("not opened")
-                                                  << QVector<int>{};
+                                                  << QVector<int>{} << QByteArray();
         QTest::newRow("garbage") << int(RtspScript::Garbage) << QByteArray("H264") << QByteArray()
-                                 << QStringLiteral("not opened") << QVector<int>{};
+                                 << QStringLiteral("not opened") << QVector<int>{} << QByteArray();
         QTest::newRow("wrong codec") << int(RtspScript::Session) << QByteArray("H265")
                                      << QByteArray() << QStringLiteral("carries no H.264 video")
-                                     << QVector<int>{};
+                                     << QVector<int>{} << QByteArray();
         QTest::newRow("closed mid-frame") << int(RtspScript::Session) << QByteArray("H264")
                                           << session + fourth.left(fourth.size() / 2)
-                                          << QStringLiteral("ended") << QVector<int>{0, 1, 2};
+                                          << QStringLiteral("ended") << QVector<int>{0, 1, 2}
+                                          << QByteArray();
+        // The fourth unit's last packet comes before the close: it is handed on whole.
         QTest::newRow("truncated RTP")
             << int(RtspScript::Session) << QByteArray("H264")
             << session + QByteArray("$\0\0\5\x80\x60\0\1\0", 9) + QByteArray("$\0\0\0", 4)
                    + rtpOf(4).mid(session.size())
-            << QStringLiteral("ended") << QVector<int>{0, 1, 2};
+            << QStringLiteral("ended") << QVector<int>{0, 1, 2, 3} << QByteArray();
         QTest::newRow("truncated NAL unit") << int(RtspScript::Session) << QByteArray("H264")
                                             << key.left(lastFragment) + rtpOf(3).mid(key.size())
-                                            << QStringLiteral("ended") << QVector<int>{-1, 1, 2};
+                                            << QStringLiteral("ended") << QVector<int>{-1, 1, 2}
+                                            << QByteArray();
+        QTest::newRow("RTP before the reply to PLAY")
+            << int(RtspScript::Session) << QByteArray("H264") << session
+            << QStringLiteral("ended") << QVector<int>{0, 1, 2} << rtpOf(2);
     }
     void rtspPeer()
     {
@@ -509,10 +519,12 @@ private slots:
         QFETCH(QByteArray, afterPlay);
         QFETCH(QString, logged);
         QFETCH(QVector<int>, whole);
+        QFETCH(QByteArray, beforePlayReply);
         RtspScript script;
         script.kind = RtspScript::Kind(kind);
         script.codec = codec;
         script.afterPlay = afterPlay;
+        script.beforePlayReply = beforePlayReply;
         ScriptedPeer rtsp(rtspScript(script));
         FakeCamera camera(h264Profile("p0"), streamUriReply("rtsp://127.0.0.1:"
                                                             + QByteArray::number(rtsp.port())

@@ -614,7 +614,7 @@ OD_SDK_API int OD_SDK_StartRecord(int loginHandle, int channel, uint32_t start, 
     }
     if (code != 0)
         return code;
-    // libavformat sends only npt ranges: positions count from the recording's earliest time.
+    // The replay is asked for by npt range: positions count from the recording's earliest time.
     StreamReader::Setup setup;
     setup.url = streamUrl(uri, *device, &setup.loggableUrl);
     setup.live = false;

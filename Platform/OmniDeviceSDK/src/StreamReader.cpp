@@ -2,33 +2,23 @@
 
 #include "SoapClient.h"
 
+#include "RtpH264.h"
+#include "RtspConnection.h"
+
 #include "lumora/Clock.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavcodec/bsf.h>
-#include <libavformat/avformat.h>
-#include <libavutil/dict.h>
-}
+#include <QUrl>
 
-#include <vector>
+#include <algorithm>
 
 namespace odsdk {
 
 namespace {
 
 constexpr int64_t kReopenMs = 2000;
-
-int interrupted(void *opaque)
-{
-    return static_cast<std::atomic<bool> *>(opaque)->load() ? 1 : 0;
-}
-
-bool startsWithStartCode(const uint8_t *data, int length)
-{
-    return (length >= 3 && data[0] == 0 && data[1] == 0 && data[2] == 1)
-        || (length >= 4 && data[0] == 0 && data[1] == 0 && data[2] == 0 && data[3] == 1);
-}
+// A session whose reply names no time-out is kept alive as one of 60 s would be.
+constexpr int kKeepAliveMs = 30000;
+constexpr double kRtpClockRate = 90000;
 
 } // namespace
 
@@ -54,6 +44,9 @@ void StreamReader::requestStop()
 {
     m_stop = true;
     m_waiter.wake();
+    std::lock_guard<std::mutex> lock(m_connectionMutex);
+    if (m_connection)
+        m_connection->abort();
 }
 
 void StreamReader::stop()
@@ -86,117 +79,131 @@ void StreamReader::run()
 
 bool StreamReader::session(bool &delivered)
 {
-    AVFormatContext *format = avformat_alloc_context();
-    if (!format)
-        return false;
-    format->interrupt_callback.callback = &interrupted;
-    format->interrupt_callback.opaque = &m_stop;
-    AVDictionary *options = nullptr;
-    av_dict_set(&options, "rtsp_transport", "tcp", 0);
-    av_dict_set(&options, "timeout",
-                QByteArray::number(qint64(rtspTimeoutMs()) * 1000).constData(), 0);
-    if (m_setup.seekSeconds >= 0)
-        av_dict_set(&options, "initial_pause", "1", 0);
-    const QByteArray url = m_setup.url.toUtf8();
-    int result = avformat_open_input(&format, url.constData(), nullptr, &options);
-    av_dict_free(&options);
-    if (result < 0) {
-        char text[128];
-        av_strerror(result, text, sizeof text);
-        if (!m_stop)
-            qWarning("----OmniDeviceSDK---- %s not opened: %s",
-                     qPrintable(m_setup.loggableUrl), text);
-        return false;
+    QUrl url(m_setup.url, QUrl::StrictMode);
+    RtspConnection connection(url, rtspTimeoutMs(), m_stop);
+    {
+        std::lock_guard<std::mutex> lock(m_connectionMutex);
+        m_connection = &connection;
     }
-    AVBSFContext *filter = nullptr;
-    int video = -1;
-    // The session description names the codec and carries the parameter sets; probing the
-    // stream on top of it would hold the first delivery back for about a second.
-    for (unsigned i = 0; i < format->nb_streams && video < 0; ++i)
-        if (format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
-            video = int(i);
-    if (video < 0 || format->streams[video]->codecpar->codec_id != AV_CODEC_ID_H264) {
+    struct Unregister
+    {
+        StreamReader *reader;
+        ~Unregister()
+        {
+            std::lock_guard<std::mutex> lock(reader->m_connectionMutex);
+            reader->m_connection = nullptr;
+        }
+    } unregister{this};
+    if (m_stop)
+        return false;
+    const QByteArray target = url.toEncoded(QUrl::RemoveUserInfo);
+    QString error;
+    RtspConnection::Reply reply;
+    const auto notOpened = [&]() {
+        if (!m_stop)
+            qWarning("----OmniDeviceSDK---- %s not opened: %s", qPrintable(m_setup.loggableUrl),
+                     qPrintable(error));
+        return false;
+    };
+    if (!url.isValid() || !connection.open(error)
+        || !connection.request("DESCRIBE", target, {{"Accept", "application/sdp"}}, reply, error))
+        return notOpened();
+    QByteArray base = reply.header("content-base");
+    if (base.isEmpty())
+        base = reply.header("content-location");
+    if (base.isEmpty())
+        base = target;
+    const SessionDescription description = SessionDescription::parse(reply.body, base);
+    if (description.codec != "H264") {
         if (!m_stop)
             qWarning("----OmniDeviceSDK---- %s carries no H.264 video",
                      qPrintable(m_setup.loggableUrl));
-        avformat_close_input(&format);
         return false;
     }
-    AVStream *stream = format->streams[video];
-    const AVCodecParameters *parameters = stream->codecpar;
-    // Length-prefixed streams (extradata in avcC form) become Annex-B.
-    if (parameters->extradata_size > 0 && parameters->extradata[0] == 1) {
-        const AVBitStreamFilter *kind = av_bsf_get_by_name("h264_mp4toannexb");
-        if (kind && av_bsf_alloc(kind, &filter) == 0) {
-            avcodec_parameters_copy(filter->par_in, parameters);
-            filter->time_base_in = stream->time_base;
-            if (av_bsf_init(filter) < 0)
-                av_bsf_free(&filter);
-        }
-    }
-    bool ok = true;
-    if (m_setup.seekSeconds >= 0) {
-        const int64_t target = int64_t(m_setup.seekSeconds * AV_TIME_BASE);
-        if (avformat_seek_file(format, -1, INT64_MIN, target, target, 0) < 0
-            || av_read_play(format) < 0) {
+    if (!connection.request("SETUP", description.control,
+                            {{"Transport", "RTP/AVP/TCP;unicast;interleaved=0-1"}}, reply, error))
+        return notOpened();
+    const QList<QByteArray> session = reply.header("session").split(';');
+    connection.setSession(session.first().trimmed());
+    int keepAliveMs = kKeepAliveMs;
+    for (const QByteArray &part : session)
+        if (part.trimmed().startsWith("timeout=") && part.trimmed().mid(8).toInt() > 1)
+            keepAliveMs = part.trimmed().mid(8).toInt() * 1000 / 2;
+    int rtpChannel = 0;
+    const QByteArray transport = reply.header("transport");
+    const int interleaved = transport.indexOf("interleaved=");
+    if (interleaved >= 0)
+        rtpChannel = transport.mid(interleaved + 12).split('-').first().toInt();
+    QList<QPair<QByteArray, QByteArray>> playHeaders;
+    if (m_setup.seekSeconds >= 0)
+        playHeaders.append({"Range", "npt=" + QByteArray::number(m_setup.seekSeconds, 'f', 3)
+                                         + "-"});
+    if (!connection.request("PLAY", base, playHeaders, reply, error)) {
+        if (m_setup.seekSeconds >= 0) {
             qWarning("----OmniDeviceSDK---- %s refused to play from the position",
                      qPrintable(m_setup.loggableUrl));
-            ok = false;
+            connection.post("TEARDOWN", base);
+            return true;
         }
+        return notOpened();
     }
+
     bool sentParameters = false;
-    int64_t firstPts = AV_NOPTS_VALUE;
-    AVPacket *packet = av_packet_alloc();
-    std::vector<uint8_t> unit;
-    while (ok && !m_stop) {
-        result = av_read_frame(format, packet);
-        if (result < 0)
-            break;
-        if (packet->stream_index != video) {
-            av_packet_unref(packet);
-            continue;
-        }
-        if (!m_setup.live && m_setup.endSeconds > 0 && packet->pts != AV_NOPTS_VALUE) {
-            // Packet times count from the first packet, which lies at the seek position.
-            if (firstPts == AV_NOPTS_VALUE)
-                firstPts = packet->pts;
-            const double seconds = double(packet->pts - firstPts) * av_q2d(stream->time_base);
-            if (m_setup.seekSeconds + seconds > double(m_setup.endSeconds)) {
-                av_packet_unref(packet);
-                break;
+    bool pastEnd = false;
+    bool timed = false;
+    uint32_t firstTimestamp = 0;
+    RtpH264 units([&](const uint8_t *data, size_t length, uint32_t timestamp) {
+        if (m_stop || pastEnd)
+            return;
+        if (!m_setup.live && m_setup.endSeconds > 0) {
+            // RTP times count from the first unit, which lies at the seek position.
+            if (!timed) {
+                timed = true;
+                firstTimestamp = timestamp;
             }
-        }
-        if (filter) {
-            if (av_bsf_send_packet(filter, packet) < 0 || av_bsf_receive_packet(filter, packet) < 0) {
-                av_packet_unref(packet);
-                continue;
+            const double seconds = double(timestamp - firstTimestamp) / kRtpClockRate;
+            if (std::max(0.0, m_setup.seekSeconds) + seconds > double(m_setup.endSeconds)) {
+                pastEnd = true;
+                return;
             }
         }
         if (!sentParameters) {
             sentParameters = true;
-            const uint8_t *extra = stream->codecpar->extradata;
-            const int extraSize = stream->codecpar->extradata_size;
-            if (!filter && extraSize > 0 && startsWithStartCode(extra, extraSize) && !m_stop)
-                m_onData(m_handle, 0, extra, extraSize, m_user);
+            if (!description.parameterSets.isEmpty())
+                m_onData(m_handle, 0,
+                         reinterpret_cast<const uint8_t *>(description.parameterSets.constData()),
+                         description.parameterSets.size(), m_user);
         }
-        // libavformat hands on whole access units.
-        if (packet->size > 0 && startsWithStartCode(packet->data, packet->size) && !m_stop) {
-            m_onData(m_handle, OD_DATA_UNIT_END, packet->data, packet->size, m_user);
-            delivered = true;
+        m_onData(m_handle, OD_DATA_UNIT_END, data, int(length), m_user);
+        delivered = true;
+    });
+    int64_t keepAliveDue = lumora::clock().monotonicMs() + keepAliveMs;
+    RtspConnection::Read read = RtspConnection::Read::Packet;
+    while (!m_stop && !pastEnd) {
+        int channel = 0;
+        const uint8_t *data = nullptr;
+        size_t length = 0;
+        read = connection.next(channel, data, length, error);
+        if (read != RtspConnection::Read::Packet)
+            break;
+        if (channel == rtpChannel)
+            units.feed(data, length);
+        // The server closes a session that sends no request for its time-out.
+        const int64_t now = lumora::clock().monotonicMs();
+        if (now >= keepAliveDue) {
+            connection.post("GET_PARAMETER", base);
+            keepAliveDue = now + keepAliveMs;
         }
-        av_packet_unref(packet);
     }
-    if (result == AVERROR_EOF && m_setup.live && !m_stop) {
+    if (m_stop || pastEnd) {
+        connection.post("TEARDOWN", base);
+    } else if (read == RtspConnection::Read::Closed && m_setup.live) {
         qWarning("----OmniDeviceSDK---- %s ended: the server closed the stream",
                  qPrintable(m_setup.loggableUrl));
-    } else if (result < 0 && result != AVERROR_EOF && !m_stop) {
-        char text[128];
-        av_strerror(result, text, sizeof text);
-        qWarning("----OmniDeviceSDK---- %s ended: %s", qPrintable(m_setup.loggableUrl), text);
+    } else if (read == RtspConnection::Read::Failed) {
+        qWarning("----OmniDeviceSDK---- %s ended: %s", qPrintable(m_setup.loggableUrl),
+                 qPrintable(error));
     }
-    av_packet_free(&packet);
-    av_bsf_free(&filter);
-    avformat_close_input(&format);
     return true;
 }
 

@@ -9,12 +9,16 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace odsdk {
 
-// One live or recorded RTSP stream read through libavformat on a thread of its own, handed on
-// as H.264 Annex-B: the parameter sets once per session, then one access unit per delivery.
+class RtspConnection;
+
+// One live or recorded RTSP stream (RTP interleaved on the RTSP connection) read on a thread of
+// its own, handed on as H.264 Annex-B: the parameter sets of the session description once per
+// session, then one access unit per delivery, as soon as its last RTP packet came.
 class StreamReader
 {
 public:
@@ -52,6 +56,8 @@ private:
     std::function<bool()> m_loginAlive;
     std::atomic<bool> m_stop{false};
     lumora::ClockWaiter m_waiter; // the pause before a dropped session is opened again
+    std::mutex m_connectionMutex;
+    RtspConnection *m_connection = nullptr; // the open session's, for requestStop() to wake
     std::thread m_thread;
 };
 
