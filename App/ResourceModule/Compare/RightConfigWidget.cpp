@@ -102,6 +102,7 @@ RightConfigWidget::RightConfigWidget(QWidget *parent)
       m_table(new QTableWidget(0, 4, this)),
       m_header(new NHeaderView(Qt::Horizontal, m_table)), m_busy(new BusyWidget(this))
 {
+    m_busy->hide();
     m_tree->setFixedWidth(190);
     m_tree->setCheckOptions(true, false);
     m_tree->setTreeMode(3);
@@ -649,12 +650,10 @@ void RightConfigWidget::onSlotMessageReceiveFunc(void *p)
 void RightConfigWidget::handleLibrariesReply(DEVICENOTICE *notice)
 {
     stopBusy();
-    if (notice->requestValue != self())
+    void *block = takeOwnBuffer(notice);
+    if (!block)
         return;
-    void *block = notice->data;
-    if (!m_buffers.contains(block))
-        return;
-    if (notice->state == 1 && notice->value1 == 0 && block) {
+    if (notice->state == 1 && notice->value1 == 0) {
         const int count = std::max(0, std::min(notice->count, int(kServerRoom)));
         const auto *groups = static_cast<const FaceServer_Groups *>(block);
         for (int row = 0; row < m_table->rowCount(); ++row) {
@@ -685,8 +684,9 @@ void RightConfigWidget::handleBindReply(DEVICENOTICE *notice)
     qDebug().noquote() << QStringLiteral("----RightConfigWidget::onSlotMessageReceiveFunc----"
                                          "LOT_FServer_AddDevToServer")
                        << notice->state;
-    if (!releaseRecord(notice->data))
+    if (notice->dataTaken() || !m_records.contains(notice->data))
         return;
+    releaseRecord(notice->takeData());
     if (notice->state == 1) {
         CCommon::instance()->StartAnalyze(notice->deviceId, notice->text.toInt(), self());
     } else {
@@ -701,12 +701,10 @@ void RightConfigWidget::handleDevicesReply(DEVICENOTICE *notice)
                                          "LOT_FServer_GetDevsFromServer")
                        << notice->text << notice->count << notice->state;
     stopBusy();
-    if (notice->requestValue != self())
+    void *block = takeOwnBuffer(notice);
+    if (!block)
         return;
-    void *block = notice->data;
-    if (!m_buffers.contains(block))
-        return;
-    if (notice->state == 1 && block) {
+    if (notice->state == 1) {
         const int count = std::max(0, std::min(notice->count, int(kServerRoom)));
         const auto *records = static_cast<const FaceServer_Device *>(block);
         // One transaction for the whole list: each device rewrites its store rows.
@@ -727,6 +725,15 @@ void RightConfigWidget::handleDevicesReply(DEVICENOTICE *notice)
             db.commit();
     }
     releaseBuffer(block);
+}
+
+void *RightConfigWidget::takeOwnBuffer(DEVICENOTICE *notice)
+{
+    // Only a buffer this panel sent and still holds: never another requester's, never twice.
+    if (notice->requestValue != self() || notice->dataTaken() || !notice->data
+        || !m_buffers.contains(notice->data))
+        return nullptr;
+    return notice->takeData();
 }
 
 void *RightConfigWidget::allocateBuffer(size_t bytes)

@@ -11,6 +11,7 @@
 #include <functional>
 
 class BusyWidget;
+class DEVICENOTICE;
 class CheckBoxItemWidget;
 class DeviceTree;
 class LinkedLibraryButton;
@@ -93,14 +94,16 @@ private:
     intptr_t self() const { return reinterpret_cast<intptr_t>(this); }
 
     void *allocateBuffer(size_t bytes);
+    // The reply's buffer when it is one of this panel's, taken from the notice.
+    void *takeOwnBuffer(DEVICENOTICE *notice);
     // Frees `block` only when this panel allocated it and has not freed it yet.
     bool releaseBuffer(void *block);
     FaceServer_Device *copyRecord(const FaceServer_Device &record);
     bool releaseRecord(void *record);
 
-    void handleLibrariesReply(class DEVICENOTICE *notice);
-    void handleBindReply(class DEVICENOTICE *notice);
-    void handleDevicesReply(class DEVICENOTICE *notice);
+    void handleLibrariesReply(DEVICENOTICE *notice);
+    void handleBindReply(DEVICENOTICE *notice);
+    void handleDevicesReply(DEVICENOTICE *notice);
 
     VerifyServerInfo m_server;
     bool m_online = false;
