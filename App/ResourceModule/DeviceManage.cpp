@@ -2,6 +2,7 @@
 
 #include "DeviceManageLeftWidget.h"
 #include "Encoder.h"
+#include "FaceServers/VerifyServerManagerWidget.h"
 #include "SwitchCtrlBar.h"
 
 #include <QHBoxLayout>
@@ -17,7 +18,7 @@ bool g_decoderSearched = false;
 
 DeviceManage::DeviceManage(QWidget *parent)
     : QWidget(parent), m_left(new DeviceManageLeftWidget(this)), m_encoders(new Encoder(this)),
-      m_decoders(new Encoder(this)), m_verifyServers(new QWidget(this))
+      m_decoders(new Encoder(this)), m_verifyServers(new VerifyServerManagerWidget(this))
 {
     resize(800, 600);
     m_left->setFixedWidth(130);
@@ -55,7 +56,7 @@ HasManageDeviceWidget *DeviceManage::decoderDevices() const
 void DeviceManage::showOnly(QWidget *page, int index)
 {
     for (QWidget *each : {static_cast<QWidget *>(m_encoders), static_cast<QWidget *>(m_decoders),
-                          m_verifyServers}) {
+                          static_cast<QWidget *>(m_verifyServers)}) {
         if (each != page)
             each->hide();
     }

@@ -5,6 +5,7 @@
 class DeviceManageLeftWidget;
 class Encoder;
 class HasManageDeviceWidget;
+class VerifyServerManagerWidget;
 
 // The "Device Manage" tab: the left switch and the encoder, decoder and face-server pages,
 // one shown at a time.
@@ -27,7 +28,7 @@ public:
     DeviceManageLeftWidget *leftWidget() const { return m_left; }
     Encoder *encoderPage() const { return m_encoders; }
     Encoder *decoderPage() const { return m_decoders; }
-    QWidget *verifyServerPage() const { return m_verifyServers; }
+    VerifyServerManagerWidget *verifyServerPage() const { return m_verifyServers; }
     HasManageDeviceWidget *encoderDevices() const;
     HasManageDeviceWidget *decoderDevices() const;
 
@@ -48,6 +49,5 @@ private:
     DeviceManageLeftWidget *m_left;
     Encoder *m_encoders;
     Encoder *m_decoders;
-    // The face-server list (VerifyServerManagerWidget) takes this place.
-    QWidget *m_verifyServers;
+    VerifyServerManagerWidget *m_verifyServers;
 };

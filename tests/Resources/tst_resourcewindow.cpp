@@ -10,6 +10,7 @@
 #include "DeviceManage.h"
 #include "DeviceManageLeftWidget.h"
 #include "Encoder.h"
+#include "FaceServers/VerifyServerManagerWidget.h"
 #include "ResourceManege.h"
 #include "SwitchCtrlBar.h"
 #include "Theme.h"
@@ -176,7 +177,8 @@ void ResourceWindowTest::leftSwitch()
                                                        : DeviceManageLeftWidget::plainStyle());
     QCOMPARE(devices.currentIndex(), button);
     const QList<QWidget *> pages{devices.encoderPage(), devices.decoderPage(),
-                                 devices.verifyServerPage()};
+                                 static_cast<QWidget *>(devices.verifyServerPage())};
+    QVERIFY(qobject_cast<VerifyServerManagerWidget *>(pages[2]));
     for (int i = 0; i < 3; ++i)
         QCOMPARE(pages[i]->isVisibleTo(&devices), i == button);
     QCOMPARE(devices.encoderPage()->deviceClass(), 1);

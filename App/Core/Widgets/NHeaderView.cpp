@@ -34,6 +34,20 @@ Qt::CheckState NHeaderView::checkState(int section)
     return m_states.value(section);
 }
 
+QString NHeaderView::checkPicture(int state)
+{
+    switch (state) {
+    case Qt::Checked:
+        return QStringLiteral(":/common/checkbox_checked");
+    case Qt::Unchecked:
+        return QStringLiteral(":/common/checkbox");
+    case Qt::PartiallyChecked:
+        return QStringLiteral(":/common/checkbox_indeterm");
+    default:
+        return QString();
+    }
+}
+
 void NHeaderView::mousePressEvent(QMouseEvent *event)
 {
     QHeaderView::mousePressEvent(event);
@@ -59,20 +73,9 @@ void NHeaderView::paintSection(QPainter *painter, const QRect &rect, int logical
         return;
     const QString caption =
         model()->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString();
-    QString pictureName;
-    switch (m_states.value(logicalIndex, Qt::Unchecked)) {
-    case Qt::Checked:
-        pictureName = QStringLiteral(":/common/checkbox_checked");
-        break;
-    case Qt::Unchecked:
-        pictureName = QStringLiteral(":/common/checkbox");
-        break;
-    case Qt::PartiallyChecked:
-        pictureName = QStringLiteral(":/common/checkbox_indeterm");
-        break;
-    default:
+    const QString pictureName = checkPicture(m_states.value(logicalIndex, Qt::Unchecked));
+    if (pictureName.isEmpty())
         return;
-    }
     const QPixmap picture(pictureName);
     const int captionWidth = fontMetrics().horizontalAdvance(caption);
     const int x = rect.left() + rect.width() / 2 - picture.width() / 2 - captionWidth;

@@ -17,6 +17,8 @@ public:
     // Accepted for section 0 up to the number of sections that already hold a state.
     void setCheckState(Qt::CheckState state, int section);
     Qt::CheckState checkState(int section);
+    // The picture of a box in that state; empty for a value that is no check state.
+    static QString checkPicture(int state);
 
 signals:
     void signalCheckBoxStateChange(Qt::CheckState state, int index);
