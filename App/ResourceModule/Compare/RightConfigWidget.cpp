@@ -145,6 +145,7 @@ RightConfigWidget::RightConfigWidget(QWidget *parent)
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->viewport()->installEventFilter(this);
 
     auto *right = new QVBoxLayout;
     right->setContentsMargins(0, 0, 0, 0);
@@ -777,12 +778,14 @@ bool RightConfigWidget::releaseRecord(void *record)
     return true;
 }
 
-void RightConfigWidget::resizeEvent(QResizeEvent *event)
+bool RightConfigWidget::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget::resizeEvent(event);
-    const int width = m_table->width();
-    m_table->setColumnWidth(IndexColumn, width * 15 / 100);
-    m_table->setColumnWidth(NameColumn, width * 20 / 100);
-    m_table->setColumnWidth(MethodColumn, width * 30 / 100);
-    m_table->setColumnWidth(LibraryColumn, width * 35 / 100);
+    if (watched == m_table->viewport() && event->type() == QEvent::Resize) {
+        const int width = m_table->viewport()->width();
+        m_table->setColumnWidth(IndexColumn, width * 15 / 100);
+        m_table->setColumnWidth(NameColumn, width * 20 / 100);
+        m_table->setColumnWidth(MethodColumn, width * 30 / 100);
+        m_table->setColumnWidth(LibraryColumn, width * 35 / 100);
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -70,7 +70,8 @@ public slots:
     void onSlotDeleteDeviceFunc(int devId, int state);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    // Every resize of the table shares its width out: 15, 20, 30 and 35 %.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setCapacity(int used, int unused, int total);
