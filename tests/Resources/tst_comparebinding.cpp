@@ -13,6 +13,7 @@
 #include "DebugLines.h"
 #include "Widgets/BusyWidget.h"
 #include "Widgets/DeviceTree.h"
+#include "Widgets/Label.h"
 #include "Widgets/NHeaderView.h"
 
 #include <QCheckBox>
@@ -659,6 +660,14 @@ void CompareBindingTest::pageListsServers()
     VerifyServerInfo second = storeServer(QStringLiteral("north"), 9101);
     storeChannel(1, 2, 1);
     CompareManageWidget page;
+    const QList<Label *> captions = page.findChildren<Label *>();
+    QCOMPARE(captions.size(), 2);
+    QCOMPARE(captions[0]->caption(), QStringLiteral("Select Services"));
+    for (Label *caption : captions) {
+        QCOMPARE(caption->size(), QSize(130, 20));
+        QVERIFY(caption->styleSheet().contains(QLatin1String("background-color:#cce9f9")));
+        QVERIFY(caption->styleSheet().contains(QLatin1String("border-left-color:#429be8")));
+    }
     TabMenuWidget *strip = page.serverStrip();
     QCOMPARE(strip->count(), 2);
     QCOMPARE(strip->button(0)->text(), QStringLiteral("faces"));

@@ -16,10 +16,16 @@ CompareManageWidget::CompareManageWidget(QWidget *parent)
     : QWidget(parent), m_servers(new TabMenuWidget(nullptr, TabMenuWidget::Vertical)),
       m_config(new RightConfigWidget)
 {
+    // The page's captions are a paler blue than the kit's.
+    const QString captionStyle = QStringLiteral(
+        "color:#373738;background-color:#cce9f9;border-style:solid;border-left-width:2px;"
+        "border-left-color:#429be8;");
     auto *services = new Label(tr("Select Services"), this);
     services->setFixedSize(130, 20);
+    services->setStyleSheet(captionStyle);
     auto *channels = new Label(tr("Channels Manage"), this);
     channels->setFixedSize(130, 20);
+    channels->setStyleSheet(captionStyle);
     auto *captions = new QHBoxLayout;
     captions->setContentsMargins(0, 0, 0, 0);
     captions->setSpacing(0);
