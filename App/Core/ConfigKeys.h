@@ -53,6 +53,10 @@ inline const QString nodePassword = QStringLiteral("decoder/nodePassword");
 inline const QString nodeUserDefault = QStringLiteral("admin");
 inline const QString nodePasswordDefault = QStringLiteral("907318");
 
+// The password of the LAN search's default account "admin".
+inline const QString deviceDefaultPassword = QStringLiteral("device/defaultPassword");
+inline const QString deviceDefaultPasswordDefault = QStringLiteral("907318");
+
 inline const QString skinPath = QStringLiteral("skin/skinPath");
 inline const QString skinPathDefault = QStringLiteral(":/skin/skin_1");
 

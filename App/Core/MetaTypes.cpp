@@ -36,7 +36,6 @@ Q_DECLARE_METATYPE(SearchEventInfo)
 Q_DECLARE_METATYPE(RecordAttribute)
 Q_DECLARE_METATYPE(QTreeWidgetItem)
 Q_DECLARE_METATYPE(QTableWidgetItem)
-Q_DECLARE_METATYPE(VerifyAlarmInfo::VerifyPersonInfo)
 
 void registerMetaTypes()
 {

@@ -5,6 +5,7 @@
 #include "Downloads/VideoDownloadWidget.h"
 #include "RecordSearchCheck.h"
 #include "RecordSearchCond.h"
+#include "SearchPanelParts.h"
 
 #include "CCommon.h"
 #include "MainWindowPointer.h"
@@ -27,40 +28,10 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include <lumora/Clock.h>
-
-namespace {
-
-const char kTimeFormat[] = "yyyy-MM-dd HH:mm:ss";
-
-QDateTime todayAt(const char *time)
-{
-    const QDate today = QDateTime::fromSecsSinceEpoch(lumora::clock().wallSeconds()).date();
-    return QDateTime::fromString(today.toString(QStringLiteral("yyyy-MM-dd"))
-                                     + QLatin1Char(' ') + QLatin1String(time),
-                                 QLatin1String(kTimeFormat));
-}
-
-QDateTimeEdit *timeEdit(QWidget *parent)
-{
-    auto *edit = new QDateTimeEdit(parent);
-    edit->setDisplayFormat(QLatin1String(kTimeFormat));
-    // The picker button beside it does the arrows' work; without them the whole text fits.
-    edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    edit->setStyleSheet(QStringLiteral(
-        "QDateTimeEdit{ border:1px solid #c8c9cd; border-radius:3px; min-height:23px;"
-        "up-arrow:width:7px height:7px;}"));
-    return edit;
-}
-
-PushButton *pictureButton(QWidget *parent, const QString &picture)
-{
-    auto *button = new PushButton(parent);
-    button->setPicName(picture);
-    return button;
-}
-
-} // namespace
+using searchpanel::kTimeFormat;
+using searchpanel::pictureButton;
+using searchpanel::timeEdit;
+using searchpanel::todayAt;
 
 DeviceVideoWidget::DeviceVideoWidget(QWidget *parent) : QWidget(parent)
 {
@@ -70,34 +41,18 @@ DeviceVideoWidget::DeviceVideoWidget(QWidget *parent) : QWidget(parent)
     splitter->setHandleWidth(0);
 
     // Page 1: what to search.
-    auto *choose = new QWidget(splitter);
-    choose->setFixedHeight(250);
-    choose->setStyleSheet(QStringLiteral("background-color:#f2f6fc"));
-    m_orgTitle = new ContentTitleWidget(choose);
-    m_orgTitle->setTitleText(tr("Org Tree"));
-    m_tree = new DeviceTree(choose);
-    m_tree->setCheckOptions(true, false);
-    m_tree->setTreeMode(3);
-    m_tree->setDragEnabled(true);
-    m_tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_tree->header()->setStretchLastSection(false);
-    m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_viewTitle = new ContentTitleWidget(choose);
-    m_viewTitle->setTitleText(tr("View Tree"));
-    m_viewList = new ViewWidget(choose);
-    m_viewList->setIndentation(5);
-    auto *chooseLayout = new QVBoxLayout(choose);
-    chooseLayout->setSpacing(2);
-    chooseLayout->setContentsMargins(0, 0, 0, 0);
-    m_treeLayout = new QVBoxLayout;
-    m_treeLayout->addWidget(m_tree);
-    m_listLayout = new QVBoxLayout;
-    m_listLayout->addWidget(m_viewList);
-    chooseLayout->addWidget(m_orgTitle);
-    chooseLayout->addLayout(m_treeLayout, 1);
-    chooseLayout->addWidget(m_viewTitle);
-    chooseLayout->addLayout(m_listLayout, 1);
+    m_source = searchpanel::makeSourceSection(
+        splitter, QStringLiteral("background-color:#f2f6fc"), tr("Org Tree"), tr("View Tree"),
+        true);
+    QWidget *choose = m_source.widget;
+    m_source.tree->setCheckOptions(true, false);
+    m_source.tree->setTreeMode(3);
+    m_source.tree->setDragEnabled(true);
+    m_source.tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_source.tree->header()->setStretchLastSection(false);
+    m_source.tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_source.tree->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_source.viewList->setIndentation(5);
 
     // Page 2: the time span.
     auto *span = new QWidget(splitter);
@@ -115,11 +70,7 @@ DeviceVideoWidget::DeviceVideoWidget(QWidget *parent) : QWidget(parent)
     grid->addWidget(new QLabel(tr("End Time:"), span), 1, 0);
     grid->addWidget(m_stopEdit, 1, 1);
     grid->addWidget(m_stopPicker, 1, 2);
-    m_search = new QPushButton(tr("Search"), span);
-    m_search->setStyleSheet(QStringLiteral(
-        "QPushButton{ min-width:170px; min-height:20px; border: 1px solid gray; "
-        "border-radius:2px; }QPushButton:hover{ border: 1px solid #31b412; }"
-        "QPushButton:pressed{ color:#31b412;border: 1px solid #31b412; }"));
+    m_search = searchpanel::searchButton(tr("Search"), span);
     auto *searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(5, 5, 5, 5);
     searchRow->addWidget(m_search);
@@ -138,25 +89,8 @@ DeviceVideoWidget::DeviceVideoWidget(QWidget *parent) : QWidget(parent)
     m_downButton = pictureButton(actions, QStringLiteral(":/iconButton/cunchu"));
     m_downButton->setText(tr("Down"));
     m_downButton->setTextVisible(true);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_cutButton);
-    buttons->addWidget(m_downButton);
-    buttons->addStretch();
-    auto *actionLayout = new QVBoxLayout(actions);
-    actionLayout->addStretch();
-    actionLayout->addLayout(buttons);
-    actionLayout->addSpacing(20);
-
-    splitter->addWidget(choose);
-    splitter->addWidget(span);
-    splitter->addWidget(actions);
-    for (int i = 0; i < splitter->count(); ++i)
-        splitter->handle(i)->setEnabled(false);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 6);
-    layout->setSpacing(2);
-    layout->addWidget(splitter);
+    searchpanel::layOutButtons(actions, m_cutButton, m_downButton, -1);
+    searchpanel::fixSections(this, splitter, {choose, span, actions})->setSpacing(2);
 
     m_calendar = new HCalendarWidget;
     m_calendar->hide();
@@ -165,15 +99,15 @@ DeviceVideoWidget::DeviceVideoWidget(QWidget *parent) : QWidget(parent)
     m_startEdit->setDateTime(todayAt("00:00:00"));
     m_stopEdit->setDateTime(todayAt("23:59:59"));
     showSection(true);
-    m_viewTitle->setExpanded(false);
+    m_source.viewTitle->setExpanded(false);
 
-    connect(m_orgTitle, &ContentTitleWidget::ExpandContent, this,
+    connect(m_source.orgTitle, &ContentTitleWidget::ExpandContent, this,
             &DeviceVideoWidget::ExpandOrgTree);
-    connect(m_orgTitle, &ContentTitleWidget::CollapseContent, this,
+    connect(m_source.orgTitle, &ContentTitleWidget::CollapseContent, this,
             &DeviceVideoWidget::CollapseOrgTree);
-    connect(m_viewTitle, &ContentTitleWidget::ExpandContent, this,
+    connect(m_source.viewTitle, &ContentTitleWidget::ExpandContent, this,
             &DeviceVideoWidget::ExpandViewList);
-    connect(m_viewTitle, &ContentTitleWidget::CollapseContent, this,
+    connect(m_source.viewTitle, &ContentTitleWidget::CollapseContent, this,
             &DeviceVideoWidget::CollapseViewList);
     connect(m_startPicker, &PushButton::clicked, this, &DeviceVideoWidget::popCalenderStart);
     connect(m_stopPicker, &PushButton::clicked, this, &DeviceVideoWidget::popCalenderStop);
@@ -182,7 +116,7 @@ DeviceVideoWidget::DeviceVideoWidget(QWidget *parent) : QWidget(parent)
     connect(m_search, &QPushButton::clicked, this, &DeviceVideoWidget::onClickSearchRecord);
     connect(m_cutButton, &PushButton::clicked, this, &DeviceVideoWidget::onClickCutRecord);
     connect(m_downButton, &PushButton::clicked, this, &DeviceVideoWidget::onClickDownRecord);
-    connect(m_viewList, &ViewWidget::currentSelectPlanviewId, this,
+    connect(m_source.viewList, &ViewWidget::currentSelectPlanviewId, this,
             &DeviceVideoWidget::currentSelectPlanviewId);
 }
 
@@ -199,35 +133,32 @@ void DeviceVideoWidget::message(const QString &text)
 
 void DeviceVideoWidget::showSection(bool tree)
 {
-    m_tree->setVisible(tree);
-    m_viewList->setVisible(!tree);
-    m_treeLayout->setContentsMargins(QMargins() + (tree ? 5 : 0));
-    m_listLayout->setContentsMargins(QMargins() + (tree ? 0 : 5));
+    m_source.show(tree);
     m_mode = tree ? 0 : 1;
 }
 
 void DeviceVideoWidget::ExpandOrgTree()
 {
     showSection(true);
-    m_viewTitle->setExpanded(false);
+    m_source.viewTitle->setExpanded(false);
 }
 
 void DeviceVideoWidget::CollapseOrgTree()
 {
     showSection(false);
-    m_viewTitle->setExpanded(true);
+    m_source.viewTitle->setExpanded(true);
 }
 
 void DeviceVideoWidget::ExpandViewList()
 {
     showSection(false);
-    m_orgTitle->setExpanded(false);
+    m_source.orgTitle->setExpanded(false);
 }
 
 void DeviceVideoWidget::CollapseViewList()
 {
     showSection(true);
-    m_orgTitle->setExpanded(true);
+    m_source.orgTitle->setExpanded(true);
 }
 
 void DeviceVideoWidget::popCalenderStart()
@@ -275,7 +206,7 @@ int DeviceVideoWidget::getSearchCondition(QVariant &out)
 {
     QList<ChannelInfo> channels;
     if (m_mode == 0)
-        m_tree->getCheckedChannels(channels, true);
+        m_source.tree->getCheckedChannels(channels, true);
     const QDateTime start = m_startEdit->dateTime();
     const QDateTime stop = m_stopEdit->dateTime();
     const RecordSearchCheck::Result check =
@@ -304,14 +235,14 @@ void DeviceVideoWidget::onClickSearchRecord()
         return;
     }
     const RecordSearchCheck::Result check = RecordSearchCheck::planView(
-        m_viewList->currentItem() != nullptr, m_startEdit->dateTime(), m_stopEdit->dateTime());
+        m_source.viewList->currentItem() != nullptr, m_startEdit->dateTime(), m_stopEdit->dateTime());
     if (!check.passed()) {
         focusInvalid(check.focusStart, check.focusStop);
         message(check.message);
         return;
     }
     QString code;
-    m_viewList->currentPlanViewCode(&code);
+    m_source.viewList->currentPlanViewCode(&code);
     if (!code.isEmpty())
         emit planviewDoubleClicked(code);
 }
@@ -358,12 +289,12 @@ void DeviceVideoWidget::newDownloadTask(TaskDownInfo &task)
 
 void DeviceVideoWidget::resetConditions()
 {
-    m_tree->setChannelChecked(0, 0, 0, false);
-    m_viewList->resetSelection();
+    m_source.tree->setChannelChecked(0, 0, 0, false);
+    m_source.viewList->resetSelection();
     m_startEdit->setDateTime(todayAt("00:00:00"));
     m_stopEdit->setDateTime(todayAt("23:59:59"));
     showSection(true);
-    m_viewTitle->setExpanded(false);
+    m_source.viewTitle->setExpanded(false);
     resetCutButton();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SearchPanelParts.h"
+
 #include "Records/TaskDownInfo.h"
 
 #include <QModelIndex>
@@ -40,10 +42,10 @@ public:
 
     int mode() const { return m_mode; }
     bool cutFlag() const { return m_cut; }
-    DeviceTree *deviceTree() const { return m_tree; }
-    ViewWidget *planViewList() const { return m_viewList; }
-    ContentTitleWidget *orgTitle() const { return m_orgTitle; }
-    ContentTitleWidget *viewTitle() const { return m_viewTitle; }
+    DeviceTree *deviceTree() const { return m_source.tree; }
+    ViewWidget *planViewList() const { return m_source.viewList; }
+    ContentTitleWidget *orgTitle() const { return m_source.orgTitle; }
+    ContentTitleWidget *viewTitle() const { return m_source.viewTitle; }
     QDateTimeEdit *startEdit() const { return m_startEdit; }
     QDateTimeEdit *stopEdit() const { return m_stopEdit; }
     HCalendarWidget *calendar() const { return m_calendar; }
@@ -89,12 +91,7 @@ private:
     int m_mode = 0;
     bool m_cut = false;
     int m_pickerTarget = 0;
-    ContentTitleWidget *m_orgTitle;
-    ContentTitleWidget *m_viewTitle;
-    DeviceTree *m_tree;
-    ViewWidget *m_viewList;
-    QVBoxLayout *m_treeLayout;
-    QVBoxLayout *m_listLayout;
+    searchpanel::SourceSection m_source;
     QDateTimeEdit *m_startEdit;
     QDateTimeEdit *m_stopEdit;
     PushButton *m_startPicker;

@@ -12,6 +12,7 @@
 
 #include "CCommon.h"
 #include "DEVICENOTICE.h"
+#include "Database/PlanViewDatabase.h"
 #include "Database/SqlLogDatabase.h"
 #include "MainWindowPointer.h"
 #include "Managers/CDevManager.h"
@@ -69,6 +70,7 @@ private:
 
 PlaybackWidget::PlaybackWidget(QWidget *parent)
     : QWidget(parent),
+      m_planViews(std::make_unique<PlanViewDatabase>()),
       m_currentDay(playbackrequest::now()),
       m_selectedTime(QDateTime(playbackrequest::now().date(), QTime(0, 0, 0))),
       m_lastPlayChange(playbackrequest::now())
@@ -876,28 +878,10 @@ void PlaybackWidget::resetForClose(bool stopAll)
     m_timeLine->setCutMode(false);
 }
 
-// ---- slots whose behaviour belongs to the play controls, cut and local files
+// ---- slots with no effect on the page
 
-void PlaybackWidget::onSlotCutRecord(bool status) { Q_UNUSED(status); }
 void PlaybackWidget::onSlotDownRecord() {}
 void PlaybackWidget::onSlotCloseSoundStatus() {}
-void PlaybackWidget::onSlotCutTimeLine(QDateTime tmStart, QDateTime tmStop)
-{
-    Q_UNUSED(tmStart);
-    Q_UNUSED(tmStop);
-}
-void PlaybackWidget::onSlotNewMarkTime(int row, QDateTime time, bool bAdd)
-{
-    Q_UNUSED(row);
-    Q_UNUSED(time);
-    Q_UNUSED(bAdd);
-}
-void PlaybackWidget::onSlotShowPlayWidgetControlBar() {}
-void PlaybackWidget::onSlotHidePlayWidgetControlBar() {}
-void PlaybackWidget::onSlotShowSelectedFileInfo(QString filePath) { Q_UNUSED(filePath); }
-void PlaybackWidget::onSlotCurrentSelectPlanviewId(int viewId) { Q_UNUSED(viewId); }
-void PlaybackWidget::onSlotPlanviewDoubleClicked(QString viewIdType) { Q_UNUSED(viewIdType); }
-void PlaybackWidget::onSlotPlaySeekingFunc(int pos) { Q_UNUSED(pos); }
 
 void PlaybackWidget::onSlotUpdatePlayWidget()
 {

@@ -11,11 +11,14 @@
 #include <QVector>
 #include <QWidget>
 
+#include <memory>
+
 class DEVICENOTICE;
 class DeviceVideoWidget;
 class KVTimeLineWidget;
 class LocalInfoWidget;
 class LocalVideoWidget;
+class PlanViewDatabase;
 class QLabel;
 class QMovie;
 class QStackedLayout;
@@ -61,6 +64,9 @@ public:
     void loadMarks(int wndIndex, int deviceId, int channel, const QDateTime &day);
     // The engine's play state of a window handle; kind 1 device playback, 2 local file.
     static PlayState playState(int kind, int hwnd);
+
+    // The cut's download tasks are numbered from 1 in each run; tests start a run again.
+    static void resetCutTaskCounter();
 
     // The frame's reset steps on the page's own state.
     void forgetPendingQueries();
@@ -187,6 +193,8 @@ private:
     void changeSpeed(bool faster);
     void stopDevicePlayback(int window, int hwnd);
     void stopLocalPlayback(int window, int hwnd);
+    // Opens the list's current file in the selected window.
+    void startLocalPlayback(int window, int hwnd);
     void startRequest(int window, int hwnd, int deviceId, int channel, int stream,
                       const QDateTime &start, const QDateTime &stop);
     void updateDevicePlayTime(int window, int hwnd);
@@ -205,6 +213,8 @@ private:
     QMovie *m_busyMovie = nullptr;
     TickTimer *m_playTimer = nullptr;
     TickTimer *m_stallTimer = nullptr;
+    // Opened before each read; the store's connection is shared with the other pages.
+    std::unique_ptr<PlanViewDatabase> m_planViews;
 
     PlaybackRecordModel m_records;
     RecordSearchProgress m_progress;

@@ -141,8 +141,12 @@ void PlaybackWidget::onSlotStartPlayback()
 void PlaybackWidget::onSlotStartPlaybackByPos(int pos)
 {
     int window = 0, hwnd = 0;
-    if (!selectedHandle(&window, &hwnd) || localTab())
+    if (!selectedHandle(&window, &hwnd))
         return;
+    if (localTab()) {
+        startLocalPlayback(window, hwnd);
+        return;
+    }
     const WndBindInfo *binding = m_records.binding(window);
     if (!binding || m_records.recordCount(binding->key) <= 0) {
         setButtons(false, false, false);

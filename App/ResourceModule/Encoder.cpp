@@ -1,12 +1,14 @@
 #include "Encoder.h"
 
 #include "Devices/HasManageDeviceWidget.h"
+#include "Devices/OnlineDeviceTable.h"
+#include "Devices/OnlineDeviceWidget.h"
 #include "SwitchCtrlBar.h"
 
 #include <QVBoxLayout>
 
 Encoder::Encoder(QWidget *parent)
-    : QWidget(parent), m_lanSearch(new QWidget(this)), m_switchBar(new SwitchCtrlBar(this)),
+    : QWidget(parent), m_lanSearch(new OnlineDeviceWidget(this)), m_switchBar(new SwitchCtrlBar(this)),
       m_managed(new HasManageDeviceWidget(this))
 {
     auto *layout = new QVBoxLayout(this);
@@ -21,17 +23,18 @@ Encoder::Encoder(QWidget *parent)
 void Encoder::setDeviceClass(int deviceClass)
 {
     m_deviceClass = deviceClass;
+    m_lanSearch->setDeviceClass(deviceClass);
     m_managed->setDeviceClass(deviceClass);
 }
 
 void Encoder::startLanSearch()
 {
-    ++m_lanSearches;
+    m_lanSearch->slotBnClickedRefresh();
 }
 
 void Encoder::setLanRowsChecked(bool checked)
 {
-    Q_UNUSED(checked)
+    m_lanSearch->table()->setAllChecked(checked);
 }
 
 void Encoder::switchCtrlSlot(bool collapsed)

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class HasManageDeviceWidget;
+class OnlineDeviceWidget;
 class SwitchCtrlBar;
 
 // One device page of the device tab, for encoders (class 1) or decoders (2): the LAN search
@@ -18,11 +19,10 @@ public:
     int deviceClass() const { return m_deviceClass; }
     // Starts the LAN search of the page's device class again.
     void startLanSearch();
-    int lanSearches() const { return m_lanSearches; }
     // Checks or unchecks every row of the LAN search table.
     void setLanRowsChecked(bool checked);
 
-    QWidget *lanSearchPanel() const { return m_lanSearch; }
+    OnlineDeviceWidget *lanSearchPanel() const { return m_lanSearch; }
     SwitchCtrlBar *switchBar() const { return m_switchBar; }
     HasManageDeviceWidget *managedDevices() const { return m_managed; }
 
@@ -31,9 +31,7 @@ public slots:
 
 private:
     int m_deviceClass = 0;
-    int m_lanSearches = 0;
-    // The LAN search panel (OnlineDeviceWidget) takes this place.
-    QWidget *m_lanSearch;
+    OnlineDeviceWidget *m_lanSearch;
     SwitchCtrlBar *m_switchBar;
     HasManageDeviceWidget *m_managed;
 };

@@ -2,6 +2,7 @@
 
 #include "Compare/CompareManageWidget.h"
 #include "DeviceManage.h"
+#include "Groups/GroupManage.h"
 #include "Managers/NvdDataManager.h"
 #include "Managers/VideoWallPages.h"
 #include "Theme.h"
@@ -25,8 +26,7 @@ constexpr int kFrame = 5;
 ResourceManege::ResourceManege(QWidget *parent)
     : ModulePage(tr("Resource Management"), parent, kTitleBarHeight),
       m_tabs(new TabWidget(this)), m_devices(new DeviceManage(this)),
-      // The group page (GroupManage) takes this place.
-      m_groups(new QWidget(this)), m_compare(new CompareManageWidget(this)),
+      m_groups(new GroupManage(this)), m_compare(new CompareManageWidget(this)),
       m_title(new FloatingTitleItems(this, QStringLiteral(":/toolWidget/yuan-source"), 150))
 {
     useOwnTitleBar();

@@ -7,6 +7,7 @@
 class CompareManageWidget;
 class DeviceManage;
 class FloatingTitleItems;
+class GroupManage;
 class PushButton;
 class QLabel;
 class TabWidget;
@@ -28,6 +29,7 @@ public:
     bool onlineDevicesChecked() const { return m_onlineDevicesChecked; }
     DeviceManage *deviceManage() const { return m_devices; }
     CompareManageWidget *compareManage() const { return m_compare; }
+    GroupManage *groupManage() const { return m_groups; }
     TabWidget *tabWidget() const { return m_tabs; }
     QStringList tabTitles() const { return m_tabTitles; }
     QWidget *tabPage(int index) const { return m_tabPages.value(index); }
@@ -62,7 +64,7 @@ private:
 
     TabWidget *m_tabs;
     DeviceManage *m_devices;
-    QWidget *m_groups;
+    GroupManage *m_groups;
     QWidget *m_tvWall = nullptr;
     CompareManageWidget *m_compare;
     FloatingTitleItems *m_title;

@@ -14,6 +14,7 @@
 #include "Database/SqlVisitorDatabase.h"
 #include "Database/StoreCommon.h"
 #include "EngineProto.h"
+#include "GlobalDataCenter.h"
 #include "Managers/AlarmSubscribeManage.h"
 #include "Managers/CDevManager.h"
 #include "Managers/EventPlanManage.h"
@@ -33,11 +34,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -810,6 +813,54 @@ bool seedDemoEvents(int marked, int favourites, int others, const QDateTime &new
     return db.commit();
 }
 
+bool seedDemoDownloads(const QDate &today, QString *error)
+{
+    const int recorder = seededDeviceId(QStringLiteral("nvr-main"));
+    if (recorder == 0) {
+        *error = QStringLiteral("the finished downloads need \"nvr-main\"");
+        return false;
+    }
+    const struct { int channel; int hour; int minutes; int pos; } downloads[] = {
+        {1, 9, 5, 100}, {2, 14, 10, 100}, {3, 20, 8, 40}};
+    QString folder;
+    GlobalDataCenter::instance()->downFilePath(folder);
+    SqlLogDatabase *store = SqlLogDatabase::instance();
+    int stored = 0;
+    for (const auto &seeded : downloads) {
+        const QDateTime start(today.addDays(-1), QTime(seeded.hour, 0));
+        const QDateTime stop = start.addSecs(60 * seeded.minutes);
+        const QString name = QStringLiteral("%1_%2_%3_%4")
+                                 .arg(recorder)
+                                 .arg(seeded.channel - 1)
+                                 .arg(start.toString(QStringLiteral("yyyyMMddhhmmss")),
+                                      stop.toString(QStringLiteral("yyyyMMddhhmmss")));
+        DownloadDBInfo row;
+        store::setFieldText(row.name, name);
+        store::setFieldText(row.time, store::storeTimeText(stop.addSecs(90)));
+        row.start = int(start.toSecsSinceEpoch());
+        row.stop = int(stop.toSecsSinceEpoch());
+        row.pos = seeded.pos;
+        row.devid = recorder;
+        row.chanid = seeded.channel;
+        store::setFieldText(row.path, folder + QLatin1Char('/') + name + QStringLiteral(".dav"));
+        store->addDownload(row);
+        DownloadDBInfo filter;
+        filter.devid = recorder;
+        filter.chanid = seeded.channel;
+        DownloadDBInfo *rows = nullptr;
+        int count = 0;
+        store->getDownloads(filter, &rows, &count);
+        SqlLogDatabase::freeBuffer(rows, count);
+        stored += count > 0 ? 1 : 0;
+    }
+    SqlLogDatabase::release();
+    if (stored != int(std::size(downloads))) {
+        *error = QStringLiteral("the demo downloads could not be stored");
+        return false;
+    }
+    return true;
+}
+
 // The e-map "Demo site": the drawn floor plan with "cam-lobby" on it and the hot zone "Gate
 // house", whose own plan holds "cam-gate". The pictures go into the program's picture folder.
 bool seedDemoMap(const DemoSeedOptions &options, QString *error)
@@ -866,6 +917,100 @@ bool seedDemoMap(const DemoSeedOptions &options, QString *error)
     return true;
 }
 
+// "Entrances": a group of six entries over the three cameras, for the group page.
+static bool seedDemoGroup(QString *error)
+{
+    struct Entry
+    {
+        const char *device;
+        int way;
+        int kind;
+        const char *name;
+    };
+    const Entry entries[] = {{"cam-gate", 1, 1, "Gate video"},  {"cam-gate", 1, 2, "Gate bell"},
+                             {"cam-lobby", 1, 1, "Lobby video"}, {"cam-lobby", 1, 2, "Lobby door"},
+                             {"cam-lobby", 2, 2, "Lobby glass"}, {"cam-yard", 1, 1, "Yard video"}};
+    CDevManager *registry = CDevManager::instance();
+    GroupInfo group;
+    group.groupId = registry->newGroupId();
+    group.name = QStringLiteral("Entrances");
+    for (const Entry &entry : entries) {
+        ChannelInfo channel;
+        channel.myGroup = group.groupId;
+        channel.myDevice = seededDeviceId(QLatin1String(entry.device));
+        channel.waynum = entry.way;
+        channel.style = entry.kind;
+        channel.name = QString::fromUtf8(entry.name);
+        if (channel.myDevice == 0) {
+            *error = QStringLiteral("the demo group needs the device \"%1\"")
+                         .arg(QLatin1String(entry.device));
+            CDevManager::destroyInstance();
+            return false;
+        }
+        group.channels[channel.myDevice].append(channel);
+    }
+    registry->addGroup(group);
+    CDevManager::destroyInstance();
+    return true;
+}
+
+// Marks on the recorder's first two channels yesterday, the day the playback demo searches.
+bool seedDemoMarks(QString *error)
+{
+    const int recorder = seededDeviceId(QStringLiteral("nvr-main"));
+    if (recorder == 0) {
+        *error = QStringLiteral("the demo marks need the device \"nvr-main\"");
+        return false;
+    }
+    const QDate yesterday = lumora::clock().localNow().date().addDays(-1);
+    const struct { int channel; QTime time; } marks[] = {
+        {1, QTime(9, 30)}, {1, QTime(14, 45)}, {2, QTime(11, 20)}};
+    for (const auto &seeded : marks) {
+        MarkDBInfo mark;
+        mark.devid = recorder;
+        mark.chanid = seeded.channel;
+        store::setFieldText(mark.time, QDateTime(yesterday, seeded.time)
+                                           .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        SqlLogDatabase::instance()->addMark(mark);
+    }
+    return true;
+}
+
+// Two captures of the gate camera in the captures folder, as the engine names them, so that
+// the local search finds pictures before the operator takes any.
+bool seedDemoCaptures(QString *error)
+{
+    const int gate = seededDeviceId(QStringLiteral("cam-gate"));
+    QString folder;
+    GlobalDataCenter::instance()->captureFilePath(folder);
+    if (gate == 0 || !QDir().mkpath(folder)) {
+        *error = QStringLiteral("the demo captures need the device \"cam-gate\" and a folder");
+        return false;
+    }
+    const QDateTime now = lumora::clock().localNow();
+    for (int i = 0; i < 2; ++i) {
+        QImage picture(320, 180, QImage::Format_RGB32);
+        picture.fill(QColor(i == 0 ? 0x35 : 0x24, 0x5f, i == 0 ? 0x8a : 0x4a));
+        QPainter painter(&picture);
+        painter.fillRect(QRect(40, 90, 240, 60), QColor(0xd9, 0xd4, 0xc7));
+        painter.fillRect(QRect(60 + i * 90, 70, 70, 40), QColor(0xc0, 0x39, 0x2b));
+        painter.setPen(Qt::white);
+        painter.drawText(QRect(0, 8, 320, 24), Qt::AlignCenter,
+                         QStringLiteral("cam-gate %1").arg(now.addSecs(i * 60 - 600)
+                                                               .toString(QStringLiteral("hh:mm"))));
+        painter.end();
+        const QString path = QStringLiteral("%1/%2_0_%3.bmp")
+                                 .arg(folder).arg(gate)
+                                 .arg(now.addSecs(i * 60 - 600)
+                                          .toString(QStringLiteral("yyyyMMddhhmmss")));
+        if (!picture.save(path, "BMP")) {
+            *error = QStringLiteral("cannot write %1").arg(path);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool seedDemo(const DemoSeedOptions &options, QString *error)
 {
     for (const char *store : {SqlDeviceDatabase::kFileName, SqlVerifyServDatabase::kFileName,
@@ -883,7 +1028,9 @@ bool seedDemo(const DemoSeedOptions &options, QString *error)
         || !seedDemoRoles(error) || !seedGateDevice(error) || !seedDemoSubStation(options, error)
         || !seedDemoWalls(error) || !seedDemoTaskPlan(error) || !seedDemoProfiles(error)
         || !seedDemoVisits(error) || !seedDemoMap(options, error)
-        || !seedDemoEvents(12, 6, 60, lumora::clock().localNow().addSecs(-600), error))
+        || !seedDemoDownloads(lumora::clock().localNow().date(), error) || !seedDemoGroup(error)
+        || !seedDemoEvents(12, 6, 60, lumora::clock().localNow().addSecs(-600), error)
+        || !seedDemoMarks(error) || !seedDemoCaptures(error))
         return false;
 
     QSettings config(ConfigKeys::fileName, QSettings::IniFormat);

@@ -50,6 +50,11 @@ int seededDeviceId(const QString &name);
 // A channel's subscription for the face alarm family at every quarter hour of the week.
 AlarmSubscribeInfo faceSubscription(int deviceId, int channel);
 
+// Finished downloads of "nvr-main" in the download table, spans of the day before `today`:
+// two complete ("Downloaded") and one broken off at 40 %, named as the queue names them.
+// Needs the seeded devices.
+bool seedDemoDownloads(const QDate &today, QString *error);
+
 // Stored alarm events of "nvr-main" and "cam-yard" for the "Event Processing" table: `marked`
 // marked events, then `favourites` favourites, then `others`, one a minute back from `newest`,
 // every level and dispose result among them. Needs the seeded devices.

@@ -8,7 +8,10 @@
 #include "SiteFixture.h"
 
 #include "ICoreEngine.h"
+#include "MetaTypes.h"
 #include "RegistryTestSupport.h"
+#include "Widgets/KitResources.h"
+#include "Widgets/NMessageBox.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -33,10 +36,25 @@ inline bool pumpUntil(const std::function<bool()> &done, int ms, bool tick)
     return true;
 }
 
+// What a playback bench sets up after its application: the program's fonts, pictures and
+// meta types, and message boxes answered at once with their text on stderr.
+inline void preparePlaybackBench()
+{
+    lumora::installFontRules();
+    lumora::initLumoraResources();
+    registerMetaTypes();
+    NMessageBox::setTestHook([](const QString &text, int, const QString &, int) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return int(NMessageBox::Ok);
+    });
+}
+
 // Starts the site with the recorder (`recordings` is the JSON text of its "recordings" list)
-// and logs it in as device `deviceId`; false, with a line on stderr, when that fails.
+// and logs it in as device `deviceId`; false, with a line on stderr, when that fails. The
+// facade gets the real engine, or what `factory` makes when one is given.
 inline bool loginSimulatedRecorder(testing::SiteFixture &site, int deviceId, int channels,
-                                   const QByteArray &recordings)
+                                   const QByteArray &recordings,
+                                   const CCommon::EngineFactory *factory = nullptr)
 {
     QByteArray device = testing::deviceJson("nvr", "secret-pw");
     device.replace("\"channels\":4,", "");
@@ -48,7 +66,10 @@ inline bool loginSimulatedRecorder(testing::SiteFixture &site, int deviceId, int
         std::fprintf(stderr, "devsim: %s\n", qPrintable(site.error));
         return false;
     }
-    registrytest::installRealEngine();
+    if (factory)
+        CCommon::setEngineFactory(*factory);
+    else
+        registrytest::installRealEngine();
     CCommon *facade = CCommon::instance();
     DeviceInfo recorder;
     recorder.deviceId = deviceId;

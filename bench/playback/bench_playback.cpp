@@ -6,7 +6,7 @@
 // window beside the frames expected, the process's processor time beside bare libavcodec
 // decoding (one thread) of the same clip for as many frames, measured in this run, and the
 // resident memory per playback, and the wake-ups of the process's threads a second, in all and
-// by thread name. Beside the bare decoder alone it also prints 16 bare decoders fed in turn,
+// by thread name, and their processor time by thread name (where the time goes). Beside the bare decoder alone it also prints 16 bare decoders fed in turn,
 // as the 16 streams come in, which shows what sharing the caches costs, and 16 threads each
 // decoding a stream of its own as its units fall due at the phase's rate, which is the
 // decoding the playbacks do without the engine, the player and the windows. The ratios come
@@ -60,13 +60,16 @@ struct Phase
     double cpu = 0, wall = 0;
     double wakeups = 0; // voluntary context switches of all threads, a second
     std::map<QString, long long> wakeupsByName; // the same by thread name, a second
+    std::map<QString, double> cpuByName; // processor seconds by thread name
 };
 
 Phase measure(const std::vector<nativewindow::VideoSurface *> &surfaces, int seconds)
 {
     const std::map<QString, long long> switches = voluntarySwitchesByThread();
+    const std::map<QString, double> threadCpu = cpuSecondsByThread();
     const bench::WindowsRun run = bench::runWindows(surfaces, seconds);
     Phase phase;
+    phase.cpuByName = cpuSecondsByNameSince(threadCpu);
     for (const auto &thread : voluntarySwitchesByNameSince(switches)) {
         phase.wakeups += double(thread.second) / run.wallSeconds;
         phase.wakeupsByName[thread.first] = std::llround(double(thread.second) / run.wallSeconds);
@@ -98,6 +101,14 @@ void printPhase(const char *name, double expected, const Phase &phase, double ba
     for (const auto &thread : phase.wakeupsByName) {
         if (thread.second > 0)
             std::printf(" %s=%lld", qPrintable(thread.first), thread.second);
+    }
+    // The players' workers decode, convert to window size and hand the pictures on; the
+    // program's own thread is the GUI thread, which paints; "Playback" feeds the players.
+    std::printf("\n         where the time goes, %% of a core by thread name:");
+    for (const auto &thread : phase.cpuByName) {
+        if (thread.second * 1000 >= phase.wall)
+            std::printf(" %s=%.1f%%", qPrintable(thread.first),
+                        100.0 * thread.second / phase.wall);
     }
     std::printf("\n");
 }

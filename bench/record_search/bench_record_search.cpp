@@ -91,13 +91,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    lumora::installFontRules();
-    lumora::initLumoraResources();
-    registerMetaTypes();
-    NMessageBox::setTestHook([](const QString &text, int, const QString &, int) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return int(NMessageBox::Ok);
-    });
+    benchsupport::preparePlaybackBench();
     QTemporaryDir work;
     QDir::setCurrent(work.path());
 

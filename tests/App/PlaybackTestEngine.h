@@ -10,6 +10,11 @@
 // pause (504 and the local pause) toggles; a frame step holds the play stepping until normal
 // speed; faster and slower move the level within -4..4 (frame rates 1 to 125). One sound owner
 // at a time; reportProgress delivers the play times (507) the facade keeps per handle.
+// Downloads by time: a start (510) opens the file the engine writes (the folder and
+// "dev_chanIndex_start_stop", no extension) and is answered with its path, or refused with
+// 0x81000001 for a span that already downloads; the stop (511) is taken at once, gives the
+// partial file its ".dav" name and is answered, with 0x81000005 when nothing downloads;
+// reportDownload delivers a position (512) as the engine's output thread does.
 
 #include "CCommon.h"
 #include "FakeCoreEngine.h"
@@ -17,8 +22,9 @@
 #include "EngineRecords.h"
 
 #include <QByteArray>
-#include <QString>
 #include <QDateTime>
+#include <QFile>
+#include <QString>
 
 #include <algorithm>
 #include <atomic>
@@ -355,6 +361,12 @@ public:
         case LOT_PlayBack_Stop:
             stopPlay(*request);
             return result;
+        case LOT_PlayBack_StartDownload:
+            startDownload(*request);
+            return result;
+        case LOT_PlayBack_StopDownload:
+            stopDownload(*request);
+            return result;
         default:
             return result;
         }
@@ -416,6 +428,48 @@ public:
             for (int i = 0; i < count; ++i)
                 CCommon::instance()->drainRawMessage();
         }
+    }
+
+    // A download running: device, channel (1-based), start and stop in seconds since 1970.
+    using DownloadSpan = std::tuple<int, int, int64_t, int64_t>;
+    static DownloadSpan spanOf(int deviceId, int channel, const QDateTime &start,
+                               const QDateTime &stop)
+    {
+        return DownloadSpan{deviceId, channel, start.toSecsSinceEpoch(),
+                            stop.toSecsSinceEpoch()};
+    }
+    // The file a running download writes, without extension; empty when none runs.
+    QString downloadPath(const DownloadSpan &span)
+    {
+        std::lock_guard<std::mutex> lock(m_state);
+        const auto it = m_downloads.find(span);
+        return it == m_downloads.end() ? QString() : it->second;
+    }
+    int downloadsRunning()
+    {
+        std::lock_guard<std::mutex> lock(m_state);
+        return int(m_downloads.size());
+    }
+    // A download position (512) for the span, with the running download's path unless one
+    // is given; delivered also for a span that runs nothing, as a late report would be.
+    void reportDownload(const DownloadSpan &span, int percent, const QString &path = QString())
+    {
+        Korv_Proto_t record;
+        std::memset(&record, 0, sizeof record);
+        record.id = LOT_PlayBack_DownloadProgress;
+        record.result = percent;
+        record.count = std::get<1>(span) - 1;
+        record.param1 = std::get<2>(span);
+        record.param2 = std::get<3>(span);
+        std::snprintf(record.text1, sizeof record.text1, "%d", std::get<0>(span));
+        const QByteArray written = (path.isNull() ? downloadPath(span) : path).toUtf8();
+        std::snprintf(record.text2, sizeof record.text2, "%s", written.constData());
+        {
+            std::lock_guard<std::mutex> lock(m_state);
+            ++m_replies[record.id];
+        }
+        ++m_undelivered;
+        deliver(record);
     }
 
     // Replies delivered so far, by message id.
@@ -565,7 +619,71 @@ private:
         send(reply);
     }
 
+    static DownloadSpan spanOfRequest(const Korv_Proto_t &request)
+    {
+        RecordAttribute record;
+        std::memcpy(&record, request.text3, sizeof record);
+        return DownloadSpan{QByteArray(request.text1).toInt(), request.count + 1,
+                            record.startTime, record.stopTime};
+    }
+
+    void startDownload(const Korv_Proto_t &request)
+    {
+        const DownloadSpan span = spanOfRequest(request);
+        const auto timeText = [](int64_t seconds) {
+            return QDateTime::fromSecsSinceEpoch(seconds).toString(
+                QStringLiteral("yyyyMMddhhmmss"));
+        };
+        const QString path = QStringLiteral("%1/%2_%3_%4_%5")
+                                 .arg(QString::fromUtf8(request.text2))
+                                 .arg(std::get<0>(span))
+                                 .arg(std::get<1>(span) - 1)
+                                 .arg(timeText(std::get<2>(span)), timeText(std::get<3>(span)));
+        int32_t code = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_state);
+            if (m_offline.count(std::get<0>(span)))
+                code = kResultNotOnline;
+            else if (m_downloads.count(span))
+                code = ENGINE_ERR_FAILED;
+            else
+                m_downloads[span] = path;
+        }
+        if (code == 0) {
+            QFile partial(path);
+            if (partial.open(QIODevice::WriteOnly))
+                partial.write("KVSH");
+        }
+        Korv_Proto_t reply = request;
+        reply.result = code;
+        std::snprintf(reply.text2, sizeof reply.text2, "%s",
+                      code == 0 ? path.toUtf8().constData() : "");
+        send(reply);
+    }
+
+    void stopDownload(const Korv_Proto_t &request)
+    {
+        QString path;
+        {
+            std::lock_guard<std::mutex> lock(m_state);
+            const auto it = m_downloads.find(spanOfRequest(request));
+            if (it != m_downloads.end()) {
+                path = it->second;
+                m_downloads.erase(it);
+            }
+        }
+        if (!path.isEmpty() && QFile::exists(path)) {
+            // The stop finishes the file under its ".dav" name, replacing an older one.
+            QFile::remove(path + QStringLiteral(".dav"));
+            QFile::rename(path, path + QStringLiteral(".dav"));
+        }
+        Korv_Proto_t reply = request;
+        reply.result = path.isEmpty() ? ENGINE_ERR_INVALID_PARAM : 0;
+        send(reply);
+    }
+
     std::mutex m_state;
+    std::map<DownloadSpan, QString> m_downloads;
     std::map<std::pair<int, int>, std::vector<RecordAttribute>> m_records;
     std::set<int> m_offline;
     std::set<int> m_refusing;

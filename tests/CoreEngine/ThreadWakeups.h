@@ -32,21 +32,50 @@ inline std::map<QString, long long> voluntarySwitchesByThread(const QByteArray &
     return result;
 }
 
-// The switches between two readings by the threads' names ("play-port"; unnamed threads go
-// by the program's name); a thread born in between counts whole.
-inline std::map<QString, long long>
-voluntarySwitchesByNameSince(const std::map<QString, long long> &before)
+// What a reading by thread id gained since an earlier one, by the threads' names
+// ("play-port"; unnamed threads go by the program's name); a thread born in between counts
+// whole, one gone in between not at all.
+template <typename Value>
+std::map<QString, Value> byThreadNameSince(const std::map<QString, Value> &now,
+                                           const std::map<QString, Value> &before)
 {
-    std::map<QString, long long> result;
-    for (const auto &thread : voluntarySwitchesByThread()) {
+    std::map<QString, Value> result;
+    for (const auto &thread : now) {
         QFile comm(QStringLiteral("/proc/self/task/") + thread.first + QStringLiteral("/comm"));
         const QString name = comm.open(QIODevice::ReadOnly)
                                  ? QString::fromLocal8Bit(comm.readAll().trimmed())
                                  : QString();
         const auto earlier = before.find(thread.first);
-        result[name] += thread.second - (earlier == before.end() ? 0 : earlier->second);
+        result[name] += thread.second - (earlier == before.end() ? Value() : earlier->second);
     }
     return result;
+}
+
+// The switches between two readings by the threads' names.
+inline std::map<QString, long long>
+voluntarySwitchesByNameSince(const std::map<QString, long long> &before)
+{
+    return byThreadNameSince(voluntarySwitchesByThread(), before);
+}
+
+// Processor seconds so far of every thread of this process, by thread id, as the scheduler
+// counts them (nanoseconds on a processor).
+inline std::map<QString, double> cpuSecondsByThread()
+{
+    std::map<QString, double> result;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile schedule(tasks.filePath(task) + QStringLiteral("/schedstat"));
+        if (schedule.open(QIODevice::ReadOnly))
+            result[task] = schedule.readAll().split(' ').value(0).toDouble() / 1e9;
+    }
+    return result;
+}
+
+// The processor seconds between two readings by the threads' names.
+inline std::map<QString, double> cpuSecondsByNameSince(const std::map<QString, double> &before)
+{
+    return byThreadNameSince(cpuSecondsByThread(), before);
 }
 
 // The switches between two readings; a thread born in between counts whole.

@@ -24,6 +24,7 @@ class RecordingPort : public DownloadQueuePort
 {
 public:
     QStringList events;
+    QList<int> pauses;
     bool timer = false;
 
     void requestDownload(const TaskDownInfo &task, bool start) override
@@ -47,6 +48,7 @@ public:
     }
     void viewDropDevice(const TaskDownInfo &task) override { events << "drop " + nameOf(task); }
     void setTimerRunning(bool run) override { timer = run; }
+    void pause(int ms) override { pauses << ms; }
 };
 
 QString stateOf(DownloadTaskQueue &queue)
@@ -109,6 +111,7 @@ private slots:
     void transitions_data();
     void transitions();
     void duplicateSpanKeepsOneTask();
+    void cancelPausesAfterEachStop();
     void firstReportNamesTheFile();
     void taskName();
 };
@@ -230,6 +233,20 @@ void DownloadQueueTest::duplicateSpanKeepsOneTask()
     task.taskId = 99; // another id, the same span
     QVERIFY(!queue.addTask(task));
     QCOMPARE(queue.tasks().size(), 1);
+}
+
+void DownloadQueueTest::cancelPausesAfterEachStop()
+{
+    RecordingPort port;
+    DownloadTaskQueue queue(port);
+    queue.addTask(taskOf(QStringLiteral("A1")));
+    queue.addTask(taskOf(QStringLiteral("B1")));
+    queue.cancel(taskOf(QStringLiteral("A1")));
+    QCOMPARE(port.pauses, QList<int>({DownloadTaskQueue::kStopPauseMs}));
+    // A span no longer queued sends no stop and does not pause.
+    port.pauses.clear();
+    queue.cancel(taskOf(QStringLiteral("A1")));
+    QVERIFY(port.pauses.isEmpty());
 }
 
 void DownloadQueueTest::firstReportNamesTheFile()

@@ -26,6 +26,8 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -48,6 +50,39 @@ QString folder()
     QString path;
     GlobalDataCenter::instance()->downFilePath(path);
     return path;
+}
+
+playbacktest::PlaybackEngine::DownloadSpan spanOf(const QString &name)
+{
+    const TaskDownInfo task = taskOf(name);
+    return playbacktest::PlaybackEngine::spanOf(task.devId, task.chanId, task.startTime,
+                                                task.stopTime);
+}
+
+// The longest run of whole characters of `text` that fits `bytes` UTF-8 bytes.
+QByteArray wholeCharacters(const QString &text, int bytes)
+{
+    QByteArray out;
+    for (int i = 0; i < text.size(); ++i) {
+        const QByteArray next = text.mid(i, text.at(i).isHighSurrogate() ? 2 : 1).toUtf8();
+        if (out.size() + next.size() > bytes)
+            break;
+        out += next;
+        i += text.at(i).isHighSurrogate() ? 1 : 0;
+    }
+    return out;
+}
+
+// Debug lines of the run, where the stores log their failures.
+QStringList &loggedLines()
+{
+    static QStringList lines;
+    return lines;
+}
+
+void keepLine(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    loggedLines().append(text);
 }
 
 } // namespace
@@ -81,6 +116,13 @@ private slots:
     void progressDuringThePauseWait();
     void exitOnlyHides();
     void columnsTakeTheirShares();
+    void engineAnswersDriveTheRows();
+    void refusedStartShowsTheRowStopped();
+    void stopWithoutDownloadIsHarmless();
+    void secondStartOfARunningSpanIsRefused();
+    void refusedStoreRowLosesNoTask();
+    void textsAreCutOnCharacters_data();
+    void textsAreCutOnCharacters();
 
 private:
     void add(const QString &name);
@@ -442,6 +484,174 @@ void TestDownloadQueueView::columnsTakeTheirShares()
     QCOMPARE(view.table()->columnWidth(0), width * 5 / 100);
     QCOMPARE(view.table()->columnWidth(1), width * 40 / 100);
     QCOMPARE(view.table()->columnWidth(2), width * 35 / 100);
+}
+
+void TestDownloadQueueView::engineAnswersDriveTheRows()
+{
+    add(QStringLiteral("A1"));
+    add(QStringLiteral("A2"));
+    DownloadDetailWidget *view = m_dialog->runningView();
+    view->operatorOf(0)->startButton()->click();
+    engine()->drainNotices();
+    const QString partial = engine()->downloadPath(spanOf(QStringLiteral("A1")));
+    QCOMPARE(partial, folder() + "/5_1_20240305101500_20240305102000");
+    QCOMPARE(view->operatorOf(0)->page(), 1);
+    QCOMPARE(m_dialog->tasks().at(0).pos, 1);
+
+    engine()->reportDownload(spanOf(QStringLiteral("A1")), 40);
+    engine()->drainNotices();
+    QCOMPARE(view->barOf(0)->value(), 40);
+    QCOMPARE(m_dialog->tasks().at(0).filePath, partial + ".dav");
+
+    engine()->clearPosted();
+    engine()->reportDownload(spanOf(QStringLiteral("A1")), 100);
+    engine()->drainNotices();
+    // The stop finished A1's file; A2 was started once, by the completion alone.
+    QVERIFY(QFile::exists(partial + ".dav"));
+    QVERIFY(!QFile::exists(partial));
+    QCOMPARE(int(playbacktest::postedOf(LOT_PlayBack_StartDownload).size()), 1);
+    QCOMPARE(engine()->downloadsRunning(), 1);
+    QCOMPARE(view->table()->rowCount(), 1);
+    QCOMPARE(view->operatorOf(0)->page(), 1);
+    QCOMPARE(m_dialog->finishedView()->table()->rowCount(), 1);
+    DownloadDBInfo row;
+    QCOMPARE(storedDownloads(&row), 1);
+    QCOMPARE(QString::fromUtf8(row.path), partial + ".dav");
+
+    // A late report of the finished span and one of a span never queued change nothing.
+    engine()->reportDownload(spanOf(QStringLiteral("A1")), 100, partial);
+    engine()->reportDownload(spanOf(QStringLiteral("C1")), 50, folder() + "/x");
+    engine()->drainNotices();
+    QCOMPARE(m_dialog->tasks().size(), 1);
+    QCOMPARE(storedDownloads(), 1);
+
+    view->operatorOf(0)->pauseButton()->click();
+    engine()->drainNotices();
+    QCOMPARE(engine()->downloadsRunning(), 0);
+    QCOMPARE(m_dialog->tasks().at(0).pos, 0);
+    QCOMPARE(view->operatorOf(0)->page(), 0);
+    QCOMPARE(view->taskList().at(0).pos, 0);
+}
+
+void TestDownloadQueueView::refusedStartShowsTheRowStopped()
+{
+    add(QStringLiteral("A1"));
+    engine()->setOffline(5);
+    m_dialog->runningView()->operatorOf(0)->startButton()->click();
+    QCOMPARE(m_dialog->runningView()->operatorOf(0)->page(), 1);
+    engine()->drainNotices();
+    engine()->setOffline(5, false);
+    QCOMPARE(engine()->downloadsRunning(), 0);
+    QCOMPARE(m_dialog->tasks().at(0).pos, 0);
+    QCOMPARE(m_dialog->runningView()->operatorOf(0)->page(), 0);
+    // Waiting again, it starts on the next click.
+    m_dialog->runningView()->operatorOf(0)->startButton()->click();
+    engine()->drainNotices();
+    QCOMPARE(engine()->downloadsRunning(), 1);
+    QCOMPARE(m_dialog->runningView()->operatorOf(0)->page(), 1);
+}
+
+void TestDownloadQueueView::stopWithoutDownloadIsHarmless()
+{
+    add(QStringLiteral("A1"));
+    add(QStringLiteral("B1"));
+    const int before = engine()->repliesOf(LOT_PlayBack_StopDownload);
+    m_dialog->requestDownload(taskOf(QStringLiteral("A1")), false);
+    engine()->drainNotices();
+    QCOMPARE(engine()->repliesOf(LOT_PlayBack_StopDownload), before + 1);
+    QCOMPARE(m_dialog->tasks().size(), 2);
+    QCOMPARE(m_dialog->runningView()->table()->rowCount(), 2);
+    QCOMPARE(m_dialog->runningView()->operatorOf(0)->page(), 0);
+}
+
+void TestDownloadQueueView::secondStartOfARunningSpanIsRefused()
+{
+    add(QStringLiteral("A1"));
+    m_dialog->runningView()->operatorOf(0)->startButton()->click();
+    engine()->reportDownload(spanOf(QStringLiteral("A1")), 30);
+    engine()->drainNotices();
+    const int answers = engine()->repliesOf(LOT_PlayBack_StartDownload);
+    m_dialog->requestDownload(m_dialog->tasks().at(0), true);
+    engine()->drainNotices();
+    // The engine refused it (0x81000001); the reporting task and its row go on as they were.
+    QCOMPARE(engine()->repliesOf(LOT_PlayBack_StartDownload), answers + 1);
+    QCOMPARE(engine()->downloadsRunning(), 1);
+    QCOMPARE(m_dialog->tasks().at(0).pos, 30);
+    QCOMPARE(m_dialog->runningView()->operatorOf(0)->page(), 1);
+    QCOMPARE(m_dialog->runningView()->barOf(0)->value(), 30);
+}
+
+void TestDownloadQueueView::refusedStoreRowLosesNoTask()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                    QStringLiteral("refuser"));
+        db.setDatabaseName(QStringLiteral("db_log.db"));
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral(
+            "create trigger refuse_download before insert on table_download "
+            "begin select raise(abort, 'no room'); end")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("refuser"));
+    add(QStringLiteral("A1"));
+    add(QStringLiteral("A2"));
+    m_dialog->runningView()->operatorOf(0)->startButton()->click();
+    engine()->drainNotices();
+    loggedLines().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepLine);
+    engine()->reportDownload(spanOf(QStringLiteral("A1")), 100);
+    engine()->drainNotices();
+    qInstallMessageHandler(previous);
+    QCOMPARE(storedDownloads(), 0);
+    QVERIFY2(loggedLines().filter(QStringLiteral("addDownload")).size() == 1,
+             qPrintable(loggedLines().join(QLatin1Char('\n'))));
+    // The queue went on: A1 is gone, A2 runs.
+    QCOMPARE(m_dialog->tasks().size(), 1);
+    QCOMPARE(m_dialog->tasks().at(0).pos, 1);
+    QCOMPARE(engine()->downloadsRunning(), 1);
+    QCOMPARE(m_dialog->runningView()->table()->rowCount(), 1);
+}
+
+void TestDownloadQueueView::textsAreCutOnCharacters_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("path");
+
+    const QString two(QChar(0x00FC));   // two UTF-8 bytes
+    const QString three(QChar(0x6F22)); // three
+    const QString four = QString::fromUcs4(U"\U0001F4F9");
+    QTest::newRow("short texts stay whole") << "admin" << "5_1_a" << "/down/5_1_a.dav";
+    QTest::newRow("two-byte user at 31 bytes") << two.repeated(16) << "n" << "/p";
+    QTest::newRow("three-byte name at 255 bytes") << "u" << three.repeated(200) << "/p";
+    QTest::newRow("four-byte path at 511 bytes") << "u" << "n" << "/" + four.repeated(200);
+    QTest::newRow("log text at 511 bytes") << two.repeated(300) << "n" << "/p";
+}
+
+void TestDownloadQueueView::textsAreCutOnCharacters()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, name);
+    QFETCH(QString, path);
+
+    TaskDownInfo task = taskOf(QStringLiteral("A1"));
+    task.filePath = path;
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(kBase, Qt::UTC);
+    const LogDBInfo log = VideoDownloadWidget::addTaskLog(task, user, now);
+    QCOMPARE(QByteArray(log.user), wholeCharacters(user, 31));
+    QCOMPARE(QByteArray(log.log), wholeCharacters(
+        QStringLiteral("user %1 add new download(5_2_20240305101500) task!").arg(user), 511));
+    QCOMPARE(QByteArray(log.alarmtime), QByteArray("2024-03-05 10:15:00"));
+    const DownloadDBInfo row = VideoDownloadWidget::finishedRow(task, name, now);
+    QCOMPARE(QByteArray(row.name), wholeCharacters(name, 255));
+    QCOMPARE(QByteArray(row.path), wholeCharacters(path, 511));
+    QVERIFY(QString::fromUtf8(row.name).isValidUtf16());
+    // Whatever is cut, the stored texts read back as the start of what was given.
+    QVERIFY(name.startsWith(QString::fromUtf8(row.name)));
+    QVERIFY(path.startsWith(QString::fromUtf8(row.path)));
+    QVERIFY(user.startsWith(QString::fromUtf8(log.user)));
 }
 
 DOWNLOAD_TEST_MAIN(TestDownloadQueueView)

@@ -243,7 +243,8 @@ void PlaybackFrameTest::resetOnClose()
     } else {
         QCOMPARE(page()->records().bindings().size(), 3);
         QVERIFY(stops.empty());
-        QCOMPARE(page()->localFiles()->table()->rowCount(), 1);
+        // The local panel's reset goes back to video mode, which empties the file list.
+        QCOMPARE(page()->localFiles()->table()->rowCount(), 0);
         QCOMPARE(page()->records().recordCountOfWindow(2), 2);
     }
 }

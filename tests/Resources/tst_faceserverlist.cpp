@@ -433,6 +433,7 @@ void FaceServerListTest::savedDialogRebuildsAndAnnounces()
     fillThree();
     build();
     QSignalSpy refreshed(CCommon::instance(), &CCommon::signalRefreshVerifyServer);
+    table()->header()->setCheckState(Qt::Checked, 0);
     operate(0)->modifyButton()->click();
     QCoreApplication::processEvents();
     NewVerifyServerWidget *dialog = m_page->dialog();
@@ -440,6 +441,9 @@ void FaceServerListTest::savedDialogRebuildsAndAnnounces()
     dialog->saveButton()->click();
     QVERIFY(!dialog->isVisible());
     QCOMPARE(column(4), (QStringList{"new remark", "mark 1", "mark 2"}));
+    // The rebuilt rows are unchecked, and the header says so.
+    QCOMPARE(box(0)->checkState(), Qt::Unchecked);
+    QCOMPARE(table()->header()->checkState(0), int(Qt::Unchecked));
     QCOMPARE(refreshed.count(), 1);
 
     m_page->addButton()->click();

@@ -2,10 +2,15 @@
 // title bar it draws while floating and the decoder refresh of the "TV Wall" tab.
 
 #include "DeviceRegistrationFixture.h"
+#include "LanSearchSupport.h"
 
 #include "Compare/CompareManageWidget.h"
 #include "DEVICENOTICE.h"
 #include "Devices/HasManageDeviceWidget.h"
+#include "Devices/OnlineDeviceTable.h"
+#include "Devices/OnlineDeviceWidget.h"
+#include "Groups/GroupManage.h"
+#include "Widgets/CheckBox.h"
 #include "ConfigKeys.h"
 #include "DeviceManage.h"
 #include "DeviceManageLeftWidget.h"
@@ -70,6 +75,34 @@ void release(QWidget *widget, Qt::MouseButton button)
     QApplication::sendEvent(widget, &event);
 }
 
+// Answers every kind of the running LAN search with `found` first, then nothing, until the
+// search ends; true when one had started (a 414 was posted).
+bool finishSearch(const QList<NetDeviceInfo> &found = {})
+{
+    bool started = false;
+    QList<NetDeviceInfo> next = found;
+    for (int i = 0; i < 20; ++i) {
+        bool posted = false;
+        for (const Korv_Proto_t &r : engine()->takePosted()) {
+            posted = posted || r.id == LOT_Device_Search;
+            if (r.id == LOT_Decode_GetNodeState || r.id == LOT_Decode_GetVideoOutCfg
+                || r.id == LOT_Decode_GetVirtualMatrix)
+                releaseNoticeData(r.rects);
+        }
+        if (!posted)
+            break;
+        started = true;
+        registrytest::deliver(lansearchtest::searchReply(next));
+        next.clear();
+    }
+    return started;
+}
+
+bool searching(Encoder *page)
+{
+    return page->lanSearchPanel()->table()->currentSearchKind() != 0;
+}
+
 bool isColour(const QImage &image, int x, int y, const QColor &colour)
 {
     return (image.pixel(x, y) & 0xFFFFFF) == (colour.rgb() & 0xFFFFFF);
@@ -91,6 +124,7 @@ private slots:
     void cleanup()
     {
         Theme::instance()->setSkin(ConfigKeys::skinPathDefault);
+        finishSearch();
         freeDecoderBlocks();
     }
 
@@ -119,6 +153,8 @@ void ResourceWindowTest::tabsInOrder()
                                               "Compare Manage"}));
     QCOMPARE(window.tabPage(0), static_cast<QWidget *>(window.deviceManage()));
     QCOMPARE(window.tabPage(3), static_cast<QWidget *>(window.compareManage()));
+    QVERIFY(qobject_cast<GroupManage *>(window.tabPage(1)));
+    QCOMPARE(window.tabPage(1), static_cast<QWidget *>(window.groupManage()));
     QCOMPARE(window.tabWidget()->currentIndex(), 0);
     for (const QString &title : window.tabTitles())
         QCOMPARE(tabButton(window, title)->size(), QSize(120, 30));
@@ -192,33 +228,41 @@ void ResourceWindowTest::lanSearches()
     DeviceManage *devices = window.deviceManage();
     Encoder *encoders = devices->encoderPage();
     Encoder *decoders = devices->decoderPage();
-    QCOMPARE(encoders->lanSearches(), 0);
+    QCOMPARE(encoders->lanSearchPanel()->table()->deviceClass(), 1);
+    QCOMPARE(decoders->lanSearchPanel()->table()->deviceClass(), 2);
+    engine()->clearPosted();
+    QVERIFY(!searching(encoders));
     window.resize(1024, 768);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(encoders->lanSearches(), 1);
+    // The first showing searches on the encoder page.
+    QVERIFY(searching(encoders));
+    QVERIFY(finishSearch());
 
     // Choosing a page alone: only the decoder page's first choice searches.
     devices->leftWidget()->decoderButton()->click();
-    QCOMPARE(decoders->lanSearches(), 1);
+    QVERIFY(searching(decoders));
+    QVERIFY(finishSearch());
     devices->leftWidget()->encoderButton()->click();
     devices->leftWidget()->decoderButton()->click();
-    QCOMPARE(decoders->lanSearches(), 1);
-    QCOMPARE(encoders->lanSearches(), 1);
+    QVERIFY(!finishSearch());
 
     // Each showing of the device tab searches on the current page.
     tabButton(window, QStringLiteral("Group Manage"))->click();
     tabButton(window, QStringLiteral("Device Manage"))->click();
-    QCOMPARE(decoders->lanSearches(), 2);
+    QVERIFY(searching(decoders));
+    QVERIFY(!searching(encoders));
+    QVERIFY(finishSearch());
     devices->leftWidget()->verifyServerButton()->click();
     tabButton(window, QStringLiteral("Compare Manage"))->click();
     tabButton(window, QStringLiteral("Device Manage"))->click();
-    QCOMPARE(decoders->lanSearches(), 2);
-    QCOMPARE(encoders->lanSearches(), 1);
+    QVERIFY(!finishSearch());
     devices->leftWidget()->encoderButton()->click();
+    QVERIFY(!finishSearch());
     window.hide();
     window.show();
-    QCOMPARE(encoders->lanSearches(), 2);
+    QVERIFY(searching(encoders));
+    QVERIFY(finishSearch());
 }
 
 void ResourceWindowTest::dockedHasNoTitleBarAndIgnoresDrags()
@@ -377,11 +421,31 @@ void ResourceWindowTest::collapseBarsAndClose()
         QVERIFY(page->lanSearchPanel()->isVisibleTo(page));
         release(bar, Qt::LeftButton);
     }
-    // Closing, as the main window does it.
+    // A LAN search with one camera on each page, every row checked.
+    engine()->clearPosted();
+    for (Encoder *page : {devices->encoderPage(), devices->decoderPage()}) {
+        page->startLanSearch();
+        const bool encoder = page->deviceClass() == 1;
+        QVERIFY(finishSearch({lansearchtest::record(1, encoder ? "10.3.0.1" : "10.4.0.1", 80,
+                                                    encoder ? "IPC" : "NVD")}));
+    }
+    window.setOnlineDevicesChecked(true);
+    OnlineDeviceTable *encoderRows = devices->encoderPage()->lanSearchPanel()->table();
+    OnlineDeviceTable *decoderRows = devices->decoderPage()->lanSearchPanel()->table();
+    QCOMPARE(encoderRows->rowCount(), 1);
+    QCOMPARE(encoderRows->checkBoxAt(0)->checkState(), Qt::Checked);
+    for (int row = 0; row < decoderRows->rowCount(); ++row)
+        decoderRows->checkBoxAt(row)->setCheckState(Qt::Checked);
+
+    // Closing, as the main window does it: the encoder page's rows unchecked, the decoder
+    // page's left as they are.
     window.setOnlineDevicesChecked(false);
     devices->resetSwitchBars();
     QCOMPARE(devices->switchBarResets(), 1);
     QVERIFY(window.calls().contains(QStringLiteral("setOnlineDevicesChecked false")));
+    QCOMPARE(encoderRows->checkBoxAt(0)->checkState(), Qt::Unchecked);
+    for (int row = 0; row < decoderRows->rowCount(); ++row)
+        QCOMPARE(decoderRows->checkBoxAt(row)->checkState(), Qt::Checked);
     for (Encoder *page : {devices->encoderPage(), devices->decoderPage()}) {
         QVERIFY(page->switchBar()->isExpanded());
         QVERIFY(page->lanSearchPanel()->isVisibleTo(page));

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 
 // One real-time face-match record of the face workspace: a capture and the library persons it
@@ -25,3 +26,5 @@ struct VerifyAlarmInfo
     QString picturePath; // the captured face
     QList<VerifyPersonInfo> persons;
 };
+
+Q_DECLARE_METATYPE(VerifyAlarmInfo::VerifyPersonInfo)

@@ -46,6 +46,8 @@ public:
     // go to the hook instead of sleeping or running a local event loop.
     using PauseHook = std::function<void(int ms)>;
     static void setPauseHook(PauseHook hook);
+    // A short blocking pause of the GUI thread, or the hook's call.
+    static void pause(int ms);
 
 signals:
     void onSignalCancelTask(TaskDownInfo task);
@@ -76,7 +78,6 @@ private:
     int rowOf(const TaskDownInfo &task, bool sameId) const;
     void eraseFromList(const TaskDownInfo &task, bool sameId);
     static void deleteFinishedFile(const TaskDownInfo &task);
-    static void pause(int ms);
     static void waitAfterPause(int ms);
 
     QLabel *m_flag;

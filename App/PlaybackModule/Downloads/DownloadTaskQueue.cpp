@@ -160,8 +160,10 @@ void DownloadTaskQueue::cancel(const TaskDownInfo &task)
                 ++i;
         }
     }
-    for (const TaskDownInfo &stop : qAsConst(removed))
+    for (const TaskDownInfo &stop : qAsConst(removed)) {
         m_port.requestDownload(stop, false);
+        m_port.pause(kStopPauseMs);
+    }
     TaskDownInfo next;
     if (pickNext(task, next))
         singleStart(next, true);

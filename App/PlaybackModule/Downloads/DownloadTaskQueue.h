@@ -24,6 +24,8 @@ public:
     virtual void viewProgress(const TaskDownInfo &task, int percent) = 0;
     virtual void viewDropDevice(const TaskDownInfo &task) = 0;
     virtual void setTimerRunning(bool run) = 0;
+    // A short pause after a stop request, so the device has taken it before the next one.
+    virtual void pause(int ms) = 0;
 };
 
 // The download tasks of the download manager and their life: waiting (pos below 1), started
@@ -67,6 +69,7 @@ public:
     void onDeviceChange(int devId, int mode, bool online);
 
     static constexpr int kStallSeconds = 30;
+    static constexpr int kStopPauseMs = 5;
 
 private:
     static TaskDownInfo spanTask(int devId, int chanId, int64_t start, int64_t stop);

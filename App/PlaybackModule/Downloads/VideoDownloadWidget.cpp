@@ -10,8 +10,6 @@
 #include "Database/StoreCommon.h"
 #include "EngineRecords.h"
 #include "Managers/CDevManager.h"
-#include "Records/DownloadDBInfo.h"
-#include "Records/LogDBInfo.h"
 #include "Widgets/TickTimer.h"
 #include "lumora/Clock.h"
 
@@ -52,16 +50,9 @@ public:
     }
     void recordFinished(const TaskDownInfo &task, const QString &name) override
     {
-        DownloadDBInfo row;
-        store::setFieldText(row.name, name);
-        store::setFieldText(row.time, lumora::clock().localNow().toString(kStoreTimeForm));
-        row.start = int(task.startTime.toSecsSinceEpoch());
-        row.stop = int(task.stopTime.toSecsSinceEpoch());
-        row.pos = task.pos;
-        row.devid = task.devId;
-        row.chanid = task.chanId;
-        store::setFieldText(row.path, task.filePath);
-        SqlLogDatabase::instance()->addDownload(row);
+        // A row the store refuses is logged there; the queue has moved on already.
+        SqlLogDatabase::instance()->addDownload(
+            finishedRow(task, name, lumora::clock().localNow()));
     }
     void finishedChanged() override { emit m_dialog.onSignalFinishedTask(); }
     void viewStarted(const TaskDownInfo &task, bool started) override
@@ -87,6 +78,7 @@ public:
         else if (!run && m_dialog.m_timer->isActive())
             m_dialog.m_timer->stop();
     }
+    void pause(int ms) override { DownloadDetailWidget::pause(ms); }
 
 private:
     VideoDownloadWidget &m_dialog;
@@ -141,18 +133,41 @@ VideoDownloadWidget::~VideoDownloadWidget()
     m_queue.reset();
 }
 
-void VideoDownloadWidget::addTask(TaskDownInfo &task)
+LogDBInfo VideoDownloadWidget::addTaskLog(const TaskDownInfo &task, const QString &user,
+                                          const QDateTime &now)
 {
-    if (!m_queue->addTask(task))
-        return;
-    const QString user = CCommon::instance()->GetCurrentUserName();
+    // The log names the channel as the device counts it, 1-based.
     const QString span = QStringLiteral("%1_%2_%3").arg(task.devId).arg(task.chanId)
                              .arg(task.startTime.toString(QStringLiteral("yyyyMMddhhmmss")));
     LogDBInfo entry;
     entry.type = kAddTaskLogType;
-    store::setFieldText(entry.alarmtime, lumora::clock().localNow().toString(kStoreTimeForm));
+    store::setFieldText(entry.alarmtime, now.toString(kStoreTimeForm));
     store::setFieldText(entry.user, user);
     store::setFieldText(entry.log, tr("user %1 add new download(%2) task!").arg(user, span));
+    return entry;
+}
+
+DownloadDBInfo VideoDownloadWidget::finishedRow(const TaskDownInfo &task, const QString &name,
+                                                const QDateTime &now)
+{
+    DownloadDBInfo row;
+    store::setFieldText(row.name, name);
+    store::setFieldText(row.time, now.toString(kStoreTimeForm));
+    row.start = int(task.startTime.toSecsSinceEpoch());
+    row.stop = int(task.stopTime.toSecsSinceEpoch());
+    row.pos = task.pos;
+    row.devid = task.devId;
+    row.chanid = task.chanId;
+    store::setFieldText(row.path, task.filePath);
+    return row;
+}
+
+void VideoDownloadWidget::addTask(TaskDownInfo &task)
+{
+    if (!m_queue->addTask(task))
+        return;
+    LogDBInfo entry = addTaskLog(task, CCommon::instance()->GetCurrentUserName(),
+                                 lumora::clock().localNow());
     SqlLogDatabase::instance()->addLog(entry);
     m_running->setTaskList(m_queue->tasks());
 }

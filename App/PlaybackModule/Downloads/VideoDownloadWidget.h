@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Records/DownloadDBInfo.h"
+#include "Records/LogDBInfo.h"
 #include "Records/TaskDownInfo.h"
 #include "Widgets/TabWidget.h"
 
@@ -33,6 +35,13 @@ public:
     DownloadFinishedWidget *finishedView() const { return m_finished; }
     QPushButton *closeButton() const { return m_close; }
     TickTimer *checkTimer() const { return m_timer; }
+
+    // The operation-log row of a new task and the finished-list row of an ended one, their
+    // texts cut to their fields on character boundaries; `now` is local time.
+    static LogDBInfo addTaskLog(const TaskDownInfo &task, const QString &user,
+                                const QDateTime &now);
+    static DownloadDBInfo finishedRow(const TaskDownInfo &task, const QString &name,
+                                      const QDateTime &now);
 
     static constexpr int kAddTaskLogType = 1004;
     static constexpr int kCheckIntervalMs = 2000;

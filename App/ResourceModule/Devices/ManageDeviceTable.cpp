@@ -1,5 +1,7 @@
 #include "ManageDeviceTable.h"
 
+#include "RowCheckState.h"
+
 #include "CCommon.h"
 #include "Managers/CDevManager.h"
 #include "Managers/VideoWallPages.h"
@@ -218,18 +220,7 @@ void ManageDeviceTable::selectAllItemSlot(Qt::CheckState state, int)
 
 void ManageDeviceTable::selectItemListSlot(int, bool)
 {
-    int checked = 0;
-    for (int row = 0; row < rowCount(); ++row) {
-        const CheckBox *box = checkBoxAt(row);
-        if (box && box->checkState() == Qt::Checked)
-            ++checked;
-    }
-    Qt::CheckState state = Qt::PartiallyChecked;
-    if (rowCount() == 0 || checked == 0)
-        state = Qt::Unchecked;
-    else if (checked == rowCount())
-        state = Qt::Checked;
-    m_header->setCheckState(state, 0);
+    m_header->setCheckState(rowCheckState(*this), 0);
 }
 
 void ManageDeviceTable::sortByColumn(int column)

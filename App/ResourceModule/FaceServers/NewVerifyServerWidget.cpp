@@ -53,8 +53,7 @@ NewVerifyServerWidget::NewVerifyServerWidget(QWidget *parent)
 
     m_title->setFixedHeight(33);
     m_title->setAlignment(Qt::AlignCenter);
-    m_title->setStyleSheet(QStringLiteral("font-size:14px;color:#333333;"
-                                          "border-bottom:1px solid #dddddd;"));
+    m_title->setStyleSheet(QStringLiteral("font-size:14px;color:#333333;"));
     m_close->setFixedSize(11, 11);
     m_close->setFocusPolicy(Qt::NoFocus);
     m_close->setStyleSheet(
@@ -92,6 +91,7 @@ NewVerifyServerWidget::NewVerifyServerWidget(QWidget *parent)
     auto *buttonRow = new QHBoxLayout;
     buttonRow->setContentsMargins(0, 0, 20, 0);
     buttonRow->addStretch();
+    buttonRow->setSpacing(10);
     buttonRow->addWidget(m_cancel);
     buttonRow->addWidget(m_save);
 
@@ -286,6 +286,9 @@ void NewVerifyServerWidget::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), Qt::white);
     painter.setPen(QColor(QStringLiteral("#dddddd")));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    // The title bar's lower edge.
+    const int below = m_title->geometry().bottom() + 1;
+    painter.drawLine(1, below, width() - 2, below);
 }
 
 void NewVerifyServerWidget::resizeEvent(QResizeEvent *event)

@@ -67,6 +67,8 @@ VerifyServerManagerWidget::VerifyServerManagerWidget(QWidget *parent)
     m_table->setHeaderLabels({tr("All"), tr("Name"), tr("Ip"), tr("Status"), tr("Mark"),
                               tr("Operator")});
     m_table->header()->setSectionCheckable(CheckColumn, true);
+    // The columns share out the page's width; the frame's pixels are not worth a scroll bar.
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 10, 0, 0);
@@ -123,6 +125,8 @@ void VerifyServerManagerWidget::refreshServerTable()
         addServerRow(servers[i]);
     }
     SqlVerifyServDatabase::freeVerifyServers(servers, count);
+    // New rows start unchecked: a box left checked over them would delete nothing.
+    recomputeHeader();
 }
 
 void VerifyServerManagerWidget::addServerRow(const VerifyServerInfo &server)

@@ -139,6 +139,8 @@ struct NetDeviceInfo
 };
 
 static_assert(sizeof(NetDeviceInfo) == 620, "NetDeviceInfo layout");
+// The room the engine makes for the records of one LAN search reply.
+constexpr int kDeviceSearchCapacity = 1024;
 static_assert(offsetof(NetDeviceInfo, address) == 4, "NetDeviceInfo layout");
 static_assert(offsetof(NetDeviceInfo, port) == 132, "NetDeviceInfo layout");
 static_assert(offsetof(NetDeviceInfo, reserved) == 136, "NetDeviceInfo layout");

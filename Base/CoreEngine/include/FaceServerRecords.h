@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // One analysis device (a camera the face server analyses).
 struct FaceServer_Device
@@ -105,6 +106,14 @@ struct QueryAlamrResult
     FaceTargetInfo targets[5];
     char capture_path[512];
     char reserved3[216];
+
+    // The 0-based channel of the device, which the engine keeps in `reserved1`.
+    int32_t channel() const
+    {
+        int32_t value;
+        std::memcpy(&value, reserved1, sizeof value);
+        return value;
+    }
 };
 
 static_assert(sizeof(FaceServer_Device) == 720, "FaceServer_Device layout");

@@ -4,9 +4,9 @@
 #include "PictureFile.h"
 #include "PlayerPort.h"
 
+#include "lumora/LocalTime.h"
 #include "tqstream2/stream_header.h"
 
-#include <QDateTime>
 #include <QDebug>
 
 #include <algorithm>
@@ -23,16 +23,16 @@ constexpr int volumeMax = 0xffff;
 constexpr int streamKindVideo = 1;
 constexpr int streamKindBoth = 3;
 
-// Broken-down local time of seconds since 1970; false for a time that has none.
+// Broken-down local time of seconds since 1970; false for a time that has none. The player's
+// owner asks for it every pass, so it goes through localtime_r, which reads the zone once,
+// and not through QDateTime, which has the C library look at the zone file on every call.
 bool localFields(int64_t seconds, int fields[6])
 {
-    const QDateTime local = QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime);
-    if (!local.isValid() || local.date().year() < 2000 || local.date().year() > 2063)
+    lumora::LocalDateTime local;
+    if (!lumora::toLocalDateTime(seconds, local) || local.year < 2000 || local.year > 2063)
         return false;
-    const QDate date = local.date();
-    const QTime time = local.time();
-    const int values[6] = {date.year(), date.month(), date.day(), time.hour(), time.minute(),
-                           time.second()};
+    const int values[6] = {local.year, local.month, local.day, local.hour, local.minute,
+                           local.second};
     std::copy(values, values + 6, fields);
     return true;
 }

@@ -49,6 +49,12 @@ void DemoSmokeTest::demoSiteStartsLumora()
         while (roles.next())
             names << roles.value(0).toString();
         QCOMPARE(names, (QStringList{QStringLiteral("Administrator"), QStringLiteral("Operators")}));
+        // The finished downloads: two complete, one broken off.
+        QSqlQuery downloads(QStringLiteral("select pos from table_download order by start"), log);
+        QStringList positions;
+        while (downloads.next())
+            positions << downloads.value(0).toString();
+        QCOMPARE(positions, (QStringList{"100", "100", "40"}));
         log.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("seeded_log"));

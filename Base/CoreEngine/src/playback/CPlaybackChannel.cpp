@@ -30,6 +30,8 @@ constexpr int kPlaybackMode = 1;
 constexpr int kPlaybackFlag = 2;
 constexpr int kBatchFrames = 5;
 constexpr int kFeedAttempts = 3;
+// Five frames at 25 fps: a refused batch waits no longer than its count of pictures would.
+constexpr int64_t kBlockedRetryMs = 200;
 constexpr int kPauseFill = 80;
 constexpr int kResumeFill = 10;
 
@@ -193,7 +195,7 @@ int CPlaybackChannel::StartPlayer(int handle, int window, void *sequence,
         Stop(sequence);
         return -1;
     }
-    player->SetShownListener([this] { WakeWorker(); });
+    player->SetShownListener([this] { OnShown(); });
     m_hasPlayer.store(true);
     // The handle goes to the channel only now that the ring takes blocks: what the stream
     // sent meanwhile was kept and comes in first.
@@ -567,6 +569,17 @@ void CPlaybackChannel::RaiseProgress(int result, int64_t time)
     m_engine.SendReply(event);
 }
 
+// A picture shown makes room for about one frame. While the player refuses a batch, the
+// batch is offered again once as many pictures were shown as a batch holds, not after each
+// one: the refused tries woke the worker four times in five for nothing.
+void CPlaybackChannel::OnShown()
+{
+    if (m_feedBlocked.load() && m_shownWhileBlocked.fetch_add(1) + 1 < kBatchFrames)
+        return;
+    m_shownWhileBlocked.store(0);
+    WakeWorker();
+}
+
 lumora::Due CPlaybackChannel::NextPass() const
 {
     if (m_freeDecode.load())
@@ -575,8 +588,14 @@ lumora::Due CPlaybackChannel::NextPass() const
         if (m_feedReady.load())
             return lumora::Due::now();
         const Ref<CMPlay> player = HeldPlayer();
+        // A player holding fewer pictures than a batch shows its last before the count is
+        // reached: the batch is offered again after a while all the same.
+        const lumora::Due blocked =
+            m_feedBlocked.load()
+                ? lumora::Due::atMonotonicMs(lumora::clock().monotonicMs() + kBlockedRetryMs)
+                : lumora::Due::never();
         if (player)
-            return player->NextLook().earliest(m_save.NextSplit());
+            return player->NextLook().earliest(m_save.NextSplit()).earliest(blocked);
         return lumora::Due::now();
     }
     return m_save.NextSplit();

@@ -128,6 +128,8 @@ protected:
 private:
     Ref<CMPlay> HeldPlayer() const { return m_slot.Held(); }
     void Halt();
+    // The player's notice of a shown picture, on its thread.
+    void OnShown();
     // Player port, stream open and decode buffer of a started playback, then the handle;
     // Stop on failure.
     int StartPlayer(int handle, int window, void *sequence, StreamOpenGate::Opening &opening);
@@ -176,6 +178,8 @@ private:
     std::atomic<bool> m_feedReady{false};
     // The step left a batch the player refused.
     std::atomic<bool> m_feedBlocked{false};
+    // Pictures shown since the worker was last woken for a refused batch.
+    std::atomic<int> m_shownWhileBlocked{0};
     int64_t m_lastProgress = 0;
 
     mutable std::mutex m_pageMutex;

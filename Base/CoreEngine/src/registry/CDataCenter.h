@@ -4,6 +4,7 @@
 #include "CDevice.h"
 #include "CEngineModule.h"
 #include "CRefList.h"
+#include "EngineRecords.h"
 
 #include <QList>
 
@@ -21,7 +22,7 @@ class CDataCenter : public CEngineModule
 {
 public:
     // Records one LAN search may return.
-    static constexpr int SearchCapacity = 1024;
+    static constexpr int SearchCapacity = kDeviceSearchCapacity;
 
     explicit CDataCenter(CoreEngine &engine);
     ~CDataCenter() override;
