@@ -342,17 +342,18 @@ void WallConfigCardsTest::resourceWindowTabs()
     if (registered)
         registerVideoWallPages();
     ResourceManege window;
-    QTabWidget *tabs = window.tabWidget();
-    QCOMPARE(tabs->count(), registered ? 2 : 1);
-    QCOMPARE(tabs->widget(0), window.deviceManage());
+    // The wall configuration is always the third tab; an empty page holds its place.
+    QCOMPARE(window.tabTitles().size(), 4);
+    QCOMPARE(window.tabPage(0), static_cast<QWidget *>(window.deviceManage()));
+    QCOMPARE(window.tabTitles().at(2), QStringLiteral("TV Wall"));
     if (registered) {
-        QCOMPARE(tabs->tabText(1), QStringLiteral("TV Wall"));
-        auto *page = qobject_cast<TvWallCfg *>(tabs->widget(1));
+        auto *page = qobject_cast<TvWallCfg *>(window.tabPage(2));
         QVERIFY(page);
         QCOMPARE(window.tvWallPage(), page);
         QVERIFY(page->parent() != nullptr);
     } else {
         QVERIFY(!window.tvWallPage());
+        QVERIFY(!qobject_cast<TvWallCfg *>(window.tabPage(2)));
     }
     window.deviceManage()->resetSwitchBars();
     QCOMPARE(window.deviceManage()->switchBarResets(), 1);

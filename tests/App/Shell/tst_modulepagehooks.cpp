@@ -27,8 +27,8 @@ bool invoke(QObject *object, const char *member)
     return QMetaObject::invokeMethod(object, member, Qt::DirectConnection);
 }
 
-// A page that still keeps only its shell (the resource page), as a later page would extend
-// it: with or without float and dock code and a title bar of its own.
+// The resource page as it is, or extended with float and dock code and a title bar of its
+// own in place of the resource page's.
 class HookPage : public ResourceManege
 {
 public:
@@ -73,18 +73,32 @@ protected:
     void floatingChanged(bool floating) override
     {
         floatingChanges << floating;
+        if (!m_own)
+            ResourceManege::floatingChanged(floating);
         // Only a floating page offers Return on its own bar.
         if (m_returnButton)
             m_returnButton->setVisible(floating);
     }
     void resizeEvent(QResizeEvent *event) override
     {
-        ResourceManege::resizeEvent(event);
+        if (!m_own) {
+            ResourceManege::resizeEvent(event);
+            return;
+        }
+        ModulePage::resizeEvent(event);
         if (m_bar) {
             m_bar->setGeometry(0, 0, width(), kOwnBarHeight);
             m_closeButton->setGeometry(width() - 40, 2, 36, 26);
             m_returnButton->setGeometry(width() - 80, 2, 36, 26);
         }
+    }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (m_own)
+            ModulePage::paintEvent(event);
+        else
+            ResourceManege::paintEvent(event);
     }
 
 private:
@@ -178,8 +192,8 @@ HookPage *ModulePageHooksTest::start(bool own)
 void ModulePageHooksTest::floatAndDock_data()
 {
     QTest::addColumn<bool>("own");
-    // The base's behaviour for a page that only keeps its shell.
-    QTest::newRow("generic band") << false;
+    // The resource page's own bar: never the generic band's buttons.
+    QTest::newRow("resource page's bar") << false;
     // Overrides reached through the base pointer; nothing of the band shows.
     QTest::newRow("own title bar") << true;
 }
@@ -190,7 +204,7 @@ void ModulePageHooksTest::floatAndDock()
     HookPage *page = start(own);
     QVERIFY(page);
     QCOMPARE(m_window->modulePage(MainWindow::ResourcesPage), page);
-    const QMargins dockedMargins = own ? kOwnMargins : QMargins(0, 0, 0, 0);
+    const QMargins dockedMargins = own ? kOwnMargins : QMargins(5, 5, 5, 5);
     QCOMPARE(page->layout()->contentsMargins(), dockedMargins);
 
     QVERIFY(invoke(m_window, "showResourceManage"));
@@ -198,8 +212,8 @@ void ModulePageHooksTest::floatAndDock()
     QVERIFY(page->isWindow());
     QVERIFY(page->isFloating());
     QVERIFY(QTest::qWaitForWindowExposed(page));
-    QCOMPARE(page->layout()->contentsMargins(), own ? kOwnMargins : QMargins(0, 40, 0, 0));
-    QCOMPARE(visibleBandButtons(page), own ? 0 : 3);
+    QCOMPARE(page->layout()->contentsMargins(), own ? kOwnMargins : QMargins(5, 45, 5, 5));
+    QCOMPARE(visibleBandButtons(page), 0);
     if (own)
         QCOMPARE(bandColouredPixels(page), 0);
     else
@@ -223,7 +237,7 @@ void ModulePageHooksTest::floatAndDock()
     // setFloating tells the page too.
     page->setFloating(true);
     QCOMPARE(page->floatingChanges.last(), true);
-    QCOMPARE(visibleBandButtons(page), own ? 0 : 3);
+    QCOMPARE(visibleBandButtons(page), 0);
     page->setFloating(false);
     QCOMPARE(page->floatingChanges.last(), false);
 }
