@@ -173,6 +173,9 @@ void PlaybackWidget::buildLayout()
     splitter->addWidget(left);
     splitter->addWidget(m_tabs);
     splitter->setStretchFactor(0, 1);
+    // The splitter would lay the tabs out at their size hint, wider than their fixed width, and
+    // leave the difference empty right of them.
+    splitter->setSizes({left->sizeHint().width(), m_tabs->width()});
     for (int i = 0; i < splitter->count(); ++i)
         splitter->handle(i)->setEnabled(false);
 }

@@ -15,8 +15,10 @@
 #include "Widgets/PushButton.h"
 #include "Widgets/TabWidget.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedLayout>
+#include <QStackedWidget>
 #include <QTableWidget>
 
 #include <memory>
@@ -42,6 +44,8 @@ private slots:
     void init();
     void cleanup();
     void dockedResizeKeepsTheTitleBarHidden();
+    void dockedPanelReachesTheRightEdge_data();
+    void dockedPanelReachesTheRightEdge();
     void floatingTwiceAddsTheStatusBarOnce();
     void maxThenCloseGivesMaxAgain();
     void skinChangeWhileMaximised();
@@ -124,6 +128,49 @@ void PlaybackFrameTest::dockedResizeKeepsTheTitleBarHidden()
         QVERIFY(w->isHidden());
     QVERIFY(!m_frame->statusBarInLayout());
     QCOMPARE(m_frame->layout()->contentsMargins(), QMargins(0, 0, 0, 0));
+}
+
+void PlaybackFrameTest::dockedPanelReachesTheRightEdge_data()
+{
+    QTest::addColumn<QSize>("area");
+    QTest::addColumn<QSize>("grownArea");
+    QTest::newRow("the main window's page area") << QSize(1220, 670) << QSize();
+    QTest::newRow("the area maximised") << QSize(1220, 670) << QSize(1600, 902);
+}
+
+void PlaybackFrameTest::dockedPanelReachesTheRightEdge()
+{
+    QFETCH(QSize, area);
+    QFETCH(QSize, grownArea);
+    // Docked as the main window docks it: a fresh page placed at the area's size, then a page
+    // of a stack that gives it the whole area.
+    m_frame = std::make_unique<QueryRecordWidget>();
+    m_frame->setGeometry(QRect(QPoint(0, 0), area));
+    QStackedWidget stack;
+    stack.resize(area);
+    stack.addWidget(m_frame.get());
+    // The page stays the fixture's, also when a check fails.
+    const auto giveBack = qScopeGuard([this, &stack] {
+        stack.removeWidget(m_frame.get());
+        m_frame->setParent(nullptr);
+    });
+    stack.setCurrentWidget(m_frame.get());
+    stack.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&stack));
+    if (grownArea.isValid()) {
+        stack.resize(grownArea);
+        QCoreApplication::processEvents();
+    }
+    const QWidget *tabs = m_frame->tabWidget();
+    const QWidget *container = page()->parentWidget();
+    const int rightMargin = container->layout()->contentsMargins().right();
+    QCOMPARE(m_frame->geometry(), stack.rect());
+    QCOMPARE(tabs->width(), 230);
+    QCOMPARE(tabs->mapTo(&stack, QPoint(tabs->width(), 0)).x(), stack.width() - rightMargin);
+    const QWidget *grid = page()->grid();
+    QCOMPARE(grid->mapTo(page(), QPoint(0, 0)).x(), 0);
+    // The grid and the time line take the rest, beside the 5 pixels of the splitter's handle.
+    QCOMPARE(grid->mapTo(page(), QPoint(grid->width(), 0)).x(), page()->width() - 230 - 5);
 }
 
 void PlaybackFrameTest::floatingTwiceAddsTheStatusBarOnce()
