@@ -4,7 +4,7 @@
 // recording with the camera's own pictures, and its end closes the file and stops the bar.
 
 #include "DownloadFilesTest.h"
-#include "ClipPictures.h"
+#include "SiteCameraTest.h"
 #include "KitTest.h"
 #include "LiveViewTest.h"
 #include "RegistryTestSupport.h"
@@ -73,25 +73,10 @@ void DownloadDevsimTest::recordedFilePlaysToItsEnd()
     // The shared main put the file play model behind the facade: the real engine replaces it.
     CDevManager::destroyInstance();
     CCommon::destroyInstance();
-    registrytest::installRealEngine();
-    CDevManager::setLogoutPauseMs(0);
+    DeviceInfo cam;
+    QVERIFY(sitecamera::loginCamera(site, kCamera, &cam));
     CCommon *facade = CCommon::instance();
-    QVERIFY(facade->engine());
-    SqlDeviceDatabase::release();
-    registrytest::removeStores({QString::fromLatin1(SqlDeviceDatabase::kFileName)});
-    DeviceInfo cam = registrytest::siteDevice(kCamera, QStringLiteral("cam-gate"),
-                                              site.port("cam-gate"), QStringLiteral("cam-pw"));
-    SqlDeviceDatabase::instance()->addDevice(cam);
-    CDevManager *registry = CDevManager::instance();
-    registry->SlotLoginTimer();
-    QTRY_VERIFY_WITH_TIMEOUT((registrytest::drainNotices(), registry->isDeviceOnline(kCamera)),
-                             20000);
-
-    const QList<QByteArray> pictures = testing::clipPictures([] {
-        devsim::ClipSpec spec;
-        devsim::ClipSpec::parse("h264:320x180:25", spec);
-        return spec;
-    }());
+    const QList<QByteArray> pictures = sitecamera::clipPictures();
     QVERIFY(!pictures.isEmpty());
 
     // The live page shows the camera; the engine records what it receives.

@@ -6,7 +6,7 @@
 
 #include "PlaybackPageTest.h"
 
-#include "ClipPictures.h"
+#include "SiteCameraTest.h"
 #include "KitTest.h"
 #include "LiveViewTest.h"
 #include "LocalFilesTest.h"
@@ -99,25 +99,10 @@ void PlaybackLocalDevsimTest::recordingAndCaptureAreFoundAndShown()
              qPrintable(site.error));
     const localtest::Folders folders = localtest::configureFolders(QDir::currentPath());
 
-    registrytest::installRealEngine();
-    CDevManager::setLogoutPauseMs(0);
+    DeviceInfo cam;
+    QVERIFY(sitecamera::loginCamera(site, kCam, &cam));
     CCommon *facade = CCommon::instance();
-    QVERIFY(facade->engine());
-    SqlDeviceDatabase::release();
-    registrytest::removeStores({QString::fromLatin1(SqlDeviceDatabase::kFileName)});
-    const DeviceInfo cam = registrytest::siteDevice(kCam, QStringLiteral("cam-gate"),
-                                                    site.port("cam-gate"),
-                                                    QStringLiteral("cam-pw"));
-    SqlDeviceDatabase::instance()->addDevice(cam);
-    CDevManager *registry = CDevManager::instance();
-    registry->SlotLoginTimer();
-    QTRY_VERIFY_WITH_TIMEOUT((registrytest::drainNotices(), registry->isDeviceOnline(kCam)),
-                             20000);
-    const QList<QByteArray> pictures = testing::clipPictures([] {
-        devsim::ClipSpec spec;
-        devsim::ClipSpec::parse("h264:320x180:25", spec);
-        return spec;
-    }());
+    const QList<QByteArray> pictures = sitecamera::clipPictures();
     QVERIFY(!pictures.isEmpty());
 
     // The camera live, recorded and captured by the engine into the configured folders.
