@@ -58,6 +58,7 @@ private slots:
     void methodChanges_data();
     void methodChanges();
     void deleteRows();
+    void unregisteredDeviceTicksNoNode();
     void registryDeletionDropsBindings_data();
     void registryDeletionDropsBindings();
     void repliesOfOthersAndRepeats();
@@ -76,6 +77,8 @@ private:
     // Answers every request that still holds a panel buffer, so that none is left.
     void answerEverything();
     bool treeChecked(int device, int way);
+    // The texts of every tree node not unchecked, channels and the nodes above them.
+    QStringList tickedNodes();
 
     DeviceRegistrationFixture m_fixture;
     QStringList m_boxes;
@@ -214,6 +217,16 @@ bool CompareBindingTest::treeChecked(int device, int way)
             return true;
     }
     return false;
+}
+
+QStringList CompareBindingTest::tickedNodes()
+{
+    QStringList ticked;
+    for (QTreeWidgetItemIterator it(panel()->deviceTree()); *it; ++it) {
+        if ((*it)->checkState(0) != Qt::Unchecked)
+            ticked << (*it)->text(0);
+    }
+    return ticked;
 }
 
 void CompareBindingTest::offlineServerShowsStoredChannels()
@@ -557,6 +570,42 @@ void CompareBindingTest::deleteRows()
     const QList<StoredChannel> stored = storedChannels();
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored[0].channel, 4);
+}
+
+void CompareBindingTest::unregisteredDeviceTicksNoNode()
+{
+    // The server's device at an address the registry does not know is stored with device 0,
+    // which the tree would take for every node.
+    storeChannel(2, 1, 1);
+    RightConfigWidget *w = selected(true, {serverDevice("srv-a", m_cam.ip, m_cam.port, 1),
+                                           serverDevice("srv-x", QStringLiteral("10.9.9.9"), 80,
+                                                        0)});
+    QCOMPARE(w->table()->rowCount(), 3);
+    // Only the two registered channels and the groups above them.
+    const QStringList ticked{"Cam", "Cam-2", "Door", "Door-1"};
+    QCOMPARE(tickedNodes(), ticked);
+
+    // Shown again, the stored device-0 row ticks nothing more.
+    w->setVerifyServer(m_server);
+    answer917({});
+    answerLibraries({});
+    engine()->clearPosted();
+    QCOMPARE(w->table()->rowCount(), 3);
+    QCOMPARE(tickedNodes(), ticked);
+
+    // Deleting the device-0 row leaves the other channels ticked.
+    for (int row = 0; row < w->table()->rowCount(); ++row) {
+        if (w->itemAt(row)->channel().device == QLatin1String("0"))
+            w->itemAt(row)->checkBox()->click();
+    }
+    m_fixture.answer = NMessageBox::Yes;
+    w->onSlotDelConfigFunc();
+    QCOMPARE(w->table()->rowCount(), 2);
+    QCOMPARE(tickedNodes(), ticked);
+
+    // A reset unticks every node.
+    w->reset();
+    QVERIFY(tickedNodes().isEmpty());
 }
 
 void CompareBindingTest::registryDeletionDropsBindings_data()

@@ -26,6 +26,8 @@
 #include "lumora/Clock.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QScopeGuard>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -59,6 +61,38 @@ QByteArray faceConfig(int cameraPort)
     return QJsonDocument(config).toJson();
 }
 
+// Short peer timeouts, the page's types and pictures, and the real engine behind the facade.
+void prepareRealEngine()
+{
+    qputenv("BRQNET_LOGIN_TIMEOUT_MS", "1500");
+    qputenv("BRQNET_REQUEST_TIMEOUT_MS", "2000");
+    registerMetaTypes();
+    lumora::initLumoraResources();
+    registrytest::installRealEngine();
+}
+
+// Hands the engine's replies on as notices.
+void drain()
+{
+    for (int i = 0; i < 20; ++i)
+        CCommon::instance()->drainRawMessage();
+}
+
+// The demo site's face server (its libraries and analysis device) on free ports.
+QByteArray demoFaceConfig()
+{
+    QFile file(qEnvironmentVariable("LUMORA_SOURCE_DIR")
+               + QStringLiteral("/Sim/facesim/demo.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QJsonObject config = QJsonDocument::fromJson(file.readAll()).object();
+    config[QStringLiteral("port")] = 0;
+    config[QStringLiteral("control_port")] = 0;
+    for (const char *key : {"cameras", "compare_logs"})
+        config.remove(QLatin1String(key));
+    return QJsonDocument(config).toJson();
+}
+
 } // namespace
 
 class CompareFacesimTest : public QObject
@@ -66,15 +100,71 @@ class CompareFacesimTest : public QObject
     Q_OBJECT
 
 private slots:
+    void offersTheDemoSiteLibraries();
     void bindsAndRemovesOnTheServer();
 };
 
+void CompareFacesimTest::offersTheDemoSiteLibraries()
+{
+    // The manager keeps only libraries that are not open: the demo's must be offered for
+    // binding, and those the server links to its analysis device ticked on that device's row.
+    prepareRealEngine();
+    const QByteArray config = demoFaceConfig();
+    QVERIFY(!config.isEmpty());
+    facesim::FaceServerThread face;
+    QString error;
+    QVERIFY2(face.startWith(config, &error), qPrintable(error));
+    const QJsonObject account = QJsonDocument::fromJson(config)
+                                    .object()
+                                    .value(QStringLiteral("users"))
+                                    .toArray()
+                                    .first()
+                                    .toObject();
+
+    lumora::ScopedManualClock clock;
+    QVERIFY(CCommon::instance()->engine());
+    VerifyServerInfo server;
+    server.name = QStringLiteral("facesim");
+    server.ip = QStringLiteral("127.0.0.1");
+    server.port = face.port();
+    server.user = account.value(QStringLiteral("username")).toString();
+    server.pass = account.value(QStringLiteral("password")).toString();
+    QVERIFY(SqlVerifyServDatabase::instance()->addVerifyServer(server));
+    FaceCompareDataManager *faces = FaceCompareDataManager::instance();
+    // The next case starts from an empty face-server store, whatever happens here.
+    const auto forget = qScopeGuard([&] {
+        faces->logoutServer(server.ip, server.port);
+        drain();
+        VerifyServerChannel channels;
+        channels.serverid = server.id;
+        SqlVerifyServDatabase::instance()->deleteVerifyChannel(channels);
+        SqlVerifyServDatabase::instance()->deleteVerifyServer(server);
+    });
+
+    QSignalSpy libraries(faces, &FaceCompareDataManager::signalLibraryOk);
+    {
+        CompareManageWidget page;
+        faces->loginServer(server.ip, server.port, server.user, server.pass);
+        QTRY_VERIFY_WITH_TIMEOUT((drain(), libraries.count() > 0), 20000);
+        QList<FaceServer_Groups> offered;
+        faces->getAvailableLibraries(server.ip, server.port, &offered);
+        QCOMPARE(offered.size(), 2);
+        RightConfigWidget *panel = page.configWidget();
+        QTableWidget *table = panel->table();
+        QTRY_VERIFY_WITH_TIMEOUT((drain(), table->rowCount() == 1 && table->isEnabled()), 20000);
+        const LinkedLibraryButton *cell = panel->librariesAt(0);
+        QCOMPARE(cell->boxes().size(), 2);
+        QCOMPARE(cell->boxes()[0]->text(), QStringLiteral("Guests"));
+        QCOMPARE(cell->boxes()[1]->text(), QStringLiteral("Blacklist"));
+        QTRY_VERIFY_WITH_TIMEOUT((drain(), cell->boxes()[0]->isChecked()
+                                               && cell->boxes()[1]->isChecked()),
+                                 20000);
+    }
+}
+
 void CompareFacesimTest::bindsAndRemovesOnTheServer()
 {
-    qputenv("BRQNET_LOGIN_TIMEOUT_MS", "1500");
-    qputenv("BRQNET_REQUEST_TIMEOUT_MS", "2000");
-    registerMetaTypes();
-    lumora::initLumoraResources();
+    prepareRealEngine();
     testing::SiteFixture site;
     const QByteArray camera = testing::deviceJson("cam", kCameraPassword)
                                   .replace("\"vendor\":\"hik\"", "\"vendor\":\"tq\"");
@@ -83,15 +173,9 @@ void CompareFacesimTest::bindsAndRemovesOnTheServer()
     QString error;
     QVERIFY2(face.startWith(faceConfig(site.port("cam")), &error), qPrintable(error));
 
-    registrytest::installRealEngine();
     CDevManager::setLogoutPauseMs(0);
     lumora::ScopedManualClock clock;
-    CCommon *facade = CCommon::instance();
-    QVERIFY(facade->engine());
-    const auto drain = [facade] {
-        for (int i = 0; i < 20; ++i)
-            facade->drainRawMessage();
-    };
+    QVERIFY(CCommon::instance()->engine());
     QStringList boxes;
     NMessageBox::setTestHook([&boxes](const QString &text, int, const QString &, int) {
         boxes << text;

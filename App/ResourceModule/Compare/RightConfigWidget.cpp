@@ -226,10 +226,8 @@ void RightConfigWidget::stopBusy()
 
 void RightConfigWidget::reset()
 {
-    QList<ChannelInfo> checked;
-    m_tree->getCheckedChannels(checked, false);
-    for (const ChannelInfo &channel : qAsConst(checked))
-        m_tree->setChannelChecked(channel.myDevice, channel.waynum, channel.style, false);
+    // Device 0 stands for every node: device and group nodes without channels go too.
+    m_tree->setChannelChecked(0, 0, kVideoKind, false);
     m_server = VerifyServerInfo();
     m_online = false;
     m_capacityKnown = false;
@@ -253,7 +251,7 @@ void RightConfigWidget::setVerifyServer(VerifyServerInfo server)
     int count = 0;
     SqlVerifyServDatabase::instance()->getVerifyChannels(filter, &rows, &count);
     for (int i = 0; i < count; ++i) {
-        m_tree->setChannelChecked(rows[i].device.toInt(), rows[i].channel, kVideoKind, true);
+        markInTree(rows[i].device, rows[i].channel, true);
         addStoredChannelRow(rows[i]);
     }
     SqlVerifyServDatabase::freeVerifyChannels(rows, count);
@@ -270,6 +268,15 @@ void RightConfigWidget::setVerifyServer(VerifyServerInfo server)
     if (block)
         facade->GetDevsFromServer(kServerRoom, block, m_server.loginHandle, self());
     startBusy();
+}
+
+void RightConfigWidget::markInTree(const QString &device, int channel, bool checked)
+{
+    // A device the registry does not hold (text "0") has no node; to the tree, device 0 would
+    // mean every node.
+    const int deviceId = device.toInt();
+    if (deviceId > 0)
+        m_tree->setChannelChecked(deviceId, channel, kVideoKind, checked);
 }
 
 QList<FaceServer_Groups> RightConfigWidget::serverLibraries() const
@@ -340,7 +347,7 @@ void RightConfigWidget::addServerDeviceRow(const FaceServer_Device &record)
         m_table->removeRow(row);
     else
         row = m_table->rowCount();
-    m_tree->setChannelChecked(channel.device.toInt(), channel.channel, kVideoKind, true);
+    markInTree(channel.device, channel.channel, true);
 
     SqlVerifyServDatabase *store = SqlVerifyServDatabase::instance();
     VerifyServerChannel gone;
@@ -491,7 +498,7 @@ void RightConfigWidget::removeChannelRow(int row)
     const VerifyServerChannel channel = cell->channel();
     FaceServer_Device record = cell->device();
     const int method = methodCell->method();
-    m_tree->setChannelChecked(channel.device.toInt(), channel.channel, kVideoKind, false);
+    markInTree(channel.device, channel.channel, false);
     if (isOnline()) {
         CCommon *facade = CCommon::instance();
         if (method == SourceInTypeButton::Video)

@@ -85,6 +85,8 @@ private:
     void insertRow(int row, const VerifyServerChannel &channel, const FaceServer_Device &record,
                    bool checkStoredLibraries);
     void removeChannelRow(int row);
+    // Ticks or unticks the channel's node in the tree; nothing for an unregistered device.
+    void markInTree(const QString &device, int channel, bool checked);
     void renumberRows();
     void updateHeaderState();
     // The row whose cell in that column is `cell`; row 0 when none is (as a stray sender).
