@@ -363,8 +363,9 @@ bool seedAlarmSubscriptions(QString *error)
     return true;
 }
 
-// The plan "Demo motion": a motion alarm of any camera or recorder channel is an alarm of the
-// highest level, all week, and pops up the live video of its own channel.
+// The plans "Demo motion <channel>": a motion alarm of any camera or recorder channel is an
+// alarm of the highest level, all week, and pops up the live video of its own channel. A plan
+// pops up every channel it links, so each channel has a plan of its own.
 bool seedMotionPlan(QString *error)
 {
     EventPlanManage *plans = EventPlanManage::instance();
@@ -376,21 +377,24 @@ bool seedMotionPlan(QString *error)
     if (plans->openDatabase() != 0)
         return fail(QStringLiteral("the event plan store cannot be opened"));
     plans->loadAll();
-    EventPlanInfo plan;
-    plan.id = plans->newPlanId();
-    qstrncpy(plan.name, "Demo motion", sizeof plan.name);
-    plan.alarmType = 3;
-    plan.level = 0;
-    plan.active = 1;
-    std::memset(plan.time.bytes, WeekSchedule::kArmed, sizeof plan.time.bytes);
-    qstrncpy(plan.description, "motion on the demo site pops up its camera",
-             sizeof plan.description);
-    if (plans->insertPlanRow(plan) != 0)
-        return fail(QStringLiteral("the plan \"Demo motion\" could not be stored"));
+    // The rows go straight to the store, past the manager's cache: number the plans here.
+    const int firstPlan = plans->newPlanId();
     QList<EPChannelInfo> sources;
     QList<EPLinkChannelInfo> links;
     for (const DeviceInfo &device : seededEncoders()) {
         for (int way = 1; way <= device.videoInNum; ++way) {
+            EventPlanInfo plan;
+            plan.id = firstPlan + sources.size();
+            const QString name = QStringLiteral("Demo motion %1-%2").arg(device.name).arg(way);
+            qstrncpy(plan.name, name.toUtf8().constData(), sizeof plan.name);
+            plan.alarmType = 3;
+            plan.level = 0;
+            plan.active = 1;
+            std::memset(plan.time.bytes, WeekSchedule::kArmed, sizeof plan.time.bytes);
+            qstrncpy(plan.description, "motion on the demo site pops up its camera",
+                     sizeof plan.description);
+            if (plans->insertPlanRow(plan) != 0)
+                return fail(QStringLiteral("the plan \"%1\" could not be stored").arg(name));
             EPChannelInfo source;
             source.id = sources.size() + 1;
             source.parentSN = plan.id;
@@ -410,7 +414,7 @@ bool seedMotionPlan(QString *error)
         }
     }
     if (plans->insertSourceRows(sources) != 0 || plans->insertLinkChannelRows(links) != 0)
-        return fail(QStringLiteral("the plan \"Demo motion\" could not be stored"));
+        return fail(QStringLiteral("the demo motion plans could not be stored"));
     EventPlanManage::destroyInstance();
     return true;
 }
