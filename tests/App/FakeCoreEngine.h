@@ -274,6 +274,28 @@ inline void installFakeFactory()
     CCommon::setEngineFactory(factory);
 }
 
+// Puts a model engine behind the facade and makes the facade; `current` names the slot that
+// holds the model while the facade owns it.
+template <typename Model, typename Slot, Slot *&(*current)()>
+inline void installModelEngine()
+{
+    CCommon::EngineFactory factory;
+    factory.init = [] { return 0; };
+    factory.create = []() -> ICoreEngine * {
+        current() = new Model;
+        return current();
+    };
+    factory.destroy = [](ICoreEngine *e) {
+        if (e == current())
+            current() = nullptr;
+        delete e;
+        return 0;
+    };
+    factory.uninit = [] { return 0; };
+    CCommon::setEngineFactory(factory);
+    CCommon::instance();
+}
+
 inline Korv_Proto_t record(int id)
 {
     Korv_Proto_t r;

@@ -713,21 +713,7 @@ inline PlaybackEngine *&engine()
 template <typename Model = PlaybackEngine>
 inline void installEngine()
 {
-    CCommon::EngineFactory factory;
-    factory.init = [] { return 0; };
-    factory.create = []() -> ICoreEngine * {
-        engine() = new Model;
-        return engine();
-    };
-    factory.destroy = [](ICoreEngine *e) {
-        if (e == engine())
-            engine() = nullptr;
-        delete e;
-        return 0;
-    };
-    factory.uninit = [] { return 0; };
-    CCommon::setEngineFactory(factory);
-    CCommon::instance();
+    facadetest::installModelEngine<Model, PlaybackEngine, &engine>();
 }
 
 // The posts of one message id, in order.

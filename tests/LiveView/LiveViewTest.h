@@ -94,21 +94,7 @@ inline LiveViewEngine *&engine()
 
 inline void installEngine()
 {
-    CCommon::EngineFactory factory;
-    factory.init = [] { return 0; };
-    factory.create = []() -> ICoreEngine * {
-        engine() = new LiveViewEngine;
-        return engine();
-    };
-    factory.destroy = [](ICoreEngine *e) {
-        if (e == engine())
-            engine() = nullptr;
-        delete e;
-        return 0;
-    };
-    factory.uninit = [] { return 0; };
-    CCommon::setEngineFactory(factory);
-    CCommon::instance();
+    facadetest::installModelEngine<LiveViewEngine, LiveViewEngine, &engine>();
 }
 
 // A left-button drag from one point to another, as press, one move and release.

@@ -127,21 +127,7 @@ GridEngine *gridEngine()
 
 void installGridEngine()
 {
-    CCommon::EngineFactory factory;
-    factory.init = [] { return 0; };
-    factory.create = []() -> ICoreEngine * {
-        engine() = new GridEngine;
-        return engine();
-    };
-    factory.destroy = [](ICoreEngine *e) {
-        if (e == engine())
-            engine() = nullptr;
-        delete e;
-        return 0;
-    };
-    factory.uninit = [] { return 0; };
-    CCommon::setEngineFactory(factory);
-    CCommon::instance();
+    facadetest::installModelEngine<GridEngine, LiveViewEngine, &engine>();
 }
 
 void notify(int type, int state, const QString &device, int channel, int handle, int code = 0)
