@@ -252,6 +252,19 @@ FrameConverter::~FrameConverter()
 
 bool FrameConverter::scalePlanes(const PlaneView &source, const QSize &size)
 {
+    const int chromaSource[2] = {chromaOf(source.width), chromaOf(source.height)};
+    const int chromaTarget[2] = {chromaOf(size.width()), chromaOf(size.height())};
+    if (m_planeScalers[0].prepare(source.width, source.height, size.width(), size.height())
+        && m_planeScalers[1].prepare(chromaSource[0], chromaSource[1], chromaTarget[0],
+                                     chromaTarget[1])) {
+        if (!m_scaled.reserve(size))
+            return false;
+        for (int plane = 0; plane < 3; ++plane)
+            m_planeScalers[plane ? 1 : 0].scale(source.data[plane], source.stride[plane],
+                                                m_scaled.data()[plane],
+                                                m_scaled.view().stride[plane]);
+        return true;
+    }
     m_scaler = sws_getCachedContext(m_scaler, source.width, source.height, AV_PIX_FMT_YUV420P,
                                     size.width(), size.height(), AV_PIX_FMT_YUV420P,
                                     SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PlaneScaler.h"
 #include "nativewindow/VideoFrame.h"
 
 #include <QImage>
@@ -71,9 +72,9 @@ private:
 };
 
 // Converts frames to RGB32 of a given size: colour adjustment and the shown part applied.
-// A picture scaled to a window is scaled as planes first and then turned into RGB32 at its
-// new size, which takes the converter's vector code both times; straight from planes to
-// scaled RGB32 it takes none. Keeps its contexts between calls of the same sizes; used by
+// A picture scaled to a window is scaled as planes first (by our own two-tap vector code
+// where it serves, else the converter's) and then turned into RGB32 at its new size, which
+// takes the converter's vector code; straight from planes to scaled RGB32 it takes none. Keeps its contexts between calls of the same sizes; used by
 // one thread at a time.
 class FrameConverter
 {
@@ -97,6 +98,7 @@ private:
     SwsContext *m_colour = nullptr; // planes to RGB32 of their own size
     SwsContext *m_direct = nullptr; // planes straight to RGB32 of any size
     ScaledPlanes m_scaled;
+    PlaneScaler m_planeScalers[2]; // luma, chroma: the vector code where it serves
 };
 
 // The part of the frame that is shown: its crop within the picture, or all of it.

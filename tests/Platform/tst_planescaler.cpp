@@ -1,0 +1,176 @@
+#include "PlaneScaler.h"
+
+#include <QtTest>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using nativewindow::PlaneScaler;
+
+namespace {
+
+// Edges, gradients and a diagonal, so that a picture moved by a column or a line, or a
+// wrong group at a line's end, shows as a large difference.
+uint8_t patternAt(int x, int y)
+{
+    if ((x / 7 + y / 5) % 3 == 0)
+        return uint8_t(20 + (x * 3 + y) % 40);
+    if (std::abs(x - 2 * y) < 3)
+        return 250;
+    return uint8_t((x * 255 / 97 + y * 11) % 256);
+}
+
+// A source plane whose last byte is the last one before an unreadable page, so a read past
+// the plane's lines stops the test.
+class GuardedPlane
+{
+public:
+    GuardedPlane(int width, int height, int stride) : m_page(size_t(sysconf(_SC_PAGESIZE)))
+    {
+        const size_t bytes = size_t(stride) * size_t(height - 1) + size_t(width);
+        m_mapped = ((bytes + m_page - 1) / m_page + 1) * m_page;
+        m_base = static_cast<uint8_t *>(
+            mmap(nullptr, m_mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        if (m_base == MAP_FAILED) {
+            m_base = nullptr;
+            return;
+        }
+        mprotect(m_base + m_mapped - m_page, m_page, PROT_NONE);
+        m_data = m_base + (m_mapped - m_page) - bytes;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                m_data[size_t(y) * size_t(stride) + size_t(x)] = patternAt(x, y);
+    }
+    ~GuardedPlane()
+    {
+        if (m_base)
+            munmap(m_base, m_mapped);
+    }
+    const uint8_t *data() const { return m_data; }
+
+private:
+    size_t m_page;
+    size_t m_mapped = 0;
+    uint8_t *m_base = nullptr;
+    uint8_t *m_data = nullptr;
+};
+
+// Bilinear at the centres of the target's pixels, in doubles.
+double expectedAt(int x, int y, int sourceWidth, int sourceHeight, int width, int height)
+{
+    const auto sample = [](int index, int source, int target, int &first, double &weight) {
+        const double position = std::clamp((index + 0.5) * source / target - 0.5, 0.0,
+                                           double(source - 1));
+        first = std::min(int(position), source - 1);
+        weight = position - first;
+    };
+    int column, line;
+    double across, down;
+    sample(x, sourceWidth, width, column, across);
+    sample(y, sourceHeight, height, line, down);
+    const int nextColumn = std::min(column + 1, sourceWidth - 1);
+    const int nextLine = std::min(line + 1, sourceHeight - 1);
+    const auto blend = [&](int row) {
+        return patternAt(column, row) * (1 - across) + patternAt(nextColumn, row) * across;
+    };
+    return blend(line) * (1 - down) + blend(nextLine) * down;
+}
+
+} // namespace
+
+class TestPlaneScaler : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        if (!PlaneScaler::available())
+            QSKIP("this machine has no SSSE3");
+    }
+
+    void scalesAsBilinearAtPixelCentres_data()
+    {
+        QTest::addColumn<int>("sourceWidth");
+        QTest::addColumn<int>("sourceHeight");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("sourceStride");
+        QTest::newRow("360p luma into a 16-split tile") << 640 << 360 << 400 << 225 << 640;
+        QTest::newRow("360p chroma, odd target height") << 320 << 180 << 200 << 113 << 320;
+        QTest::newRow("360p luma into a 64-split tile") << 640 << 360 << 200 << 112 << 704;
+        QTest::newRow("720p at 3.2x") << 1280 << 720 << 400 << 225 << 1280;
+        QTest::newRow("odd sizes, a part group at the end") << 101 << 37 << 29 << 11 << 101;
+        QTest::newRow("the narrowest source and target") << 16 << 3 << 8 << 1 << 16;
+        QTest::newRow("lines only") << 64 << 48 << 64 << 20 << 64;
+        QTest::newRow("at 4.6x across, the most of two reads a group") << 368 << 8 << 80 << 8
+                                                                       << 368;
+        QTest::newRow("1080p at 4.8x, four reads a group") << 1920 << 1080 << 400 << 225
+                                                           << 1920;
+        QTest::newRow("1080p at 9.6x") << 1920 << 1080 << 200 << 112 << 1984;
+    }
+
+    void scalesAsBilinearAtPixelCentres()
+    {
+        QFETCH(int, sourceWidth);
+        QFETCH(int, sourceHeight);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, sourceStride);
+        const GuardedPlane source(sourceWidth, sourceHeight, sourceStride);
+        QVERIFY(source.data());
+        PlaneScaler scaler;
+        QVERIFY(scaler.prepare(sourceWidth, sourceHeight, width, height));
+        // Beyond the bytes a target line may take (its width up to a multiple of 8) the
+        // canary must stay.
+        const int used = (width + 7) / 8 * 8;
+        const int stride = used + 16;
+        std::vector<uint8_t> target(size_t(stride) * size_t(height), 0xab);
+        scaler.scale(source.data(), sourceStride, target.data(), stride);
+        double worst = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const double want = expectedAt(x, y, sourceWidth, sourceHeight, width, height);
+                worst = std::max(worst, std::abs(target[size_t(y * stride + x)] - want));
+            }
+            for (int x = used; x < stride; ++x)
+                QCOMPARE(target[size_t(y * stride + x)], uint8_t(0xab));
+        }
+        // Two steps with weights of 1/64 each round by at most about 2 levels.
+        QVERIFY2(worst <= 4.0, qPrintable(QString("off by %1").arg(worst)));
+    }
+
+    void refusesWhatItDoesNotServe_data()
+    {
+        QTest::addColumn<int>("sourceWidth");
+        QTest::addColumn<int>("sourceHeight");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("1080p at 16x across") << 1920 << 1080 << 120 << 68;
+        QTest::newRow("an enlargement across") << 400 << 225 << 640 << 225;
+        QTest::newRow("an enlargement down") << 640 << 225 << 400 << 360;
+        QTest::newRow("a source narrower than one read") << 15 << 8 << 8 << 4;
+        QTest::newRow("a target narrower than one group") << 64 << 64 << 7 << 7;
+        QTest::newRow("no lines") << 64 << 64 << 32 << 0;
+    }
+
+    void refusesWhatItDoesNotServe()
+    {
+        QFETCH(int, sourceWidth);
+        QFETCH(int, sourceHeight);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        PlaneScaler scaler;
+        QVERIFY(!scaler.prepare(sourceWidth, sourceHeight, width, height));
+        // Asked again, the answer stands; a geometry it serves afterwards is taken.
+        QVERIFY(!scaler.prepare(sourceWidth, sourceHeight, width, height));
+        QVERIFY(scaler.prepare(640, 360, 400, 225));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestPlaneScaler)
+#include "tst_planescaler.moc"
