@@ -3,13 +3,17 @@
 #include "SurfaceCanvas.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QSet>
+#include <QTimer>
 #include <QWindow>
+
+#include <mutex>
 
 namespace nativewindow {
 
@@ -28,6 +32,89 @@ private:
 };
 
 } // namespace
+
+// Repaints the surfaces whose pictures came in passes at least `interval` apart. With many
+// windows a picture comes every fraction of a millisecond, and waking the GUI thread for
+// each costs more than painting it; a picture after a quiet spell is painted at once.
+class RepaintBatch : public QObject
+{
+public:
+    static constexpr int interval = 4; // ms
+
+    // Made on the GUI thread with the first surface and kept for the whole process, so
+    // that no presenting thread ever finds it gone.
+    static RepaintBatch &instance()
+    {
+        static RepaintBatch *const batch = new RepaintBatch;
+        return *batch;
+    }
+
+    // Any thread.
+    void request(VideoSurface *surface)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_waiting.insert(surface);
+        if (m_scheduled)
+            return;
+        m_scheduled = true;
+        // An event, not a functor: nothing of ours crosses through Qt's own locks, which the
+        // thread sanitizer does not see.
+        QCoreApplication::postEvent(this, new QEvent(passType()));
+    }
+
+    // GUI thread: the surface is going away and asks for no more paints.
+    void remove(VideoSurface *surface)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_waiting.remove(surface);
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() != passType())
+            return QObject::event(event);
+        const qint64 since = m_lastPass.isValid() ? m_lastPass.elapsed() : interval;
+        if (since >= interval)
+            pass();
+        else
+            m_timer.start(int(interval - since));
+        return true;
+    }
+
+private:
+    RepaintBatch()
+    {
+        m_timer.setSingleShot(true);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this, &RepaintBatch::pass);
+    }
+
+    static QEvent::Type passType()
+    {
+        static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+
+    void pass()
+    {
+        QSet<VideoSurface *> waiting;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            waiting.swap(m_waiting);
+            m_scheduled = false;
+        }
+        m_lastPass.start();
+        for (VideoSurface *surface : qAsConst(waiting))
+            surface->update();
+    }
+
+    std::mutex m_mutex;
+    QSet<VideoSurface *> m_waiting;
+    bool m_scheduled = false;
+    QElapsedTimer m_lastPass;
+    QTimer m_timer;
+};
 
 // Tells the surfaces when the active window is a full-screen one that covers their own: a
 // window nobody sees is neither converted nor painted. GUI thread only.
@@ -148,12 +235,11 @@ VideoSurface::VideoSurface(QWidget *parent) : QWidget(parent), m_native(surfaces
     if (m_native)
         setAttribute(Qt::WA_NativeWindow);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // One queued paint at a time: pictures converted meanwhile replace each other. Queued by
-    // the slot's name, so no functor of ours crosses to the GUI thread through Qt's own locks,
-    // which the thread sanitizer does not see.
-    m_canvas = std::make_shared<SurfaceCanvas>([this] {
+    // One queued paint at a time: pictures converted meanwhile replace each other.
+    RepaintBatch &batch = RepaintBatch::instance();
+    m_canvas = std::make_shared<SurfaceCanvas>([this, &batch] {
         if (!m_updatePending.exchange(true))
-            QMetaObject::invokeMethod(this, "update", Qt::QueuedConnection);
+            batch.request(this);
     });
     m_sink = std::make_unique<CanvasSink>(m_canvas);
     SurfaceCoverWatch::add(this);
@@ -170,7 +256,9 @@ VideoSurface::~VideoSurface()
 {
     SurfaceCoverWatch::remove(this);
     WindowRegistry::unregisterSink(m_handle, m_sink.get());
+    // After the canvas asks for no more paints, so none is asked for after the removal.
     m_canvas->detach();
+    RepaintBatch::instance().remove(this);
 }
 
 // A native surface's handle is its window's id, and follows it.
