@@ -31,8 +31,6 @@ private:
     const std::shared_ptr<SurfaceCanvas> m_canvas;
 };
 
-} // namespace
-
 // Repaints the surfaces whose pictures came in passes at least `interval` apart. With many
 // windows a picture comes every fraction of a millisecond, and waking the GUI thread for
 // each costs more than painting it; a picture after a quiet spell is painted at once.
@@ -115,6 +113,8 @@ private:
     QElapsedTimer m_lastPass;
     QTimer m_timer;
 };
+
+} // namespace
 
 // Tells the surfaces when the active window is a full-screen one that covers their own: a
 // window nobody sees is neither converted nor painted. GUI thread only.
