@@ -167,6 +167,8 @@ void Connection::readLoop(const std::shared_ptr<Link> &held)
     Link &link = *held;
     wire::FrameReader reader;
     uint8_t buffer[16384];
+    // Kept across reads, so a payload reuses the room of the one before.
+    wire::Frame frame;
     for (;;) {
         const ssize_t got = ::recv(link.fd, buffer, sizeof buffer, 0);
         if (got == 0) {
@@ -181,7 +183,6 @@ void Connection::readLoop(const std::shared_ptr<Link> &held)
             return;
         }
         reader.feed(buffer, size_t(got));
-        wire::Frame frame;
         for (;;) {
             // A handler that closed the connection hears nothing more.
             if (link.closing) {
