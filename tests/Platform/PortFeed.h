@@ -30,7 +30,7 @@ inline void onEvent(int kind, int, int, void *data, int64_t, void *)
     // One stream at a time; its header may arrive before StartRealPlay has returned.
     if (!event.data || event.dataLength <= 0)
         return;
-    // As the engine feeds: the player copies the bytes and returns at once.
+    // As the engine feeds: an idle port decodes the block at once, a busy one copies it.
     if (korv::KorvMPlayer *player = g_player.load())
         player->InputData(g_port, event.data, event.subKind, event.dataLength);
     std::lock_guard<std::mutex> lock(g_mutex);

@@ -258,6 +258,8 @@ private slots:
     void forcedAnswers();
     void liveStreamPaintsTheWindow_data();
     void liveStreamPaintsTheWindow();
+    void liveBlockIsDecodedByTheFeederWhenTheWorkerWaits();
+    void liveStreamClosesWhileAThreadFeedsIt();
     void playbackFollowsTheSpeedLevel_data();
     void playbackFollowsTheSpeedLevel();
     void pacerWaitEndsAtTheDueMillisecond_data();
@@ -421,6 +423,78 @@ void TestKorvMPlayer::liveStreamPaintsTheWindow()
         for (int x = region.left(); x <= region.right(); ++x)
             QCOMPARE(grabbed.pixel(x, y), expected.pixel(x, y));
     QVERIFY(player.FreePort(port) != 0);
+}
+
+void TestKorvMPlayer::liveBlockIsDecodedByTheFeederWhenTheWorkerWaits()
+{
+    const tqavclip::Stream &clip = stream(h264Options());
+    auto surface = shownSurface(clip.width, clip.height);
+    QVERIFY(surface);
+    korv::KorvMPlayer player;
+    const int port = openPort(player, KORV_STREAM_LIVE, surface->handle());
+    QVERIFY(port >= 0);
+    QVERIFY(feedAll(player, port, {clip.header}));
+    for (int i = 0; i < clip.frames.size(); ++i) {
+        QVERIFY(waitSettled(player, port));
+        const uint64_t before = player.portStats(port).decoded;
+        // Fed from a thread of its own, as the transport feeds.
+        PortStats after;
+        bool fed = false;
+        std::thread feeder([&] {
+            fed = feedAll(player, port, {clip.frames[i]});
+            after = player.portStats(port);
+        });
+        feeder.join();
+        QVERIFY(fed);
+        // Taken at once, with no hand-over: the picture is out when the call returns.
+        QCOMPARE(after.decoded, before + 1);
+        QCOMPARE(after.shown, uint64_t(i + 1));
+    }
+    QTRY_VERIFY(showsNewest(*surface));
+    QCOMPARE(planesMd5(*surface->currentFrame()), clip.clip.frameMd5.last());
+    // Fed from the GUI thread, the blocks go to the worker and queue there: the clip again
+    // in pieces ends on the same picture.
+    QVERIFY(feedAll(player, port, tqavclip::randomSplits(clip.bytes(), clip.header, 5)));
+    QTRY_COMPARE(player.portStats(port).decoded, uint64_t(2 * clip.frames.size()));
+    QCOMPARE(player.portStats(port).damaged, uint64_t(0));
+    QTRY_COMPARE(planesMd5(*surface->currentFrame()), clip.clip.frameMd5.last());
+    QVERIFY(player.FreePort(port) != 0);
+}
+
+void TestKorvMPlayer::liveStreamClosesWhileAThreadFeedsIt()
+{
+    const tqavclip::Stream &clip = stream(h264Options());
+    auto surface = shownSurface(clip.width, clip.height);
+    QVERIFY(surface);
+    korv::KorvMPlayer player;
+    for (int round = 0; round < 5; ++round) {
+        const int port = openPort(player, KORV_STREAM_LIVE, surface->handle());
+        QVERIFY(port >= 0);
+        std::atomic<bool> open{true};
+        std::atomic<int> taken{0};
+        std::thread feeder([&] {
+            // The clip over and over, as a camera sends, until the port refuses.
+            while (open) {
+                for (const QByteArray &piece : tqavclip::randomSplits(clip.bytes(), clip.header,
+                                                                      uint32_t(round))) {
+                    if (!player.InputData(port, piece.constData(), 2, piece.size())) {
+                        open = false;
+                        break;
+                    }
+                    ++taken;
+                }
+            }
+        });
+        QTRY_VERIFY(player.portStats(port).shown > uint64_t(clip.frames.size()));
+        QVERIFY(player.CloseStream(port) != 0);
+        // Nothing is decoded once the close has returned.
+        const uint64_t decoded = player.portStats(port).decoded;
+        feeder.join();
+        QCOMPARE(player.portStats(port).decoded, decoded);
+        QVERIFY(taken > 0);
+        QVERIFY(player.Stop(port) != 0);
+        QVERIFY(player.FreePort(port) != 0);
+    }
 }
 
 void TestKorvMPlayer::playbackFollowsTheSpeedLevel_data()

@@ -11,7 +11,12 @@
 #include <QImage>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
 
 using vendorplay::VendorLibrary;
 
@@ -26,6 +31,32 @@ void countDecoded(int, const char *, int size, const VendorPlayFrameInfo *info, 
 {
     if (info->type == VENDORPLAY_TYPE_YV12 && size == info->width * info->height * 3 / 2)
         ++decodedPictures;
+}
+
+std::mutex numbersMutex;
+std::vector<int> pictureNumbers;
+std::vector<std::thread::id> pictureThreads;
+
+void keepNumber(int, const char *, int, const VendorPlayFrameInfo *info, intptr_t, intptr_t)
+{
+    std::lock_guard<std::mutex> lock(numbersMutex);
+    pictureNumbers.push_back(info->frameNumber);
+    pictureThreads.push_back(std::this_thread::get_id());
+}
+
+// A live port playing the clip's stream whose pictures keepNumber records, the records
+// emptied; -1 when a step failed.
+int numberedLivePort(VendorLibrary &library, const tqavclip::Stream &clip)
+{
+    int port = -1;
+    if (!library.getPort(&port) || !library.setDecodeCallback(port, keepNumber)
+        || !library.openStream(port, clip.header.constData(), 40, buffer)
+        || !library.play(port, 0))
+        return -1;
+    std::lock_guard<std::mutex> lock(numbersMutex);
+    pictureNumbers.clear();
+    pictureThreads.clear();
+    return port;
 }
 
 tqavclip::Stream makeClip(int frames = 10)
@@ -60,6 +91,8 @@ private slots:
     void pacedByLevel_data();
     void pacedByLevel();
     void pictures();
+    void liveNumbersFollowOnWhoeverDecodes();
+    void liveBlocksFedOnTheGuiThreadGoToTheWorker();
     void files_data();
     void files();
     void record();
@@ -304,6 +337,64 @@ void VendorPlayCore::pictures()
     int returned = 0;
     QVERIFY(library.queryPlayInfo(port, VENDORPLAY_QUERY_TIME, fields, 24, &returned));
     QCOMPARE(returned, 24);
+}
+
+void VendorPlayCore::liveNumbersFollowOnWhoeverDecodes()
+{
+    // Blocks fed while the port's worker waits idle are decoded by the feeding thread; a
+    // call that wakes the worker (a colour change here) has the next blocks queued for it.
+    // The pictures' numbers run on across both.
+    const tqavclip::Stream clip = makeClip(60);
+    VendorLibrary library;
+    const int port = numberedLivePort(library, clip);
+    QVERIFY(port >= 0);
+    bool fed = true;
+    std::thread::id feederId;
+    std::atomic<bool> feeding{true};
+    std::thread caller([&] {
+        for (int value = 0; feeding; value = (value + 1) % 128) {
+            library.setColor(port, 0, 64, 64, 64, value);
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    });
+    std::thread feeder([&] {
+        feederId = std::this_thread::get_id();
+        std::mt19937 random(3);
+        for (const QByteArray &frame : clip.frames) {
+            fed = fed && library.inputData(port, frame.constData(), frame.size());
+            if (random() % 3 == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(random() % 3));
+        }
+    });
+    feeder.join();
+    feeding = false;
+    caller.join();
+    QVERIFY(fed);
+    QTRY_COMPARE(library.playedFrames(port), clip.frames.size());
+    std::vector<int> expected(size_t(clip.frames.size()));
+    for (size_t i = 0; i < expected.size(); ++i)
+        expected[i] = int(i);
+    std::lock_guard<std::mutex> lock(numbersMutex);
+    QCOMPARE(pictureNumbers, expected);
+    QVERIFY(std::count(pictureThreads.begin(), pictureThreads.end(), feederId) > 0);
+}
+
+void VendorPlayCore::liveBlocksFedOnTheGuiThreadGoToTheWorker()
+{
+    // The GUI thread paints the windows; it never decodes, even for an idle port.
+    const tqavclip::Stream clip = makeClip(5);
+    VendorLibrary library;
+    const int port = numberedLivePort(library, clip);
+    QVERIFY(port >= 0);
+    for (int i = 0; i < clip.frames.size(); ++i) {
+        QVERIFY(library.inputData(port, clip.frames[i].constData(), clip.frames[i].size()));
+        QTRY_COMPARE(library.playedFrames(port), i + 1);
+        QTest::qWait(5);
+    }
+    std::lock_guard<std::mutex> lock(numbersMutex);
+    QCOMPARE(int(pictureThreads.size()), clip.frames.size());
+    QCOMPARE(std::count(pictureThreads.begin(), pictureThreads.end(), std::this_thread::get_id()),
+             0L);
 }
 
 void VendorPlayCore::files_data()

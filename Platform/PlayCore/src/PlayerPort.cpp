@@ -5,8 +5,10 @@
 #include "lumora/Clock.h"
 #include "nativewindow/WindowRegistry.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +40,12 @@ QRect cropOf(const QRect &region, const QSize &window, int width, int height)
     const int right = map(region.right() + 1, width, scale.width());
     const int bottom = map(region.bottom() + 1, height, scale.height());
     return QRect(left, top, right - left, bottom - top).intersected(QRect(0, 0, width, height));
+}
+
+bool onGuiThread()
+{
+    const QCoreApplication *application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
 }
 
 } // namespace
@@ -197,6 +205,7 @@ void PlayerPort::stopWorker(std::unique_lock<std::mutex> &lock)
 {
     m_stopping = true;
     changed();
+    m_decodedHere.wait(lock, [this] { return !m_decodingHere; });
     std::thread worker = std::move(m_worker);
     lock.unlock();
     if (worker.joinable())
@@ -220,7 +229,7 @@ int PlayerPort::inputData(const void *data, int length)
 {
     if (!data || length <= 0)
         return 0;
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     if (!m_streamOpen || m_file)
         return 0;
     if (size_t(length) > m_capacity) {
@@ -232,12 +241,18 @@ int PlayerPort::inputData(const void *data, int length)
                    m_number, length, m_capacity);
         return 0;
     }
+    // A live block for a worker that waits with nothing to do is decoded on this thread:
+    // handing it over would cost a thread wake-up a frame. Never on the GUI thread, which
+    // has the windows to paint.
+    if (m_workerParked && !m_decodingHere && m_input.empty() && !m_stopping && m_livePipeline
+        && !onGuiThread())
+        return decodeHere(lock, data, length);
     if (m_buffered + size_t(length) > m_capacity) {
         ++m_stats.refusedFeeds;
         m_feedRefused = true;
         return 0;
     }
-    // The caller feeds every window under one lock: copy and return at once.
+    // The caller feeds every window under one lock: a busy worker gets a copy to decode.
     m_input.emplace_back(static_cast<const char *>(data), length);
     m_buffered += size_t(length);
     m_stats.acceptedBytes += uint64_t(length);
@@ -250,6 +265,56 @@ int PlayerPort::inputData(const void *data, int length)
         changed();
     }
     return 1;
+}
+
+// Called with the worker parked and the input empty, so the pipeline is this thread's
+// until m_decodingHere is cleared.
+int PlayerPort::decodeHere(std::unique_lock<std::mutex> &lock, const void *data, int length)
+{
+    m_decodingHere = true;
+    ++m_generation;
+    m_stats.acceptedBytes += uint64_t(length);
+    if (m_feedRefused) {
+        m_feedRefused = false;
+        notifyShown(lock);
+    }
+    const std::shared_ptr<StreamPipeline> pipeline = m_livePipeline;
+    const std::shared_ptr<const PictureHook> hook = m_pictureHook;
+    lock.unlock();
+    nativewindow::WindowRegistry::setConvertsOnPresentingThread(true);
+    pipeline->feed(static_cast<const uint8_t *>(data), size_t(length));
+    StreamPipeline::Picture picture;
+    while (pipeline->next(&picture)) {
+        const uint64_t number = m_liveFrameNumber++;
+        if (hook)
+            (*hook)(picture, number);
+        Pending pending{nativewindow::VideoFrame::showing(std::move(picture.planes.pixels)),
+                        picture.seconds, picture.frameRate, number};
+        pending.frame->timeMs = picture.seconds * 1000;
+        lock.lock();
+        takeCounters(pipeline->counters());
+        // Shown as the worker shows live pictures: at once, or passed over while held.
+        if (showable() && !m_stopping)
+            show(lock, pending);
+        lock.unlock();
+    }
+    lock.lock();
+    takeCounters(pipeline->counters());
+    m_decodingHere = false;
+    // Input queued meanwhile, or a stop, is the worker's again.
+    if (!m_input.empty() || m_stopping)
+        changed();
+    else
+        m_stats.idleGeneration = m_generation;
+    m_decodedHere.notify_all();
+    return 1;
+}
+
+void PlayerPort::takeCounters(const StreamPipeline::Counters &counters)
+{
+    m_stats.decoded = counters.pictures;
+    m_stats.damaged = counters.damaged;
+    m_stats.dropped = counters.dropped;
 }
 
 void PlayerPort::setOverlay(int window)
@@ -682,7 +747,8 @@ bool PlayerPort::feedFromFile(std::unique_lock<std::mutex> &lock, StreamPipeline
 
 void PlayerPort::run(size_t maxFrameLength)
 {
-    auto pipeline = std::make_unique<StreamPipeline>(maxFrameLength, m_decoders);
+    std::shared_ptr<StreamPipeline> pipeline =
+        std::make_shared<StreamPipeline>(maxFrameLength, m_decoders);
     PlaybackPacer pacer;
     Pending pending;
     int64_t hiddenBefore = INT64_MIN;
@@ -693,6 +759,9 @@ void PlayerPort::run(size_t maxFrameLength)
     nativewindow::WindowRegistry::setConvertsOnPresentingThread(true);
     std::unique_lock<std::mutex> lock(m_mutex);
     const bool live = m_mode != KORV_STREAM_PLAYBACK;
+    // Feeding threads may decode a live stream's blocks while the worker waits (inputData).
+    if (m_mode == KORV_STREAM_LIVE)
+        m_livePipeline = pipeline;
     if (m_file && m_onFileEvent) {
         const KorvFileCallback onEvent = m_onFileEvent;
         void *user = m_fileEventUser;
@@ -709,7 +778,7 @@ void PlayerPort::run(size_t maxFrameLength)
             // Dropped first, so the old decoder need not copy a picture nobody will show.
             pending = Pending();
             m_hasPending = false;
-            pipeline = std::make_unique<StreamPipeline>(maxFrameLength, m_decoders);
+            pipeline = std::make_shared<StreamPipeline>(maxFrameLength, m_decoders);
             const QByteArray &header = m_file->streamHeader();
             pipeline->feed(reinterpret_cast<const uint8_t *>(header.constData()),
                            size_t(header.size()));
@@ -723,6 +792,15 @@ void PlayerPort::run(size_t maxFrameLength)
             hiddenFrames = m_seekByFrame ? m_seekFrame - key.frame : 0;
             pacer.restart();
             continue;
+        }
+        if (m_decodingHere) {
+            m_decodedHere.wait(lock);
+            continue;
+        }
+        if (m_workerParked) {
+            // Live pictures decoded by feeding threads meanwhile took numbers after ours.
+            m_workerParked = false;
+            frameNumber = m_liveFrameNumber;
         }
         if (!pending.frame) {
             const std::shared_ptr<const PictureHook> hook = m_pictureHook;
@@ -749,9 +827,7 @@ void PlayerPort::run(size_t maxFrameLength)
             }
             const StreamPipeline::Counters counters = pipeline->counters();
             lock.lock();
-            m_stats.decoded = counters.pictures;
-            m_stats.damaged = counters.damaged;
-            m_stats.dropped = counters.dropped;
+            takeCounters(counters);
             if (frame) {
                 pending = {frame, picture.seconds, picture.frameRate, number};
                 m_hasPending = true;
@@ -762,8 +838,11 @@ void PlayerPort::run(size_t maxFrameLength)
             if (m_input.empty()) {
                 // The lock was let go while decoding: a stop may have come meanwhile.
                 markIdle(PortStats::AnyTime);
-                if (!m_stopping)
+                if (!m_stopping) {
+                    m_liveFrameNumber = frameNumber;
+                    m_workerParked = true;
                     m_wake.wait(lock);
+                }
                 continue;
             }
             QByteArray chunk = std::move(m_input.front());
@@ -829,6 +908,7 @@ void PlayerPort::run(size_t maxFrameLength)
         lock.lock();
         m_waitingForDue = false;
     }
+    m_livePipeline.reset();
 }
 
 } // namespace korv

@@ -158,6 +158,8 @@ private:
     void setOverlay(int window);
 
     void seekFrame(uint64_t frame);
+    int decodeHere(std::unique_lock<std::mutex> &lock, const void *data, int length);
+    void takeCounters(const StreamPipeline::Counters &counters);
 
     const int m_number;
     const int m_streamType;
@@ -168,6 +170,12 @@ private:
     // Where the worker waits for the next picture's time; a call wakes it there too.
     lumora::ClockWaiter m_clockWaiter;
     std::thread m_worker;
+    // A live stream's pipeline, decoded by a feeding thread while the worker is parked.
+    std::shared_ptr<StreamPipeline> m_livePipeline;
+    bool m_workerParked = false; // waits with no input and no picture
+    bool m_decodingHere = false; // a feeding thread decodes; the worker keeps off
+    std::condition_variable m_decodedHere;
+    uint64_t m_liveFrameNumber = 0; // the next live picture's number while not on the worker
     bool m_streamOpen = false;
     bool m_stopping = false;
     int m_mode = KORV_STREAM_LIVE;

@@ -68,7 +68,7 @@ struct VendorLibrary::Port
     int volume = volumeMax;
     TqSettings tq;
     QFile record;
-    std::vector<char> packed; // the worker's planes for the decode callbacks
+    std::vector<char> packed; // the decoding thread's planes for the decode callbacks
     // Last, so that its worker has stopped before anything above goes away.
     std::shared_ptr<korv::PlayerPort> player;
 };
@@ -221,7 +221,7 @@ void VendorLibrary::deliverPicture(Port &port, const PictureRef &ref)
     const int chromaHeight = (height + 1) / 2;
     const size_t size = size_t(width) * size_t(height)
                         + 2 * size_t(chromaWidth) * size_t(chromaHeight);
-    std::vector<char> &packed = port.packed; // the worker's own
+    std::vector<char> &packed = port.packed; // one thread decodes a port at a time
     packed.resize(size);
     char *out = packed.data();
     for (int plane = 0; plane < 3; ++plane) {
