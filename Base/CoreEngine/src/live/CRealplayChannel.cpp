@@ -175,19 +175,21 @@ int CRealplayChannel::InputData(const char *data, int length, int dataKind)
         if (m_header.isEmpty()) {
             for (const auto &entry : m_players)
                 entry.second->InputData(data, length, dataKind);
-        } else {
-            // One buffer per player, as each player may keep what it is given.
+        } else if (!m_players.empty()) {
+            // A player takes what it is given during the call, as it takes the transport's
+            // own block, so one buffer kept from block to block serves every player.
             const int total = m_header.size() + length;
-            for (const auto &entry : m_players) {
-                std::vector<char> buffer;
-                try {
-                    buffer.resize(size_t(total));
-                } catch (const std::bad_alloc &) {
-                    continue;
-                }
-                std::memcpy(buffer.data(), m_header.constData(), size_t(m_header.size()));
-                std::memcpy(buffer.data() + m_header.size(), data, size_t(length));
-                entry.second->InputData(buffer.data(), total, dataKind);
+            bool made = true;
+            try {
+                m_feedBuffer.resize(size_t(total));
+            } catch (const std::bad_alloc &) {
+                made = false;
+            }
+            if (made) {
+                std::memcpy(m_feedBuffer.data(), m_header.constData(), size_t(m_header.size()));
+                std::memcpy(m_feedBuffer.data() + m_header.size(), data, size_t(length));
+                for (const auto &entry : m_players)
+                    entry.second->InputData(m_feedBuffer.data(), total, dataKind);
             }
         }
         m_flux.Add(length);

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <mutex>
+#include <vector>
 
 struct RealPlayRecord;
 
@@ -78,6 +79,7 @@ private:
     std::map<int, CMPlay *> m_players;  // one reference each
     int m_soundWindow = 0;
     QByteArray m_header;
+    std::vector<char> m_feedBuffer; // header and block, under the player lock
 
     CRecordFile m_record;
     CFluxCalc m_flux;
