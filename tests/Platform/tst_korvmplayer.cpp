@@ -467,9 +467,15 @@ void TestKorvMPlayer::liveStreamClosesWhileAThreadFeedsIt()
     auto surface = shownSurface(clip.width, clip.height);
     QVERIFY(surface);
     korv::KorvMPlayer player;
+    const int port = openPort(player, KORV_STREAM_LIVE, surface->handle());
+    QVERIFY(port >= 0);
+    // The same port opened again each round, fed at once by the new round's thread.
     for (int round = 0; round < 5; ++round) {
-        const int port = openPort(player, KORV_STREAM_LIVE, surface->handle());
-        QVERIFY(port >= 0);
+        if (round > 0) {
+            QVERIFY(player.OpenStream(port, KORV_STREAM_LIVE, twoMiB, 2) != 0);
+            QVERIFY(player.Play(port, surface->handle(), 0) != 0);
+        }
+        const uint64_t shownBefore = player.portStats(port).shown;
         std::atomic<bool> open{true};
         std::atomic<int> taken{0};
         std::thread feeder([&] {
@@ -485,7 +491,7 @@ void TestKorvMPlayer::liveStreamClosesWhileAThreadFeedsIt()
                 }
             }
         });
-        QTRY_VERIFY(player.portStats(port).shown > uint64_t(clip.frames.size()));
+        QTRY_VERIFY(player.portStats(port).shown > shownBefore + uint64_t(clip.frames.size()));
         QVERIFY(player.CloseStream(port) != 0);
         // Nothing is decoded once the close has returned.
         const uint64_t decoded = player.portStats(port).decoded;
@@ -493,8 +499,8 @@ void TestKorvMPlayer::liveStreamClosesWhileAThreadFeedsIt()
         QCOMPARE(player.portStats(port).decoded, decoded);
         QVERIFY(taken > 0);
         QVERIFY(player.Stop(port) != 0);
-        QVERIFY(player.FreePort(port) != 0);
     }
+    QVERIFY(player.FreePort(port) != 0);
 }
 
 void TestKorvMPlayer::playbackFollowsTheSpeedLevel_data()

@@ -374,9 +374,26 @@ void VendorPlayCore::liveNumbersFollowOnWhoeverDecodes()
     std::vector<int> expected(size_t(clip.frames.size()));
     for (size_t i = 0; i < expected.size(); ++i)
         expected[i] = int(i);
+    {
+        std::lock_guard<std::mutex> lock(numbersMutex);
+        QCOMPARE(pictureNumbers, expected);
+        QVERIFY(std::count(pictureThreads.begin(), pictureThreads.end(), feederId) > 0);
+        pictureNumbers.clear();
+    }
+    // The stream opened again numbers its pictures from 0.
+    QVERIFY(library.stop(port));
+    QVERIFY(library.closeStream(port));
+    QVERIFY(library.openStream(port, clip.header.constData(), 40, buffer));
+    QVERIFY(library.play(port, 0));
+    std::thread again([&] {
+        for (int i = 0; i < 3; ++i)
+            fed = fed && library.inputData(port, clip.frames[i].constData(), clip.frames[i].size());
+    });
+    again.join();
+    QVERIFY(fed);
+    QTRY_COMPARE(library.playedFrames(port), 3);
     std::lock_guard<std::mutex> lock(numbersMutex);
-    QCOMPARE(pictureNumbers, expected);
-    QVERIFY(std::count(pictureThreads.begin(), pictureThreads.end(), feederId) > 0);
+    QCOMPARE(pictureNumbers, std::vector<int>({0, 1, 2}));
 }
 
 void VendorPlayCore::liveBlocksFedOnTheGuiThreadGoToTheWorker()

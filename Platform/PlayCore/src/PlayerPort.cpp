@@ -908,6 +908,9 @@ void PlayerPort::run(size_t maxFrameLength)
         lock.lock();
         m_waitingForDue = false;
     }
+    // A worker that was parked when the stop came leaves here: the next stream's worker is
+    // not parked until it says so.
+    m_workerParked = false;
     m_livePipeline.reset();
 }
 
