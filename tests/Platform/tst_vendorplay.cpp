@@ -1,6 +1,8 @@
 // The vendor play libraries' core: ports and last errors, streams with and without a header,
 // bad input, paced playback by level, pictures, files, records and the tqplaysdk settings.
 
+#include "AvPictureDecoder.h"
+#include "PlayerPort.h"
 #include "TqavClip.h"
 #include "VendorLibrary.h"
 
@@ -59,6 +61,23 @@ int numberedLivePort(VendorLibrary &library, const tqavclip::Stream &clip)
     return port;
 }
 
+// The MD5 of the port's shown picture, as the clip's checksums count it; whether the frame
+// still shows the decoder's own planes (no copy was needed).
+QString shownMd5(const korv::PlayerPort &player, bool *lent)
+{
+    const nativewindow::FramePtr frame = player.shownFrame();
+    QString md5;
+    *lent = false;
+    if (!frame || !frame->pixels)
+        return md5;
+    *lent = frame->pixels->isLent();
+    frame->pixels->read([&](const nativewindow::PlaneView &view) {
+        md5 = cliptest::pictureMd5(view.data, view.stride[0], view.stride[1], view.width,
+                                   view.height);
+    });
+    return md5;
+}
+
 tqavclip::Stream makeClip(int frames = 10)
 {
     tqavclip::Options options;
@@ -95,6 +114,9 @@ private slots:
     void liveBlocksFedOnTheGuiThreadGoToTheWorker();
     void files_data();
     void files();
+    void recordingsDecodeAhead();
+    void fileEndAfterItsLastPicture();
+    void droppedPicturesAreSkipped();
     void record();
     void tqSettings();
 
@@ -456,6 +478,96 @@ void VendorPlayCore::files()
     QCOMPARE(library.playPos(port), 1.0f);
     QVERIFY(library.setCurrentFrame(port, 2));
     QCOMPARE(library.setCurrentFrame(port, 100000), 0);
+    QVERIFY(library.closeFile(port));
+}
+
+// A recording's pictures are decoded ahead of their times, a burst at a time, and each is
+// shown in turn from the decoder's own planes, whole and in order.
+void VendorPlayCore::recordingsDecodeAhead()
+{
+    lumora::ScopedManualClock clock;
+    const tqavclip::Stream clip = makeClip(20);
+    korv::PlayerPort player(1, 0, vendorplay::AvPictureDecoder::create);
+    QVERIFY(player.openStream(KORV_STREAM_PLAYBACK, buffer, 0));
+    QVERIFY(player.play(0));
+    QVERIFY(player.inputData(clip.bytes().constData(), clip.bytes().size()));
+    QTRY_COMPARE(player.stats().shown, uint64_t(1));
+    // 320x240 pictures: the bound is in pictures, not bytes.
+    QTRY_COMPARE(player.queue().pictures, size_t(8));
+    QCOMPARE(player.stats().decoded, uint64_t(9));
+    for (int shown = 1; shown <= clip.frames.size(); ++shown) {
+        QTRY_COMPARE(player.stats().shown, uint64_t(shown));
+        bool lent = false;
+        QCOMPARE(shownMd5(player, &lent), clip.clip.frameMd5[shown - 1]);
+        QVERIFY2(lent, "a picture decoded ahead was copied");
+        clock->advanceMs(41);
+    }
+    QCOMPARE(player.queue().pictures, size_t(0));
+    QVERIFY(player.closeStream());
+}
+
+// The end of a file is told once every picture is shown, not when the last bytes are read.
+void VendorPlayCore::fileEndAfterItsLastPicture()
+{
+    lumora::ScopedManualClock clock;
+    QFile file("ahead.dav");
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(m_clip.bytes() + QByteArray("manufactory:2").leftJustified(16, '\0'));
+    file.close();
+    VendorLibrary library;
+    int port = -1;
+    QVERIFY(library.getPort(&port));
+    static std::atomic<int> ended{0};
+    static std::atomic<int> shownAtEnd{-1};
+    static VendorLibrary *ending = nullptr;
+    ended = 0;
+    shownAtEnd = -1;
+    ending = &library;
+    library.setFileEndCallback(
+            port,
+            [](int number, intptr_t) {
+                shownAtEnd = ending->playedFrames(number);
+                ++ended;
+            },
+            0);
+    QVERIFY(library.openFile(port, "ahead.dav"));
+    QVERIFY(library.play(port, 0));
+    QTRY_COMPARE(library.playedFrames(port), 1);
+    QTRY_COMPARE(library.bufferValue(port, VENDORPLAY_BUF_PICTURES), 8);
+    QTest::qWait(20);
+    QCOMPARE(ended.load(), 0);
+    for (int shown = 2; shown <= m_clip.frames.size(); ++shown) {
+        clock->advanceMs(41);
+        QTRY_COMPARE(library.playedFrames(port), shown);
+    }
+    QTRY_COMPARE(ended.load(), 1);
+    QCOMPARE(shownAtEnd.load(), m_clip.frames.size());
+    QVERIFY(library.closeFile(port));
+}
+
+// Dropping the decoded pictures skips them; the shown one stays.
+void VendorPlayCore::droppedPicturesAreSkipped()
+{
+    lumora::ScopedManualClock clock;
+    QFile file("dropped.dav");
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const tqavclip::Stream clip = makeClip(20);
+    file.write(clip.bytes());
+    file.close();
+    VendorLibrary library;
+    int port = -1;
+    QVERIFY(library.getPort(&port));
+    QVERIFY(library.openFile(port, "dropped.dav"));
+    QVERIFY(library.play(port, 0));
+    QTRY_COMPARE(library.bufferValue(port, VENDORPLAY_BUF_PICTURES), 8);
+    QCOMPARE(library.currentFrame(port), 0);
+    QVERIFY(library.resetBuffer(port, VENDORPLAY_BUF_PICTURES));
+    QCOMPARE(library.bufferValue(port, VENDORPLAY_BUF_DISPLAY), 1);
+    QCOMPARE(library.currentFrame(port), 0);
+    QTRY_COMPARE(library.bufferValue(port, VENDORPLAY_BUF_PICTURES), 8);
+    clock->advanceMs(41);
+    QTRY_COMPARE(library.playedFrames(port), 2);
+    QCOMPARE(library.currentFrame(port), 9);
     QVERIFY(library.closeFile(port));
 }
 

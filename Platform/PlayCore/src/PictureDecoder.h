@@ -3,6 +3,7 @@
 #include "nativewindow/VideoFrame.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -31,6 +32,10 @@ public:
     VideoCodec codec() const { return m_codec; }
     // One access unit; true with a picture when one came out.
     bool decode(const uint8_t *data, uint32_t length, int64_t tag, DecodedPicture *picture);
+    // How many earlier calls' pictures stay whole through a call, so that frames showing them
+    // need no copy: 1 unless a decoder can keep more and was asked to.
+    int keptPictures() const { return m_keep; }
+    void keepPictures(int count);
 
 protected:
     explicit PictureDecoder(VideoCodec codec) : m_codec(codec) {}
@@ -39,14 +44,16 @@ protected:
                             DecodedPicture *picture) = 0;
     // For the destructors of derived decoders, before their planes go away.
     void reclaimLent();
+    // A decoder that can keep more pictures whole than the last one keeps count of them.
+    virtual bool keepDecoded(int count) { return count <= 1; }
 
 private:
     VideoCodec m_codec;
-    // The pictures of the last two calls, lent to the frames that show them: the decoder
-    // keeps a picture whole through the call after the one that gave it, so a frame shown
-    // in the meantime needs no copy; the call after that takes the planes back.
-    std::shared_ptr<nativewindow::FramePixels> m_lentBefore;
-    std::shared_ptr<nativewindow::FramePixels> m_lentLast;
+    // The pictures of earlier calls (null for a call that gave none) lent to the frames that
+    // show them, oldest first: the decoder keeps those of the last m_keep calls whole through
+    // a call, so a frame shown meanwhile needs no copy; older ones are taken back.
+    std::deque<std::shared_ptr<nativewindow::FramePixels>> m_lent;
+    int m_keep = 1;
 };
 
 // Makes the decoder of a codec; null when there is none.

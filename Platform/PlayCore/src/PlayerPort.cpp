@@ -27,6 +27,17 @@ constexpr int captureBmp = 1;
 // A file is fed to its demux in pieces of this size, so a seek or a stop is seen soon.
 constexpr size_t fileChunk = 64 * 1024;
 constexpr int talkSampleRate = 8000;
+// A recording is decoded ahead of its pictures' times by at most this many bytes of pictures,
+// and this many pictures: enough that most decodes follow another while the decoder is still
+// in the caches, few enough that a 1080p stream keeps one.
+constexpr size_t aheadBytes = size_t(3) << 20;
+constexpr int maxAhead = 8;
+
+int picturesAheadFor(int width, int height)
+{
+    const size_t bytes = size_t(std::max(width, 1)) * size_t(std::max(height, 1)) * 3 / 2;
+    return int(std::clamp<size_t>(aheadBytes / bytes, 1, maxAhead));
+}
 
 // The display region is given in pixels of the window; the picture is shown scaled to it.
 QRect cropOf(const QRect &region, const QSize &window, int width, int height)
@@ -456,7 +467,7 @@ int PlayerPort::refresh()
 PlayerPort::Queue PlayerPort::queue() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return {m_capacity, m_buffered, m_input.size(), m_hasPending ? size_t(1) : size_t(0)};
+    return {m_capacity, m_buffered, m_input.size(), m_pendingPictures};
 }
 
 void PlayerPort::resetInput()
@@ -464,6 +475,14 @@ void PlayerPort::resetInput()
     std::lock_guard<std::mutex> lock(m_mutex);
     m_input.clear();
     m_buffered = 0;
+    changed();
+}
+
+void PlayerPort::dropDecoded()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_dropDecoded = true;
+    m_pendingPictures = 0;
     changed();
 }
 
@@ -750,15 +769,20 @@ void PlayerPort::run(size_t maxFrameLength)
     std::shared_ptr<StreamPipeline> pipeline =
         std::make_shared<StreamPipeline>(maxFrameLength, m_decoders);
     PlaybackPacer pacer;
-    Pending pending;
+    // Pictures decoded and not yet shown, oldest first. A recording's pictures are decoded
+    // a few at a time, one after another while the decoder is still in this thread's
+    // caches, and then shown as they fall due; a live picture is shown at once.
+    std::deque<Pending> ahead;
+    bool refilling = false;
     int64_t hiddenBefore = INT64_MIN;
     uint64_t hiddenFrames = 0; // pictures still to pass over after a seek to a frame
     uint64_t frameNumber = 0;  // of the next picture decoded
-    // The picture just decoded is converted to window size here, while still in this
-    // thread's caches; a port's pictures are due 40 ms apart, a conversion takes a fraction.
+    // Pictures are converted to window size here as they are shown: no conversion thread is
+    // woken, and a port's pictures are due 40 ms apart, a conversion takes a fraction.
     nativewindow::WindowRegistry::setConvertsOnPresentingThread(true);
     std::unique_lock<std::mutex> lock(m_mutex);
     const bool live = m_mode != KORV_STREAM_PLAYBACK;
+    int aheadWanted = 1; // known once a picture tells the stream's size
     // Feeding threads may decode a live stream's blocks while the worker waits (inputData).
     if (m_mode == KORV_STREAM_LIVE)
         m_livePipeline = pipeline;
@@ -776,9 +800,11 @@ void PlayerPort::run(size_t maxFrameLength)
             // the target are decoded but not shown.
             m_seekPending = false;
             // Dropped first, so the old decoder need not copy a picture nobody will show.
-            pending = Pending();
-            m_hasPending = false;
+            ahead.clear();
+            refilling = false;
+            m_pendingPictures = 0;
             pipeline = std::make_shared<StreamPipeline>(maxFrameLength, m_decoders);
+            pipeline->keepPictures(aheadWanted);
             const QByteArray &header = m_file->streamHeader();
             pipeline->feed(reinterpret_cast<const uint8_t *>(header.constData()),
                            size_t(header.size()));
@@ -797,12 +823,19 @@ void PlayerPort::run(size_t maxFrameLength)
             m_decodedHere.wait(lock);
             continue;
         }
+        if (m_dropDecoded) {
+            m_dropDecoded = false;
+            ahead.clear();
+            refilling = false;
+            m_pendingPictures = 0;
+        }
         if (m_workerParked) {
             // Live pictures decoded by feeding threads meanwhile took numbers after ours.
             m_workerParked = false;
             frameNumber = m_liveFrameNumber;
         }
-        if (!pending.frame) {
+        const size_t aheadLimit = live ? 1 : size_t(pipeline->picturesKept());
+        if (ahead.empty() || (refilling && ahead.size() < aheadLimit)) {
             const std::shared_ptr<const PictureHook> hook = m_pictureHook;
             lock.unlock();
             StreamPipeline::Picture picture;
@@ -815,6 +848,13 @@ void PlayerPort::run(size_t maxFrameLength)
                 decoded = pipeline->next(&picture);
             }
             const uint64_t number = frameNumber;
+            if (decoded && !live) {
+                const int wanted = picturesAheadFor(picture.planes.width, picture.planes.height);
+                if (wanted != aheadWanted) {
+                    aheadWanted = wanted;
+                    pipeline->keepPictures(wanted);
+                }
+            }
             if (decoded) {
                 ++frameNumber;
                 if (hook)
@@ -829,12 +869,20 @@ void PlayerPort::run(size_t maxFrameLength)
             lock.lock();
             takeCounters(counters);
             if (frame) {
-                pending = {frame, picture.seconds, picture.frameRate, number};
-                m_hasPending = true;
+                ahead.push_back({frame, picture.seconds, picture.frameRate, number});
+                m_pendingPictures = ahead.size();
+                refilling = ahead.size() < aheadLimit;
                 continue;
             }
-            if (m_file && feedFromFile(lock, *pipeline))
+            // The end of a file is told once its last picture has been shown.
+            if (m_file && (ahead.empty() || m_fileOffset < size_t(m_file->stream().size()))
+                && feedFromFile(lock, *pipeline))
                 continue;
+            if (m_input.empty() && !ahead.empty()) {
+                // Nothing more to decode for now: the pictures held are shown first.
+                refilling = false;
+                continue;
+            }
             if (m_input.empty()) {
                 // The lock was let go while decoding: a stop may have come meanwhile.
                 markIdle(PortStats::AnyTime);
@@ -866,9 +914,9 @@ void PlayerPort::run(size_t maxFrameLength)
             // Live pictures are shown as they come; held ones are passed over, so the stream
             // keeps draining.
             if (showable())
-                show(lock, pending);
-            pending = Pending();
-            m_hasPending = false;
+                show(lock, ahead.front());
+            ahead.pop_front();
+            m_pendingPictures = ahead.size();
             continue;
         }
         if (!showable()) {
@@ -885,17 +933,17 @@ void PlayerPort::run(size_t maxFrameLength)
             if (m_stats.shown == 0)
                 pacer.restart();
             else
-                pacer.resume(now, frameRateOfLevel(m_level, pending.frameRate));
+                pacer.resume(now, frameRateOfLevel(m_level, ahead.front().frameRate));
             m_restartPacing = false;
         }
         if (m_stepping || pacer.due(now)) {
             if (m_stepping)
                 pacer.restart();
             else
-                pacer.shown(now, frameRateOfLevel(m_level, pending.frameRate));
-            show(lock, pending);
-            pending = Pending();
-            m_hasPending = false;
+                pacer.shown(now, frameRateOfLevel(m_level, ahead.front().frameRate));
+            show(lock, ahead.front());
+            ahead.pop_front();
+            m_pendingPictures = ahead.size();
             continue;
         }
         // The shared clock decides when the next picture is due: the wait lasts until then,

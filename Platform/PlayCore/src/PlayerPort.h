@@ -103,6 +103,8 @@ public:
     Queue queue() const;
     // The input not yet demuxed is dropped.
     void resetInput();
+    // The pictures decoded ahead and not yet shown are dropped.
+    void dropDecoded();
     nativewindow::FramePtr shownFrame() const;
     void setPictureHook(PictureHook hook);
     int capture(const char *path, int format);
@@ -215,7 +217,8 @@ private:
     QRect m_region; // window pixels, right and bottom inclusive as given
     bool m_regionInPicture = false;
     std::shared_ptr<const PictureHook> m_pictureHook;
-    bool m_hasPending = false;
+    size_t m_pendingPictures = 0; // decoded and not yet shown
+    bool m_dropDecoded = false;
     bool m_waitingForDue = false; // the worker sleeps until its pending picture is due
     KorvDrawCallback m_draw = nullptr;
     void *m_drawUser = nullptr;

@@ -34,6 +34,13 @@ void StreamPipeline::feed(const uint8_t *data, size_t length)
     m_reader.Feed(data, length);
 }
 
+void StreamPipeline::keepPictures(int count)
+{
+    m_keep = count;
+    if (m_decoder)
+        m_decoder->keepPictures(count);
+}
+
 bool StreamPipeline::decoderFor(int mediaKind)
 {
     if (mediaKind != tqstream2::MEDIA_H264 && mediaKind != tqstream2::MEDIA_H265) {
@@ -48,6 +55,8 @@ bool StreamPipeline::decoderFor(int mediaKind)
     m_decoder.reset();
     if (m_decoders)
         m_decoder = m_decoders(codec);
+    if (m_decoder)
+        m_decoder->keepPictures(m_keep);
     if (!m_decoder && m_dropLog.shouldLog())
         qWarning("----StreamPipeline::next---- no %s decoder, frame dropped",
                  codec == VideoCodec::H264 ? "H.264" : "H.265");

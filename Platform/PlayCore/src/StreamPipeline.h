@@ -51,6 +51,11 @@ public:
     // The planes stay valid until the next call.
     bool next(Picture *picture);
 
+    // How many pictures the pipeline's decoders are asked to keep whole (see PictureDecoder),
+    // and how many the decoder now in use keeps.
+    void keepPictures(int count);
+    int picturesKept() const { return m_decoder ? m_decoder->keptPictures() : 1; }
+
     size_t buffered() const { return m_reader.Buffered(); }
     const Counters &counters() const { return m_counters; }
 
@@ -60,6 +65,7 @@ private:
     tqstream2::frame_reader m_reader;
     DecoderFactory m_decoders;
     std::unique_ptr<PictureDecoder> m_decoder;
+    int m_keep = 1;
     Counters m_counters;
     ThrottledLog m_damageLog;
     ThrottledLog m_dropLog;

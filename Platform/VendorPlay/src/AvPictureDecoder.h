@@ -19,6 +19,11 @@ private:
     explicit AvPictureDecoder(korv::VideoCodec codec) : PictureDecoder(codec) {}
     bool decodeUnit(const uint8_t *data, uint32_t length, int64_t tag,
                     korv::DecodedPicture *picture) override;
+    bool keepDecoded(int count) override
+    {
+        m_decoder.keepPictures(count);
+        return true;
+    }
 
     kvdecode::AvDecoder m_decoder;
 };

@@ -633,9 +633,11 @@ int VendorLibrary::resetBuffer(int number, int kind)
     WITH_PLAYER(number)
     if (kind < VENDORPLAY_BUF_SOURCE || kind > VENDORPLAY_BUF_DISPLAY)
         return fail(*port, VENDORPLAY_BAD_ARGUMENT);
-    // Decoded pictures are shown or passed over at once; only the input can be dropped.
+    // The shown picture stays; the display buffer holds nothing else.
     if (kind == VENDORPLAY_BUF_SOURCE || kind == VENDORPLAY_BUF_FRAMES)
         player->resetInput();
+    else if (kind == VENDORPLAY_BUF_PICTURES)
+        player->dropDecoded();
     return 1;
 }
 

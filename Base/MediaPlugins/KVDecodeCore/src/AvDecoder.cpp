@@ -25,8 +25,9 @@ AvDecoder::~AvDecoder()
         av_frame_free(&frame);
     for (AVFrame *frame : spare_)
         av_frame_free(&frame);
+    for (AVFrame *frame : kept_)
+        av_frame_free(&frame);
     av_frame_free(&current_);
-    av_frame_free(&previous_);
     av_packet_free(&packet_);
     avcodec_free_context(&context_);
 }
@@ -43,8 +44,7 @@ bool AvDecoder::open(Codec codec, int maxWidth, int maxHeight)
     context_ = avcodec_alloc_context3(decoder);
     packet_ = av_packet_alloc();
     current_ = av_frame_alloc();
-    previous_ = av_frame_alloc();
-    if (!context_ || !packet_ || !current_ || !previous_)
+    if (!context_ || !packet_ || !current_)
         return false;
     context_->thread_count = 1;
     context_->thread_type = 0;
@@ -55,8 +55,19 @@ bool AvDecoder::open(Codec codec, int maxWidth, int maxHeight)
 
 AvDecoder::Result AvDecoder::decode(const uint8_t *data, size_t size, int64_t tag)
 {
-    av_frame_unref(previous_);
-    av_frame_move_ref(previous_, current_);
+    if (current_->buf[0]) {
+        AVFrame *fresh = takeSpare();
+        if (!fresh)
+            return Result::Error;
+        kept_.push_back(current_);
+        current_ = fresh;
+    }
+    while (kept_.size() > size_t(keep_)) {
+        AVFrame *oldest = kept_.front();
+        kept_.erase(kept_.begin());
+        av_frame_unref(oldest);
+        spare_.push_back(oldest);
+    }
     bool failed = false;
     bool endOfStream = false;
     size_t offset = 0;
@@ -119,17 +130,20 @@ uint32_t AvDecoder::pictureKind(const AVFrame *frame)
     }
 }
 
+AVFrame *AvDecoder::takeSpare()
+{
+    if (spare_.empty())
+        return av_frame_alloc();
+    AVFrame *frame = spare_.back();
+    spare_.pop_back();
+    return frame;
+}
+
 bool AvDecoder::receiveAll()
 {
     bool ok = true;
     for (;;) {
-        AVFrame *frame = nullptr;
-        if (spare_.empty()) {
-            frame = av_frame_alloc();
-        } else {
-            frame = spare_.back();
-            spare_.pop_back();
-        }
+        AVFrame *frame = takeSpare();
         if (!frame)
             return false;
         const int result = avcodec_receive_frame(context_, frame);

@@ -2,6 +2,7 @@
 
 #include "kvdecode/AnnexB.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -34,6 +35,9 @@ public:
     // through the next call too (that call keeps it), so a caller may still read them while
     // the next access unit decodes; the call after that lets them go.
     const AVFrame *picture() const { return current_; }
+    // How many pictures of earlier calls stay whole through a call: 1 (the last, as above)
+    // or more, for a caller that shows pictures some calls after they came out.
+    void keepPictures(int count) { keep_ = std::max(count, 1); }
 
     // 0 I (or unknown), 1 P, 2 B.
     static uint32_t pictureKind(const AVFrame *frame);
@@ -44,6 +48,8 @@ public:
 private:
     // Copies the access unit into the packet, with the zero padding libavcodec reads.
     bool fillPacket(const uint8_t *data, size_t size);
+    // An empty frame: a spare one, or a new one (null when there is no memory).
+    AVFrame *takeSpare();
     bool receiveAll();
     bool acceptable(const AVFrame *frame) const;
     void drain();
@@ -54,7 +60,9 @@ private:
     AVCodecContext *context_ = nullptr;
     AVPacket *packet_ = nullptr;
     AVFrame *current_ = nullptr;
-    AVFrame *previous_ = nullptr;
+    // Pictures of earlier calls still whole, oldest first; at most keep_ through a call.
+    std::vector<AVFrame *> kept_;
+    int keep_ = 1;
     // Pictures out of the decoder, oldest first, and frames kept empty for the next ones.
     std::vector<AVFrame *> pending_;
     std::vector<AVFrame *> spare_;
