@@ -49,6 +49,7 @@ private slots:
     void unknownHandleIsRefused();
     void closedSurfaceDropsAndRefusesFrames();
     void overlayIsPaintedOverTheFrame();
+    void presentNoticesTellEveryFrame();
     void colourAndCropChangeWhatIsShown_data();
     void colourAndCropChangeWhatIsShown();
     void badPlanesGiveNoFrame();
@@ -234,6 +235,36 @@ void TestNativeWindow::unknownHandleIsRefused()
     QVERIFY(!WindowRegistry::hasSink(handle));
     QVERIFY(!WindowRegistry::present(handle, makeFrame(8, 8, 1, 1)));
     QVERIFY(!WindowRegistry::present(0, makeFrame(8, 8, 1, 1)));
+}
+
+// Every frame presented to a window is told to its notices, whether anyone sees the window
+// or a sink has the handle at all.
+void TestNativeWindow::presentNoticesTellEveryFrame()
+{
+    VideoSurface surface; // never shown
+    const int handle = surface.handle();
+    const int bare = WindowRegistry::newHandle();
+    int first = 0;
+    int second = 0;
+    int other = 0;
+    WindowRegistry::setPresentNotice(handle, &first, [&] { ++first; });
+    WindowRegistry::setPresentNotice(handle, &second, [&] { ++second; });
+    WindowRegistry::setPresentNotice(bare, &other, [&] { ++other; });
+    QVERIFY(WindowRegistry::present(handle, makeFrame(8, 8, 1, 1)));
+    QVERIFY(WindowRegistry::present(handle, makeFrame(8, 8, 2, 2)));
+    QVERIFY(!WindowRegistry::present(bare, makeFrame(8, 8, 3, 3)));
+    QVERIFY(!WindowRegistry::present(handle, nullptr));
+    QCOMPARE(first, 2);
+    QCOMPARE(second, 2);
+    QCOMPARE(other, 1);
+    WindowRegistry::clearPresentNotice(handle, &first);
+    WindowRegistry::clearPresentNotice(bare, &other);
+    WindowRegistry::present(handle, makeFrame(8, 8, 4, 4));
+    WindowRegistry::present(bare, makeFrame(8, 8, 4, 4));
+    QCOMPARE(first, 2);
+    QCOMPARE(second, 3);
+    QCOMPARE(other, 1);
+    WindowRegistry::clearPresentNotice(handle, &second);
 }
 
 void TestNativeWindow::overlayIsPaintedOverTheFrame()

@@ -104,6 +104,8 @@ private slots:
     void badBlocksAreRefused_data();
     void badBlocksAreRefused();
     void speedLevelsAreWrittenBack();
+    void playedBackPicturesAreToldUnseen_data() { addAdapterRows(); }
+    void playedBackPicturesAreToldUnseen();
     void localFilesPlayToTheirEnd_data();
     void localFilesPlayToTheirEnd();
     void picturesAndColourGoThroughTheAdapter_data();
@@ -372,6 +374,34 @@ void TestPlayerAdapters::localFilesPlayToTheirEnd_data()
 
 // Tq and Hik raise the file event through the vendor's file-reference callback; Dh has none,
 // so the player raises it itself when the file starts playing.
+// A played-back stream in a window nobody sees tells its owner of every picture all the same.
+void TestPlayerAdapters::playedBackPicturesAreToldUnseen()
+{
+    QFETCH(int, streamType);
+    QString error;
+    const tqavclip::Stream *made = clipOf(cliptest::Format::H264, &error);
+    QVERIFY2(made, qPrintable(error));
+    const tqavclip::Stream &clip = *made;
+    nativewindow::VideoSurface surface; // never shown
+    korv::KorvMPlayer player;
+    QVERIFY(player.Initialize());
+    const int port = player.GetPort(streamType, 0, 0, 0);
+    QVERIFY(port >= 0);
+    QVERIFY(player.OpenStream(port, KORV_STREAM_PLAYBACK, twoMiB, 2));
+    QVERIFY(player.Play(port, int(surface.handle()), 0));
+    static std::atomic<int> told{0};
+    told = 0;
+    QCOMPARE(KorvMPlayer_SetShownNotice(&player, port, [](int, void *) { ++told; }, nullptr),
+             KORV_NOTICE_SHOWN);
+    QVERIFY(player.InputData(port, clip.header.constData(), 2, clip.header.size()));
+    for (const QByteArray &frame : clip.frames)
+        QVERIFY(player.InputData(port, frame.constData(), 2, frame.size()));
+    QTRY_VERIFY_WITH_TIMEOUT(told.load() >= clip.frames.size(), 20000);
+    QCOMPARE(surface.paintedFrames(), 0);
+    QVERIFY(player.Stop(port));
+    QVERIFY(player.CloseStream(port));
+}
+
 void TestPlayerAdapters::localFilesPlayToTheirEnd()
 {
     QFETCH(int, streamType);

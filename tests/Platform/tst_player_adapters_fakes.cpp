@@ -6,6 +6,8 @@
 #include "FakeVendorPlay.h"
 #include "KorvMPlayer.h"
 
+#include "nativewindow/WindowRegistry.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QtTest>
@@ -28,6 +30,7 @@ void onDraw(int port, intptr_t, void *)
 }
 
 std::atomic<int> g_ends{0};
+std::atomic<int> g_told{0};
 
 void onFileEnd(int, void *)
 {
@@ -63,6 +66,14 @@ QStringList namedCalls(const QStringList &calls, const QStringList &names)
     return named;
 }
 
+void addAdapterRows()
+{
+    QTest::addColumn<int>("streamType");
+    QTest::newRow("Hik") << 2;
+    QTest::newRow("Tq") << 3;
+    QTest::newRow("Dh") << 1;
+}
+
 } // namespace
 
 class TestPlayerAdaptersOverFakes : public QObject
@@ -73,7 +84,9 @@ private slots:
     void initTestCase();
     void callsFollowTheLifecycle_data();
     void callsFollowTheLifecycle();
-    void callbacksReachOnlyHeldPorts_data();
+    void shownPicturesAreToldByTheWindow_data() { addAdapterRows(); }
+    void shownPicturesAreToldByTheWindow();
+    void callbacksReachOnlyHeldPorts_data() { addAdapterRows(); }
     void callbacksReachOnlyHeldPorts();
     void refusalsAreFailures_data();
     void refusalsAreFailures();
@@ -142,13 +155,53 @@ void TestPlayerAdaptersOverFakes::callsFollowTheLifecycle()
     QCOMPARE(got, expected);
 }
 
-void TestPlayerAdaptersOverFakes::callbacksReachOnlyHeldPorts_data()
+// A port played into a window hears of its pictures from the window's presents, so the vendor
+// copies no picture for a picture callback; without a window the vendor's callback tells.
+void TestPlayerAdaptersOverFakes::shownPicturesAreToldByTheWindow()
 {
-    QTest::addColumn<int>("streamType");
-    QTest::newRow("Hik") << 2;
-    QTest::newRow("Tq") << 3;
-    QTest::newRow("Dh") << 1;
+    QFETCH(int, streamType);
+    FakeControl *fake = control(streamType);
+    QVERIFY(fake);
+    fake->reset();
+    const auto vendorTells = [fake] {
+        std::lock_guard<std::mutex> lock(fake->mutex);
+        return fake->visible != nullptr || fake->display != nullptr;
+    };
+    const auto frame = [] {
+        std::vector<uint8_t> plane(64, 16);
+        return nativewindow::VideoFrame::fromPlanes(8, 8, plane.data(), 8, plane.data(), 4,
+                                                    plane.data(), 4);
+    };
+    korv::KorvMPlayer player;
+    const int port = player.GetPort(streamType, 0, 0, 0);
+    QVERIFY(port >= 0);
+    QVERIFY(player.OpenStream(port, KORV_STREAM_PLAYBACK, twoMiB, 2));
+    const int window = nativewindow::WindowRegistry::newHandle();
+    QVERIFY(player.Play(port, window, 0));
+    g_told = 0;
+    QCOMPARE(KorvMPlayer_SetShownNotice(&player, port, [](int, void *) { ++g_told; }, nullptr),
+             KORV_NOTICE_SHOWN);
+    // Hik opens its stream with the first block.
+    const QByteArray header = QByteArray("KVSH").leftJustified(40, '\0');
+    QVERIFY(player.InputData(port, header.constData(), 2, header.size()));
+    QVERIFY(!vendorTells());
+    nativewindow::WindowRegistry::present(window, frame());
+    QCOMPARE(g_told.load(), 1);
+
+    QVERIFY(player.Play(port, 0, 0));
+    QVERIFY(vendorTells());
+    nativewindow::WindowRegistry::present(window, frame());
+    QCOMPARE(g_told.load(), 1);
+    QVERIFY(player.Play(port, window, 0));
+    QVERIFY(!vendorTells());
+    QVERIFY(player.Stop(port));
+    QVERIFY(player.CloseStream(port));
+    QVERIFY(player.FreePort(port));
+    // A port given back hears nothing more.
+    nativewindow::WindowRegistry::present(window, frame());
+    QCOMPARE(g_told.load(), 1);
 }
+
 
 void TestPlayerAdaptersOverFakes::callbacksReachOnlyHeldPorts()
 {

@@ -433,6 +433,7 @@ int AdapterPort::play(int window)
         return 0;
     m_window = window;
     m_level = 0;
+    followPictures();
     if (m_fileOpen && m_raiseFileEvent && !m_fileEventRaised) {
         m_fileEventRaised = true;
         // Off the caller's thread, as the player's own file ports raise it from their worker.
@@ -641,19 +642,49 @@ int AdapterPort::setShownNotice(KorvShownCallback callback, void *user)
         m_shownUser = user;
     }
     std::lock_guard<std::mutex> calling(m_callMutex);
-    // A picture callback wakes the owner once a picture, also in a window nobody sees, which
-    // paints nothing; without one the owner has to look again and again.
-    if (usable() && (callback != nullptr) != m_picturesTold) {
+    return followPictures();
+}
+
+// The owner is woken once a picture, also in a window nobody sees, which paints nothing;
+// without that it has to look again and again. A port that plays into a window is followed
+// by the window's presents, as a window system tells of damage; without a window, by the
+// vendor's picture callback, which copies every picture for the bytes it hands on.
+int AdapterPort::followPictures()
+{
+    bool wanted = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        wanted = m_shownNotice != nullptr && !m_closed;
+    }
+    const int window = wanted ? m_window : 0;
+    if (window != m_noticeWindow) {
+        if (m_noticeWindow != 0)
+            nativewindow::WindowRegistry::clearPresentNotice(m_noticeWindow, this);
+        if (window != 0) {
+            const int identity = m_adapter.identity;
+            const int adapterPort = m_adapterPort;
+            nativewindow::WindowRegistry::setPresentNotice(window, this, [identity, adapterPort] {
+                if (const auto held = enrolled(identity, adapterPort, "WindowPresent"))
+                    held->relayPicture();
+            });
+        }
+        m_noticeWindow = window;
+    }
+    const bool fromVendor = wanted && window == 0;
+    if (usable() && fromVendor != m_vendorTells) {
         int error = 0;
         const bool told = m_adapter.PlaySDK_SetVisibleDecCallBack(m_adapterPort, &error,
-                                                                  callback ? 1 : 0)
+                                                                  fromVendor ? 1 : 0)
                           != 0;
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_picturesTold = callback && told;
+        m_vendorTells = fromVendor && told;
     }
-    if (m_picturesTold)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_picturesTold = window != 0 || m_vendorTells;
+    }
+    if (window != 0 || m_vendorTells)
         return KORV_NOTICE_SHOWN;
-    if (!m_drawTaken && callback)
+    if (!m_drawTaken && wanted)
         takeDraw();
     return m_drawTaken ? KORV_NOTICE_PAINTED : KORV_NOTICE_NONE;
 }
@@ -673,6 +704,7 @@ void AdapterPort::close()
         m_closed = true;
     }
     joinEventThread();
+    followPictures();
     if (m_released || m_adapterPort < 0)
         return;
     m_released = true;

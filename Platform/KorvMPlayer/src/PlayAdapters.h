@@ -86,9 +86,10 @@ public:
     int64_t shownSeconds();
     int totalSeconds();
     int registerDraw(KorvDrawCallback callback, void *user);
-    // The notice follows the adapter's callback of every picture it shows, painted or not:
-    // KORV_NOTICE_SHOWN. An adapter that takes no such callback is followed by its draw
-    // callback: KORV_NOTICE_PAINTED, or NONE when it took no draw callback either.
+    // The notice follows every picture the port shows, painted or not: KORV_NOTICE_SHOWN,
+    // told by the presents to its window, or without a window by the adapter's picture
+    // callback. An adapter that takes no such callback is followed by its draw callback:
+    // KORV_NOTICE_PAINTED, or NONE when it took no draw callback either.
     int setShownNotice(KorvShownCallback callback, void *user);
     // Stops what runs and gives the adapter's port back; no call reaches it afterwards.
     void close();
@@ -104,6 +105,7 @@ private:
     int refuse();
     int drop(const char *why);
     int takeDraw(); // under m_callMutex
+    int followPictures(); // under m_callMutex
     int send(const char *bytes, int length); // under m_callMutex
     int headFirstKeyFrame(const char *bytes, int length); // under m_callMutex
     void joinEventThread(); // under m_callMutex
@@ -120,6 +122,8 @@ private:
     bool m_fileOpen = false;
     int m_window = 0;
     int m_level = 0;
+    int m_noticeWindow = 0;     // whose presents tell the owner of shown pictures
+    bool m_vendorTells = false; // the adapter's picture callback tells them
     QByteArray m_header; // the last stream header fed, for adapters that want it on every block
     QByteArray m_block;
     // Hik without a stream header yet: the bytes read so far, up to the first key frame.
@@ -144,7 +148,7 @@ private:
     KorvShownCallback m_shownNotice = nullptr;
     void *m_shownUser = nullptr;
     bool m_drawTaken = false; // the adapter calls our draw callback for this port
-    bool m_picturesTold = false; // it calls the decode callback with every picture it shows
+    bool m_picturesTold = false; // every picture it shows is told
     KorvFileCallback m_onFileEvent = nullptr;
     void *m_fileEventUser = nullptr;
     KorvFileCallback m_onFileEnd = nullptr;

@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <shared_mutex>
+#include <vector>
 
 namespace nativewindow {
 
@@ -30,6 +32,8 @@ struct Registry
     std::atomic<int> overlayCount{0};
     QHash<int, Entry> sinks;
     std::map<std::pair<int, const void *>, Overlay> overlays;
+    std::atomic<int> noticeCount{0};
+    std::map<std::pair<int, const void *>, std::shared_ptr<const PresentNotice>> notices;
 };
 
 Registry &registry()
@@ -88,16 +92,37 @@ bool WindowRegistry::present(int handle, FramePtr frame)
     // The sink is called under the lock, so it cannot be unregistered and deleted meanwhile;
     // presentFrame only stores the frame and returns. Sinks of other windows are called at
     // the same time.
+    if (!frame)
+        return false;
+    bool shown = false;
     {
         std::shared_lock<std::shared_mutex> lock(registry().mutex);
-        FrameSink *sink = entryOf(handle).sink;
-        if (!sink || !frame)
-            return false;
-        sink->presentFrame(std::move(frame));
+        if (FrameSink *sink = entryOf(handle).sink) {
+            sink->presentFrame(std::move(frame));
+            shown = true;
+        }
     }
     // Outside the lock, so the GUI thread never waits for a conversion to change an entry.
-    SurfaceCanvas::convertPresented();
-    return true;
+    if (shown)
+        SurfaceCanvas::convertPresented();
+    if (registry().noticeCount.load() == 0)
+        return shown;
+    // Kept from call to call, so a present allocates nothing; a notice that presents again
+    // adds its own above this call's.
+    thread_local std::vector<std::shared_ptr<const PresentNotice>> telling;
+    const size_t from = telling.size();
+    {
+        std::shared_lock<std::shared_mutex> lock(registry().mutex);
+        for (auto it = registry().notices.lower_bound({handle, nullptr});
+             it != registry().notices.end() && it->first.first == handle; ++it)
+            telling.push_back(it->second);
+    }
+    for (size_t i = from; i < telling.size(); ++i) {
+        const std::shared_ptr<const PresentNotice> notice = telling[i];
+        (*notice)();
+    }
+    telling.resize(from);
+    return shown;
 }
 
 void WindowRegistry::setConvertsOnPresentingThread(bool converts)
@@ -159,6 +184,22 @@ void WindowRegistry::paintOverlays(int handle, QPainter &painter, const QRect &t
         overlay(painter, target);
         painter.restore();
     }
+}
+
+void WindowRegistry::setPresentNotice(int handle, const void *owner, PresentNotice notice)
+{
+    auto held = notice ? std::make_shared<const PresentNotice>(std::move(notice)) : nullptr;
+    std::unique_lock<std::shared_mutex> lock(registry().mutex);
+    if (held)
+        registry().notices[{handle, owner}] = std::move(held);
+    else
+        registry().notices.erase({handle, owner});
+    registry().noticeCount = int(registry().notices.size());
+}
+
+void WindowRegistry::clearPresentNotice(int handle, const void *owner)
+{
+    setPresentNotice(handle, owner, nullptr);
 }
 
 } // namespace nativewindow

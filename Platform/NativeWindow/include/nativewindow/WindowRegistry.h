@@ -24,6 +24,9 @@ public:
 
 // Painted over the frame, on the GUI thread, with the painter on the window.
 using Overlay = std::function<void(QPainter &painter, const QRect &target)>;
+// Told on the presenting thread of every frame presented to a window, whether anyone sees it
+// or not, as a window system tells of a window's damage.
+using PresentNotice = std::function<void()>;
 
 class NATIVEWINDOW_EXPORT WindowRegistry
 {
@@ -58,6 +61,11 @@ public:
     static void clearOverlay(int handle, const void *owner);
     // Runs the window's overlays (GUI thread).
     static void paintOverlays(int handle, QPainter &painter, const QRect &target);
+
+    // One notice per (window, owner), whether or not a sink has the handle. A present under
+    // way when the notice is cleared may still call it once: it is called outside the lock.
+    static void setPresentNotice(int handle, const void *owner, PresentNotice notice);
+    static void clearPresentNotice(int handle, const void *owner);
 };
 
 } // namespace nativewindow
