@@ -835,7 +835,10 @@ void PlayerPort::run(size_t maxFrameLength)
             frameNumber = m_liveFrameNumber;
         }
         const size_t aheadLimit = live ? 1 : size_t(pipeline->picturesKept());
-        if (ahead.empty() || (refilling && ahead.size() < aheadLimit)) {
+        // A picture that falls due while the ones after it are decoded is shown first.
+        const bool headDue = refilling && !ahead.empty() && showable() && !m_restartPacing
+                             && (m_stepping || pacer.due(lumora::clock().monotonicMs()));
+        if (ahead.empty() || (refilling && ahead.size() < aheadLimit && !headDue)) {
             const std::shared_ptr<const PictureHook> hook = m_pictureHook;
             lock.unlock();
             StreamPipeline::Picture picture;
