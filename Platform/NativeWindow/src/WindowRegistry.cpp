@@ -94,6 +94,11 @@ bool WindowRegistry::present(int handle, FramePtr frame)
     // the same time.
     if (!frame)
         return false;
+    // The window's notices are taken under the same lock and told once it is let go. Kept
+    // from call to call, so a present allocates nothing; a notice that presents again adds
+    // its own above this call's.
+    thread_local std::vector<std::shared_ptr<const PresentNotice>> telling;
+    const size_t from = telling.size();
     bool shown = false;
     {
         std::shared_lock<std::shared_mutex> lock(registry().mutex);
@@ -101,22 +106,15 @@ bool WindowRegistry::present(int handle, FramePtr frame)
             sink->presentFrame(std::move(frame));
             shown = true;
         }
+        if (registry().noticeCount.load() != 0) {
+            for (auto it = registry().notices.lower_bound({handle, nullptr});
+                 it != registry().notices.end() && it->first.first == handle; ++it)
+                telling.push_back(it->second);
+        }
     }
     // Outside the lock, so the GUI thread never waits for a conversion to change an entry.
     if (shown)
         SurfaceCanvas::convertPresented();
-    if (registry().noticeCount.load() == 0)
-        return shown;
-    // Kept from call to call, so a present allocates nothing; a notice that presents again
-    // adds its own above this call's.
-    thread_local std::vector<std::shared_ptr<const PresentNotice>> telling;
-    const size_t from = telling.size();
-    {
-        std::shared_lock<std::shared_mutex> lock(registry().mutex);
-        for (auto it = registry().notices.lower_bound({handle, nullptr});
-             it != registry().notices.end() && it->first.first == handle; ++it)
-            telling.push_back(it->second);
-    }
     for (size_t i = from; i < telling.size(); ++i) {
         const std::shared_ptr<const PresentNotice> notice = telling[i];
         (*notice)();
