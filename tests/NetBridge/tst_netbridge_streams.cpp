@@ -228,7 +228,6 @@ void TestNetBridgeStreams::initTestCase()
     qputenv("BRQNET_REQUEST_TIMEOUT_MS", "3000");
     // The clips the build's fixture made.
     qputenv("DEVSIM_CLIP_DIR", LUMORA_CLIP_DIR);
-    m_now = std::time(nullptr);
     // Channel 0: 150 recordings of 30 s; channel 1: three of 3 s and one of 600 s;
     // main streams H.264 320x180, sub streams H.265 256x144.
     const QByteArray streams =
@@ -239,9 +238,17 @@ void TestNetBridgeStreams::initTestCase()
         "\"count\":150,\"type\":1},{\"channel\":1,\"start\":-900,\"duration\":3,"
         "\"every\":10,\"count\":3,\"type\":2},{\"channel\":1,\"start\":-600,"
         "\"duration\":600,\"type\":0}]";
-    m_site = new SiteFixture;
-    QVERIFY2(m_site->start(siteJson(deviceJson("nvr", "secret-pw", streams))),
-             qPrintable(m_site->error));
+    // devsim places the recordings from its own reading of the clock: a site that started
+    // across a second boundary is started again, so the times the cases expect are its own.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        delete m_site;
+        m_site = new SiteFixture;
+        m_now = std::time(nullptr);
+        QVERIFY2(m_site->start(siteJson(deviceJson("nvr", "secret-pw", streams))),
+                 qPrintable(m_site->error));
+        if (std::time(nullptr) == m_now)
+            break;
+    }
     m_bridge = CreateNetBridge();
     QCOMPARE(m_bridge->Init(onEvent, onAlarm, onAlarm, onAlarmData, nullptr), 0);
     DeviceLoginInfo login = testing::siteLogin("17", m_site->port("nvr"));
