@@ -9,7 +9,7 @@ packages=(
     qttools5-dev-tools libqt5opengl5-dev
     libqwt-qt5-dev libxlsxwriter-dev libkf5archive-dev libsdl2-dev libsodium-dev
     libavcodec-dev libavutil-dev libswscale-dev libavformat-dev ffmpeg
-    xvfb xauth fonts-dejavu-core fonts-wqy-microhei fonts-liberation2
+    xvfb xauth xdotool fonts-dejavu-core fonts-wqy-microhei fonts-liberation2
     sqlite3 iproute2
 )
 
