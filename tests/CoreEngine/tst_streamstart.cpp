@@ -7,6 +7,7 @@
 #include "CPlaybackChannel.h"
 #include "CPlaybackProcessor.h"
 
+#include "StreamOpenGate.h"
 #include "lumora/Clock.h"
 
 #include <QDir>
@@ -14,6 +15,18 @@
 #include <QtTest>
 
 #include <memory>
+
+namespace {
+
+QStringList g_gateLines;
+
+void keepGateLines(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    if (message.contains("StreamOpenGate"))
+        g_gateLines << message;
+}
+
+} // namespace
 
 using engine::CPlaybackChannel;
 using engine::Ref;
@@ -195,18 +208,16 @@ private slots:
     // Events of a handle no start took are not kept for ever.
     void eventsOfAFailedStartAreDropped()
     {
-        bridge().setResult("StartPlayBackByTime", kHandle);
-        m_player->force(4, 0); // the player port does not open
+        bridge().setResult("StartPlayBackByTime", -1);
         bridge().beforeReturn = [&](const QString &name, int) {
             if (name == "StartPlayBackByTime")
                 send(DEVICE_EVENT_PLAYBACK_DATA, 2, kBlocks.first());
         };
         const RecordAttribute range = recordRange(2, kFrom, kFrom + 60);
-        QCOMPARE(call(startRequest(kDevice, 0, kWindow, range)).proto.result,
-                 int(ENGINE_ERR_FAILED));
-        QCOMPARE(bridge().callCount("StopPlayBack"), 1);
-        m_player->force(4, 1);
-        bridge().setResult("StartPlayBackByTime", kHandle + 1);
+        QVERIFY(call(startRequest(kDevice, 0, kWindow, range)).proto.result != 0);
+        // The player opened for the stream that did not start is closed again.
+        QCOMPARE(m_player->calls().filter(QRegularExpression("^5 ")).size(), 1);
+        bridge().setResult("StartPlayBackByTime", kHandle);
         bridge().beforeReturn = nullptr;
         QCOMPARE(call(startRequest(kDevice, 0, kWindow, range)).proto.result, 0);
         Ref<CPlaybackChannel> channel(
@@ -214,6 +225,63 @@ private slots:
         QVERIFY(channel);
         channel->Pump();
         QCOMPARE(fedLengths(), QList<int>());
+    }
+
+    // A recorder sends a recording as fast as it may: the player is open before the stream is
+    // asked for, so what comes during the start is kept for as short as it can be; a player
+    // that does not open starts no stream at all.
+    // A stream that sends more than the gate keeps loses the events past the bound, and the
+    // log tells of them in one line, not one a dropped event.
+    void eventsPastTheBoundAreToldOnce()
+    {
+        engine::StreamOpenGate gate;
+        QList<int> delivered;
+        gate.SetHandlers([](engine::StreamOpenGate::Family, int) { return false; },
+                         [&](const engine::StreamOpenGate::Event &event) {
+                             delivered << event.data.size();
+                         });
+        const QByteArray block(1 << 20, 'x');
+        const auto offer = [&](int handle) {
+            StreamDataEvent event{handle, 2, reinterpret_cast<const uint8_t *>(block.constData()),
+                                  block.size(), 0};
+            return gate.KeepDeviceEvent(DEVICE_EVENT_PLAYBACK_DATA, &event, block.size());
+        };
+        g_gateLines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepGateLines);
+        {
+            engine::StreamOpenGate::Opening opening(gate);
+            // 16 MiB are kept; the 24 blocks after them are dropped.
+            for (int i = 0; i < 40; ++i)
+                QVERIFY(offer(kHandle));
+            opening.Claim(engine::StreamOpenGate::Playback, kHandle);
+        }
+        qInstallMessageHandler(previous);
+        QCOMPARE(delivered.size(), 16);
+        QCOMPARE(delivered.first(), block.size());
+        QCOMPARE(g_gateLines.size(), 1);
+        QVERIFY2(g_gateLines.first().contains("24 events were dropped"),
+                 qPrintable(g_gateLines.first()));
+        // Nothing more is kept once no start is under way.
+        QVERIFY(!offer(kHandle));
+    }
+
+    void thePlayerOpensBeforeTheStreamStarts()
+    {
+        bridge().setResult("StartPlayBackByTime", kHandle);
+        bool openBeforeStart = false;
+        bridge().beforeReturn = [&](const QString &name, int) {
+            if (name == "StartPlayBackByTime")
+                openBeforeStart = !m_player->calls().filter(QRegularExpression("^4 ")).isEmpty();
+        };
+        const RecordAttribute range = recordRange(2, kFrom, kFrom + 60);
+        QCOMPARE(call(startRequest(kDevice, 0, kWindow, range)).proto.result, 0);
+        QCOMPARE(bridge().callCount("StartPlayBackByTime"), 1);
+        QVERIFY(openBeforeStart);
+
+        m_player->force(4, 0); // the next player port does not open
+        QVERIFY(call(startRequest(kDevice, 1, kWindow + 1, range)).proto.result != 0);
+        QCOMPARE(bridge().callCount("StartPlayBackByTime"), 1);
+        QCOMPARE(bridge().callCount("StopPlayBack"), 0);
     }
 };
 

@@ -5,6 +5,7 @@
 #include <QDebug>
 
 #include <cstring>
+#include <vector>
 
 namespace engine {
 
@@ -39,9 +40,22 @@ void StreamOpenGate::Opening::Claim(Family family, int handle)
     m_gate.Claim(family, handle);
 }
 
+namespace {
+
+void tellDroppedPastBound(int handle, size_t dropped)
+{
+    if (dropped > 0)
+        qDebug("----StreamOpenGate---- handle %d held too much before its start returned: %zu "
+               "events were dropped",
+               handle, dropped);
+}
+
+} // namespace
+
 void StreamOpenGate::EndOpening()
 {
     size_t dropped = 0;
+    std::vector<std::pair<int, size_t>> pastBound;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (--m_opening > 0)
@@ -52,14 +66,19 @@ void StreamOpenGate::EndOpening()
                 continue;
             }
             dropped += it->second.events.size();
+            if (it->second.dropped > 0)
+                pastBound.emplace_back(it->first.second, it->second.dropped);
             it = m_held.erase(it);
         }
     }
+    for (const auto &handle : pastBound)
+        tellDroppedPastBound(handle.first, handle.second);
     if (dropped > 0)
         qDebug("----StreamOpenGate---- %zu events of handles no start took dropped", dropped);
 }
 
-bool StreamOpenGate::KeepLocked(Family family, Event &&event)
+bool StreamOpenGate::KeepLocked(Family family, Event &&event, const uint8_t *bytes,
+                                int32_t size)
 {
     const Key key(int(family), event.handle);
     auto found = m_held.find(key);
@@ -69,12 +88,15 @@ bool StreamOpenGate::KeepLocked(Family family, Event &&event)
         found = m_held.emplace(key, Held()).first;
     }
     Held &held = found->second;
-    if (held.bytes + size_t(event.data.size()) > kMaxHeldBytes) {
-        qDebug("----StreamOpenGate---- handle %d holds too much before its start returned, an "
-               "event is dropped", event.handle);
+    const size_t length = bytes && size > 0 ? size_t(size) : 0;
+    // Told once, when the hold ends: a stream past the bound sends thousands of events.
+    if (held.bytes + length > kMaxHeldBytes) {
+        ++held.dropped;
         return true;
     }
-    held.bytes += size_t(event.data.size());
+    if (length > 0)
+        event.data = QByteArray(reinterpret_cast<const char *>(bytes), int(length));
+    held.bytes += length;
     held.events.push_back(std::move(event));
     return true;
 }
@@ -124,14 +146,11 @@ bool StreamOpenGate::KeepDeviceEvent(int kind, const void *block, int64_t length
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_opening <= 0 && m_held.empty())
         return false;
-    // The bytes are copied only for an event that is kept.
     const Key key(int(family), event.handle);
     if (m_held.find(key) == m_held.end()
         && (m_opening <= 0 || event.handle <= 0 || !m_known || m_known(family, event.handle)))
         return false;
-    if (bytes && size > 0)
-        event.data = QByteArray(reinterpret_cast<const char *>(bytes), size);
-    return KeepLocked(family, std::move(event));
+    return KeepLocked(family, std::move(event), bytes, size);
 }
 
 void StreamOpenGate::Claim(Family family, int handle)
@@ -147,7 +166,10 @@ void StreamOpenGate::Claim(Family family, int handle)
     for (;;) {
         found = m_held.find(key);
         if (found->second.events.empty()) {
+            const size_t dropped = found->second.dropped;
             m_held.erase(found);
+            lock.unlock();
+            tellDroppedPastBound(handle, dropped);
             return;
         }
         Event event = std::move(found->second.events.front());

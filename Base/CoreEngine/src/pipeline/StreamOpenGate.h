@@ -64,11 +64,13 @@ private:
         std::deque<Event> events;
         size_t bytes = 0;
         bool draining = false;
+        size_t dropped = 0; // events past the bound, told once the hold ends
     };
     using Key = std::pair<int, int>;
 
-    // Under the mutex, for an event whose handle is held or unknown while a start is under way.
-    bool KeepLocked(Family family, Event &&event);
+    // Under the mutex, for an event whose handle is held or unknown while a start is under way;
+    // the bytes are copied only when the event is kept.
+    bool KeepLocked(Family family, Event &&event, const uint8_t *bytes, int32_t size);
     void Claim(Family family, int handle);
     void EndOpening();
 

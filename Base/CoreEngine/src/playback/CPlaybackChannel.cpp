@@ -169,17 +169,17 @@ void CPlaybackChannel::FreePages()
         delete[] page;
 }
 
-int CPlaybackChannel::StartPlayer(int handle, int window, void *sequence,
-                                  StreamOpenGate::Opening &opening)
+// Opened before the device is asked for the stream: opening a player takes tens of
+// milliseconds, and a recorder sends as fast as it may until the channel's ring holds it back,
+// so a stream started first sends megabytes that the gate must keep (and past its bound
+// drops) before the channel can take them.
+bool CPlaybackChannel::OpenPlayer(int window)
 {
-    m_flux.SetPeriod(3);
-    m_window.store(window);
     m_slot.Ensure(m_engine, VendorKind());
     Ref<CMPlay> player = HeldPlayer();
     if (!player || player->OpenStream(window, kPlaybackMode, kPlayerBufferBytes, kPlaybackFlag) != 0) {
-        m_handle.store(handle);
-        Stop(sequence);
-        return -1;
+        ClosePlayer();
+        return false;
     }
     bool haveBuffer;
     {
@@ -191,11 +191,27 @@ int CPlaybackChannel::StartPlayer(int handle, int window, void *sequence,
         haveBuffer = m_decode != nullptr;
     }
     if (!haveBuffer) {
-        m_handle.store(handle);
-        Stop(sequence);
-        return -1;
+        ClosePlayer();
+        return false;
     }
     player->SetShownListener([this] { OnShown(); });
+    return true;
+}
+
+void CPlaybackChannel::ClosePlayer()
+{
+    m_hasPlayer.store(false);
+    if (CMPlay *player = m_slot.Take()) {
+        player->SetShownListener(nullptr);
+        player->CloseStream();
+        player->Release();
+    }
+}
+
+int CPlaybackChannel::TakeStream(int handle, int window, StreamOpenGate::Opening &opening)
+{
+    m_flux.SetPeriod(3);
+    m_window.store(window);
     m_hasPlayer.store(true);
     // The handle goes to the channel only now that the ring takes blocks: what the stream
     // sent meanwhile was kept and comes in first.
@@ -221,6 +237,8 @@ int CPlaybackChannel::StartByTime(int loginHandle, int window, const RecordAttri
     if (!bridge)
         return -1;
     Stop(sequence);
+    if (!OpenPlayer(window))
+        return -1;
     m_startTime.store(record->startTime);
     m_stopTime.store(record->stopTime);
     StreamOpenGate::Opening opening(m_engine.StreamGate());
@@ -229,9 +247,10 @@ int CPlaybackChannel::StartByTime(int loginHandle, int window, const RecordAttri
     if (handle <= 0) {
         m_startTime.store(0);
         m_stopTime.store(0);
+        ClosePlayer();
         return handle < 0 ? handle : -1;
     }
-    return StartPlayer(handle, window, sequence, opening);
+    return TakeStream(handle, window, opening);
 }
 
 int CPlaybackChannel::StartByFile(int loginHandle, int window, const RecordAttribute *record,
@@ -241,11 +260,15 @@ int CPlaybackChannel::StartByFile(int loginHandle, int window, const RecordAttri
     if (!record || !bridge)
         return -1;
     Stop(sequence);
+    if (!OpenPlayer(window))
+        return -1;
     StreamOpenGate::Opening opening(m_engine.StreamGate());
     const int handle = bridge->StartPlayBack(loginHandle, *record, sequence);
-    if (handle <= 0)
+    if (handle <= 0) {
+        ClosePlayer();
         return -1;
-    return StartPlayer(handle, window, sequence, opening);
+    }
+    return TakeStream(handle, window, opening);
 }
 
 int CPlaybackChannel::Stop(void *sequence)
@@ -266,11 +289,7 @@ int CPlaybackChannel::Stop(void *sequence)
         m_feedReady.store(false);
         m_feedBlocked.store(false);
     }
-    if (CMPlay *player = m_slot.Take()) {
-        player->SetShownListener(nullptr);
-        player->CloseStream();
-        player->Release();
-    }
+    ClosePlayer();
     {
         std::lock_guard<std::mutex> lock(m_intakeMutex);
         m_seekPending = false;

@@ -132,7 +132,11 @@ private:
     void OnShown();
     // Player port, stream open and decode buffer of a started playback, then the handle;
     // Stop on failure.
-    int StartPlayer(int handle, int window, void *sequence, StreamOpenGate::Opening &opening);
+    // Before the stream is started: the player that takes it, with the decode buffer.
+    bool OpenPlayer(int window);
+    void ClosePlayer();
+    // The started stream's handle goes to the channel and what was kept for it is taken.
+    int TakeStream(int handle, int window, StreamOpenGate::Opening &opening);
     void RaiseProgress(int result, int64_t time);
     void FreePages();
 
