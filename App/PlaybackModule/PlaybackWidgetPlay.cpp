@@ -6,6 +6,7 @@
 #include "PlaybackRequest.h"
 #include "TimeLine/KVTimeLineWidget.h"
 
+#include "PlayVideoWidget.h"
 #include "RealTimeMonitor.h"
 #include "SingleScreen.h"
 
@@ -350,9 +351,13 @@ void PlaybackWidget::stepPlayback(int direction)
     if (localTab()) {
         facade->PlayFileFrameStep(hwnd, direction);
     } else {
-        facade->PlaybackFrameStep(hwnd, direction);
-        if (SingleScreen *screen = m_grid->getSingleScreen(window))
+        // Before the request, whose picture may come at once: the window shows the step's
+        // picture over the paused-frame picture, where a paused window shows none.
+        if (SingleScreen *screen = m_grid->getSingleScreen(window)) {
             screen->setRecordPlaying(false);
+            screen->surface()->setShowsFrames(true);
+        }
+        facade->PlaybackFrameStep(hwnd, direction);
     }
     emit freshPlaybackButtonStatus(hwnd);
 }

@@ -225,6 +225,25 @@ void PlaybackControlDevsimTest::pickedTimePlaysTheRecordingInStep()
                                          .arg(playTime(4) - playTime(1))));
     QVERIFY(tickUntil(inStep, 5000));
     save(QStringLiteral("synchronised.png"));
+
+    // Each step shows the next picture of the recording, not the one before the first step.
+    const auto seen = [&] {
+        return m_frame->grab(QRect(surface->mapTo(m_frame.get(), QPoint(0, 0)), surface->size()))
+            .toImage();
+    };
+    QImage shown = seen();
+    for (int step = 0; step < 3; ++step) {
+        const uint64_t presented = surface->counters().presented;
+        emit grid->prevPlayback();
+        QVERIFY2(messages().isEmpty(), qPrintable(messages().join(QLatin1Char('|'))));
+        QVERIFY2(tickUntil([&] { return surface->counters().presented > presented; }, 5000),
+                 qPrintable(QStringLiteral("step %1 presented nothing").arg(step)));
+        QVERIFY(PlaybackWidget::playState(1, grid->getWndHandle(1)).stepping);
+        QVERIFY2(liveviewtest::windowShowsFrame(m_frame.get(), surface, &difference, &frameSize),
+                 qPrintable(QStringLiteral("step %1: difference %2").arg(step).arg(difference)));
+        QVERIFY(seen() != shown);
+        shown = seen();
+    }
 }
 
 PLAYBACK_TEST_MAIN(PlaybackControlDevsimTest)
