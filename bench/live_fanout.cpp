@@ -1,5 +1,5 @@
-// bench_live_fanout [SECONDS]: live view of many distinct streams through the whole engine
-// into offscreen windows of grid-tile size that paint: 64 streams of 640x360 into tiles of
+// bench_live_fanout [SECONDS] [ROUNDS]: live view of many distinct streams through the whole
+// engine into offscreen windows of grid-tile size that paint: 64 streams of 640x360 into tiles of
 // 200x112, and 16 streams of 1920x1080 into tiles of 400x225, each stream a channel of its
 // own, all at 25 fps, served by devsim running as a process of its own (its processor time
 // is left out).
@@ -11,6 +11,9 @@
 // its units fall due at 25 fps (the work of the process without the engine, the player and
 // the windows); as many one-thread decoders taking the clip's access units in turn in one
 // thread; and one decoder alone. The ratios come last.
+// Each case runs ROUNDS (3) times, each round followed at once by the paced bare side: the
+// machine's speed drifts by more than the goal's margin within minutes, so a ratio pairs two
+// runs that met the same machine, and the figure is the median of the rounds.
 // Goals: no window under 25 painted frames a second, and at most 1.2x bare decoding of as
 // many live streams.
 // Then 16 streams of 1920x1080 of a Hik camera, which the player plays through its play
@@ -253,6 +256,7 @@ int main(int argc, char **argv)
         return engineCase(argc, argv);
     QCoreApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     QByteArray site = "{\"devices\":[";
     QStringList clips;
     for (const Case &c : kCases) {
@@ -269,8 +273,9 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("live view through the engine into painting offscreen grid tiles, H.264 at "
-                "25 fps, %d s measured per case; devsim in a process of its own\n",
-                seconds);
+                "25 fps, %d s measured per case and round, %d rounds; devsim in a process of its "
+                "own\n",
+                seconds, rounds);
     struct Ratio
     {
         const char *name;
@@ -282,20 +287,50 @@ int main(int argc, char **argv)
     std::vector<Ratio> ratios;
     int status = 0;
     for (const Case &c : kCases) {
-        CaseResult r;
-        if (!runCase(argv[0], c, devsim.devicePort(QString::fromLatin1(c.device)), seconds, &r)) {
-            std::fprintf(stderr, "bench_live_fanout: case \"%s\" failed\n", c.name);
-            return 1;
-        }
-        // The bare sides right after their case, on the same clip, for as many frames.
+        // Rounds of the case, each followed at once by the paced bare side, so that each ratio
+        // compares two runs that met the same machine; the median of the rounds is the figure.
         const QString clipPath = bench::devsimClipPath(QString::fromLatin1(c.clip));
+        std::vector<double> roundRatios, roundPainted, roundBare;
+        std::vector<CaseResult> roundResults;
+        for (int round = 0; round < rounds; ++round) {
+            CaseResult each;
+            if (!runCase(argv[0], c, devsim.devicePort(QString::fromLatin1(c.device)), seconds,
+                         &each)) {
+                std::fprintf(stderr, "bench_live_fanout: case \"%s\" failed\n", c.name);
+                return 1;
+            }
+            const double eachLive =
+                bench::bareLiveDecodeSecondsPerFrame(clipPath, 3.0, c.channels, 25);
+            const double eachRatio =
+                eachLive > 0 && each.presented > 0 ? each.cpu / (eachLive * each.presented) : 0;
+            double eachPainted = 1e9;
+            for (const Window &w : each.windows)
+                eachPainted = std::min(eachPainted, w.painted);
+            std::printf("%s round %d: process cpu=%.1f%% of a core, bare %.2f ms a frame, "
+                        "%.2fx; slowest window %.2f painted fps\n",
+                        c.name, round + 1, 100.0 * each.cpu / each.wall, eachLive * 1000,
+                        eachRatio, eachPainted);
+            std::fflush(stdout);
+            roundRatios.push_back(eachRatio);
+            roundPainted.push_back(eachPainted);
+            roundBare.push_back(eachLive);
+            roundResults.push_back(each);
+        }
+        // The round nearest the median stands for the case in the details below.
+        size_t nearest = 0;
+        for (size_t i = 1; i < roundRatios.size(); ++i) {
+            if (std::fabs(roundRatios[i] - bench::median(roundRatios))
+                < std::fabs(roundRatios[nearest] - bench::median(roundRatios)))
+                nearest = i;
+        }
+        const CaseResult &r = roundResults[nearest];
+        const double livePerFrame = roundBare[nearest];
+        // The bare sides in one thread, on the same clip, for as many frames.
         const double alonePerFrame = bench::bareDecodeSecondsPerFrame(clipPath, 3.0);
         const double barePerFrame =
             bench::bareDecodeSecondsPerFrame(clipPath, 3.0, c.channels);
-        const double livePerFrame =
-            bench::bareLiveDecodeSecondsPerFrame(clipPath, 3.0, c.channels, 25);
-        std::printf("\n%s streams into %dx%d tiles: frames a second per window "
-                    "(presented / painted / superseded)\n",
+        std::printf("\n%s streams into %dx%d tiles, the round nearest the median: frames a "
+                    "second per window (presented / painted / superseded)\n",
                     c.name, c.tileWidth, c.tileHeight);
         double minPainted = 1e9, sumPainted = 0;
         for (size_t i = 0; i < r.windows.size(); ++i) {
@@ -310,7 +345,7 @@ int main(int argc, char **argv)
         const double aloneCpu = alonePerFrame * r.presented;
         const double aloneRatio = aloneCpu > 0 ? r.cpu / aloneCpu : 0;
         const double liveCpu = livePerFrame * r.presented;
-        const double liveRatio = liveCpu > 0 ? r.cpu / liveCpu : 0;
+        const double liveRatio = bench::median(roundRatios);
         std::printf("  painted fps per window avg=%.2f min=%.2f; first painted frame after the "
                     "live request: median %.0f ms, slowest %.0f ms (%d of %d windows)\n",
                     sumPainted / double(r.windows.size()), minPainted, r.firstMedianMs,
@@ -325,9 +360,10 @@ int main(int argc, char **argv)
         std::printf("  bare libavcodec, %d threads each decoding a stream as it comes at 25 fps: "
                     "%.2f ms a frame, %.1f%% of a core\n",
                     c.channels, livePerFrame * 1000, 100.0 * liveCpu / r.wall);
-        ratios.push_back({c.name, liveRatio, ratio, aloneRatio, minPainted});
+        const double medianPainted = bench::median(roundPainted);
+        ratios.push_back({c.name, liveRatio, ratio, aloneRatio, medianPainted});
         // Counting to one frame of the measured time.
-        if (minPainted < kGoalFps - 1.0 / seconds || liveRatio > kGoalRatio)
+        if (medianPainted < kGoalFps - 1.0 / seconds || liveRatio > kGoalRatio)
             status = 1;
     }
     // The adapter's side beside the player's own, alternating, after a round to warm up.
@@ -355,8 +391,9 @@ int main(int argc, char **argv)
         status = 1;
     std::printf("\n");
     for (const Ratio &r : ratios)
-        std::printf("%-15s slowest window %.2f painted fps (goal: none under %.0f), cpu %.2fx "
-                    "bare decoding of as many live streams (goal: at most %.1fx); %.2fx as "
+        std::printf("%-15s slowest window %.2f painted fps (median of the rounds; goal: none "
+                    "under %.0f), cpu %.2fx bare decoding of as many live streams (median of the "
+                    "rounds; goal: at most %.1fx); %.2fx as "
                     "many decoders in turn, %.2fx one decoder alone\n",
                     r.name, r.minPainted, kGoalFps, r.liveRatio, kGoalRatio, r.ratio,
                     r.aloneRatio);
