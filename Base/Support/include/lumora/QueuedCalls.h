@@ -22,12 +22,12 @@ public:
     {
         if (!QCoreApplication::instance())
             return false;
-        // Made before the lock is let go, so the thread that reads it is ordered after.
         auto *wake = new QEvent(callsEvent());
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_calls.push_back(std::move(call));
-        }
+        // Held until the event is posted, and taken by the thread before it runs a call: a
+        // last call that ends its thread would otherwise let the thread's event dispatcher go
+        // while postEvent is still waking it.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_calls.push_back(std::move(call));
         QCoreApplication::postEvent(this, wake);
         return true;
     }
