@@ -23,6 +23,13 @@
 
 namespace {
 
+// The copy's thread may emit before the wait begins: a spy that has the signal already is not
+// waited on for another one.
+bool signalled(QSignalSpy &spy)
+{
+    return spy.count() > 0 || spy.wait(10000);
+}
+
 constexpr qint64 kMiB = 1048576;
 
 QByteArray pattern(qint64 size)
@@ -105,7 +112,7 @@ bool TestDownloadCopy::runCopy(const QString &source, const QString &target)
     QSignalSpy finished(m_dialog->copyThread(), &WorkThread::finishedCopy);
     m_dialog->show();
     m_dialog->startCopy(source, target);
-    if (!finished.wait(10000))
+    if (!signalled(finished))
         return false;
     m_dialog->copyThread()->wait();
     QCoreApplication::processEvents();
@@ -188,12 +195,12 @@ void TestDownloadCopy::cancelLeavesNoTarget()
     QSignalSpy finished(m_dialog->copyThread(), &WorkThread::finishedCopy);
     m_dialog->show();
     m_dialog->startCopy(source, target);
-    QVERIFY(progress.wait(10000));
+    QVERIFY(signalled(progress));
     // The operator's Cancel button.
     auto *cancel = m_dialog->progressDialog()->findChild<QPushButton *>();
     QVERIFY(cancel);
     cancel->click();
-    QVERIFY(finished.wait(10000));
+    QVERIFY(signalled(finished));
     QCoreApplication::processEvents();
 
     QCOMPARE(progress.count(), 1);
@@ -214,9 +221,9 @@ void TestDownloadCopy::cancelKeepsEarlierTarget()
     QSignalSpy progress(m_dialog->copyThread(), &WorkThread::progress);
     QSignalSpy finished(m_dialog->copyThread(), &WorkThread::finishedCopy);
     m_dialog->startCopy(source, target);
-    QVERIFY(progress.wait(10000));
+    QVERIFY(signalled(progress));
     m_dialog->copyThread()->cancelTask();
-    QVERIFY(finished.wait(10000));
+    QVERIFY(signalled(finished));
     QCOMPARE(readFile(target), QByteArray("the operator's older clip"));
 }
 
@@ -228,7 +235,7 @@ void TestDownloadCopy::destroyingCancelsAndWaits()
     holdAfterFirstChunk();
     QSignalSpy progress(m_dialog->copyThread(), &WorkThread::progress);
     m_dialog->startCopy(source, target);
-    QVERIFY(progress.wait(10000));
+    QVERIFY(signalled(progress));
     QPointer<QProgressDialog> inner = m_dialog->progressDialog();
     m_dialog.reset();
     QVERIFY(inner.isNull());
@@ -313,12 +320,12 @@ void TestDownloadCopy::largeSourceScalesTheBar()
     QSignalSpy finished(m_dialog->copyThread(), &WorkThread::finishedCopy);
     m_dialog->startCopy(source, m_dir->filePath(QStringLiteral("copy.dav")));
     QCOMPARE(m_dialog->progressDialog()->maximum(), int(size / 1024));
-    QVERIFY(progress.wait(10000));
+    QVERIFY(signalled(progress));
     QCoreApplication::processEvents();
     QCOMPARE(m_dialog->total(), kMiB);
     QCOMPARE(m_dialog->progressDialog()->value(), 1024);
     m_dialog->copyThread()->cancelTask();
-    QVERIFY(finished.wait(10000));
+    QVERIFY(signalled(finished));
     QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("copy.dav"))));
 }
 
