@@ -281,15 +281,22 @@ void PlayShimOverVendorPlay::fileToItsEnd()
     QCOMPARE(a.PlaySDK_GetFileTotalFrames(port, nullptr), 8);
     QCOMPARE(a.PlaySDK_GetFileTime(port, nullptr), 7);
     QVERIFY(a.PlaySDK_Play(port, surface->handle(), 0, nullptr));
-    // Single steps forward, then one back.
-    for (int step = 0; step < 3; ++step) {
+    // Single steps forward, then one back. The play may show a picture or two of its own
+    // before the first step reaches the port, so the steps count from where the first left.
+    QVERIFY(a.PlaySDK_PlayOneByOne(port, nullptr));
+    QTRY_VERIFY(a.PlaySDK_GetPlayedFrames(port, nullptr) >= 1);
+    QTest::qWait(100);
+    const int first = a.PlaySDK_GetPlayedFrames(port, nullptr);
+    const int firstFrame = a.PlaySDK_GetCurrentFrameNum(port, nullptr);
+    QVERIFY2(first <= 4, qPrintable(QString::number(first)));
+    for (int step = 1; step < 3; ++step) {
         QVERIFY(a.PlaySDK_PlayOneByOne(port, nullptr));
-        QTRY_COMPARE(a.PlaySDK_GetPlayedFrames(port, nullptr), step + 1);
+        QTRY_COMPARE(a.PlaySDK_GetPlayedFrames(port, nullptr), first + step);
     }
-    QTRY_COMPARE(a.PlaySDK_GetCurrentFrameNum(port, nullptr), 2);
+    QTRY_COMPARE(a.PlaySDK_GetCurrentFrameNum(port, nullptr), firstFrame + 2);
     QVERIFY(a.PlaySDK_PlayOneByOneBack(port, nullptr));
-    QTRY_COMPARE(a.PlaySDK_GetCurrentFrameNum(port, nullptr), 1);
-    QTRY_COMPARE(planesMd5(*surface->currentFrame()), stream.clip.frameMd5.at(1));
+    QTRY_COMPARE(a.PlaySDK_GetCurrentFrameNum(port, nullptr), firstFrame + 1);
+    QTRY_COMPARE(planesMd5(*surface->currentFrame()), stream.clip.frameMd5.at(firstFrame + 1));
     // Seek by position, then play to the end: the file-end callback once.
     QVERIFY(a.PlaySDK_SetPlayPos(port, 0.5f, nullptr));
     QVERIFY(a.PlaySDK_Play(port, surface->handle(), 0, nullptr));
