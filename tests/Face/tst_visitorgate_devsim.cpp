@@ -135,6 +135,13 @@ private slots:
         facade->LoginDevice(cam, true);
         QTRY_VERIFY_WITH_TIMEOUT((pump(), site.command("state cam").contains("sessions=1")),
                                  20000);
+        // An alarm that comes before the engine holds the login is not the device's yet.
+        const auto engineOnline = [facade] {
+            int online = 0, live = 0, playback = 0, recording = 0, alarmVideo = 0;
+            facade->GetDeviceStatus(kCamera, online, live, playback, recording, alarmVideo);
+            return online == 1;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT((pump(), engineOnline()), 20000);
 
         QCOMPARE(site.command("intel cam face 0 201 7 faces=1 name=gate"),
                  QByteArray("OK sessions=1"));
