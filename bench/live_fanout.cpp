@@ -317,12 +317,7 @@ int main(int argc, char **argv)
             roundResults.push_back(each);
         }
         // The round nearest the median stands for the case in the details below.
-        size_t nearest = 0;
-        for (size_t i = 1; i < roundRatios.size(); ++i) {
-            if (std::fabs(roundRatios[i] - bench::median(roundRatios))
-                < std::fabs(roundRatios[nearest] - bench::median(roundRatios)))
-                nearest = i;
-        }
+        const size_t nearest = bench::nearestToMedian(roundRatios);
         const CaseResult &r = roundResults[nearest];
         const double livePerFrame = roundBare[nearest];
         // The bare sides in one thread, on the same clip, for as many frames.

@@ -18,6 +18,7 @@ extern "C" {
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <csignal>
 #include <ctime>
@@ -126,6 +127,17 @@ double median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const size_t middle = values.size() / 2;
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+size_t nearestToMedian(const std::vector<double> &values)
+{
+    const double middle = median(values);
+    size_t at = 0;
+    for (size_t i = 1; i < values.size(); ++i) {
+        if (std::fabs(values[i] - middle) < std::fabs(values[at] - middle))
+            at = i;
+    }
+    return at;
 }
 
 DevsimProcess::~DevsimProcess()

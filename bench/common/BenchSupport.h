@@ -83,5 +83,7 @@ WindowsRun runWindows(const std::vector<nativewindow::VideoSurface *> &surfaces,
 
 // The median of some values; 0 for none.
 double median(std::vector<double> values);
+// The place of the value nearest the median; 0 for none.
+size_t nearestToMedian(const std::vector<double> &values);
 
 } // namespace bench

@@ -255,17 +255,8 @@ int main(int argc, char **argv)
         std::fflush(stdout);
     }
     // The round nearest the median of each phase stands for it in the details below.
-    const auto nearest = [](const std::vector<double> &values) {
-        size_t at = 0;
-        for (size_t i = 1; i < values.size(); ++i) {
-            if (std::fabs(values[i] - bench::median(values))
-                < std::fabs(values[at] - bench::median(values)))
-                at = i;
-        }
-        return at;
-    };
-    const size_t normalAt = nearest(normalRatios);
-    const size_t fastestAt = nearest(fastestRatios);
+    const size_t normalAt = bench::nearestToMedian(normalRatios);
+    const size_t fastestAt = bench::nearestToMedian(fastestRatios);
     const Phase &normal = normals[normalAt];
     const Phase &fastest = fastests[fastestAt];
     const double livePerFrame[2] = {bare25[normalAt], bare125[fastestAt]};

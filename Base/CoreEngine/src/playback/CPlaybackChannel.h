@@ -130,8 +130,6 @@ private:
     void Halt();
     // The player's notice of a shown picture, on its thread.
     void OnShown();
-    // Player port, stream open and decode buffer of a started playback, then the handle;
-    // Stop on failure.
     // Before the stream is started: the player that takes it, with the decode buffer.
     bool OpenPlayer(int window);
     void ClosePlayer();
