@@ -1,6 +1,7 @@
 #include "nativewindow/VideoSurface.h"
 #include "nativewindow/WindowRegistry.h"
 
+#include <QScreen>
 #include <QtTest>
 
 #include <algorithm>
@@ -60,6 +61,8 @@ private slots:
     void sizesOffTheGridConvertWithinTheirBuffers();
     void unseenSurfaceConvertsNothing_data();
     void unseenSurfaceConvertsNothing();
+    void scaledPictureFillsItsPlaceInTheWindow_data();
+    void scaledPictureFillsItsPlaceInTheWindow();
 };
 
 void TestNativeWindow::surfacePaintsPresentedFrame()
@@ -416,6 +419,71 @@ void TestNativeWindow::lentPlanesAreCopiedOnlyWhenStillShown()
     // Planes that do not fit are not lent.
     planes.stride[0] = 4;
     QVERIFY(!FramePixels::lent(planes));
+}
+
+void TestNativeWindow::scaledPictureFillsItsPlaceInTheWindow_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("covered");
+    QTest::newRow("a tile") << QSize(64, 48) << false;
+    QTest::newRow("odd sizes, off the vector grid") << QSize(101, 57) << false;
+    QTest::newRow("under an opaque sibling") << QSize(101, 57) << true;
+}
+
+// A scaled picture is written into the window's own picture where the surface lies: what
+// the window shows there is the picture, and nothing beside the surface or over it (an
+// opaque sibling) is written over.
+void TestNativeWindow::scaledPictureFillsItsPlaceInTheWindow()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, covered);
+    QWidget top;
+    top.resize(200, 120);
+    top.setAutoFillBackground(true);
+    top.setPalette(QPalette(Qt::blue));
+    auto *surface = new VideoSurface(&top);
+    const QPoint at(13, 7);
+    surface->setGeometry(QRect(at, size));
+    QWidget *sibling = nullptr;
+    const QRect over(at.x() + size.width() / 2, at.y() + size.height() / 2, 40, 40);
+    if (covered) {
+        sibling = new QWidget(&top);
+        sibling->setAutoFillBackground(true);
+        sibling->setPalette(QPalette(Qt::red));
+        sibling->setGeometry(over);
+        sibling->raise();
+    }
+    top.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&top));
+
+    const auto frame = makeFrame(160, 90, 40, 220);
+    frame->colour.saturation = 100; // chroma that is not grey, so each channel shows
+    const int painted = surface->paintedFrames();
+    WindowRegistry::present(surface->handle(), frame);
+    QTRY_VERIFY(surface->paintedFrames() > painted);
+    QCoreApplication::processEvents();
+    const QImage shown = QGuiApplication::primaryScreen()->grabWindow(top.winId()).toImage();
+    const QImage expected = toImage(*frame, size);
+    QCOMPARE(expected.size(), size);
+    const auto background = [&](const QPoint &point) {
+        return sibling && over.contains(point) ? QColor(Qt::red).rgb() : QColor(Qt::blue).rgb();
+    };
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const QPoint in = at + QPoint(x, y);
+            const QRgb want = sibling && over.contains(in) ? background(in) : expected.pixel(x, y);
+            if (shown.pixel(in) != want)
+                QFAIL(qPrintable(QString("differs at %1,%2").arg(x).arg(y)));
+        }
+    // The column after the surface and the line below it keep what is there.
+    for (int y = at.y(); y < at.y() + size.height(); ++y) {
+        const QPoint after(at.x() + size.width(), y);
+        QCOMPARE(shown.pixel(after), background(after));
+    }
+    for (int x = at.x(); x < at.x() + size.width(); ++x) {
+        const QPoint below(x, at.y() + size.height());
+        QCOMPARE(shown.pixel(below), background(below));
+    }
 }
 
 void TestNativeWindow::sizesOffTheGridConvertWithinTheirBuffers_data()

@@ -1,3 +1,4 @@
+#include "PlaneColour.h"
 #include "PlaneScaler.h"
 
 #include <QtTest>
@@ -29,7 +30,9 @@ uint8_t patternAt(int x, int y)
 class GuardedPlane
 {
 public:
-    GuardedPlane(int width, int height, int stride) : m_page(size_t(sysconf(_SC_PAGESIZE)))
+    // Another shift gives another picture, for the chroma planes.
+    GuardedPlane(int width, int height, int stride, int shift = 0)
+        : m_page(size_t(sysconf(_SC_PAGESIZE)))
     {
         const size_t bytes = size_t(stride) * size_t(height - 1) + size_t(width);
         m_mapped = ((bytes + m_page - 1) / m_page + 1) * m_page;
@@ -43,7 +46,7 @@ public:
         m_data = m_base + (m_mapped - m_page) - bytes;
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                m_data[size_t(y) * size_t(stride) + size_t(x)] = patternAt(x, y);
+                m_data[size_t(y) * size_t(stride) + size_t(x)] = patternAt(x + shift, y);
     }
     ~GuardedPlane()
     {
@@ -89,7 +92,8 @@ class TestPlaneScaler : public QObject
 private slots:
     void init()
     {
-        if (!PlaneScaler::available())
+        if (!PlaneScaler::available()
+            && !QByteArray(QTest::currentTestFunction()).contains("Rgb"))
             QSKIP("this machine has no SSSE3");
     }
 
@@ -169,6 +173,61 @@ private slots:
         // Asked again, the answer stands; a geometry it serves afterwards is taken.
         QVERIFY(!scaler.prepare(sourceWidth, sourceHeight, width, height));
         QVERIFY(scaler.prepare(640, 360, 400, 225));
+    }
+
+    void turnsPlanesIntoRgbByTheStudioMatrix_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("one pixel") << 1 << 1;
+        QTest::newRow("narrower than one vector step, odd lines") << 15 << 3;
+        QTest::newRow("one step of sixteen") << 16 << 2;
+        QTest::newRow("a step and a pixel, odd lines") << 17 << 5;
+        QTest::newRow("one step of 32") << 32 << 2;
+        QTest::newRow("odd width past both steps") << 49 << 7;
+        QTest::newRow("a 16-split tile") << 400 << 225;
+        QTest::newRow("a tile one pixel wider") << 401 << 9;
+    }
+
+    // The window's pixels are written straight into the window system's picture: every byte
+    // of a line's width and none past it, the vector code as the plain one, both as the
+    // matrix says.
+    void turnsPlanesIntoRgbByTheStudioMatrix()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        const int chromaWidth = (width + 1) / 2;
+        const int chromaHeight = (height + 1) / 2;
+        const GuardedPlane luma(width, height, width + 3);
+        const GuardedPlane cb(chromaWidth, chromaHeight, chromaWidth, 31);
+        const GuardedPlane cr(chromaWidth, chromaHeight, chromaWidth + 5, 57);
+        QVERIFY(luma.data() && cb.data() && cr.data());
+        const uint8_t *const planes[3] = {luma.data(), cb.data(), cr.data()};
+        const int strides[3] = {width + 3, chromaWidth, chromaWidth + 5};
+        const int stride = width * 4 + 16;
+        std::vector<uint8_t> fast(size_t(stride) * size_t(height), 0xab);
+        std::vector<uint8_t> plain = fast;
+        nativewindow::planesToRgb32(planes, strides, width, height, fast.data(), stride);
+        nativewindow::planesToRgb32Plain(planes, strides, width, height, plain.data(), stride);
+        QVERIFY(fast == plain);
+        double worst = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = width * 4; x < stride; ++x)
+                QCOMPARE(fast[size_t(y * stride + x)], uint8_t(0xab));
+            for (int x = 0; x < width; ++x) {
+                const double l = 1.164383 * (patternAt(x, y) - 16);
+                const double u = patternAt(x / 2 + 31, y / 2) - 128;
+                const double v = patternAt(x / 2 + 57, y / 2) - 128;
+                const double want[3] = {l + 2.017232 * u, l - 0.391762 * u - 0.812968 * v,
+                                        l + 1.596027 * v};
+                const uint8_t *got = &fast[size_t(y * stride + x * 4)];
+                for (int channel = 0; channel < 3; ++channel)
+                    worst = std::max(
+                        worst, std::abs(got[channel] - std::clamp(want[channel], 0.0, 255.0)));
+                QCOMPARE(got[3], uint8_t(255));
+            }
+        }
+        QVERIFY2(worst <= 1.0, qPrintable(QString("off by %1").arg(worst)));
     }
 };
 

@@ -1,5 +1,7 @@
 #include "FrameConverter.h"
 
+#include "PlaneColour.h"
+
 extern "C" {
 #include <libswscale/swscale.h>
 }
@@ -227,13 +229,17 @@ bool ScaledPlanes::reserve(const QSize &size)
     return true;
 }
 
-void ScaledPlanes::evenOut()
+void writeRgb32(const PlaneView &planes, uint8_t *target, int targetStride)
 {
-    if (m_size.height() % 2 == 0 || !m_bits)
-        return;
-    const size_t stride = size_t(m_view.stride[0]);
-    uint8_t *last = m_data[0] + size_t(m_size.height() - 1) * stride;
-    std::memcpy(last + stride, last, size_t(m_size.width()));
+    planesToRgb32(planes.data, planes.stride, planes.width, planes.height, target, targetStride);
+}
+
+bool toPicture(const PlaneView &planes, ScaledPicture &into)
+{
+    if (!into.reserve(QSize(planes.width, planes.height)))
+        return false;
+    writeRgb32(planes, into.bits(), into.stride());
+    return true;
 }
 
 QRect shownPart(const VideoFrame &frame)
@@ -250,43 +256,42 @@ FrameConverter::~FrameConverter()
     sws_freeContext(m_direct);
 }
 
-bool FrameConverter::scalePlanes(const PlaneView &source, const QSize &size)
+bool FrameConverter::scalePlanes(const PlaneView &source, const QSize &size,
+                                 ScaledPlanes &into)
 {
     const int chromaSource[2] = {chromaOf(source.width), chromaOf(source.height)};
     const int chromaTarget[2] = {chromaOf(size.width()), chromaOf(size.height())};
     if (m_planeScalers[0].prepare(source.width, source.height, size.width(), size.height())
         && m_planeScalers[1].prepare(chromaSource[0], chromaSource[1], chromaTarget[0],
                                      chromaTarget[1])) {
-        if (!m_scaled.reserve(size))
+        if (!into.reserve(size))
             return false;
         for (int plane = 0; plane < 3; ++plane)
             m_planeScalers[plane ? 1 : 0].scale(source.data[plane], source.stride[plane],
-                                                m_scaled.data()[plane],
-                                                m_scaled.view().stride[plane]);
+                                                into.data()[plane], into.view().stride[plane]);
         return true;
     }
     m_scaler = sws_getCachedContext(m_scaler, source.width, source.height, AV_PIX_FMT_YUV420P,
                                     size.width(), size.height(), AV_PIX_FMT_YUV420P,
                                     SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
-    if (!m_scaler || !m_scaled.reserve(size))
+    if (!m_scaler || !into.reserve(size))
         return false;
     const SwsSource from(source);
-    uint8_t *target[4] = {m_scaled.data()[0], m_scaled.data()[1], m_scaled.data()[2], nullptr};
-    const SwsSource to(m_scaled.view());
+    uint8_t *target[4] = {into.data()[0], into.data()[1], into.data()[2], nullptr};
+    const SwsSource to(into.view());
     return sws_scale(m_scaler, from.data, from.stride, 0, source.height, target, to.stride)
            == size.height();
 }
 
-bool FrameConverter::toRgb(const PlaneView &planes, bool lineAfter, const QSize &size,
-                           ScaledPicture &into)
+bool FrameConverter::toRgb(const PlaneView &planes, const QSize &size, ScaledPicture &into)
 {
     if (!into.reserve(size))
         return false;
     uint8_t *target[4] = {into.bits(), nullptr, nullptr, nullptr};
     const int targetStride[4] = {into.stride(), 0, 0, 0};
-    // At its own size and an even height (with the line after, where there is one) a
-    // picture takes the unscaled vector code, which works on pairs of lines.
-    const int rows = planes.height + (lineAfter && planes.height % 2 == 1 ? 1 : 0);
+    // At its own size and an even height a picture takes the unscaled vector code, which
+    // works on pairs of lines.
+    const int rows = planes.height;
     if (planes.width == size.width() && planes.height == size.height() && rows % 2 == 0) {
         m_colour = sws_getCachedContext(m_colour, planes.width, rows, AV_PIX_FMT_YUV420P,
                                         planes.width, rows, AV_PIX_FMT_BGRA, SWS_BILINEAR,
@@ -306,40 +311,48 @@ bool FrameConverter::toRgb(const PlaneView &planes, bool lineAfter, const QSize 
                   == size.height();
 }
 
-bool FrameConverter::convert(const VideoFrame &frame, const QSize &size, ScaledPicture &into)
+bool FrameConverter::scale(const VideoFrame &frame, const QSize &size, ScaledPlanes &into)
 {
     if (!frame.pixels || !inRange(QSize(frame.width, frame.height)) || !inRange(size))
         return false;
     const QRect part = shownPart(frame);
-    bool done = false;
+    if (part.size() == size)
+        return false;
     bool scaled = false;
+    frame.pixels->read([&](const PlaneView &view) {
+        if (view.data[0] && view.width == frame.width && view.height == frame.height)
+            scaled = scalePlanes(regionOf(view, part), size, into);
+    });
+    // The planes are our own: adjusted without the lock.
+    if (scaled && !frame.colour.neutral())
+        adjust(into.view(), frame.colour);
+    return scaled;
+}
+
+bool FrameConverter::convert(const VideoFrame &frame, const QSize &size, ScaledPicture &into)
+{
+    if (scale(frame, size, m_scaled))
+        return toPicture(m_scaled.view(), into);
+    if (!frame.pixels || !inRange(QSize(frame.width, frame.height)) || !inRange(size))
+        return false;
+    const QRect part = shownPart(frame);
+    bool done = false;
     thread_local std::vector<uint8_t> scratch;
     PlaneView adjusted;
     frame.pixels->read([&](const PlaneView &view) {
         if (!view.data[0] || view.width != frame.width || view.height != frame.height)
             return;
         const PlaneView region = regionOf(view, part);
-        // Into planes of the converter's own, worked on further without the lock.
-        if (part.size() != size && scalePlanes(region, size)) {
-            scaled = true;
-            return;
-        }
         if (frame.colour.neutral()) {
-            done = toRgb(region, false, size, into);
+            done = toRgb(region, size, into);
             return;
         }
         // Adjusted on a copy of its own, so the lock is let go before the work.
         adjusted = packInto(scratch, region);
     });
-    if (scaled) {
-        if (!frame.colour.neutral())
-            adjust(m_scaled.view(), frame.colour);
-        m_scaled.evenOut();
-        return toRgb(m_scaled.view(), true, size, into);
-    }
     if (adjusted.data[0]) {
         adjust(adjusted, frame.colour);
-        done = toRgb(adjusted, false, size, into);
+        done = toRgb(adjusted, size, into);
     }
     return done;
 }

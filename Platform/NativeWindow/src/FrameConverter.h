@@ -50,18 +50,16 @@ private:
     int m_stride = 0;
 };
 
-// 4:2:0 planes of one size, lines aligned for the vector code, with a line more when the
-// height is odd (a copy of the last one) and slack behind. Written over, never cleared.
+// 4:2:0 planes of one size, lines aligned for the vector code, with room for an even number
+// of lines and slack behind. Written over, never cleared.
 class ScaledPlanes
 {
 public:
     // False (and no planes) for an empty size or no memory.
     bool reserve(const QSize &size);
-    // The planes; a line after the last is there for an odd height once evenOut ran.
+    QSize size() const { return m_size; }
     const PlaneView &view() const { return m_view; }
     uint8_t *const *data() { return m_data; }
-    // Copies the last line into the one after it, for an odd height.
-    void evenOut();
 
 private:
     MallocBytes m_bits;
@@ -71,11 +69,17 @@ private:
     uint8_t *m_data[3] = {};
 };
 
+// Planes turned into RGB32 of their size, by our own vector step: exactly the planes' width
+// of each line is written, so the target may be a part of a larger picture.
+void writeRgb32(const PlaneView &planes, uint8_t *target, int targetStride);
+// The same into a picture of the planes' size; false for no memory.
+bool toPicture(const PlaneView &planes, ScaledPicture &into);
+
 // Converts frames to RGB32 of a given size: colour adjustment and the shown part applied.
 // A picture scaled to a window is scaled as planes first (by our own two-tap vector code
-// where it serves, else the converter's) and then turned into RGB32 at its new size, which
-// takes the converter's vector code; straight from planes to scaled RGB32 it takes none. Keeps its contexts between calls of the same sizes; used by
-// one thread at a time.
+// where it serves, else the converter's) and then turned into RGB32 at its new size by our
+// own vector step; straight from planes to scaled RGB32 the converter has no vector code.
+// Keeps its contexts between calls of the same sizes; used by one thread at a time.
 class FrameConverter
 {
 public:
@@ -87,12 +91,15 @@ public:
     // False for an invalid frame, a frame or size out of the converter's range, or no
     // memory; the picture's pixels are then not to be shown.
     bool convert(const VideoFrame &frame, const QSize &size, ScaledPicture &into);
+    // The first step of convert alone, for a picture that is scaled: its planes at the size
+    // given, colour adjusted, to be turned into RGB32 where they are shown. False when the
+    // shown part has that size already, and for what convert refuses.
+    bool scale(const VideoFrame &frame, const QSize &size, ScaledPlanes &into);
 
 private:
-    bool scalePlanes(const PlaneView &source, const QSize &size);
-    // Planes to RGB32 of the size given; lineAfter tells that a copy of the last line of the
-    // planes follows it.
-    bool toRgb(const PlaneView &planes, bool lineAfter, const QSize &size, ScaledPicture &into);
+    bool scalePlanes(const PlaneView &source, const QSize &size, ScaledPlanes &into);
+    // Planes to RGB32 of the size given, by the converter.
+    bool toRgb(const PlaneView &planes, const QSize &size, ScaledPicture &into);
 
     SwsContext *m_scaler = nullptr; // planes to planes of the window's size
     SwsContext *m_colour = nullptr; // planes to RGB32 of their own size

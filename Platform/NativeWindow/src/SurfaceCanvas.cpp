@@ -94,7 +94,7 @@ FramePtr SurfaceCanvas::newestFrame() const
 std::shared_ptr<const CanvasPicture> SurfaceCanvas::take(const QSize &paintedSize)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_ready && m_ready->pixels.size() == paintedSize && m_ready->serial > m_paintedSerial) {
+    if (m_ready && m_ready->size() == paintedSize && m_ready->serial > m_paintedSerial) {
         ++m_painted;
         m_superseded += m_ready->serial - m_paintedSerial - 1;
         m_paintedSerial = m_ready->serial;
@@ -114,7 +114,7 @@ FramePtr SurfaceCanvas::convertedFrame(QSize *size) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (size)
-        *size = m_ready ? m_ready->pixels.size() : QSize();
+        *size = m_ready ? m_ready->size() : QSize();
     return m_ready ? m_ready->frame.lock() : FramePtr();
 }
 
@@ -134,7 +134,7 @@ bool SurfaceCanvas::needsConversion() const
 {
     if (!m_newest || m_size.isEmpty())
         return false;
-    if (m_ready && m_ready->serial == m_serial && m_ready->pixels.size() == m_size)
+    if (m_ready && m_ready->serial == m_serial && m_ready->size() == m_size)
         return false;
     return !(m_refusedSerial == m_serial && m_refusedSize == m_size);
 }
@@ -173,7 +173,14 @@ void SurfaceCanvas::convertNext()
         picture = std::make_shared<CanvasPicture>();
     }
     lock.unlock();
-    const bool converted = m_converter.convert(*frame, size, picture->pixels);
+    // The other kind's memory goes when a picture changes kind.
+    picture->inPlanes = m_converter.scale(*frame, size, picture->planes);
+    const bool converted = picture->inPlanes
+                           || m_converter.convert(*frame, size, picture->pixels);
+    if (picture->inPlanes)
+        picture->pixels.reserve(QSize());
+    else
+        picture->planes.reserve(QSize());
     lock.lock();
     if (converted)
         ++m_converted;

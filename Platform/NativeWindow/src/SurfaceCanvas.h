@@ -13,10 +13,16 @@
 
 namespace nativewindow {
 
-// A frame converted for a window: its pixels at the window's size in device pixels.
+// A frame converted for a window: its pixels at the window's size in device pixels. A scaled
+// picture is kept as planes, turned into RGB32 as it is painted, straight into the window
+// system's picture where it can be.
 struct CanvasPicture
 {
+    QSize size() const { return inPlanes ? planes.size() : pixels.size(); }
+
     ScaledPicture pixels;
+    ScaledPlanes planes;
+    bool inPlanes = false;
     // Not held: a decoder copies the planes it lent when a frame still holds them.
     std::weak_ptr<const VideoFrame> frame;
     uint64_t serial = 0; // the place of the frame among those presented

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
@@ -113,6 +114,41 @@ private:
     QElapsedTimer m_lastPass;
     QTimer m_timer;
 };
+
+// Writes a picture's planes as RGB32 straight into the window system's picture that the
+// painter paints on, where it lies there whole and unclipped: this saves a copy of every
+// picture shown. False, having written nothing, for any other painting (a grab, a scaled
+// device, a picture format of another layout, a part covered by an opaque sibling).
+bool writeStraight(QPainter &painter, const PlaneView &planes)
+{
+    QPaintEngine *engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || painter.hasClipping())
+        return false;
+    QPaintDevice *device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return false;
+    auto *image = static_cast<QImage *>(device);
+    const QImage::Format format = image->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32
+        && format != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    // The widget's place in the picture: a move by whole pixels and nothing else.
+    const QTransform &transform = painter.deviceTransform();
+    const QPoint origin(qRound(transform.dx()), qRound(transform.dy()));
+    if (transform.type() > QTransform::TxTranslate || transform.dx() != origin.x()
+        || transform.dy() != origin.y())
+        return false;
+    const QRect target(origin, QSize(planes.width, planes.height));
+    const QRegion clip = engine->systemClip();
+    if (!image->rect().contains(target)
+        || (!clip.isEmpty() && !(QRegion(target) - clip).isEmpty()) || !image->isDetached())
+        return false;
+    const int stride = image->bytesPerLine();
+    uint8_t *const at = image->bits() + size_t(target.y()) * size_t(stride)
+                        + size_t(target.x()) * 4;
+    writeRgb32(planes, at, stride);
+    return true;
+}
 
 } // namespace
 
@@ -380,11 +416,17 @@ bool VideoSurface::paintFrame(QPainter &painter)
     std::shared_ptr<const CanvasPicture> picture = m_canvas->take(device);
     if (!picture)
         return false;
-    {
+    if (!picture->inPlanes || picture->size() != device
+        || !writeStraight(painter, picture->planes.view())) {
+        thread_local ScaledPicture painted;
+        if (picture->inPlanes && !toPicture(picture->planes.view(), painted)) {
+            m_canvas->letGo(picture);
+            return false;
+        }
         // Over the picture's pixels without a copy: gone before the picture is let go.
-        QImage image = picture->pixels.image();
+        QImage image = picture->inPlanes ? painted.image() : picture->pixels.image();
         image.setDevicePixelRatio(devicePixelRatioF());
-        if (picture->pixels.size() == device)
+        if (picture->size() == device)
             painter.drawImage(QPoint(0, 0), image);
         else
             // Just resized: the picture of the size before stands in until the picture of
