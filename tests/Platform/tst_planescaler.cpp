@@ -185,6 +185,9 @@ private slots:
         QTest::newRow("a step and a pixel, odd lines") << 17 << 5;
         QTest::newRow("one step of 32") << 32 << 2;
         QTest::newRow("odd width past both steps") << 49 << 7;
+        QTest::newRow("a last step over the one of sixteen") << 30 << 2;
+        QTest::newRow("a last step over the one of 32, and an odd pixel") << 57 << 3;
+        QTest::newRow("a 64-split tile") << 200 << 112;
         QTest::newRow("a 16-split tile") << 400 << 225;
         QTest::newRow("a tile one pixel wider") << 401 << 9;
     }

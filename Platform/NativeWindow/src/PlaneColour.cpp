@@ -92,7 +92,35 @@ __attribute__((target("avx2"))) inline void channels(const Weights &w, __m256i l
     blue = _mm256_srai_epi16(_mm256_adds_epi16(b, w.half), fractionBits);
 }
 
-// Thirty-two pixels a step, then sixteen; returns where the plain code takes over.
+// Sixteen pixels from `x`, which is even, so that each chroma sample covers its pair.
+__attribute__((target("avx2"))) void sixteenPixels(const Weights &w, const uint8_t *luma,
+                                                   const uint8_t *cb, const uint8_t *cr, int x,
+                                                   uint8_t *out)
+{
+    const __m128i u = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(cb + x / 2));
+    const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(cr + x / 2));
+    __m256i r0, g0, b0;
+    channels(w,
+             _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(luma + x))),
+             _mm256_cvtepu8_epi16(_mm_unpacklo_epi8(u, u)),
+             _mm256_cvtepu8_epi16(_mm_unpacklo_epi8(v, v)), r0, g0, b0);
+    const __m128i r = bytesOf(r0);
+    const __m128i g = bytesOf(g0);
+    const __m128i b = bytesOf(b0);
+    const __m128i a = _mm_set1_epi8(char(0xff));
+    const __m128i bgLow = _mm_unpacklo_epi8(b, g);
+    const __m128i bgHigh = _mm_unpackhi_epi8(b, g);
+    const __m128i raLow = _mm_unpacklo_epi8(r, a);
+    const __m128i raHigh = _mm_unpackhi_epi8(r, a);
+    __m128i *to = reinterpret_cast<__m128i *>(out + size_t(x) * 4);
+    _mm_storeu_si128(to, _mm_unpacklo_epi16(bgLow, raLow));
+    _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(bgLow, raLow));
+    _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(bgHigh, raHigh));
+    _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(bgHigh, raHigh));
+}
+
+// Thirty-two pixels a step, then sixteen, then sixteen that end at the line's end; returns
+// where the plain code takes over.
 __attribute__((target("avx2"))) int lineVector(const uint8_t *luma, const uint8_t *cb,
                                                const uint8_t *cr, int width, uint8_t *out)
 {
@@ -136,27 +164,14 @@ __attribute__((target("avx2"))) int lineVector(const uint8_t *luma, const uint8_
         _mm256_storeu_si256(to + 2, _mm256_permute2x128_si256(p2, p3, 0x20));
         _mm256_storeu_si256(to + 3, _mm256_permute2x128_si256(p2, p3, 0x31));
     }
-    for (; x + 16 <= width; x += 16) {
-        const __m128i u = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(cb + x / 2));
-        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(cr + x / 2));
-        __m256i r0, g0, b0;
-        channels(w,
-                 _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(luma + x))),
-                 _mm256_cvtepu8_epi16(_mm_unpacklo_epi8(u, u)),
-                 _mm256_cvtepu8_epi16(_mm_unpacklo_epi8(v, v)), r0, g0, b0);
-        const __m128i r = bytesOf(r0);
-        const __m128i g = bytesOf(g0);
-        const __m128i b = bytesOf(b0);
-        const __m128i a = _mm256_castsi256_si128(opaque);
-        const __m128i bgLow = _mm_unpacklo_epi8(b, g);
-        const __m128i bgHigh = _mm_unpackhi_epi8(b, g);
-        const __m128i raLow = _mm_unpacklo_epi8(r, a);
-        const __m128i raHigh = _mm_unpackhi_epi8(r, a);
-        __m128i *to = reinterpret_cast<__m128i *>(out + size_t(x) * 4);
-        _mm_storeu_si128(to, _mm_unpacklo_epi16(bgLow, raLow));
-        _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(bgLow, raLow));
-        _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(bgHigh, raHigh));
-        _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(bgHigh, raHigh));
+    for (; x + 16 <= width; x += 16)
+        sixteenPixels(w, luma, cb, cr, x, out);
+    // The last pixels by one more step that ends at the line's end, over a few written
+    // already, with the same bytes; the plain code is left at most an odd width's last one.
+    if (x < width && width >= 16) {
+        const int from = (width - 16) & ~1;
+        sixteenPixels(w, luma, cb, cr, from, out);
+        x = from + 16;
     }
     return x;
 }
