@@ -291,15 +291,17 @@ bool FrameConverter::toRgb(const PlaneView &planes, const QSize &size, ScaledPic
     const int targetStride[4] = {into.stride(), 0, 0, 0};
     // At its own size and an even height a picture takes the unscaled vector code, which
     // works on pairs of lines.
-    const int rows = planes.height;
-    if (planes.width == size.width() && planes.height == size.height() && rows % 2 == 0) {
-        m_colour = sws_getCachedContext(m_colour, planes.width, rows, AV_PIX_FMT_YUV420P,
-                                        planes.width, rows, AV_PIX_FMT_BGRA, SWS_BILINEAR,
-                                        nullptr, nullptr, nullptr);
+    if (planes.width == size.width() && planes.height == size.height()
+        && planes.height % 2 == 0) {
+        m_colour = sws_getCachedContext(m_colour, planes.width, planes.height,
+                                        AV_PIX_FMT_YUV420P, planes.width, planes.height,
+                                        AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
+                                        nullptr);
         const SwsSource from(planes);
         if (m_colour)
-            return sws_scale(m_colour, from.data, from.stride, 0, rows, target, targetStride)
-                   == rows;
+            return sws_scale(m_colour, from.data, from.stride, 0, planes.height, target,
+                             targetStride)
+                   == planes.height;
     }
     m_direct = sws_getCachedContext(m_direct, planes.width, planes.height, AV_PIX_FMT_YUV420P,
                                     size.width(), size.height(), AV_PIX_FMT_BGRA,
