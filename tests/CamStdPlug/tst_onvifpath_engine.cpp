@@ -83,6 +83,10 @@ Recorded readRecording(const QByteArray &bytes)
         const auto item = reader.Next(&frame, &header);
         if (item == tqstream2::frame_reader::Item::None)
             break;
+        // The plug-in hands a frame on as three blocks (header, access unit, trailer), so a
+        // recording may begin inside one: only bytes ahead of the first whole frame may be cut.
+        if (item == tqstream2::frame_reader::Item::Error && recorded.frames.empty())
+            continue;
         if (item != tqstream2::frame_reader::Item::Frame) {
             recorded.error = "a second stream header or unreadable bytes in the file";
             break;
