@@ -186,7 +186,18 @@ void PlaneScaler::scale(const uint8_t *source, int sourceStride, uint8_t *target
     if (!m_ready)
         return;
     const int groups = (m_width + groupWidth - 1) / groupWidth;
+    // A picture is mostly out of the caches by the time it is shown: the source rows of the
+    // line two ahead are asked for while this one is blended.
+    constexpr int prefetchAhead = 2;
     for (int y = 0; y < m_height; ++y) {
+        if (y + prefetchAhead < m_height) {
+            const Line &next = m_lines[size_t(y + prefetchAhead)];
+            const uint8_t *row = source + size_t(next.first) * size_t(sourceStride);
+            const int rows = next.weight ? 2 : 1;
+            for (int r = 0; r < rows; ++r, row += sourceStride)
+                for (int x = 0; x < m_sourceWidth; x += 64)
+                    _mm_prefetch(reinterpret_cast<const char *>(row + x), _MM_HINT_T0);
+        }
         const Line &line = m_lines[size_t(y)];
         const uint8_t *above = source + size_t(line.first) * size_t(sourceStride);
         const uint8_t *below
