@@ -18,8 +18,8 @@ extern "C" {
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <cmath>
 #include <atomic>
+#include <cmath>
 #include <csignal>
 #include <ctime>
 #include <thread>
