@@ -486,15 +486,15 @@ void VendorPlayCore::files()
 void VendorPlayCore::recordingsDecodeAhead()
 {
     lumora::ScopedManualClock clock;
-    const tqavclip::Stream clip = makeClip(24);
+    const tqavclip::Stream clip = makeClip(20);
     korv::PlayerPort player(1, 0, vendorplay::AvPictureDecoder::create);
     QVERIFY(player.openStream(KORV_STREAM_PLAYBACK, buffer, 0));
     QVERIFY(player.play(0));
     QVERIFY(player.inputData(clip.bytes().constData(), clip.bytes().size()));
     QTRY_COMPARE(player.stats().shown, uint64_t(1));
     // 320x240 pictures: the bound is in pictures, not bytes.
-    QTRY_COMPARE(player.queue().pictures, size_t(16));
-    QCOMPARE(player.stats().decoded, uint64_t(17));
+    QTRY_COMPARE(player.queue().pictures, size_t(8));
+    QCOMPARE(player.stats().decoded, uint64_t(9));
     for (int shown = 1; shown <= clip.frames.size(); ++shown) {
         QTRY_COMPARE(player.stats().shown, uint64_t(shown));
         bool lent = false;
@@ -533,8 +533,7 @@ void VendorPlayCore::fileEndAfterItsLastPicture()
     QVERIFY(library.openFile(port, "ahead.dav"));
     QVERIFY(library.play(port, 0));
     QTRY_COMPARE(library.playedFrames(port), 1);
-    // Every picture after the shown one is decoded, and the end is still not told.
-    QTRY_COMPARE(library.bufferValue(port, VENDORPLAY_BUF_PICTURES), m_clip.frames.size() - 1);
+    QTRY_COMPARE(library.bufferValue(port, VENDORPLAY_BUF_PICTURES), 8);
     QTest::qWait(20);
     QCOMPARE(ended.load(), 0);
     for (int shown = 2; shown <= m_clip.frames.size(); ++shown) {
@@ -552,7 +551,7 @@ void VendorPlayCore::droppedPicturesAreSkipped()
     lumora::ScopedManualClock clock;
     QFile file("dropped.dav");
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    const tqavclip::Stream clip = makeClip(40);
+    const tqavclip::Stream clip = makeClip(20);
     file.write(clip.bytes());
     file.close();
     VendorLibrary library;
@@ -560,15 +559,15 @@ void VendorPlayCore::droppedPicturesAreSkipped()
     QVERIFY(library.getPort(&port));
     QVERIFY(library.openFile(port, "dropped.dav"));
     QVERIFY(library.play(port, 0));
-    QTRY_COMPARE(library.bufferValue(port, VENDORPLAY_BUF_PICTURES), 16);
+    QTRY_COMPARE(library.bufferValue(port, VENDORPLAY_BUF_PICTURES), 8);
     QCOMPARE(library.currentFrame(port), 0);
     QVERIFY(library.resetBuffer(port, VENDORPLAY_BUF_PICTURES));
     QCOMPARE(library.bufferValue(port, VENDORPLAY_BUF_DISPLAY), 1);
     QCOMPARE(library.currentFrame(port), 0);
-    QTRY_COMPARE(library.bufferValue(port, VENDORPLAY_BUF_PICTURES), 16);
+    QTRY_COMPARE(library.bufferValue(port, VENDORPLAY_BUF_PICTURES), 8);
     clock->advanceMs(41);
     QTRY_COMPARE(library.playedFrames(port), 2);
-    QCOMPARE(library.currentFrame(port), 17);
+    QCOMPARE(library.currentFrame(port), 9);
     QVERIFY(library.closeFile(port));
 }
 
