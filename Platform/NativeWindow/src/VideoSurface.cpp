@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QHash>
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <mutex>
 
 namespace nativewindow {
@@ -32,13 +34,21 @@ private:
     const std::shared_ptr<SurfaceCanvas> m_canvas;
 };
 
-// Repaints the surfaces whose pictures came in passes at least `interval` apart. With many
+// Repaints the surfaces whose pictures came in passes at least an interval apart. With many
 // windows a picture comes every fraction of a millisecond, and waking the GUI thread for
-// each costs more than painting it; a picture after a quiet spell is painted at once.
+// each, or painting a pass for each few, costs more than painting them; a picture after a
+// quiet spell is painted at once.
 class RepaintBatch : public QObject
 {
 public:
-    static constexpr int interval = 4; // ms
+    // Passes this far apart cost a fifth less of the GUI thread than 4 ms with 16 windows
+    // at 25 pictures a second (each pass has its cost, however few windows it paints) ...
+    static constexpr int interval = 8; // ms
+    // ... but would leave pictures unpainted that come faster than one a pass: while any
+    // window has two pictures closer than two long intervals, the passes come this often.
+    static constexpr int fastInterval = 4;          // ms
+    static constexpr qint64 fastGap = 2 * interval; // ms
+    static constexpr qint64 fastHold = 250;         // ms, after the last such pair
 
     // Made on the GUI thread with the first surface and kept for the whole process, so
     // that no presenting thread ever finds it gone.
@@ -51,7 +61,12 @@ public:
     // Any thread.
     void request(VideoSurface *surface)
     {
+        const qint64 now = m_clock.elapsed();
         std::lock_guard<std::mutex> lock(m_mutex);
+        qint64 &last = m_lastRequest[surface];
+        if (last > 0 && now - last < fastGap)
+            m_fastUntil = now + fastHold;
+        last = std::max<qint64>(now, 1);
         m_waiting.insert(surface);
         if (m_scheduled)
             return;
@@ -66,6 +81,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_waiting.remove(surface);
+        m_lastRequest.remove(surface);
     }
 
 protected:
@@ -74,16 +90,18 @@ protected:
         if (event->type() != passType())
             return QObject::event(event);
         const qint64 since = m_lastPass.isValid() ? m_lastPass.elapsed() : interval;
-        if (since >= interval)
+        const int wait = currentInterval();
+        if (since >= wait)
             pass();
-        else
-            m_timer.start(int(interval - since));
+        else if (!m_timer.isActive())
+            m_timer.start(int(wait - since));
         return true;
     }
 
 private:
     RepaintBatch()
     {
+        m_clock.start();
         m_timer.setSingleShot(true);
         m_timer.setTimerType(Qt::PreciseTimer);
         connect(&m_timer, &QTimer::timeout, this, &RepaintBatch::pass);
@@ -95,22 +113,38 @@ private:
         return type;
     }
 
+    int currentInterval()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_clock.elapsed() < m_fastUntil ? fastInterval : interval;
+    }
+
     void pass()
     {
         QSet<VideoSurface *> waiting;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             waiting.swap(m_waiting);
-            m_scheduled = false;
+            // While pictures of several windows come, the next pass is timed from this one,
+            // and they wait for it without a wake-up each; a pass that finds none ends that.
+            m_scheduled = waiting.size() > 1;
         }
+        if (waiting.isEmpty())
+            return;
         m_lastPass.start();
+        if (waiting.size() > 1)
+            m_timer.start(currentInterval());
         for (VideoSurface *surface : qAsConst(waiting))
             surface->update();
     }
 
     std::mutex m_mutex;
     QSet<VideoSurface *> m_waiting;
+    // When each surface last asked, on m_clock; 0 for never.
+    QHash<VideoSurface *, qint64> m_lastRequest;
+    qint64 m_fastUntil = 0;
     bool m_scheduled = false;
+    QElapsedTimer m_clock; // read from any thread
     QElapsedTimer m_lastPass;
     QTimer m_timer;
 };
