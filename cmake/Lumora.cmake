@@ -92,7 +92,7 @@ function(lumora_add_test)
     set(launcher)
     set(env ${LUMORA_TEST_ENV})
     if(ARG_XVFB)
-        set(launcher xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp")
+        set(launcher ${CMAKE_SOURCE_DIR}/scripts/run-in-xvfb.sh)
         list(FILTER env EXCLUDE REGEX "^QT_QPA_PLATFORM=")
         list(APPEND env QT_QPA_PLATFORM=xcb)
         list(APPEND ARG_LABELS xvfb)
@@ -118,8 +118,8 @@ function(lumora_add_test)
 endfunction()
 
 # lumora_add_xvfb_test(NAME n SOURCES ... LIBS ... [TIMEOUT s] [FIXTURES ...] [PROGRAM p])
-# As lumora_add_test, run under a display of its own (xvfb-run -a) on the xcb platform, for
-# tests of what a real window system does with native windows; labelled "xvfb".
+# As lumora_add_test, run under a display of its own (scripts/run-in-xvfb.sh) on the xcb
+# platform, for tests of what a real window system does with native windows; labelled "xvfb".
 function(lumora_add_xvfb_test)
     lumora_add_test(${ARGN} XVFB)
 endfunction()
