@@ -15,7 +15,6 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <algorithm>
 #include <mutex>
 
 namespace nativewindow {
@@ -63,10 +62,10 @@ public:
     {
         const qint64 now = m_clock.elapsed();
         std::lock_guard<std::mutex> lock(m_mutex);
-        qint64 &last = m_lastRequest[surface];
-        if (last > 0 && now - last < fastGap)
+        const auto last = m_lastRequest.constFind(surface);
+        if (last != m_lastRequest.constEnd() && now - *last < fastGap)
             m_fastUntil = now + fastHold;
-        last = std::max<qint64>(now, 1);
+        m_lastRequest.insert(surface, now);
         m_waiting.insert(surface);
         if (m_scheduled)
             return;
@@ -140,7 +139,7 @@ private:
 
     std::mutex m_mutex;
     QSet<VideoSurface *> m_waiting;
-    // When each surface last asked, on m_clock; 0 for never.
+    // When each surface last asked, on m_clock.
     QHash<VideoSurface *, qint64> m_lastRequest;
     qint64 m_fastUntil = 0;
     bool m_scheduled = false;
