@@ -40,15 +40,22 @@ private:
     FakeNetBridge &bridge() { return *m_fixture->bridge(); }
     DeliveryLog &log() { return m_fixture->log; }
 
-    void makeEngine(bool standIn)
+    // With tellsShown the recording player's ports promise a notice of each picture shown
+    // (and show none), as ports that paint into windows do.
+    void makeEngine(bool standIn, bool tellsShown = false)
     {
         m_fixture = std::make_unique<EngineFixture>();
         if (!standIn) {
             m_player = std::make_unique<RecordingPlayer>();
             RecordingPlayer::instance() = m_player.get();
-            m_fixture->engine->SetPlayerFactory(
-                {&RecordingPlayer::factoryInit, &RecordingPlayer::factoryCreate,
-                 &RecordingPlayer::factoryDestroy, &RecordingPlayer::factoryUninit});
+            engine::PlayerFactory factory{
+                &RecordingPlayer::factoryInit, &RecordingPlayer::factoryCreate,
+                &RecordingPlayer::factoryDestroy, &RecordingPlayer::factoryUninit};
+            if (tellsShown)
+                factory.setShownNotice = [](IKorvMPlayer *, int, void (*)(int, void *), void *) {
+                    return int(KORV_NOTICE_SHOWN);
+                };
+            m_fixture->engine->SetPlayerFactory(factory);
         }
         QCOMPARE(m_fixture->init(), 0);
         bridge().setResult("AddDevice", 5);
@@ -473,6 +480,44 @@ private slots:
         }
         QCOMPARE(pauses(0), 1);
         QVERIFY(channel->IsFlowing());
+    }
+
+    // A seek empties the ring and the player, so nothing held back before holds the new
+    // position: a device held for a full ring goes on, and the first block of the new
+    // position goes to the player at once, though no picture is shown that would ask for a
+    // pass, and no retry comes while the clock stands.
+    void seekLetsTheNewPositionThrough()
+    {
+        lumora::ScopedManualClock clock;
+        CPlaybackChannel::SetWorkerStarts(true);
+        const auto workersOff = qScopeGuard([] { CPlaybackChannel::SetWorkerStarts(false); });
+        makeEngine(false, true);
+        m_player->force(9, 0);
+        QCOMPARE(start(), ENGINE_OK);
+        Ref<CPlaybackChannel> channel = channelOf();
+        const QByteArray block(64 * 1024, '\x33');
+        for (int i = 0; i < 200 && pauses(1) == 0; ++i) {
+            feed(kHandle, 2, block);
+            QTest::qWait(1);
+        }
+        QTRY_COMPARE(pauses(1), 1);
+        QVERIFY(!channel->IsFlowing());
+
+        uint32_t sequence = 0;
+        QVERIFY(channel->Seek(&sequence, int(kFrom + 60)) >= 0);
+        QTRY_COMPARE(pauses(0), 1);
+        QVERIFY(channel->IsFlowing());
+        // The device goes on at the new position from its header.
+        feed(kHandle, 1, "HDR");
+        feed(kHandle, 2, QByteArray(1000, '\x44'));
+        const auto offered = [this] {
+            for (const QString &call : m_player->calls()) {
+                if (call.startsWith("9 ") && call.endsWith(" 1003"))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(offered());
     }
 
     void resumeAfterAHoldLetsTheRingHoldTheDeviceAgain()

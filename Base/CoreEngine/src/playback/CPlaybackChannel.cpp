@@ -354,9 +354,11 @@ int CPlaybackChannel::Seek(void *sequence, int time)
     m_ring.Reset();
     m_ringFill.store(0);
     {
-        // Nothing of the old position that the player has not decoded yet is shown.
+        // Nothing of the old position that the player has not shown yet is shown.
         std::lock_guard<std::mutex> lock(m_pumpMutex);
         m_decodeLength = 0;
+        m_feedBlocked.store(false);
+        m_shownWhileBlocked.store(0);
         if (Ref<CMPlay> player = HeldPlayer())
             player->ResetSourceBuffer();
     }
@@ -367,6 +369,9 @@ int CPlaybackChannel::Seek(void *sequence, int time)
         std::lock_guard<std::mutex> lock(m_intakeMutex);
         m_seekPending = false;
     }
+    // A device held back for a full ring is set going again by the next pass: the ring is
+    // empty now, and the player, emptied too, shows nothing that would ask for one.
+    WakeWorker();
     return result;
 }
 
