@@ -920,18 +920,20 @@ void TestKorvMPlayer::resetSourceBufferDropsWhatWaits()
     QVERIFY(port >= 0);
     const int fed = fillUntilRefused(player, port, clip);
     QVERIFY2(fed >= 0 && fed < clip.frames.size(), qPrintable(QString::number(fed)));
+    QVERIFY(waitSettled(player, port));
+    const uint64_t shownBefore = player.portStats(port).shown;
 
-    // What waits is dropped: the full buffer takes the next frame at once, and the dropped
-    // frames never go on screen.
+    // What waits is dropped, as a seek wants: the full buffer takes the next frame at once,
+    // and the next picture on screen is that frame's (the clip's first again, a key frame).
+    // The frames dropped never go on screen.
     QVERIFY(player.ResetSourceBuffer(port) != 0);
-    QVERIFY(player.InputData(port, clip.frames[fed].constData(), 2, clip.frames[fed].size())
-            != 0);
+    QVERIFY(player.InputData(port, clip.frames[0].constData(), 2, clip.frames[0].size()) != 0);
     for (int i = 0; i < clip.frames.size(); ++i) {
         clock->advanceMs(40);
         QVERIFY(waitSettled(player, port));
     }
-    const uint64_t shown = player.portStats(port).shown;
-    QVERIFY2(shown > 0 && shown < uint64_t(fed), qPrintable(QString::number(shown)));
+    QCOMPARE(player.portStats(port).shown, shownBefore + 1);
+    QCOMPARE(player.GetPlayedTimeEx(port), options.firstSeconds);
 }
 
 void TestKorvMPlayer::shownNoticeTellsPicturesAndRoom()

@@ -122,18 +122,24 @@ void TestPlayerAdaptersOverFakes::callsFollowTheLifecycle_data()
 {
     QTest::addColumn<int>("streamType");
     QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("resetBuffer");
     QTest::newRow("Hik") << 2
                          << QStringList{"PlayM4_GetPort", "PlayM4_SetStreamOpenMode",
-                                        "PlayM4_InputData", "PlayM4_Stop",
-                                        "PlayM4_CloseStream", "PlayM4_FreePort"};
-    QTest::newRow("Tq") << 3 << QStringList{"117", "34", "18", "6", "19", "122"};
-    QTest::newRow("Dh") << 1 << QStringList{"111", "34", "18", "6", "19", "112"};
+                                        "PlayM4_InputData", "PlayM4_ResetSourceBuffer",
+                                        "PlayM4_ResetBuffer", "PlayM4_Stop",
+                                        "PlayM4_CloseStream", "PlayM4_FreePort"}
+                         << "PlayM4_ResetBuffer";
+    QTest::newRow("Tq") << 3 << QStringList{"117", "34", "18", "50", "82", "6", "19", "122"}
+                        << "82";
+    QTest::newRow("Dh") << 1 << QStringList{"111", "34", "18", "50", "82", "6", "19", "112"}
+                        << "82";
 }
 
 void TestPlayerAdaptersOverFakes::callsFollowTheLifecycle()
 {
     QFETCH(int, streamType);
     QFETCH(QStringList, names);
+    QFETCH(QString, resetBuffer);
     FakeControl *fake = control(streamType);
     QVERIFY(fake);
     fake->reset();
@@ -146,13 +152,19 @@ void TestPlayerAdaptersOverFakes::callsFollowTheLifecycle()
     QVERIFY(player.InputData(port, header.constData(), 2, header.size()));
     const QByteArray frame("TQAV-frame-bytes");
     QVERIFY(player.InputData(port, frame.constData(), 2, frame.size()));
+    // A seek: the vendor's decoded pictures (its buffer kind 3) go with its source buffer.
+    QVERIFY(player.ResetSourceBuffer(port));
     QVERIFY(player.Stop(port));
     QVERIFY(player.CloseStream(port));
     QVERIFY(player.FreePort(port));
     const QStringList expected = names;
-    QStringList got = namedCalls(fake->take(), names);
+    const QStringList calls = fake->take();
+    QStringList got = namedCalls(calls, names);
     got.removeDuplicates();
     QCOMPARE(got, expected);
+    const QStringList resets = calls.filter(QRegularExpression("^" + resetBuffer + "\\("));
+    QCOMPARE(resets.size(), 1);
+    QVERIFY2(resets.first().endsWith(",3)"), qPrintable(resets.first()));
 }
 
 // A port played into a window hears of its pictures from the window's presents, so the vendor

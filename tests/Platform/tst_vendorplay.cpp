@@ -78,6 +78,18 @@ QString shownMd5(const korv::PlayerPort &player, bool *lent)
     return md5;
 }
 
+// A playback port fed the whole clip in one block, with its first picture shown and eight
+// (320x240 pictures: the bound is in pictures, not bytes) decoded ahead; false when a step
+// failed.
+bool decodesAhead(korv::PlayerPort &player, const tqavclip::Stream &clip)
+{
+    return player.openStream(KORV_STREAM_PLAYBACK, buffer, 0) && player.play(0)
+           && player.inputData(clip.bytes().constData(), clip.bytes().size())
+           && QTest::qWaitFor([&player] {
+                  return player.stats().shown == 1 && player.queue().pictures == 8;
+              });
+}
+
 tqavclip::Stream makeClip(int frames = 10)
 {
     tqavclip::Options options;
@@ -117,6 +129,7 @@ private slots:
     void recordingsDecodeAhead();
     void fileEndAfterItsLastPicture();
     void droppedPicturesAreSkipped();
+    void seekDropsAllThatWasGiven();
     void record();
     void tqSettings();
 
@@ -488,12 +501,7 @@ void VendorPlayCore::recordingsDecodeAhead()
     lumora::ScopedManualClock clock;
     const tqavclip::Stream clip = makeClip(20);
     korv::PlayerPort player(1, 0, vendorplay::AvPictureDecoder::create);
-    QVERIFY(player.openStream(KORV_STREAM_PLAYBACK, buffer, 0));
-    QVERIFY(player.play(0));
-    QVERIFY(player.inputData(clip.bytes().constData(), clip.bytes().size()));
-    QTRY_COMPARE(player.stats().shown, uint64_t(1));
-    // 320x240 pictures: the bound is in pictures, not bytes.
-    QTRY_COMPARE(player.queue().pictures, size_t(8));
+    QVERIFY(decodesAhead(player, clip));
     QCOMPARE(player.stats().decoded, uint64_t(9));
     for (int shown = 1; shown <= clip.frames.size(); ++shown) {
         QTRY_COMPARE(player.stats().shown, uint64_t(shown));
@@ -569,6 +577,35 @@ void VendorPlayCore::droppedPicturesAreSkipped()
     QTRY_COMPARE(library.playedFrames(port), 2);
     QCOMPARE(library.currentFrame(port), 9);
     QVERIFY(library.closeFile(port));
+}
+
+// A seek drops all that was given and not yet shown: the bytes waiting, those the pipeline
+// holds and the pictures decoded ahead. The shown picture stays, and the next one shown is
+// the first of the new input.
+void VendorPlayCore::seekDropsAllThatWasGiven()
+{
+    lumora::ScopedManualClock clock;
+    const tqavclip::Stream clip = makeClip(20);
+    korv::PlayerPort player(1, 0, vendorplay::AvPictureDecoder::create);
+    // One block: the pipeline holds the frames beyond those decoded ahead.
+    QVERIFY(decodesAhead(player, clip));
+    bool lent = false;
+    QCOMPARE(shownMd5(player, &lent), clip.clip.frameMd5[0]);
+
+    player.resetInput();
+    player.dropDecoded();
+    QCOMPARE(player.queue().pictures, size_t(0));
+    QCOMPARE(player.queue().bytes, size_t(0));
+    // The second picture's time comes, and nothing of the old input is there to show.
+    clock->advanceMs(41);
+    QTest::qWait(50);
+    QCOMPARE(player.stats().shown, uint64_t(1));
+    QVERIFY(player.shownFrame());
+
+    // The new position: the clip from its start, not its second picture.
+    QVERIFY(player.inputData(clip.bytes().constData(), clip.bytes().size()));
+    QTRY_COMPARE(player.stats().shown, uint64_t(2));
+    QCOMPARE(shownMd5(player, &lent), clip.clip.frameMd5[0]);
 }
 
 void VendorPlayCore::record()

@@ -245,7 +245,9 @@ int KorvMPlayer::ResetSourceBuffer(int number)
         return held.adapter->resetSourceBuffer();
     if (!held.own)
         return 0;
+    // Nothing given before is shown any more, decoded ahead or not.
     held.own->resetInput();
+    held.own->dropDecoded();
     return 1;
 }
 

@@ -28,6 +28,7 @@ constexpr int playbackDisplayBuffers = 6;
 constexpr int bitmapPicture = 1;
 // The vendor kind whose streams Hik plays, written into a header the player makes.
 constexpr uint16_t hikVendorKind = 3;
+constexpr int decodedPicturesBuffer = 3; // the vendors' buffer kind of decoded pictures
 
 enum AdapterIndex { HikIndex, TqIndex, DhIndex, AdapterCount };
 
@@ -243,7 +244,16 @@ bool AdapterPort::usable() const
 
 int AdapterPort::resetSourceBuffer()
 {
-    KORV_ADAPTER_CALL(0, m_adapter.PlaySDK_ResetSourceBuffer(m_adapterPort, &error) ? 1 : 0);
+    std::lock_guard<std::mutex> calling(m_callMutex);
+    if (!usable())
+        return 0;
+    int error = 0;
+    if (!m_adapter.PlaySDK_ResetSourceBuffer(m_adapterPort, &error))
+        return 0;
+    // The vendor keeps the pictures it decoded apart from its source: they go too, so that
+    // nothing given before is shown any more.
+    m_adapter.PlaySDK_ResetBuffer(m_adapterPort, decodedPicturesBuffer, &error);
+    return 1;
 }
 
 int AdapterPort::openStream(int mode, int bufferSize)

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include <pthread.h>
@@ -291,8 +292,11 @@ int PlayerPort::decodeHere(std::unique_lock<std::mutex> &lock, const void *data,
     }
     const std::shared_ptr<StreamPipeline> pipeline = m_livePipeline;
     const std::shared_ptr<const PictureHook> hook = m_pictureHook;
+    const bool dropFed = std::exchange(m_dropFed, false);
     lock.unlock();
     nativewindow::WindowRegistry::setConvertsOnPresentingThread(true);
+    if (dropFed)
+        pipeline->dropBuffered();
     pipeline->feed(static_cast<const uint8_t *>(data), size_t(length));
     StreamPipeline::Picture picture;
     while (pipeline->next(&picture)) {
@@ -475,6 +479,7 @@ void PlayerPort::resetInput()
     std::lock_guard<std::mutex> lock(m_mutex);
     m_input.clear();
     m_buffered = 0;
+    m_dropFed = true;
     changed();
 }
 
@@ -828,6 +833,12 @@ void PlayerPort::run(size_t maxFrameLength)
             ahead.clear();
             refilling = false;
             m_pendingPictures = 0;
+        }
+        if (m_dropFed) {
+            // Only bytes of the input dropped can be there: new input is taken only after
+            // this point.
+            m_dropFed = false;
+            pipeline->dropBuffered();
         }
         if (m_workerParked) {
             // Live pictures decoded by feeding threads meanwhile took numbers after ours.

@@ -101,7 +101,7 @@ public:
     // The shown picture presented again.
     int refresh();
     Queue queue() const;
-    // The input not yet demuxed is dropped.
+    // The input not yet demuxed is dropped: what waits here and what the pipeline holds.
     void resetInput();
     // The pictures decoded ahead and not yet shown are dropped.
     void dropDecoded();
@@ -219,6 +219,8 @@ private:
     std::shared_ptr<const PictureHook> m_pictureHook;
     size_t m_pendingPictures = 0; // decoded and not yet shown
     bool m_dropDecoded = false;
+    // The pipeline's bytes not yet demuxed are dropped before it is fed again.
+    bool m_dropFed = false;
     bool m_waitingForDue = false; // the worker sleeps until its pending picture is due
     KorvDrawCallback m_draw = nullptr;
     void *m_drawUser = nullptr;

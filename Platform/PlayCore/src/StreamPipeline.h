@@ -57,6 +57,8 @@ public:
     int picturesKept() const { return m_decoder ? m_decoder->keptPictures() : 1; }
 
     size_t buffered() const { return m_reader.Buffered(); }
+    // Forgets the bytes fed and not yet demuxed; the stream's header and decoder stay.
+    void dropBuffered() { m_reader.DropBuffered(); }
     const Counters &counters() const { return m_counters; }
 
 private:

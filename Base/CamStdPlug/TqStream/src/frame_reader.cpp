@@ -28,6 +28,12 @@ frame_reader::frame_reader(size_t maxFrameLength) : m_maxFrameLength(maxFrameLen
 {
 }
 
+void frame_reader::DropBuffered()
+{
+    m_buffer.clear();
+    m_offset = 0;
+}
+
 void frame_reader::Reset()
 {
     m_buffer.clear();

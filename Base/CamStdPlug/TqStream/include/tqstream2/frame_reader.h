@@ -54,6 +54,8 @@ public:
     uint64_t SkippedBytes() const { return m_skipped; }
     // Forgets buffered bytes and the stream's state (a seek or a new stream).
     void Reset();
+    // Forgets the buffered bytes only: the same stream goes on elsewhere.
+    void DropBuffered();
 
 private:
     bool Available(size_t length) const { return Buffered() >= length; }
