@@ -25,6 +25,8 @@ using vendorplay::VendorLibrary;
 namespace {
 
 constexpr int buffer = 2 * 1024 * 1024;
+// Pictures of a 320x240 recording decoded ahead: the bound is in pictures, not bytes.
+constexpr int ahead = 16;
 
 std::atomic<int> decodedPictures{0};
 
@@ -78,15 +80,14 @@ QString shownMd5(const korv::PlayerPort &player, bool *lent)
     return md5;
 }
 
-// A playback port fed the whole clip in one block, with its first picture shown and eight
-// (320x240 pictures: the bound is in pictures, not bytes) decoded ahead; false when a step
-// failed.
+// A playback port fed the whole clip in one block, with its first picture shown and as many
+// as the bound decoded ahead; false when a step failed.
 bool decodesAhead(korv::PlayerPort &player, const tqavclip::Stream &clip)
 {
     return player.openStream(KORV_STREAM_PLAYBACK, buffer, 0) && player.play(0)
            && player.inputData(clip.bytes().constData(), clip.bytes().size())
            && QTest::qWaitFor([&player] {
-                  return player.stats().shown == 1 && player.queue().pictures == 8;
+                  return player.stats().shown == 1 && player.queue().pictures == size_t(ahead);
               });
 }
 
@@ -502,7 +503,7 @@ void VendorPlayCore::recordingsDecodeAhead()
     const tqavclip::Stream clip = makeClip(20);
     korv::PlayerPort player(1, 0, vendorplay::AvPictureDecoder::create);
     QVERIFY(decodesAhead(player, clip));
-    QCOMPARE(player.stats().decoded, uint64_t(9));
+    QCOMPARE(player.stats().decoded, uint64_t(ahead + 1));
     for (int shown = 1; shown <= clip.frames.size(); ++shown) {
         QTRY_COMPARE(player.stats().shown, uint64_t(shown));
         bool lent = false;
@@ -541,7 +542,8 @@ void VendorPlayCore::fileEndAfterItsLastPicture()
     QVERIFY(library.openFile(port, "ahead.dav"));
     QVERIFY(library.play(port, 0));
     QTRY_COMPARE(library.playedFrames(port), 1);
-    QTRY_COMPARE(library.bufferValue(port, VENDORPLAY_BUF_PICTURES), 8);
+    QTRY_COMPARE(library.bufferValue(port, VENDORPLAY_BUF_PICTURES),
+                 std::min(ahead, m_clip.frames.size() - 1));
     QTest::qWait(20);
     QCOMPARE(ended.load(), 0);
     for (int shown = 2; shown <= m_clip.frames.size(); ++shown) {
@@ -559,7 +561,7 @@ void VendorPlayCore::droppedPicturesAreSkipped()
     lumora::ScopedManualClock clock;
     QFile file("dropped.dav");
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    const tqavclip::Stream clip = makeClip(20);
+    const tqavclip::Stream clip = makeClip(2 * ahead + 4);
     file.write(clip.bytes());
     file.close();
     VendorLibrary library;
@@ -567,15 +569,15 @@ void VendorPlayCore::droppedPicturesAreSkipped()
     QVERIFY(library.getPort(&port));
     QVERIFY(library.openFile(port, "dropped.dav"));
     QVERIFY(library.play(port, 0));
-    QTRY_COMPARE(library.bufferValue(port, VENDORPLAY_BUF_PICTURES), 8);
+    QTRY_COMPARE(library.bufferValue(port, VENDORPLAY_BUF_PICTURES), ahead);
     QCOMPARE(library.currentFrame(port), 0);
     QVERIFY(library.resetBuffer(port, VENDORPLAY_BUF_PICTURES));
     QCOMPARE(library.bufferValue(port, VENDORPLAY_BUF_DISPLAY), 1);
     QCOMPARE(library.currentFrame(port), 0);
-    QTRY_COMPARE(library.bufferValue(port, VENDORPLAY_BUF_PICTURES), 8);
+    QTRY_COMPARE(library.bufferValue(port, VENDORPLAY_BUF_PICTURES), ahead);
     clock->advanceMs(41);
     QTRY_COMPARE(library.playedFrames(port), 2);
-    QCOMPARE(library.currentFrame(port), 9);
+    QCOMPARE(library.currentFrame(port), ahead + 1);
     QVERIFY(library.closeFile(port));
 }
 

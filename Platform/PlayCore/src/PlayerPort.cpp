@@ -30,9 +30,9 @@ constexpr size_t fileChunk = 64 * 1024;
 constexpr int talkSampleRate = 8000;
 // A recording is decoded ahead of its pictures' times by at most this many bytes of pictures,
 // and this many pictures: enough that most decodes follow another while the decoder is still
-// in the caches, few enough that a 1080p stream keeps one.
-constexpr size_t aheadBytes = size_t(3) << 20;
-constexpr int maxAhead = 8;
+// in the caches (sixteen 640x360 pictures), few enough that a 1080p stream keeps one.
+constexpr size_t aheadBytes = size_t(11) << 19; // 5.5 MiB
+constexpr int maxAhead = 16;
 
 int picturesAheadFor(int width, int height)
 {
