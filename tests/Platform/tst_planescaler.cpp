@@ -97,6 +97,8 @@ private slots:
             QSKIP("this machine has no SSSE3");
     }
 
+    // Each geometry by the narrow kernel and, where this machine has byte permutes, by the
+    // wide one, which must take the geometries marked for it.
     void scalesAsBilinearAtPixelCentres_data()
     {
         QTest::addColumn<int>("sourceWidth");
@@ -104,18 +106,36 @@ private slots:
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
         QTest::addColumn<int>("sourceStride");
-        QTest::newRow("360p luma into a 16-split tile") << 640 << 360 << 400 << 225 << 640;
-        QTest::newRow("360p chroma, odd target height") << 320 << 180 << 200 << 113 << 320;
-        QTest::newRow("360p luma into a 64-split tile") << 640 << 360 << 200 << 112 << 704;
-        QTest::newRow("720p at 3.2x") << 1280 << 720 << 400 << 225 << 1280;
-        QTest::newRow("odd sizes, a part group at the end") << 101 << 37 << 29 << 11 << 101;
-        QTest::newRow("the narrowest source and target") << 16 << 3 << 8 << 1 << 16;
-        QTest::newRow("lines only") << 64 << 48 << 64 << 20 << 64;
-        QTest::newRow("at 4.6x across, the most of two reads a group") << 368 << 8 << 80 << 8
-                                                                       << 368;
-        QTest::newRow("1080p at 4.8x, four reads a group") << 1920 << 1080 << 400 << 225
-                                                           << 1920;
-        QTest::newRow("1080p at 9.6x") << 1920 << 1080 << 200 << 112 << 1984;
+        QTest::addColumn<bool>("wide");
+        QTest::addColumn<bool>("takesWide");
+        struct Geometry
+        {
+            const char *name;
+            int sourceWidth, sourceHeight, width, height, sourceStride;
+            bool takesWide; // by the wide kernel, where it is asked for
+        };
+        const Geometry geometries[] = {
+            {"360p luma into a 16-split tile", 640, 360, 400, 225, 640, true},
+            {"360p chroma, odd target height", 320, 180, 200, 113, 320, true},
+            {"360p luma into a 64-split tile", 640, 360, 200, 112, 704, true},
+            {"720p at 3.2x", 1280, 720, 400, 225, 1280, true},
+            {"at 4x, the most of one wide read", 1280, 16, 320, 8, 1280, true},
+            {"a source of one wide read, a part group at the end", 64, 9, 40, 5, 64, true},
+            {"odd sizes, a part group at the end", 101, 37, 29, 11, 101, true},
+            {"the narrowest source and target", 16, 3, 8, 1, 16, false},
+            {"lines only", 64, 48, 64, 20, 64, true},
+            {"at 4.6x across, the most of two reads a group", 368, 8, 80, 8, 368, false},
+            {"1080p at 4.8x, four reads a group", 1920, 1080, 400, 225, 1920, false},
+            {"1080p at 9.6x", 1920, 1080, 200, 112, 1984, false},
+        };
+        for (const bool wide : {false, true}) {
+            if (wide && !PlaneScaler::wideAvailable())
+                continue;
+            for (const Geometry &g : geometries)
+                QTest::addRow("%s, %s", g.name, wide ? "wide" : "narrow")
+                    << g.sourceWidth << g.sourceHeight << g.width << g.height << g.sourceStride
+                    << wide << (wide && g.takesWide);
+        }
     }
 
     void scalesAsBilinearAtPixelCentres()
@@ -125,10 +145,13 @@ private slots:
         QFETCH(int, width);
         QFETCH(int, height);
         QFETCH(int, sourceStride);
+        QFETCH(bool, wide);
+        QFETCH(bool, takesWide);
         const GuardedPlane source(sourceWidth, sourceHeight, sourceStride);
         QVERIFY(source.data());
-        PlaneScaler scaler;
+        PlaneScaler scaler(wide);
         QVERIFY(scaler.prepare(sourceWidth, sourceHeight, width, height));
+        QCOMPARE(scaler.isWide(), takesWide);
         // Beyond the bytes a target line may take (its width up to a multiple of 8) the
         // canary must stay.
         const int used = (width + 7) / 8 * 8;

@@ -15,6 +15,10 @@ namespace {
 
 constexpr int groupWidth = 8;  // target pixels weighed in one step
 constexpr int readBytes = 16;
+// Where the byte permutes of two tables serve: sixteen target pixels a step, their byte
+// pairs picked from one 64-byte read of each source line.
+constexpr int wideGroup = 16;
+constexpr int wideRead = 64;
 // The two taps of a pixel, and the two lines' weights, add up to this: a byte weighed by it
 // stays within the signed 16 bits of the vector step.
 constexpr int unit = 64;
@@ -97,6 +101,62 @@ __attribute__((target("ssse3"))) void gatherLine(const uint8_t *line, const int3
     }
 }
 
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi"))) inline __m256i
+acrossSums(const uint8_t *from, __m256i pick, __m256i taps)
+{
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + 32));
+    return _mm256_maddubs_epi16(_mm256_permutex2var_epi8(low, pick, high), taps);
+}
+
+// Sixteen target pixels of one line from its two source lines: each line's byte pairs picked
+// out of the 64 bytes from the group's base in one permute and weighed across in one step,
+// exactly, in 64ths; the two sums then weighed down with one rounding high multiply.
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi"))) inline __m256i
+wideSums(const uint8_t *above, const uint8_t *below, __m256i down, const int32_t *bases,
+         const uint8_t *picks, const int8_t *weights, int group)
+{
+    const int32_t base = bases[group];
+    const __m256i pick
+        = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(picks + size_t(group) * 32));
+    const __m256i taps
+        = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(weights + size_t(group) * 32));
+    const __m256i top = acrossSums(above + base, pick, taps);
+    const __m256i sums
+        = above == below
+              ? top
+              : _mm256_add_epi16(
+                  top, _mm256_mulhrs_epi16(
+                           _mm256_sub_epi16(acrossSums(below + base, pick, taps), top), down));
+    return _mm256_srli_epi16(_mm256_add_epi16(sums, _mm256_set1_epi16(unit / 2)), unitShift);
+}
+
+// One target line; two groups are packed and stored together. `used` is the line's width up
+// to a multiple of eight: the last group stores no further.
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi"))) void
+scaleLineWide(const uint8_t *above, const uint8_t *below, int weight, const int32_t *bases,
+              const uint8_t *picks, const int8_t *weights, int groups, int used, uint8_t *out)
+{
+    // The line below's share in 15 bits; a weight is below 64.
+    const __m256i down = _mm256_set1_epi16(int16_t(weight << (15 - unitShift)));
+    int group = 0;
+    for (; group + 2 <= groups && (group + 2) * wideGroup <= used; group += 2) {
+        const __m256i first = wideSums(above, below, down, bases, picks, weights, group);
+        const __m256i second = wideSums(above, below, down, bases, picks, weights, group + 1);
+        // The pack works within halves: the quarters are put back in order.
+        const __m256i bytes
+            = _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xd8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + group * wideGroup), bytes);
+    }
+    for (; group < groups; ++group) {
+        const int left = std::min(used - group * wideGroup, wideGroup);
+        const __m256i sums = wideSums(above, below, down, bases, picks, weights, group);
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(sums, sums), 0xd8);
+        _mm_mask_storeu_epi8(out + group * wideGroup, __mmask16((1u << left) - 1),
+                             _mm256_castsi256_si128(bytes));
+    }
+}
+
 #endif
 
 } // namespace
@@ -129,12 +189,62 @@ bool PlaneScaler::prepare(int sourceWidth, int sourceHeight, int width, int heig
     for (int y = 0; y < height; ++y)
         sampleOf(y, sourceHeight, height, unit, m_lines[size_t(y)].first,
                  m_lines[size_t(y)].weight);
-    // Two reads a group where the reduction lets four pixels' pairs lie within one read,
-    // else four reads of two pixels each.
-    if (!prepareColumns(2) && !prepareColumns(4))
+    // One permute a group of sixteen where the machine has it and the reduction lets their
+    // pairs lie within one read; else two reads a group of eight where four pixels' pairs
+    // lie within one read, else four reads of two pixels each.
+    m_wide = m_wideAllowed && wideAvailable() && sourceWidth >= wideRead && prepareWideColumns();
+    if (!m_wide && !prepareColumns(2) && !prepareColumns(4))
         return false;
-    m_blend.assign(size_t(sourceWidth), 0);
+    if (m_wide)
+        m_blend.clear();
+    else
+        m_blend.assign(size_t(sourceWidth), 0);
     m_ready = true;
+    return true;
+}
+
+bool PlaneScaler::wideAvailable()
+{
+#ifdef LUMORA_PLANE_SCALER
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512bw")
+                            && __builtin_cpu_supports("avx512vl")
+                            && __builtin_cpu_supports("avx512vbmi");
+    return has;
+#else
+    return false;
+#endif
+}
+
+bool PlaneScaler::prepareWideColumns()
+{
+    const int groups = (m_width + wideGroup - 1) / wideGroup;
+    m_bases.assign(size_t(groups), 0);
+    m_shuffles.assign(size_t(groups) * 32, 0);
+    m_weights.assign(size_t(groups) * 32, 0);
+    for (int group = 0; group < groups; ++group) {
+        int first[wideGroup];
+        int weight[wideGroup];
+        for (int k = 0; k < wideGroup; ++k) {
+            // As for the narrow groups: pixels past the width repeat the last one.
+            const int x = std::min(group * wideGroup + k, m_width - 1);
+            sampleOf(x, m_sourceWidth, m_width, unit, first[k], weight[k]);
+        }
+        // The reads are of the source lines: one near the line's end is moved back to stay
+        // in the line.
+        const int base = std::min(first[0], m_sourceWidth - wideRead);
+        if (std::min(first[wideGroup - 1] + 1, m_sourceWidth - 1) - base >= wideRead)
+            return false;
+        m_bases[size_t(group)] = base;
+        uint8_t *pick = &m_shuffles[size_t(group) * 32];
+        int8_t *taps = &m_weights[size_t(group) * 32];
+        for (int k = 0; k < wideGroup; ++k) {
+            const int next = std::min(first[k] + 1, m_sourceWidth - 1);
+            pick[2 * k] = uint8_t(first[k] - base);
+            pick[2 * k + 1] = uint8_t(next - base);
+            taps[2 * k] = int8_t(unit - weight[k]);
+            taps[2 * k + 1] = int8_t(weight[k]);
+        }
+    }
     return true;
 }
 
@@ -202,8 +312,14 @@ void PlaneScaler::scale(const uint8_t *source, int sourceStride, uint8_t *target
         const uint8_t *above = source + size_t(line.first) * size_t(sourceStride);
         const uint8_t *below
             = line.weight ? above + size_t(sourceStride) : above; // never past the last line
-        blendLines(above, below, line.weight, m_sourceWidth, m_blend.data());
         uint8_t *out = target + size_t(y) * size_t(targetStride);
+        if (m_wide) {
+            scaleLineWide(above, below, line.weight, m_bases.data(), m_shuffles.data(),
+                          m_weights.data(), (m_width + wideGroup - 1) / wideGroup,
+                          (m_width + groupWidth - 1) / groupWidth * groupWidth, out);
+            continue;
+        }
+        blendLines(above, below, line.weight, m_sourceWidth, m_blend.data());
         if (m_reads == 2)
             gatherLine<2>(m_blend.data(), m_bases.data(), m_shuffles.data(), m_weights.data(),
                           groups, out);
