@@ -255,6 +255,34 @@ private slots:
         }
         QVERIFY2(worst <= 1.0, qPrintable(QString("off by %1").arg(worst)));
     }
+
+    // The vector code sums a pixel's shares in another order than the plain code: every
+    // luma and chroma sample together, at the extremes of saturation too, gives the same
+    // bytes. A line a chroma pair, its 256 lumas at both the 32-pixel step and the last ones.
+    void turnsEverySampleIntoRgbAsThePlainCode()
+    {
+        constexpr int width = 256 + 16 + 2;
+        std::vector<uint8_t> luma(width), cb(width / 2), cr(width / 2);
+        for (int x = 0; x < width; ++x)
+            luma[size_t(x)] = uint8_t(x < 256 ? x : 255 - (x - 256) * 13);
+        std::vector<uint8_t> fast(size_t(width) * 4), plain(fast.size());
+        const uint8_t *const planes[3] = {luma.data(), cb.data(), cr.data()};
+        const int strides[3] = {width, width / 2, width / 2};
+        for (int u = 0; u < 256; ++u) {
+            for (int v = 0; v < 256; ++v) {
+                std::fill(cb.begin(), cb.end(), uint8_t(u));
+                std::fill(cr.begin(), cr.end(), uint8_t(v));
+                // Another chroma pair beside, so a sample doubled into the wrong pixels shows.
+                cb[5] = uint8_t(255 - u);
+                cr[70] = uint8_t(255 - v);
+                nativewindow::planesToRgb32(planes, strides, width, 1, fast.data(), width * 4);
+                nativewindow::planesToRgb32Plain(planes, strides, width, 1, plain.data(),
+                                                 width * 4);
+                if (fast != plain)
+                    QFAIL(qPrintable(QString("cb %1 cr %2").arg(u).arg(v)));
+            }
+        }
+    }
 };
 
 QTEST_APPLESS_MAIN(TestPlaneScaler)

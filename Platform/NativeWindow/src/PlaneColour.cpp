@@ -119,6 +119,37 @@ __attribute__((target("avx2"))) void sixteenPixels(const Weights &w, const uint8
     _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(bgHigh, raHigh));
 }
 
+// Each chroma sample's shares of the channels, once for the two pixels it serves, the
+// rounding of the step's end in luma's. No sum here or below saturates except blue's at the
+// top, which ends at 255 whichever way it is summed, so the bytes are those of the plain
+// code and of the step of sixteen.
+struct ChromaShares
+{
+    __m256i red, green, blue;
+};
+
+__attribute__((target("avx2"))) inline ChromaShares chromaShares(const Weights &w, __m256i cb,
+                                                                 __m256i cr)
+{
+    const __m256i u = _mm256_slli_epi16(_mm256_sub_epi16(cb, w.chromaZero), 7);
+    const __m256i v = _mm256_slli_epi16(_mm256_sub_epi16(cr, w.chromaZero), 7);
+    return {_mm256_mulhrs_epi16(v, w.rv),
+            _mm256_add_epi16(_mm256_mulhrs_epi16(u, w.gu), _mm256_mulhrs_epi16(v, w.gv)),
+            _mm256_add_epi16(u, _mm256_mulhrs_epi16(u, w.bu))};
+}
+
+__attribute__((target("avx2"))) inline __m256i channel(__m256i sum)
+{
+    return _mm256_srai_epi16(sum, fractionBits);
+}
+
+__attribute__((target("avx2"))) inline __m256i lumaShare(const Weights &w, __m256i luma)
+{
+    return _mm256_add_epi16(
+        _mm256_mulhrs_epi16(_mm256_slli_epi16(_mm256_sub_epi16(luma, w.lumaBlack), 7), w.y),
+        w.half);
+}
+
 // Thirty-two pixels a step, then sixteen, then sixteen that end at the line's end; returns
 // where the plain code takes over.
 __attribute__((target("avx2"))) int lineVector(const uint8_t *luma, const uint8_t *cb,
@@ -133,35 +164,43 @@ __attribute__((target("avx2"))) int lineVector(const uint8_t *luma, const uint8_
                     _mm256_set1_epi16(greenOfV),
                     _mm256_set1_epi16(blueOfURest)};
     const __m256i opaque = _mm256_set1_epi8(char(0xff));
+    const __m256i zero = _mm256_setzero_si256();
     int x = 0;
     for (; x + 32 <= width; x += 32) {
         const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(luma + x));
-        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i *>(cb + x / 2));
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(cr + x / 2));
-        __m256i r0, g0, b0, r1, g1, b1;
-        channels(w, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(y)),
-                 _mm256_cvtepu8_epi16(_mm_unpacklo_epi8(u, u)),
-                 _mm256_cvtepu8_epi16(_mm_unpacklo_epi8(v, v)), r0, g0, b0);
-        channels(w, _mm256_cvtepu8_epi16(_mm256_extracti128_si256(y, 1)),
-                 _mm256_cvtepu8_epi16(_mm_unpackhi_epi8(u, u)),
-                 _mm256_cvtepu8_epi16(_mm_unpackhi_epi8(v, v)), r1, g1, b1);
-        // Packed within halves: pixels 0-7 and 16-23 in the low one, 8-15 and 24-31 in the
-        // high one; the unpacks keep that, and the last step puts the pixels in order.
-        const __m256i r = _mm256_packus_epi16(r0, r1);
-        const __m256i g = _mm256_packus_epi16(g0, g1);
-        const __m256i b = _mm256_packus_epi16(b0, b1);
+        // Pixels 0-7 | 16-23 and 8-15 | 24-31: the order in which the unpacks below double
+        // the chroma samples 0-7 | 8-15.
+        const __m256i lumaA = lumaShare(w, _mm256_unpacklo_epi8(y, zero));
+        const __m256i lumaB = lumaShare(w, _mm256_unpackhi_epi8(y, zero));
+        const ChromaShares c = chromaShares(
+            w,
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(cb + x / 2))),
+            _mm256_cvtepu8_epi16(
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(cr + x / 2))));
+        // Packed within halves, the two orders give pixels 0-15 | 16-31.
+        const __m256i r = _mm256_packus_epi16(
+            channel(_mm256_add_epi16(lumaA, _mm256_unpacklo_epi16(c.red, c.red))),
+            channel(_mm256_add_epi16(lumaB, _mm256_unpackhi_epi16(c.red, c.red))));
+        const __m256i g = _mm256_packus_epi16(
+            channel(_mm256_sub_epi16(lumaA, _mm256_unpacklo_epi16(c.green, c.green))),
+            channel(_mm256_sub_epi16(lumaB, _mm256_unpackhi_epi16(c.green, c.green))));
+        const __m256i b = _mm256_packus_epi16(
+            channel(_mm256_adds_epi16(lumaA, _mm256_unpacklo_epi16(c.blue, c.blue))),
+            channel(_mm256_adds_epi16(lumaB, _mm256_unpackhi_epi16(c.blue, c.blue))));
+        // The unpacks work within halves: pixels 0-7 and 16-23 in the low one, 8-15 and 24-31
+        // in the high one; the last step puts the pixels in order.
         const __m256i bgLow = _mm256_unpacklo_epi8(b, g);
         const __m256i bgHigh = _mm256_unpackhi_epi8(b, g);
         const __m256i raLow = _mm256_unpacklo_epi8(r, opaque);
         const __m256i raHigh = _mm256_unpackhi_epi8(r, opaque);
-        const __m256i p0 = _mm256_unpacklo_epi16(bgLow, raLow);   // 0-3 | 8-11
-        const __m256i p1 = _mm256_unpackhi_epi16(bgLow, raLow);   // 4-7 | 12-15
-        const __m256i p2 = _mm256_unpacklo_epi16(bgHigh, raHigh); // 16-19 | 24-27
-        const __m256i p3 = _mm256_unpackhi_epi16(bgHigh, raHigh); // 20-23 | 28-31
+        const __m256i p0 = _mm256_unpacklo_epi16(bgLow, raLow);   // 0-3 | 16-19
+        const __m256i p1 = _mm256_unpackhi_epi16(bgLow, raLow);   // 4-7 | 20-23
+        const __m256i p2 = _mm256_unpacklo_epi16(bgHigh, raHigh); // 8-11 | 24-27
+        const __m256i p3 = _mm256_unpackhi_epi16(bgHigh, raHigh); // 12-15 | 28-31
         __m256i *to = reinterpret_cast<__m256i *>(out + size_t(x) * 4);
         _mm256_storeu_si256(to, _mm256_permute2x128_si256(p0, p1, 0x20));
-        _mm256_storeu_si256(to + 1, _mm256_permute2x128_si256(p0, p1, 0x31));
-        _mm256_storeu_si256(to + 2, _mm256_permute2x128_si256(p2, p3, 0x20));
+        _mm256_storeu_si256(to + 1, _mm256_permute2x128_si256(p2, p3, 0x20));
+        _mm256_storeu_si256(to + 2, _mm256_permute2x128_si256(p0, p1, 0x31));
         _mm256_storeu_si256(to + 3, _mm256_permute2x128_si256(p2, p3, 0x31));
     }
     for (; x + 16 <= width; x += 16)
