@@ -607,7 +607,11 @@ void Site::readConnection(Connection &connection)
             connection.dead = true;
             return;
         }
-        if (connection.device->muted || frame.isReply() || frame.isEvent())
+        // A device whose connections are being dropped (a drop or a restart that came in the
+        // same pass) answers nothing more on them, as a reset connection loses what it had
+        // not read.
+        if (connection.device->muted || connection.device->dropRequested || frame.isReply()
+            || frame.isEvent())
             continue;
         handleFrame(connection, frame);
         if (connection.dead)
