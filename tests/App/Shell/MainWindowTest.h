@@ -57,9 +57,15 @@ inline void prepareFacade(int rights, const QString &user = QStringLiteral("oper
 }
 
 // Empties the working folder but for the store files named `keep` (open for the whole run).
+// Only the fresh folder that ctest's runner makes (scripts/run-in-tmp.sh): run by hand from
+// another folder, the test stops before it deletes anything there.
 inline void clearWorkingFolder(const QStringList &keep)
 {
     QDir here(QDir::currentPath());
+    if (!here.dirName().startsWith(QLatin1String("lumora-test.")))
+        qFatal("this test empties its working folder: run it through ctest, or in a folder "
+               "of scripts/run-in-tmp.sh, not in %s",
+               qPrintable(here.absolutePath()));
     for (const QString &entry : here.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
         if (keep.contains(entry))
             continue;
