@@ -123,10 +123,14 @@ struct StreamLog
     }
 };
 
+// How many re-logins with a wrong password come before a test sets the password right
+// depends on the machine's speed: the account lock, which no test here is about, is set out
+// of their reach.
 QByteArray onvifCamera(const char *name)
 {
     return QByteArray("{\"name\":\"") + name + "\",\"vendor\":\"onvif\",\"user\":\"admin\","
            "\"password\":\"secret-pw\",\"channels\":2,\"alarmInputs\":3,\"restartMs\":1500,"
+           "\"lock\":{\"attempts\":1000},"
            "\"streams\":[{\"stream\":0,\"width\":320,\"height\":180,\"fps\":25},"
            "{\"stream\":1,\"width\":256,\"height\":144,\"fps\":25}],"
            "\"recordings\":[{\"channel\":0,\"start\":-3600,\"duration\":60,\"every\":600,"
