@@ -36,8 +36,7 @@ void frame_reader::DropBuffered()
 
 void frame_reader::Reset()
 {
-    m_buffer.clear();
-    m_offset = 0;
+    DropBuffered();
     m_hasHeader = false;
     m_header = StreamHeader();
     m_mediaKind = -1;
