@@ -379,15 +379,20 @@ void VendorPlayCore::liveNumbersFollowOnWhoeverDecodes()
 {
     // Blocks fed while the port's worker waits idle are decoded by the feeding thread; a
     // call that wakes the worker (a colour change here) has the next blocks queued for it.
-    // The pictures' numbers run on across both.
+    // The pictures' numbers run on across both. The first blocks come slowly and before
+    // the calls, so that the worker is idle for some of them even on a loaded machine.
+    constexpr int quietBlocks = 10;
     const tqavclip::Stream clip = makeClip(60);
     VendorLibrary library;
     const int port = numberedLivePort(library, clip);
     QVERIFY(port >= 0);
     bool fed = true;
     std::thread::id feederId;
+    std::atomic<bool> calling{false};
     std::atomic<bool> feeding{true};
     std::thread caller([&] {
+        while (feeding && !calling)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         for (int value = 0; feeding; value = (value + 1) % 128) {
             library.setColor(port, 0, 64, 64, 64, value);
             std::this_thread::sleep_for(std::chrono::microseconds(300));
@@ -396,7 +401,12 @@ void VendorPlayCore::liveNumbersFollowOnWhoeverDecodes()
     std::thread feeder([&] {
         feederId = std::this_thread::get_id();
         std::mt19937 random(3);
-        for (const QByteArray &frame : clip.frames) {
+        for (int i = 0; i < clip.frames.size(); ++i) {
+            if (i < quietBlocks)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            else
+                calling = true;
+            const QByteArray &frame = clip.frames[i];
             fed = fed && library.inputData(port, frame.constData(), frame.size());
             if (random() % 3 == 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(random() % 3));
