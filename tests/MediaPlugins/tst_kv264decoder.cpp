@@ -1,12 +1,14 @@
 #include "ClipFixture.h"
 #include "H264Decoder.h"
 #include "KV264Decoder.h"
+#include "kvdecode/AnnexB.h"
 
 #include <QLibrary>
 #include <QtTest>
 
 #include <cstring>
 
+#include <random>
 #include <thread>
 
 namespace {
@@ -21,6 +23,38 @@ QString md5Of(const KV264_OutArgs &out)
     const uint8_t *const planes[3] = {out.pY, out.pU, out.pV};
     return cliptest::pictureMd5(planes, int(out.uiWidth), int(out.uiWidth + 1) / 2,
                                 int(out.uiWidth), int(out.uiHeight));
+}
+
+// The units of an Annex B stream as a byte-by-byte reading of its definition finds them,
+// each as its bytes in hex.
+QStringList plainUnitsOf(const QByteArray &data)
+{
+    QList<int> codes; // where each start code begins
+    for (int i = 0; i + 3 <= data.size(); ++i) {
+        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1)
+            codes << i;
+    }
+    QStringList units;
+    for (int k = 0; k < codes.size(); ++k) {
+        const int begin = codes[k] + 3;
+        if (begin == data.size())
+            continue; // a start code with nothing behind it starts no unit
+        const bool last = k + 1 == codes.size();
+        int end = last ? data.size() : codes[k + 1];
+        while (!last && end > begin && data[end - 1] == 0)
+            --end;
+        units << data.mid(begin, end - begin).toHex();
+    }
+    return units;
+}
+
+QStringList foundUnitsOf(const QByteArray &data)
+{
+    QStringList units;
+    const auto *bytes = reinterpret_cast<const uint8_t *>(data.constData());
+    for (const kvdecode::NalUnit &unit : kvdecode::findNalUnits(bytes, size_t(data.size())))
+        units << QByteArray(reinterpret_cast<const char *>(unit.data), int(unit.size)).toHex();
+    return units;
 }
 
 KV264_HANDLE createDecoder()
@@ -39,6 +73,9 @@ class TestKV264Decoder : public QObject
 
 private slots:
     void initTestCase();
+    void findsTheUnitsBehindEveryStartCode_data();
+    void findsTheUnitsBehindEveryStartCode();
+    void findsTheUnitsOfAnyBytesAsThePlainScan();
     void createLimits_data();
     void createLimits();
     void createRefusesNullParameters();
@@ -71,6 +108,59 @@ void TestKV264Decoder::initTestCase()
              qPrintable(error));
     QCOMPARE(clip_.accessUnits.size(), 12);
     QCOMPARE(clip_.frameMd5.size(), 12);
+}
+
+void TestKV264Decoder::findsTheUnitsBehindEveryStartCode_data()
+{
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<QStringList>("units");
+    QTest::newRow("empty") << QByteArray() << QStringList();
+    // A start code with nothing behind it starts no unit.
+    QTest::newRow("start code alone") << QByteArray::fromHex("000001") << QStringList();
+    QTest::newRow("too short for a start code") << QByteArray::fromHex("0001") << QStringList();
+    QTest::newRow("ones without zeros") << QByteArray::fromHex("0101010001") << QStringList();
+    QTest::newRow("bytes before the first start code")
+        << QByteArray::fromHex("0100ff01000001650001") << QStringList{"650001"};
+    QTest::newRow("four-byte start codes, leading zero not payload")
+        << QByteArray::fromHex("00000001678800000001688900000165")
+        << QStringList{"6788", "6889", "65"};
+    QTest::newRow("zeros before the next start code go")
+        << QByteArray::fromHex("0000016700000000000168") << QStringList{"67", "68"};
+    QTest::newRow("zeros at the end stay")
+        << QByteArray::fromHex("000001650000") << QStringList{"650000"};
+    QTest::newRow("start code at the very end")
+        << QByteArray::fromHex("00000165aa000001") << QStringList{"65aa"};
+    QTest::newRow("one right after a start code")
+        << QByteArray::fromHex("000001010000010100") << QStringList{"01", "0100"};
+}
+
+void TestKV264Decoder::findsTheUnitsBehindEveryStartCode()
+{
+    QFETCH(QByteArray, stream);
+    QFETCH(QStringList, units);
+    QCOMPARE(foundUnitsOf(stream), units);
+    QCOMPARE(plainUnitsOf(stream), units);
+}
+
+void TestKV264Decoder::findsTheUnitsOfAnyBytesAsThePlainScan()
+{
+    // Bytes that are mostly zeros and ones make start codes, near misses and runs of zeros in
+    // every place, at every length, as the clip's coded pictures do rarely.
+    std::mt19937 random(20261219);
+    for (int round = 0; round < 4000; ++round) {
+        QByteArray stream(int(random() % 64), '\0');
+        for (char &byte : stream) {
+            const unsigned pick = random() % 8;
+            byte = char(pick < 4 ? 0 : pick < 7 ? 1 : int(random() % 256));
+        }
+        QCOMPARE(foundUnitsOf(stream), plainUnitsOf(stream));
+    }
+    // And the coded clip itself, whole.
+    QByteArray whole;
+    for (const QByteArray &unit : clip_.accessUnits)
+        whole += unit;
+    QVERIFY(!plainUnitsOf(whole).isEmpty());
+    QCOMPARE(foundUnitsOf(whole), plainUnitsOf(whole));
 }
 
 void TestKV264Decoder::createLimits_data()

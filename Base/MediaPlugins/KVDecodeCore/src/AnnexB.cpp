@@ -1,15 +1,25 @@
 #include "kvdecode/AnnexB.h"
 
+#include <cstring>
+
 namespace kvdecode {
 
 namespace {
 
-// Offset of the first byte after the next start code at or after from, or size when none.
-size_t nextUnitStart(const uint8_t *data, size_t size, size_t from)
+// Where the next start code at or after from begins, or size when none.
+size_t startCodeAt(const uint8_t *data, size_t size, size_t from)
 {
-    for (size_t i = from; i + 3 <= size; ++i) {
-        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1)
-            return i + 3;
+    // Every picture is scanned whole: look for the start code's last byte, which is rare in
+    // coded data, with memchr, and only then at the two zeros before it.
+    size_t at = from + 2;
+    while (at < size) {
+        const void *one = std::memchr(data + at, 1, size - at);
+        if (!one)
+            break;
+        at = size_t(static_cast<const uint8_t *>(one) - data);
+        if (data[at - 1] == 0 && data[at - 2] == 0)
+            return at - 2;
+        ++at;
     }
     return size;
 }
@@ -52,25 +62,32 @@ bool nextNalUnit(const uint8_t *data, size_t size, size_t &offset, NalUnit &unit
     if (!data || offset >= size)
         return false;
     // Past the first unit, offset is where the one after it starts.
-    const size_t start = offset == 0 ? nextUnitStart(data, size, 0) : offset;
+    size_t start = offset;
+    if (offset == 0) {
+        const size_t code = startCodeAt(data, size, 0);
+        start = code == size ? size : code + 3;
+    }
     if (start >= size) {
         offset = size;
         return false;
     }
-    const size_t next = nextUnitStart(data, size, start);
-    size_t end = next == size ? size : next - 3;
+    const size_t code = startCodeAt(data, size, start);
+    size_t end = code;
     // Zero bytes before the next start code are its leading zero, not payload.
-    while (next != size && end > start && data[end - 1] == 0)
+    while (code != size && end > start && data[end - 1] == 0)
         --end;
     unit = {data + start, end - start};
-    offset = next;
+    offset = code == size ? size : code + 3;
     return true;
 }
 
 bool hasStartCode(const uint8_t *data, size_t size)
 {
     // A start code with nothing behind it starts no unit.
-    return data && nextUnitStart(data, size, 0) != size;
+    if (!data)
+        return false;
+    const size_t code = startCodeAt(data, size, 0);
+    return code != size && code + 3 < size;
 }
 
 int nalType(Codec codec, const NalUnit &unit)
