@@ -4,6 +4,7 @@
 #include "Database/StoreCommon.h"
 #include "EMapItemRoles.h"
 #include "RotateWidget.h"
+#include "Widgets/KitResources.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -141,7 +142,7 @@ void gxMoveItem::hoverLeaveEvent(QGraphicsSceneHoverEvent *)
 void gxMoveItem::contextMenuEvent(QGraphicsSceneContextMenuEvent *event)
 {
     QMenu menu;
-    QAction *rotate = menu.addAction(QIcon(QStringLiteral(":/emap/rotate")), tr("Rotate"));
+    QAction *rotate = menu.addAction(lumora::pictureIcon(QStringLiteral(":/emap/rotate")), tr("Rotate"));
     if (menu.exec(event->screenPos()) == rotate)
         openRotateDial(event->screenPos());
 }

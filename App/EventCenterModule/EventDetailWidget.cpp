@@ -14,6 +14,7 @@
 #include "Database/SqlEventDatabase.h"
 #include "Managers/CDevManager.h"
 #include "Managers/EventPlanManage.h"
+#include "Widgets/KitResources.h"
 #include "Widgets/NMessageBox.h"
 #include "Widgets/TickTimer.h"
 
@@ -218,7 +219,7 @@ EventDetailWidget::EventDetailWidget(QWidget *parent)
 void EventDetailWidget::showFavorite(bool favorite)
 {
     m_favorite->setChecked(favorite);
-    m_favorite->setIcon(QIcon(favorite ? QStringLiteral(":/common/pentagram")
+    m_favorite->setIcon(lumora::pictureIcon(favorite ? QStringLiteral(":/common/pentagram")
                                        : QStringLiteral(":/common/pentagram-gray")));
 }
 

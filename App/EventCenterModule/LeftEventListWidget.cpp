@@ -11,6 +11,7 @@
 #include "Database/StoreCommon.h"
 #include "MainWindowPointer.h"
 #include "Managers/EventPlanManage.h"
+#include "Widgets/KitResources.h"
 #include "Widgets/LayoutPushButton.h"
 #include "Widgets/NMessageBox.h"
 #include "Widgets/ToggleButton.h"
@@ -203,7 +204,7 @@ void LeftEventListWidget::setStar(ToggleButton *star, bool favourite)
 {
     if (!star)
         return;
-    star->setIcon(QIcon(favourite ? kFavourite : kNotFavourite));
+    star->setIcon(lumora::pictureIcon(favourite ? kFavourite : kNotFavourite));
     star->setChecked(favourite);
 }
 

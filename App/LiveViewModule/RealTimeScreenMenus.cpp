@@ -11,6 +11,7 @@
 #include "CCommon.h"
 #include "DEVICENOTICE.h"
 #include "Managers/LiveScreenManager.h"
+#include "Widgets/KitResources.h"
 
 #include <QCursor>
 #include <QIcon>
@@ -31,7 +32,7 @@ constexpr int kOfflineAlarm = 22;
 
 QIcon menuIcon(const char *name)
 {
-    return QIcon(QStringLiteral(":/contextMenu/") + QLatin1String(name));
+    return lumora::pictureIcon(QStringLiteral(":/contextMenu/") + QLatin1String(name));
 }
 
 void setItem(QAction *action, const QString &text, const char *icon)

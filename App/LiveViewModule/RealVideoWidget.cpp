@@ -4,6 +4,7 @@
 #include "GlobalDataCenter.h"
 #include "Records/DeviceInfo.h"
 #include "Widgets/CSearchTree.h"
+#include "Widgets/KitResources.h"
 #include "Widgets/NMessageBox.h"
 #include "Widgets/SearchButton.h"
 #include "Widgets/ViewWidget.h"
@@ -58,9 +59,9 @@ RealVideoWidget::RealVideoWidget(QWidget *parent)
       m_pointRadio(new QRadioButton(tr("point"), this)), m_searchEdit(new QLineEdit(this)),
       m_searchButton(new SearchButton(m_searchEdit)), m_deviceTree(new CSearchTree(this)),
       m_planViewList(new ViewWidget(this)), m_menu(new QMenu(this)),
-      m_streamAction(new QAction(QIcon(QStringLiteral(":/contextMenu/switch")),
+      m_streamAction(new QAction(lumora::pictureIcon(QStringLiteral(":/contextMenu/switch")),
                                  tr("Play by Sub Stream"), this)),
-      m_remoteConfigAction(new QAction(QIcon(QStringLiteral(":/contextMenu/switch")),
+      m_remoteConfigAction(new QAction(lumora::pictureIcon(QStringLiteral(":/contextMenu/switch")),
                                        tr("Remote Config"), this))
 {
     setAcceptDrops(true);

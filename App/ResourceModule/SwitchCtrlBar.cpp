@@ -1,5 +1,7 @@
 #include "SwitchCtrlBar.h"
 
+#include "Widgets/KitResources.h"
+
 #include <QMouseEvent>
 
 SwitchCtrlBar::SwitchCtrlBar(QWidget *parent) : QPushButton(parent)
@@ -19,7 +21,7 @@ void SwitchCtrlBar::setExpanded(bool expanded)
 
 void SwitchCtrlBar::showState()
 {
-    setIcon(QIcon(m_expanded ? QStringLiteral(":/resourceManage/switch_up")
+    setIcon(lumora::pictureIcon(m_expanded ? QStringLiteral(":/resourceManage/switch_up")
                              : QStringLiteral(":/resourceManage/switch_down")));
 }
 

@@ -22,6 +22,7 @@
 #include "Records/LogDBInfo.h"
 #include "Theme.h"
 #include "TitleWidget.h"
+#include "Widgets/KitResources.h"
 #include "Widgets/NMessageBox.h"
 #include "lockscreen.h"
 
@@ -64,7 +65,7 @@ MainWindow::MainWindow(QWidget *parent) : DropShadowWidget(parent)
     // A dialog-type top-level window without the system frame, minimisable and maximisable.
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowMaximizeButtonHint);
-    setWindowIcon(QIcon(QStringLiteral(":/logo/logo_icon")));
+    setWindowIcon(lumora::pictureIcon(QStringLiteral(":/logo/logo_icon")));
     resize(1024, 768);
     installEventFilter(this);
 }

@@ -3,6 +3,7 @@
 #include "CCommon.h"
 #include "MainWindowPointer.h"
 #include "Theme.h"
+#include "Widgets/KitResources.h"
 #include "Widgets/PushButton.h"
 #include "Widgets/SkinChooseWidget.h"
 #include "Widgets/ToolButton.h"
@@ -919,7 +920,7 @@ void TitleWidget::layoutTabs()
         m_overflowActions.append(action);
         action->setFont(menuFont);
         action->setText(button->text());
-        action->setIcon(QIcon(QLatin1String(entry.menuPicture)));
+        action->setIcon(lumora::pictureIcon(QLatin1String(entry.menuPicture)));
         if (entry.menuSlot)
             connect(action, &QAction::triggered, this, entry.menuSlot);
     }

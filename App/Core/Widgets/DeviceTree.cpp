@@ -1,6 +1,7 @@
 #include "DeviceTree.h"
 
 #include "CCommon.h"
+#include "KitResources.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -134,10 +135,7 @@ TreeNodeData DeviceTree::nodeOf(const QTreeWidgetItem *item)
 
 QIcon DeviceTree::icon(const QString &path)
 {
-    auto it = m_icons.find(path);
-    if (it == m_icons.end())
-        it = m_icons.insert(path, QIcon(path));
-    return it.value();
+    return lumora::pictureIcon(path);
 }
 
 void DeviceTree::setNodeIcon(QTreeWidgetItem *item, const QString &path)

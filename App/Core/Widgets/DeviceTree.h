@@ -87,7 +87,7 @@ private:
     int takeTopLevelNode(int id, bool byDevice);
     void selectAround(int index, int emptyKind);
     void updateParentCheckState(QTreeWidgetItem *item);
-    QIcon icon(const QString &path);
+    static QIcon icon(const QString &path);
 
     int m_treeMode = -1;
     bool m_checkable = false;
@@ -100,5 +100,4 @@ private:
     // node is undone.
     QTreeWidgetItem *m_pressedItem = nullptr;
     Qt::CheckState m_pressedState = Qt::Unchecked;
-    QMap<QString, QIcon> m_icons;
 };

@@ -1,8 +1,13 @@
 #include "KitResources.h"
 
 #include <QFont>
+#include <QHash>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QString>
 #include <QtGlobal>
+
+#include <algorithm>
 
 static void initPictures()
 {
@@ -15,6 +20,21 @@ namespace lumora {
 void initLumoraResources()
 {
     initPictures();
+    // The pictures decode to about 30 MB, the skins 3 MB each: with Qt's 10 MB every main
+    // window made decoded most of them again.
+    constexpr int picturesKb = 40 * 1024;
+    QPixmapCache::setCacheLimit(std::max(QPixmapCache::cacheLimit(), picturesKb));
+}
+
+QIcon pictureIcon(const QString &path)
+{
+    if (!path.startsWith(QLatin1String(":/")))
+        return QIcon(path);
+    static QHash<QString, QIcon> icons;
+    auto it = icons.constFind(path);
+    if (it == icons.constEnd())
+        it = icons.insert(path, QIcon(QPixmap(path)));
+    return *it;
 }
 
 void installFontRules()

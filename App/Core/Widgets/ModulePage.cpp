@@ -1,6 +1,7 @@
 #include "Widgets/ModulePage.h"
 
 #include "Theme.h"
+#include "Widgets/KitResources.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -12,7 +13,7 @@ namespace {
 QToolButton *bandButton(QWidget *parent, const QString &picture, const QString &tip)
 {
     auto *button = new QToolButton(parent);
-    button->setIcon(QIcon(picture));
+    button->setIcon(lumora::pictureIcon(picture));
     button->setIconSize(QSize(35, 25));
     button->setFixedSize(35, 25);
     button->setAutoRaise(true);
@@ -124,7 +125,7 @@ void ModulePage::paintEvent(QPaintEvent *event)
 void ModulePage::onMaxClicked()
 {
     const bool maximised = isMaximized();
-    m_maxButton->setIcon(QIcon(maximised ? QStringLiteral(":/sysButton/max")
+    m_maxButton->setIcon(lumora::pictureIcon(maximised ? QStringLiteral(":/sysButton/max")
                                          : QStringLiteral(":/sysButton/restore")));
     m_maxButton->setToolTip(maximised ? tr("Max") : tr("Restore"));
     if (maximised)

@@ -1,5 +1,7 @@
 #include "MyPushButton.h"
 
+#include "KitResources.h"
+
 #include <QDebug>
 #include <QIcon>
 
@@ -11,7 +13,7 @@ MyPushButton::MyPushButton(QWidget *parent)
 void MyPushButton::setIconName(const QString &name)
 {
     m_iconName = name;
-    const QIcon icon(name);
+    const QIcon icon = lumora::pictureIcon(name);
     if (icon.isNull())
         qWarning().noquote() << "----MyPushButton::setIconName---- no picture" << name;
     setIcon(icon);
@@ -19,24 +21,24 @@ void MyPushButton::setIconName(const QString &name)
 
 void MyPushButton::enterEvent(QEvent *event)
 {
-    setIcon(QIcon(QStringLiteral("%1_hover").arg(m_iconName)));
+    setIcon(lumora::pictureIcon(QStringLiteral("%1_hover").arg(m_iconName)));
     QPushButton::enterEvent(event);
 }
 
 void MyPushButton::leaveEvent(QEvent *event)
 {
-    setIcon(QIcon(m_iconName));
+    setIcon(lumora::pictureIcon(m_iconName));
     QPushButton::leaveEvent(event);
 }
 
 void MyPushButton::mousePressEvent(QMouseEvent *event)
 {
-    setIcon(QIcon(m_iconName));
+    setIcon(lumora::pictureIcon(m_iconName));
     QPushButton::mousePressEvent(event);
 }
 
 void MyPushButton::mouseReleaseEvent(QMouseEvent *event)
 {
-    setIcon(QIcon(QStringLiteral("%1_hover").arg(m_iconName)));
+    setIcon(lumora::pictureIcon(QStringLiteral("%1_hover").arg(m_iconName)));
     QPushButton::mouseReleaseEvent(event);
 }

@@ -4,6 +4,7 @@
 #include "ImageFileFormat.h"
 #include "MainWindowPointer.h"
 #include "FrameSlices.h"
+#include "KitResources.h"
 #include "NMessageBox.h"
 #include "Theme.h"
 
@@ -99,7 +100,7 @@ SkinChooseWidget::SkinChooseWidget(QWidget *parent)
         button.first->setText(button.second);
         button.first->setStyleSheet(buttonStyle);
     }
-    m_customButton->setIcon(QIcon(QStringLiteral(":/skin_sysButton/custom")));
+    m_customButton->setIcon(lumora::pictureIcon(QStringLiteral(":/skin_sysButton/custom")));
     m_deleteLabel->setText(tr("delete"));
     m_deleteLabel->setStyleSheet(QStringLiteral(
         "QLabel{ color:#d94348;background:transparent; }QLabel::hover{ color:#ff0000; }"

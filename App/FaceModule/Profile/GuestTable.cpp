@@ -5,6 +5,7 @@
 
 #include "Database/SqlVisitorDatabase.h"
 #include "Database/StoreCommon.h"
+#include "Widgets/KitResources.h"
 #include "Widgets/NMessageBox.h"
 
 #include <QHeaderView>
@@ -172,9 +173,9 @@ Picwindow *GuestTable::lookPictureAt(const QPoint &pos)
 QMenu *GuestTable::contextMenuAt(const QPoint &pos)
 {
     auto *menu = new QMenu(this);
-    connect(menu->addAction(QIcon(QStringLiteral(":/resourceManage/delete_hover")), tr("Del")),
+    connect(menu->addAction(lumora::pictureIcon(QStringLiteral(":/resourceManage/delete_hover")), tr("Del")),
             &QAction::triggered, this, [this, pos] { deleteAt(pos); });
-    connect(menu->addAction(QIcon(QStringLiteral(":/deviceTree/play")), tr("Look Pic")),
+    connect(menu->addAction(lumora::pictureIcon(QStringLiteral(":/deviceTree/play")), tr("Look Pic")),
             &QAction::triggered, this, [this, pos] { lookPictureAt(pos); });
     return menu;
 }

@@ -12,6 +12,7 @@
 #include "Managers/CDevManager.h"
 #include "Managers/MessageCenter.h"
 #include "Managers/VerifyRealtimeDataCenter.h"
+#include "Widgets/KitResources.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -30,7 +31,7 @@ QPushButton *headerButton(QWidget *parent, const QString &text, const QString &i
 {
     auto *button = new QPushButton(text, parent);
     button->setFixedHeight(35);
-    button->setIcon(QIcon(icon));
+    button->setIcon(lumora::pictureIcon(icon));
     button->setIconSize(QSize(20, 24));
     button->setFocusPolicy(Qt::NoFocus);
     button->setStyleSheet(QStringLiteral(

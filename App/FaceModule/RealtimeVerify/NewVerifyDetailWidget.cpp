@@ -3,6 +3,7 @@
 #include "MoreDetailWidget.h"
 
 #include "Managers/CDevManager.h"
+#include "Widgets/KitResources.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -95,7 +96,7 @@ NewVerifyDetailWidget::NewVerifyDetailWidget(QWidget *parent) : QWidget(parent)
 
     m_moreButton = new QToolButton(this);
     m_moreButton->setObjectName(QStringLiteral("moreButton"));
-    m_moreButton->setIcon(QIcon(QStringLiteral(":/compare/more")));
+    m_moreButton->setIcon(lumora::pictureIcon(QStringLiteral(":/compare/more")));
     m_moreButton->setIconSize(QSize(26, 22));
     m_moreButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_moreButton->setLayoutDirection(Qt::RightToLeft);

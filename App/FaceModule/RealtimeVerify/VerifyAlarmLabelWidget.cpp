@@ -3,6 +3,7 @@
 #include "FaceMatchTypes.h"
 
 #include "Managers/VerifyRealtimeDataCenter.h"
+#include "Widgets/KitResources.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -42,8 +43,8 @@ VerifyAlarmLabelWidget::VerifyAlarmLabelWidget(QWidget *timeline, bool current)
     m_captureButton = countButton(this, tr("unknown"));
     m_hitButton->setObjectName(QStringLiteral("hitButton"));
     m_captureButton->setObjectName(QStringLiteral("captureButton"));
-    m_captureButton->setIcon(QIcon(QStringLiteral(":/common/unknown")));
-    m_hitButton->setIcon(QIcon(QStringLiteral(":/compare/hit-normal")));
+    m_captureButton->setIcon(lumora::pictureIcon(QStringLiteral(":/common/unknown")));
+    m_hitButton->setIcon(lumora::pictureIcon(QStringLiteral(":/compare/hit-normal")));
     auto *layout = new QHBoxLayout(this);
     // The tag's point stays clear of the buttons.
     layout->setContentsMargins(12, 0, 0, 0);
@@ -55,11 +56,11 @@ VerifyAlarmLabelWidget::VerifyAlarmLabelWidget(QWidget *timeline, bool current)
                 &VerifyAlarmLabelWidget::onSlotClickedButtonFunc);
     }
     connect(m_hitButton, &QPushButton::toggled, this, [this](bool checked) {
-        m_hitButton->setIcon(QIcon(checked ? QStringLiteral(":/compare/hit-pressed")
+        m_hitButton->setIcon(lumora::pictureIcon(checked ? QStringLiteral(":/compare/hit-pressed")
                                            : QStringLiteral(":/compare/hit-normal")));
     });
     connect(m_captureButton, &QPushButton::toggled, this, [this](bool checked) {
-        m_captureButton->setIcon(QIcon(checked ? QStringLiteral(":/compare/capture-pressed")
+        m_captureButton->setIcon(lumora::pictureIcon(checked ? QStringLiteral(":/compare/capture-pressed")
                                                : QStringLiteral(":/compare/capture-normal")));
     });
     connect(VerifyRealtimeDataCenter::instance(),

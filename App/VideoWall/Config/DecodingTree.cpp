@@ -9,6 +9,7 @@
 #include "Managers/CDevManager.h"
 #include "Managers/NvdDataManager.h"
 #include "VideoWallBlocks/DragTexts.h"
+#include "Widgets/KitResources.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -96,7 +97,7 @@ QTreeWidgetItem *DecodingTree::newItem(const QString &text, const QString &key,
     item->setText(0, text);
     item->setToolTip(0, text);
     item->setData(0, kKeyRole, key);
-    item->setIcon(0, QIcon(icon));
+    item->setIcon(0, lumora::pictureIcon(icon));
     return item;
 }
 

@@ -11,6 +11,7 @@
 #include "Managers/TvWallManage.h"
 #include "VideoWallBlocks/WallBlocks.h"
 #include "VideoWallBlocks/WallRequesters.h"
+#include "Widgets/KitResources.h"
 #include "Widgets/NMessageBox.h"
 #include "Widgets/TickTimer.h"
 #include "lumora/TextUtil.h"
@@ -62,12 +63,12 @@ VirtualScreen::VirtualScreen(QWidget *parent)
     m_layout->addWidget(m_manager);
 
     m_menu->clear();
-    m_stopAllAction = m_menu->addAction(QIcon(QStringLiteral(":/contextMenu/stopall")),
+    m_stopAllAction = m_menu->addAction(lumora::pictureIcon(QStringLiteral(":/contextMenu/stopall")),
                                         tr("Stop All Play"));
-    m_stopCurrentAction = m_menu->addAction(QIcon(QStringLiteral(":/contextMenu/stopcur")),
+    m_stopCurrentAction = m_menu->addAction(lumora::pictureIcon(QStringLiteral(":/contextMenu/stopcur")),
                                             tr("Stop Current Play"));
     // Made and connected, not offered in the menu.
-    m_alarmAction = new QAction(QIcon(QStringLiteral(":/contextMenu/alarm")),
+    m_alarmAction = new QAction(lumora::pictureIcon(QStringLiteral(":/contextMenu/alarm")),
                                 tr("Set Alarm Window"), this);
 
     connect(m_infoTimer, &TickTimer::timeout, this, &VirtualScreen::onInfoTimeout);
