@@ -10,12 +10,17 @@ CheckBox::CheckBox(const QString &text, QWidget *parent)
     , m_index(text.toInt()) // 0 when the text is not a number
 {
     m_box->setFixedSize(48, 16);
+    // "border-image" at the pictures' own size gives the pixels of "image" from the cached
+    // picture; "image" makes an icon for every box, and for a name without a suffix Qt first
+    // reads the picture once more to tell its type. A table has a box in each of its rows.
     m_box->setStyleSheet(QStringLiteral(
         "QCheckBox{ background:transparent; }"
-        "QCheckBox::indicator:unchecked{ background:transparent;image:url(:/common/checkbox); }"
-        "QCheckBox::indicator:indeterminate{ image:url(:/common/checkbox_indeterm); }"
+        "QCheckBox::indicator{ width:15px; height:15px; }"
+        "QCheckBox::indicator:unchecked{ background:transparent;"
+        "border-image:url(:/common/checkbox); }"
+        "QCheckBox::indicator:indeterminate{ border-image:url(:/common/checkbox_indeterm); }"
         "QCheckBox::indicator:checked{ background:transparent;"
-        "image:url(:/common/checkbox_checked); }"));
+        "border-image:url(:/common/checkbox_checked); }"));
     setStyleSheet(QStringLiteral("QWidget{ background:transparent; }"));
     m_layout->setContentsMargins(5, 5, 5, 5);
     m_layout->addStretch(1);

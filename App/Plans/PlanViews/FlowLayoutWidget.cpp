@@ -27,7 +27,14 @@ FlowLayoutWidget::FlowLayoutWidget(QWidget *parent)
 
 void FlowLayoutWidget::addWidget(QWidget *widget)
 {
-    m_layout->addWidget(widget);
+    addWidgets({widget});
+}
+
+void FlowLayoutWidget::addWidgets(const QList<QWidget *> &widgets)
+{
+    // One fit for all: each lays out every widget placed before.
+    for (QWidget *widget : widgets)
+        m_layout->addWidget(widget);
     fitHeight();
 }
 

@@ -14,6 +14,7 @@ public:
     explicit FlowLayoutWidget(QWidget *parent = nullptr);
 
     void addWidget(QWidget *widget);
+    void addWidgets(const QList<QWidget *> &widgets);
     void removeWidget(QWidget *widget);
     void setCardStyle();
 

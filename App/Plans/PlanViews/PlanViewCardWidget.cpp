@@ -26,7 +26,16 @@ const char *const kScrollStyle =
     "QScrollBar::handle:vertical:hover{background:rgba(0,0,0,50%);}"
     "QScrollBar::sub-line:vertical{image:url(:/common/up);}"
     "QScrollBar::add-line:vertical{image:url(:/common/down);}"
-    "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}";
+    "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}"
+    // The cards' pictures, here once for all cards: in each card's own style sheet every
+    // card read each picture afresh.
+    "PlanViewIcon QCheckBox::indicator{width:14px;height:14px;}"
+    "PlanViewIcon QCheckBox::indicator:unchecked{image:url(:/common/checkbox);}"
+    "PlanViewIcon QCheckBox::indicator:checked{image:url(:/common/checkbox_checked);}"
+    "PlanViewIcon QPushButton#modify{border:none;image:url(:/planConfig/modify);}"
+    "PlanViewIcon QPushButton#modify:hover{image:url(:/planConfig/modify_hover);}"
+    "PlanViewIcon QPushButton#delete{border:none;image:url(:/planConfig/del);}"
+    "PlanViewIcon QPushButton#delete:hover{image:url(:/planConfig/del_hover);}";
 
 } // namespace
 
@@ -80,11 +89,13 @@ PlanViewIcon *PlanViewCardWidget::makeCard(const PlanViewDBInfo &view)
     return card;
 }
 
-void PlanViewCardWidget::placeCard(PlanViewIcon *card)
+void PlanViewCardWidget::placeCards(const QList<PlanViewIcon *> &cards)
 {
-    m_flow->addWidget(card);
-    card->show();
-    m_cards.append(card);
+    m_flow->addWidgets(QList<QWidget *>(cards.cbegin(), cards.cend()));
+    for (PlanViewIcon *card : cards) {
+        card->show();
+        m_cards.append(card);
+    }
 }
 
 void PlanViewCardWidget::dropCard(PlanViewIcon *card)
@@ -103,11 +114,13 @@ void PlanViewCardWidget::init()
     for (PlanViewIcon *card : qAsConst(m_cards))
         dropCard(card);
     m_cards.clear();
+    QList<PlanViewIcon *> cards;
     for (const PlanViewDBInfo &view : qAsConst(views)) {
         PlanViewIcon *card = makeCard(view);
         card->setEnableState(view.switchState == 0);
-        placeCard(card);
+        cards.append(card);
     }
+    placeCards(cards);
     m_flow->resize(width(), ((m_cards.size() + 1) / 5 + 1) * kRowHeight);
 }
 
@@ -116,7 +129,7 @@ void PlanViewCardWidget::addPlanViewCard(int planviewId)
     QMutexLocker locker(&m_mutex);
     PlanViewDBInfo view;
     CCommon::instance()->GetPlanView(planviewId, view);
-    placeCard(makeCard(view));
+    placeCards({makeCard(view)});
     m_flow->resize(width(), flowHeight(m_cards.size(), width()));
 }
 

@@ -47,7 +47,7 @@ protected:
 
 private:
     PlanViewIcon *makeCard(const PlanViewDBInfo &view);
-    void placeCard(PlanViewIcon *card);
+    void placeCards(const QList<PlanViewIcon *> &cards);
     void dropCard(PlanViewIcon *card);
 
     QHBoxLayout *m_layout;

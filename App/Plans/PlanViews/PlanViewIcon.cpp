@@ -11,22 +11,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-const char *const kEnableStyle =
-    "QCheckBox::indicator{width:14px;height:14px;}"
-    "QCheckBox::indicator:unchecked{image:url(:/common/checkbox);}"
-    "QCheckBox::indicator:checked{image:url(:/common/checkbox_checked);}";
-
-const char *const kModifyStyle =
-    "QPushButton{border:none;image:url(:/planConfig/modify);}"
-    "QPushButton:hover{image:url(:/planConfig/modify_hover);}";
-const char *const kDeleteStyle =
-    "QPushButton{border:none;image:url(:/planConfig/del);}"
-    "QPushButton:hover{image:url(:/planConfig/del_hover);}";
-
-} // namespace
-
 PlanViewIcon::PlanViewIcon(QWidget *parent, int planviewId, const QString &name)
     : QWidget(parent)
     , m_planViewId(planviewId)
@@ -50,13 +34,12 @@ PlanViewIcon::PlanViewIcon(QWidget *parent, int planviewId, const QString &name)
 
     m_enableBox->setFixedSize(80, 14);
     m_enableBox->setFont(m_font);
-    m_enableBox->setStyleSheet(QLatin1String(kEnableStyle));
     m_enableBox->setChecked(true);
     m_modifyButton->setFixedSize(21, 14);
-    m_modifyButton->setStyleSheet(QLatin1String(kModifyStyle));
+    m_modifyButton->setObjectName(QStringLiteral("modify"));
     m_modifyButton->setToolTip(tr("Modify"));
     m_deleteButton->setFixedSize(21, 14);
-    m_deleteButton->setStyleSheet(QLatin1String(kDeleteStyle));
+    m_deleteButton->setObjectName(QStringLiteral("delete"));
     m_deleteButton->setToolTip(tr("Delete"));
     m_bottomRow->setSpacing(2);
     m_bottomRow->addWidget(m_enableBox);

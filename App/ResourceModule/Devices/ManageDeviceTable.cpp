@@ -156,7 +156,8 @@ void ManageDeviceTable::insertDeviceRow(int position, const DeviceInfo &device)
             &ManageDeviceTable::slotBnClickedModify);
     connect(buttons, &OperatorGroupButton::operatordevice, this,
             &ManageDeviceTable::slotDeviceConfig);
-    renumberRows();
+    // Only the rows below moved; a row added at the end moves none.
+    renumberRows(row + 1);
 }
 
 QPair<int, Qt::CheckState> ManageDeviceTable::removeDeviceRow(int deviceId)
@@ -167,7 +168,7 @@ QPair<int, Qt::CheckState> ManageDeviceTable::removeDeviceRow(int deviceId)
         const CheckBox *box = checkBoxAt(row);
         const Qt::CheckState state = box ? box->checkState() : Qt::Unchecked;
         removeRow(row);
-        renumberRows();
+        renumberRows(row);
         return {row, state};
     }
     return {-1, Qt::Unchecked};
@@ -181,10 +182,10 @@ void ManageDeviceTable::placeCheckBox(int row, Qt::CheckState state)
     connect(box, &CheckBox::stateChanged, this, &ManageDeviceTable::selectItemListSlot);
 }
 
-void ManageDeviceTable::renumberRows()
+void ManageDeviceTable::renumberRows(int from)
 {
     // A check box keeps the index it was made with, so a moved row gets a new one.
-    for (int row = 0; row < rowCount(); ++row) {
+    for (int row = from; row < rowCount(); ++row) {
         const CheckBox *box = checkBoxAt(row);
         if (!box || box->index() != row + 1)
             placeCheckBox(row, box ? box->checkState() : Qt::Unchecked);

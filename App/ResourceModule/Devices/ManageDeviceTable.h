@@ -53,7 +53,8 @@ private:
     void insertDeviceRow(int position, const DeviceInfo &device);
     // The row's former position and check state; position -1 when no row held the id.
     QPair<int, Qt::CheckState> removeDeviceRow(int deviceId);
-    void renumberRows();
+    // Rows from `from` on.
+    void renumberRows(int from);
     void placeCheckBox(int row, Qt::CheckState state);
     void sortByColumn(int column);
     void applyColumnWidths();
