@@ -148,7 +148,9 @@ void ManageDeviceTable::insertDeviceRow(int position, const DeviceInfo &device)
     }
     // An empty item keeps the row whole when the table sorts.
     setItem(row, operateColumn, centred(QString()));
-    auto *buttons = new OperatorGroupButton(device.deviceId, this);
+    // Made in the viewport, where the cell puts it: moved there, a widget and its children
+    // take their style afresh.
+    auto *buttons = new OperatorGroupButton(device.deviceId, viewport());
     setCellWidget(row, operateColumn, buttons);
     connect(buttons, &OperatorGroupButton::deleteClicked, this,
             &ManageDeviceTable::slotBnClickedDelete);
@@ -176,7 +178,7 @@ QPair<int, Qt::CheckState> ManageDeviceTable::removeDeviceRow(int deviceId)
 
 void ManageDeviceTable::placeCheckBox(int row, Qt::CheckState state)
 {
-    auto *box = new CheckBox(QString::number(row + 1), this);
+    auto *box = new CheckBox(QString::number(row + 1), viewport()); // see insertDeviceRow
     box->setCheckState(state);
     setCellWidget(row, 0, box);
     connect(box, &CheckBox::stateChanged, this, &ManageDeviceTable::selectItemListSlot);
