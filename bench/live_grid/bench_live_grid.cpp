@@ -200,9 +200,12 @@ std::vector<UnseenPhase> runUnseenPhases(QStackedWidget &pages, RealTimeScreen &
     pages.setCurrentIndex(0);
     QWidget cover;
     cover.showFullScreen();
-    QTest::qWaitForWindowExposed(&cover);
+    const bool exposed = QTest::qWaitForWindowExposed(&cover);
     cover.activateWindow();
-    QTest::qWaitFor([&cover] { return QApplication::activeWindow() == &cover; }, 5000);
+    if (!exposed
+        || !QTest::qWaitFor([&cover] { return QApplication::activeWindow() == &cover; }, 5000))
+        std::fprintf(stderr, "the full-screen window did not become the active one: in its "
+                             "phase the grid may still be seen\n");
     phases.push_back(measureUnseen("full screen over 64", grid, seconds));
     cover.hide();
     pages.activateWindow();
