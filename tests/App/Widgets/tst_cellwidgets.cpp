@@ -53,6 +53,8 @@ private slots:
     void checkBoxReportsUserClicks_data();
     void checkBoxReportsUserClicks();
     void checkBoxKeepsData();
+    void checkBoxShowsItsPictureInEachState_data();
+    void checkBoxShowsItsPictureInEachState();
     void actionCellReportsItsRowAfterTheClick_data();
     void actionCellReportsItsRowAfterTheClick();
     void actionCellSurvivesItsRowBeingDeleted();
@@ -109,6 +111,46 @@ void CellWidgetsTest::checkBoxKeepsData()
     cell.setData(Qt::UserRole + 1, QStringLiteral("dev"));
     QCOMPARE(cell.data(Qt::UserRole).toInt(), 43);
     QCOMPARE(cell.data(Qt::UserRole + 1).toString(), QStringLiteral("dev"));
+}
+
+void CellWidgetsTest::checkBoxShowsItsPictureInEachState_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("unchecked") << int(Qt::Unchecked) << ":/common/checkbox";
+    QTest::newRow("partly") << int(Qt::PartiallyChecked) << ":/common/checkbox_indeterm";
+    QTest::newRow("checked") << int(Qt::Checked) << ":/common/checkbox_checked";
+}
+
+void CellWidgetsTest::checkBoxShowsItsPictureInEachState()
+{
+    QFETCH(int, state);
+    QFETCH(QString, picture);
+    CheckBox cell(QStringLiteral("1"));
+    cell.setCheckState(Qt::CheckState(state));
+    cell.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cell));
+    auto *box = cell.findChild<QCheckBox *>();
+    const QImage shown = box->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    // The picture whole and at its own size, somewhere in the box's indicator.
+    const QImage expected = QImage(picture).convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(expected.size(), QSize(15, 15));
+    bool found = false;
+    for (int y = 0; y + 15 <= shown.height() && !found; ++y) {
+        for (int x = 0; x + 15 <= 20 && !found; ++x) {
+            const QImage part = shown.copy(x, y, 15, 15);
+            bool same = true;
+            for (int py = 0; py < 15 && same; ++py) {
+                for (int px = 0; px < 15 && same; ++px) {
+                    const QRgb want = expected.pixel(px, py);
+                    // Only opaque pixels: the others blend with what is behind the box.
+                    same = qAlpha(want) < 255 || part.pixel(px, py) == want;
+                }
+            }
+            found = same;
+        }
+    }
+    QVERIFY2(found, qPrintable(picture));
 }
 
 void CellWidgetsTest::actionCellReportsItsRowAfterTheClick_data()

@@ -4,6 +4,7 @@
 #include "KitTest.h"
 
 #include "PictureManifest.h"
+#include "Widgets/KitResources.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -70,6 +71,7 @@ private slots:
     void stateVariantsDifferFromTheirBase();
     void glyphsStandOutFromTheirSurface();
     void contactSheet();
+    void iconsOfThePicturesAreMadeOnce();
     void busyLoopPlaysTwelveFrames_data();
     void busyLoopPlaysTwelveFrames();
     void rendererRefusesBadRows_data();
@@ -298,6 +300,32 @@ void PicturesTest::contactSheet()
     const QString file = QDir(kittest::outputDir()).filePath(QStringLiteral("contact-sheet.png"));
     QVERIFY(sheet.save(file));
     qInfo().noquote() << "contact sheet:" << file;
+}
+
+void PicturesTest::iconsOfThePicturesAreMadeOnce()
+{
+    const QString path = QStringLiteral(":/common/checkbox_checked");
+    const QIcon first = lumora::pictureIcon(path);
+    QVERIFY(!first.isNull());
+    QCOMPARE(lumora::pictureIcon(path).cacheKey(), first.cacheKey());
+    QCOMPARE(first.pixmap(15, 15).toImage().convertToFormat(QImage::Format_ARGB32),
+             m_pictures.value(path));
+    QVERIFY(lumora::pictureIcon(QStringLiteral(":/common/no-such-picture")).isNull());
+
+    // A file outside the program's pictures is read afresh each time: it may change.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("icon.png"));
+    const auto colourOf = [&file] {
+        return lumora::pictureIcon(file).pixmap(4, 4).toImage().pixelColor(1, 1);
+    };
+    QImage picture(4, 4, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(file));
+    QCOMPARE(colourOf(), QColor(Qt::red));
+    picture.fill(Qt::blue);
+    QVERIFY(picture.save(file));
+    QCOMPARE(colourOf(), QColor(Qt::blue));
 }
 
 void PicturesTest::busyLoopPlaysTwelveFrames_data()
