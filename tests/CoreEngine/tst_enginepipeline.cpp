@@ -250,7 +250,8 @@ void TestEnginePipeline::synchronousReplyThread()
         QCOMPARE(fixture.log.records().first().thread, QThread::currentThreadId());
         QVERIFY(fixture.log.records().first().record.sync != 0);
     } else {
-        QCOMPARE(fixture.log.size(), 0);
+        // The reply is queued to the delivering thread, which may already have passed it on
+        // when the post returns: only its thread and flag tell that it came that way.
         QTRY_COMPARE(fixture.log.size(), 1);
         QVERIFY(fixture.log.records().first().thread != QThread::currentThreadId());
         QCOMPARE(fixture.log.records().first().record.sync, 0);
