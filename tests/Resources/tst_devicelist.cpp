@@ -11,10 +11,14 @@
 #include "NodeConfig.h"
 #include "Widgets/CheckBox.h"
 #include "Widgets/NHeaderView.h"
+#include "Widgets/OperateButton.h"
+#include "Widgets/OperatorGroupButton.h"
 #include "Widgets/SearchButton.h"
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -66,6 +70,7 @@ private slots:
     void columnWidths_data();
     void columnWidths();
     void deviceManageShowsBothClasses();
+    void operateButtonsOfTheRowsInView();
 
 private:
     QString texts(ManageDeviceTable *table, int column) const;
@@ -526,6 +531,71 @@ void DeviceListTest::deviceManageShowsBothClasses()
     QCOMPARE(page.encoderDevices()->table()->rowCount(), 2);
     QCOMPARE(page.decoderDevices()->table()->rowCount(), 3);
     QCOMPARE(page.decoderDevices()->deviceClass(), 2);
+}
+
+
+// Rows get their operate buttons when they come into view, and each row's buttons act on the
+// device of that row, however it got there: added, scrolled to, changed or sorted.
+void DeviceListTest::operateButtonsOfTheRowsInView()
+{
+    for (int id = 10; id < 70; ++id) {
+        DeviceInfo camera = device(id, QStringLiteral("cam %1").arg(id), 0);
+        registry->addDevice(camera, true);
+    }
+    ManageDeviceTable *table = encoders->table();
+    QCOMPARE(table->rowCount(), 62);
+    const int column = table->columnCount() - 1;
+    const auto buttonsAt = [&](int row) {
+        return qobject_cast<OperatorGroupButton *>(table->cellWidget(row, column));
+    };
+    QVERIFY(!buttonsAt(0));
+    encoders->resize(900, 500);
+    encoders->show();
+    QVERIFY(QTest::qWaitForWindowExposed(encoders.get()));
+
+    const auto checkView = [&]() -> QString {
+        const int first = table->rowAt(0);
+        const int last = table->rowAt(table->viewport()->height() - 1);
+        if (first < 0 || last < first)
+            return QStringLiteral("no rows in view");
+        for (int row = first; row <= last; ++row) {
+            const OperatorGroupButton *buttons = buttonsAt(row);
+            if (!buttons || buttons->row() != table->deviceIdAt(row))
+                return QStringLiteral("row %1 has %2").arg(row).arg(buttons ? buttons->row() : 0);
+        }
+        return QString();
+    };
+    QCOMPARE(checkView(), QString());
+    QVERIFY(!buttonsAt(61));
+
+    table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+    QCOMPARE(checkView(), QString());
+    QVERIFY(buttonsAt(61));
+    // Its Modify picture names its own device.
+    QSignalSpy modify(table, &ManageDeviceTable::modify);
+    auto *picture = buttonsAt(61)->findChild<OperateButton *>(QStringLiteral("modify"))
+                        ->findChild<QPushButton *>(QStringLiteral("picture"));
+    picture->click();
+    QTRY_COMPARE(modify.count(), 1);
+    QCOMPARE(modify.first().first().toInt(), table->deviceIdAt(61));
+    encoders->dialog()->hide();
+
+    // A changed row in view is rebuilt with its buttons; one added at the top pushes rows down.
+    DeviceInfo changed;
+    QVERIFY(registry->getDevice(table->deviceIdAt(60), &changed));
+    changed.name = QStringLiteral("renamed");
+    QVERIFY(registry->modifyDevice(changed));
+    QCOMPARE(table->item(60, 2)->text(), QStringLiteral("renamed"));
+    QCOMPARE(checkView(), QString());
+    DeviceInfo early = device(2, QStringLiteral("early"), 0);
+    registry->addDevice(early, true);
+    QCOMPARE(checkView(), QString());
+
+    table->verticalScrollBar()->setValue(0);
+    emit table->checkHeader()->sectionClicked(2);
+    QCOMPARE(checkView(), QString());
+    emit table->checkHeader()->sectionClicked(2);
+    QCOMPARE(checkView(), QString());
 }
 
 QTEST_MAIN(DeviceListTest)

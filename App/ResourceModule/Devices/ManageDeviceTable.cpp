@@ -15,6 +15,7 @@
 
 #include <QDialog>
 #include <QResizeEvent>
+#include <QShowEvent>
 
 #include <memory>
 
@@ -132,34 +133,76 @@ void ManageDeviceTable::insertDeviceRow(int position, const DeviceInfo &device)
 
     setItem(row, 1, centred(device.ip, true));
     setItem(row, 2, centred(device.name, true));
-    int operateColumn;
     if (m_deviceClass == 1) {
         setItem(row, EncStyle, centred(tr("encoder")));
         setItem(row, EncChannel, centred(QString::number(device.videoInNum)));
         setItem(row, EncAlarm, centred(QString::number(device.alarmInNum)));
         setItem(row, EncPort, centred(QString::number(device.port)));
         setItem(row, EncStatus, centred(statusText(device.loginState)));
-        operateColumn = EncOperate;
     } else {
         setItem(row, DecType, centred(device.devstyle));
         setItem(row, DecChannel, centred(QString::number(device.videoOutNum)));
         setItem(row, DecStatus, centred(statusText(device.loginState)));
-        operateColumn = DecConfig;
     }
     // An empty item keeps the row whole when the table sorts.
-    setItem(row, operateColumn, centred(QString()));
-    // Made in the viewport, where the cell puts it: moved there, a widget and its children
-    // take their style afresh.
-    auto *buttons = new OperatorGroupButton(device.deviceId, viewport());
-    setCellWidget(row, operateColumn, buttons);
-    connect(buttons, &OperatorGroupButton::deleteClicked, this,
-            &ManageDeviceTable::slotBnClickedDelete);
-    connect(buttons, &OperatorGroupButton::modifyClicked, this,
-            &ManageDeviceTable::slotBnClickedModify);
-    connect(buttons, &OperatorGroupButton::operatordevice, this,
-            &ManageDeviceTable::slotDeviceConfig);
+    setItem(row, operateColumn(), centred(QString()));
     // Only the rows below moved; a row added at the end moves none.
     renumberRows(row + 1);
+    if (isVisible())
+        placeShownButtons();
+}
+
+int ManageDeviceTable::operateColumn() const
+{
+    return m_deviceClass == 1 ? int(EncOperate) : int(DecConfig);
+}
+
+void ManageDeviceTable::placeShownButtons()
+{
+    // A row's seven button widgets cost a thousand rows most of a second, so a row gets them
+    // when it is first in view; rows out of view have only their items.
+    if (rowCount() == 0 || (m_deviceClass != 1 && m_deviceClass != 2))
+        return;
+    const int first = qMax(0, rowAt(0));
+    int last = rowAt(viewport()->height() - 1);
+    if (last < 0)
+        last = rowCount() - 1;
+    const int column = operateColumn();
+    for (int row = first; row <= last; ++row) {
+        if (cellWidget(row, column))
+            continue;
+        // Made in the viewport, where the cell puts it: moved there, a widget and its children
+        // take their style afresh.
+        auto *buttons = new OperatorGroupButton(deviceIdAt(row), viewport());
+        setCellWidget(row, column, buttons);
+        connect(buttons, &OperatorGroupButton::deleteClicked, this,
+                &ManageDeviceTable::slotBnClickedDelete);
+        connect(buttons, &OperatorGroupButton::modifyClicked, this,
+                &ManageDeviceTable::slotBnClickedModify);
+        connect(buttons, &OperatorGroupButton::operatordevice, this,
+                &ManageDeviceTable::slotDeviceConfig);
+    }
+}
+
+void ManageDeviceTable::showEvent(QShowEvent *event)
+{
+    QTableWidget::showEvent(event);
+    placeShownButtons();
+}
+
+bool ManageDeviceTable::viewportEvent(QEvent *event)
+{
+    const bool handled = QTableWidget::viewportEvent(event);
+    if (event->type() == QEvent::Resize && isVisible())
+        placeShownButtons();
+    return handled;
+}
+
+void ManageDeviceTable::scrollContentsBy(int dx, int dy)
+{
+    QTableWidget::scrollContentsBy(dx, dy);
+    if (dy != 0)
+        placeShownButtons();
 }
 
 QPair<int, Qt::CheckState> ManageDeviceTable::removeDeviceRow(int deviceId)
@@ -171,6 +214,9 @@ QPair<int, Qt::CheckState> ManageDeviceTable::removeDeviceRow(int deviceId)
         const Qt::CheckState state = box ? box->checkState() : Qt::Unchecked;
         removeRow(row);
         renumberRows(row);
+        // A row below may have moved up into view.
+        if (isVisible())
+            placeShownButtons();
         return {row, state};
     }
     return {-1, Qt::Unchecked};
@@ -230,6 +276,7 @@ void ManageDeviceTable::sortByColumn(int column)
 {
     sortItems(column, g_sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
     g_sortAscending = !g_sortAscending;
+    placeShownButtons();
 }
 
 bool ManageDeviceTable::planEditorOpen()

@@ -48,9 +48,15 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     void insertDeviceRow(int position, const DeviceInfo &device);
+    int operateColumn() const;
+    // The operate buttons of the rows in view that have none yet.
+    void placeShownButtons();
     // The row's former position and check state; position -1 when no row held the id.
     QPair<int, Qt::CheckState> removeDeviceRow(int deviceId);
     // Rows from `from` on.
