@@ -142,7 +142,8 @@ void gxMoveItem::hoverLeaveEvent(QGraphicsSceneHoverEvent *)
 void gxMoveItem::contextMenuEvent(QGraphicsSceneContextMenuEvent *event)
 {
     QMenu menu;
-    QAction *rotate = menu.addAction(lumora::pictureIcon(QStringLiteral(":/emap/rotate")), tr("Rotate"));
+    QAction *rotate =
+        menu.addAction(lumora::pictureIcon(QStringLiteral(":/emap/rotate")), tr("Rotate"));
     if (menu.exec(event->screenPos()) == rotate)
         openRotateDial(event->screenPos());
 }

@@ -220,7 +220,7 @@ void EventDetailWidget::showFavorite(bool favorite)
 {
     m_favorite->setChecked(favorite);
     m_favorite->setIcon(lumora::pictureIcon(favorite ? QStringLiteral(":/common/pentagram")
-                                       : QStringLiteral(":/common/pentagram-gray")));
+                                                     : QStringLiteral(":/common/pentagram-gray")));
 }
 
 bool EventDetailWidget::playsFromDevice() const

@@ -22,7 +22,7 @@ void SwitchCtrlBar::setExpanded(bool expanded)
 void SwitchCtrlBar::showState()
 {
     setIcon(lumora::pictureIcon(m_expanded ? QStringLiteral(":/resourceManage/switch_up")
-                             : QStringLiteral(":/resourceManage/switch_down")));
+                                           : QStringLiteral(":/resourceManage/switch_down")));
 }
 
 void SwitchCtrlBar::mouseReleaseEvent(QMouseEvent *event)

@@ -126,7 +126,7 @@ void ModulePage::onMaxClicked()
 {
     const bool maximised = isMaximized();
     m_maxButton->setIcon(lumora::pictureIcon(maximised ? QStringLiteral(":/sysButton/max")
-                                         : QStringLiteral(":/sysButton/restore")));
+                                                       : QStringLiteral(":/sysButton/restore")));
     m_maxButton->setToolTip(maximised ? tr("Max") : tr("Restore"));
     if (maximised)
         showNormal();

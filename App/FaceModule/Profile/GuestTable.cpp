@@ -173,10 +173,12 @@ Picwindow *GuestTable::lookPictureAt(const QPoint &pos)
 QMenu *GuestTable::contextMenuAt(const QPoint &pos)
 {
     auto *menu = new QMenu(this);
-    connect(menu->addAction(lumora::pictureIcon(QStringLiteral(":/resourceManage/delete_hover")), tr("Del")),
-            &QAction::triggered, this, [this, pos] { deleteAt(pos); });
-    connect(menu->addAction(lumora::pictureIcon(QStringLiteral(":/deviceTree/play")), tr("Look Pic")),
-            &QAction::triggered, this, [this, pos] { lookPictureAt(pos); });
+    const QIcon deleteIcon = lumora::pictureIcon(QStringLiteral(":/resourceManage/delete_hover"));
+    connect(menu->addAction(deleteIcon, tr("Del")), &QAction::triggered, this,
+            [this, pos] { deleteAt(pos); });
+    const QIcon lookIcon = lumora::pictureIcon(QStringLiteral(":/deviceTree/play"));
+    connect(menu->addAction(lookIcon, tr("Look Pic")), &QAction::triggered, this,
+            [this, pos] { lookPictureAt(pos); });
     return menu;
 }
 

@@ -57,11 +57,12 @@ VerifyAlarmLabelWidget::VerifyAlarmLabelWidget(QWidget *timeline, bool current)
     }
     connect(m_hitButton, &QPushButton::toggled, this, [this](bool checked) {
         m_hitButton->setIcon(lumora::pictureIcon(checked ? QStringLiteral(":/compare/hit-pressed")
-                                           : QStringLiteral(":/compare/hit-normal")));
+                                                         : QStringLiteral(":/compare/hit-normal")));
     });
     connect(m_captureButton, &QPushButton::toggled, this, [this](bool checked) {
-        m_captureButton->setIcon(lumora::pictureIcon(checked ? QStringLiteral(":/compare/capture-pressed")
-                                               : QStringLiteral(":/compare/capture-normal")));
+        m_captureButton->setIcon(
+            lumora::pictureIcon(checked ? QStringLiteral(":/compare/capture-pressed")
+                                        : QStringLiteral(":/compare/capture-normal")));
     });
     connect(VerifyRealtimeDataCenter::instance(),
             &VerifyRealtimeDataCenter::signalDeleteLabelRecord, this,

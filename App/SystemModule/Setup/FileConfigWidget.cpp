@@ -105,7 +105,8 @@ FileConfigWidget::FileConfigWidget(QWidget *parent)
         if (row < kSoundRows) {
             m_auditionButtons[row] = new QPushButton(this);
             m_auditionButtons[row]->setFixedSize(28, 28);
-            m_auditionButtons[row]->setIcon(lumora::pictureIcon(QStringLiteral(":/common/wav-sound")));
+            m_auditionButtons[row]->setIcon(
+                lumora::pictureIcon(QStringLiteral(":/common/wav-sound")));
             m_auditionButtons[row]->setIconSize(QSize(16, 16));
             m_auditionButtons[row]->setStyleSheet(QStringLiteral(
                 "QPushButton{border:1px solid #c9d3dd;border-radius:2px;background:#f4f8fc;}"

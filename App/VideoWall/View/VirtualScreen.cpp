@@ -63,10 +63,10 @@ VirtualScreen::VirtualScreen(QWidget *parent)
     m_layout->addWidget(m_manager);
 
     m_menu->clear();
-    m_stopAllAction = m_menu->addAction(lumora::pictureIcon(QStringLiteral(":/contextMenu/stopall")),
-                                        tr("Stop All Play"));
-    m_stopCurrentAction = m_menu->addAction(lumora::pictureIcon(QStringLiteral(":/contextMenu/stopcur")),
-                                            tr("Stop Current Play"));
+    m_stopAllAction = m_menu->addAction(
+        lumora::pictureIcon(QStringLiteral(":/contextMenu/stopall")), tr("Stop All Play"));
+    m_stopCurrentAction = m_menu->addAction(
+        lumora::pictureIcon(QStringLiteral(":/contextMenu/stopcur")), tr("Stop Current Play"));
     // Made and connected, not offered in the menu.
     m_alarmAction = new QAction(lumora::pictureIcon(QStringLiteral(":/contextMenu/alarm")),
                                 tr("Set Alarm Window"), this);
